@@ -1,0 +1,4 @@
+import { Launcher } from './Launcher';
+import { mountPage } from './mount';
+
+mountPage(<Launcher />);

@@ -1,0 +1,35 @@
+import { resolve } from 'node:path';
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+
+// One HTML page per window; the back end serves them from the embedded asset table.
+export const PAGES = [
+  'index',
+  'annotation-overlay',
+  'annotation-sidebar',
+  'color-toast',
+  'eyedropper',
+  'gif-picker',
+  'media-notification',
+  'recording-border',
+  'webcam-bubble',
+] as const;
+
+export default defineConfig({
+  plugins: [react()],
+  base: '/',
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    target: 'es2022',
+    chunkSizeWarningLimit: 2048,
+    rollupOptions: {
+      input: Object.fromEntries(PAGES.map((p) => [p, resolve(__dirname, `${p}.html`)])),
+    },
+  },
+  server: { port: 1420, strictPort: true },
+  test: {
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    environment: 'node',
+  },
+});
