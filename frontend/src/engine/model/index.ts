@@ -1,0 +1,5 @@
+export * from './types';
+export * from './guards';
+export * from './defaults';
+export * from './ids';
+export * from './order';
