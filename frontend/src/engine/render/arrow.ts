@@ -1,0 +1,104 @@
+import type { ArrowStroke } from '../model';
+import { arrowGeometry, type ArrowGeometry } from './arrowGeometry';
+import { arrowHeadShapes, HEAD_DESIGN_WIDTH, headPath } from './arrowHeads';
+import { arrowBounds } from './bounds';
+import { alphaOf } from './color';
+import { applyStrokeStyle, strokePaint } from './line';
+import { deviceArea, drawThroughScratch } from './scratch';
+
+/** The scratch area reaches this many stroke widths past the arrow's bounds. */
+const SCRATCH_MARGIN_WIDTHS = 2;
+
+interface PreparedArrow {
+  geometry: ArrowGeometry;
+  shaft: Path2D;
+  heads: Path2D[];
+}
+
+const prepared = new WeakMap<ArrowStroke, PreparedArrow>();
+
+/** Geometry and path objects of an arrow, built once per record. */
+function prepare(arrow: ArrowStroke): PreparedArrow {
+  let p = prepared.get(arrow);
+  if (p) return p;
+  const geometry = arrowGeometry(arrow);
+  const shaft = new Path2D();
+  geometry.shaft.forEach((pt, i) => (i === 0 ? shaft.moveTo(pt.x, pt.y) : shaft.lineTo(pt.x, pt.y)));
+  const heads: Path2D[] = [];
+  if (arrow.headType && arrow.headType !== 'none' && arrowHeadShapes[arrow.headType]) {
+    const shape = arrowHeadShapes[arrow.headType];
+    const source = headPath(arrow.headType);
+    const scale = arrow.width / HEAD_DESIGN_WIDTH;
+    // The head is placed by transforming its path, not the context, so a gradient paint keeps
+    // running along the arrow in item space.
+    for (const head of geometry.heads) {
+      const m = new DOMMatrix()
+        .translateSelf(head.x, head.y)
+        .rotateSelf((head.angle * 180) / Math.PI)
+        .scaleSelf(scale, scale)
+        .translateSelf(-shape.tipX, -shape.tipY);
+      const placed = new Path2D();
+      placed.addPath(source, m);
+      heads.push(placed);
+    }
+  }
+  p = { geometry, shaft, heads };
+  prepared.set(arrow, p);
+  return p;
+}
+
+function paintArrow(ctx: CanvasRenderingContext2D, arrow: ArrowStroke, { geometry, shaft, heads }: PreparedArrow): void {
+  if (geometry.route.length < 2) return;
+  const paint = strokePaint(ctx, arrow);
+  const w = arrow.width;
+  ctx.strokeStyle = paint;
+  ctx.fillStyle = paint;
+  applyStrokeStyle(ctx, arrow.style, w, 'butt');
+  ctx.stroke(shaft);
+  ctx.setLineDash([]);
+  const solid = arrow.style === 'solid';
+  const first = geometry.route[0];
+  const last = geometry.route[geometry.route.length - 1];
+  if (solid && !arrow.doubleEnded) {
+    ctx.beginPath();
+    ctx.arc(first.x, first.y, w / 2, 0, Math.PI * 2);
+    ctx.fill();
+  }
+  if (solid && geometry.metrics.length === 0) {
+    ctx.beginPath();
+    ctx.arc(last.x, last.y, w / 2, 0, Math.PI * 2);
+    ctx.fill();
+  }
+  for (const head of heads) ctx.fill(head);
+}
+
+/**
+ * Draws an arrow or connector. Below full opacity it is painted opaque into a scratch area and
+ * laid down once at its opacity, so shaft and head never darken where they overlap; gradient
+ * arrows fade the same way.
+ */
+export function drawArrow(ctx: CanvasRenderingContext2D, arrow: ArrowStroke): void {
+  const p = prepare(arrow);
+  const alpha = alphaOf(arrow.opacity);
+  ctx.save();
+  if (alpha >= 1) {
+    paintArrow(ctx, arrow, p);
+    ctx.restore();
+    return;
+  }
+  const opaque: ArrowStroke = arrow.gradient ? arrow : { ...arrow, opacity: 100 };
+  const bounds = arrowBounds(arrow);
+  const margin = SCRATCH_MARGIN_WIDTHS * arrow.width;
+  const area = bounds && deviceArea(ctx, bounds.x - margin, bounds.y - margin, bounds.width + 2 * margin, bounds.height + 2 * margin);
+  if (!area) {
+    ctx.restore();
+    return;
+  }
+  const done = drawThroughScratch(ctx, area, alpha, (scratch) => paintArrow(scratch, opaque, p));
+  if (!done) {
+    // Without a scratch canvas the arrow is drawn straight at its opacity.
+    if (arrow.gradient) ctx.globalAlpha *= alpha;
+    paintArrow(ctx, arrow, p);
+  }
+  ctx.restore();
+}

@@ -1,0 +1,15 @@
+export { hexToRgba, alphaOf, boxGradient, lineGradient, fillPaint } from './color';
+export { borderDash, lineDash } from './strokeStyle';
+export { drawShape, rotateAbout, type DrawShapeOptions } from './shape';
+export { drawShapeText, layoutShapeText, shapeTextStyle, wrapText, SHAPE_TEXT_PADDING } from './shapeText';
+export { drawPenStroke, buildPenPath, tracePenPath, cornerFlags, penTension, STRAIGHT_TURN_MAX_DEG } from './pen';
+export { drawLine, drawLineCaps } from './line';
+export { drawArrow } from './arrow';
+export { arrowGeometry, arrowRoute } from './arrowGeometry';
+export { arrowHeadShapes, headMetrics, HEAD_DESIGN_WIDTH } from './arrowHeads';
+export { drawTextItem, getTextItemBounds, layoutTextItem, textItemFont } from './text';
+export { drawImageItem, ImageCache, type ImageItem } from './image';
+export { getDrawableBounds, arrowBounds } from './bounds';
+export { registerPainter, unregisterPainter, featurePainter, type ItemPainter, type FeaturePainters } from './painters';
+export { drawItem, type DrawItemOptions } from './drawItem';
+export { setMeasureContext, type TextMeasurer } from './measure';

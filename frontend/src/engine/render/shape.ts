@@ -1,0 +1,67 @@
+import { shapeGeometry, STICKY_FOLD_SHADE, traceFold } from '../geometry/shapes';
+import { DEG_TO_RAD } from '../geometry/vec';
+import type { ShapeItem } from '../model';
+import { alphaOf, fillPaint } from './color';
+import { featurePainter } from './painters';
+import { drawShapeText } from './shapeText';
+import { borderDash } from './strokeStyle';
+
+export interface DrawShapeOptions {
+  /** The shape whose text is being edited draws no text of its own (the editor shows it). */
+  editingTextId?: string | null;
+  /** Screen pixels per item unit, handed on to feature painters. */
+  viewScale?: number;
+}
+
+/** Turns the context about the centre of a box by `degrees`. */
+export function rotateAbout(ctx: CanvasRenderingContext2D, cx: number, cy: number, degrees: number): void {
+  if (!degrees) return;
+  ctx.translate(cx, cy);
+  ctx.rotate(degrees * DEG_TO_RAD);
+  ctx.translate(-cx, -cy);
+}
+
+export function drawShape(ctx: CanvasRenderingContext2D, shape: ShapeItem, options: DrawShapeOptions = {}): void {
+  if (shape.type === 'callout') {
+    featurePainter('callout')?.(ctx, shape, options.viewScale ?? 1);
+    return;
+  }
+  ctx.save();
+  rotateAbout(ctx, shape.x + shape.width / 2, shape.y + shape.height / 2, shape.rotation);
+  const baseAlpha = ctx.globalAlpha;
+  const geometry = shapeGeometry(shape.type);
+  if (geometry) {
+    ctx.globalAlpha = baseAlpha * alphaOf(shape.opacity);
+    const roundness = shape.border?.roundness ?? 0;
+    const fill = shape.fill ? fillPaint(ctx, shape.fill, shape) : null;
+    if (fill) {
+      ctx.beginPath();
+      geometry.traceBody(ctx, shape, roundness);
+      ctx.fillStyle = fill;
+      ctx.fill();
+    }
+    if (shape.type === 'sticky-note') {
+      ctx.beginPath();
+      traceFold(ctx, shape);
+      ctx.fillStyle = STICKY_FOLD_SHADE;
+      ctx.fill();
+    }
+    const border = shape.border;
+    const b = border?.width ?? 0;
+    const stroke = b > 0 && border.fill ? fillPaint(ctx, border.fill, shape) : null;
+    if (stroke) {
+      ctx.beginPath();
+      geometry.traceBorder(ctx, shape, roundness, b);
+      ctx.strokeStyle = stroke;
+      ctx.lineWidth = b;
+      ctx.lineCap = border.type === 'dotted' ? 'round' : 'butt';
+      ctx.setLineDash(borderDash(border.type, b));
+      ctx.stroke();
+    }
+  }
+  if (shape.text && shape.id !== options.editingTextId) {
+    ctx.globalAlpha = baseAlpha;
+    drawShapeText(ctx, shape);
+  }
+  ctx.restore();
+}
