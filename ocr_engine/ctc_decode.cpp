@@ -1,0 +1,90 @@
+#include "ocr_engine/ctc_decode.h"
+
+#include "ocr_engine/kernels.h"
+
+namespace vantorel::ocr {
+namespace {
+
+constexpr std::size_t kBlank = 0;
+
+struct Best {
+    std::size_t symbol = kBlank;
+    float score = 0.0f;
+};
+
+// The highest-scoring symbol of one time step; on a tie the later symbol wins.
+Best best_symbol(const ScoreView& s, std::size_t b, std::size_t t) {
+    if (s.vocabulary == 0) return {};
+    Best best;
+    if (s.vocabulary_stride == 1) {
+        const float* step = &s.data[static_cast<std::ptrdiff_t>(b) * s.batch_stride + static_cast<std::ptrdiff_t>(t) * s.time_stride];
+        best.score = max_value_kernel(step, s.vocabulary);
+        best.symbol = 0;
+        for (std::size_t v = s.vocabulary; v-- > 0;) {
+            if (step[v] >= best.score) {
+                best.symbol = v;
+                break;
+            }
+        }
+        return best;
+    }
+    best.score = s.at(b, t, 0);
+    for (std::size_t v = 1; v < s.vocabulary; ++v) {
+        const float value = s.at(b, t, v);
+        if (value >= best.score) {
+            best.score = value;
+            best.symbol = v;
+        }
+    }
+    return best;
+}
+
+template <bool Positions>
+CtcDecodeResult decode(const ScoreView& s, std::size_t row, const CharacterDictionary& dictionary) {
+    CtcDecodeResult result;
+    std::size_t previous = kBlank;
+    float sum = 0.0f;
+    std::size_t count = 0;
+    for (std::size_t t = 0; t < s.time; ++t) {
+        const Best best = best_symbol(s, row, t);
+        if (best.symbol != previous && best.symbol != kBlank && best.symbol < dictionary.size()) {
+            append_utf8(result.text, dictionary.symbols[best.symbol]);
+            sum += best.score;
+            ++count;
+            if constexpr (Positions) {
+                result.character_steps.push_back(t);
+                result.character_positions.push_back(static_cast<float>(t) / static_cast<float>(s.time));
+            }
+        }
+        previous = best.symbol;
+    }
+    result.confidence = count ? sum / static_cast<float>(count) : 0.0f;
+    if constexpr (Positions) result.step_count = s.time;
+    return result;
+}
+
+}  // namespace
+
+ScoreView ScoreView::contiguous(const float* data, std::size_t batch, std::size_t time, std::size_t vocabulary) {
+    ScoreView v;
+    v.data = data;
+    v.batch = batch;
+    v.time = time;
+    v.vocabulary = vocabulary;
+    v.vocabulary_stride = 1;
+    v.time_stride = static_cast<std::ptrdiff_t>(vocabulary);
+    v.batch_stride = static_cast<std::ptrdiff_t>(time * vocabulary);
+    return v;
+}
+
+CtcText ctc_greedy_decode(const ScoreView& scores, std::size_t row, const CharacterDictionary& dictionary) {
+    CtcDecodeResult r = decode<false>(scores, row, dictionary);
+    return {std::move(r.text), r.confidence};
+}
+
+CtcDecodeResult ctc_greedy_decode_with_positions(const ScoreView& scores, std::size_t row,
+                                                 const CharacterDictionary& dictionary) {
+    return decode<true>(scores, row, dictionary);
+}
+
+}  // namespace vantorel::ocr

@@ -1,0 +1,16 @@
+#include "ocr_engine/float_format.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vantorel::ocr {
+
+std::string format_float(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc{} ? std::string(buffer, end) : std::string();
+}
+
+}  // namespace vantorel::ocr

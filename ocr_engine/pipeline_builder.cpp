@@ -1,0 +1,56 @@
+#include "ocr_engine/pipeline_builder.h"
+
+#include "ocr_engine/character_dictionary.h"
+
+namespace vantorel::ocr {
+namespace {
+
+OcrEngineError stage_not_available(const char* stage) {
+    return OcrEngineError::config("invalid configuration: the " + std::string(stage) +
+                                  " stage is not available in this engine");
+}
+
+}  // namespace
+
+Status validate_batch_size(const char* field, std::size_t value) {
+    if (value >= 1 && value <= kMaxBatchSize) return {};
+    return OcrEngineError::invalid_input("Validation failed in OcrPipelineBuilder: field '" + std::string(field) +
+                                         "' expected 1..=" + std::to_string(kMaxBatchSize) + ", but got '" +
+                                         std::to_string(value) + "'");
+}
+
+Result<OcrPipeline> build_ocr_pipeline(OcrPipelineBuilder builder) {
+    if (builder.image_batch_size) {
+        if (auto s = validate_batch_size("image_batch_size", *builder.image_batch_size); !s) return std::move(s).error();
+    }
+    if (builder.region_batch_size) {
+        if (auto s = validate_batch_size("region_batch_size", *builder.region_batch_size); !s) return std::move(s).error();
+    }
+    auto lines = read_dictionary_lines(builder.dictionary_path);
+    if (!lines) return std::move(lines).error();
+
+    if (builder.rectifier_model_path) return stage_not_available("uvdoc_rectifier");
+    if (builder.document_orientation_model_path) return stage_not_available("document_orientation");
+
+    auto detection = build_text_detection(builder.detection_options, builder.text_kind, builder.session_options,
+                                          builder.detection_model_path);
+    if (!detection) return std::move(detection).error();
+
+    if (builder.text_line_orientation_model_path) return stage_not_available("text_line_orientation");
+
+    TextRecognitionBuilder recognition;
+    if (builder.recognition_options) {
+        recognition.max_text_length = builder.recognition_options->max_text_length;
+        recognition.score_threshold = builder.recognition_options->score_threshold;
+    }
+    recognition.set_recognition_dictionary(std::move(lines).value());
+    if (builder.session_options) recognition.set_recognition_session_options(*builder.session_options);
+    recognition.return_word_box = builder.return_word_box;
+    auto recognizer = build_text_recognition(std::move(recognition), builder.recognition_model_path);
+    if (!recognizer) return std::move(recognizer).error();
+
+    return OcrPipeline{std::move(recognizer).value(), std::move(detection).value(), builder.image_batch_size,
+                       builder.region_batch_size, std::move(builder.text_kind), builder.return_word_box};
+}
+
+}  // namespace vantorel::ocr

@@ -1,0 +1,55 @@
+// Everything the engine needs before it can run, and the one build that reads the files,
+// opens the models and returns the finished pipeline.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "ocr_engine/model_session.h"
+#include "ocr_engine/result.h"
+#include "ocr_engine/stage_config.h"
+#include "ocr_engine/text_detection.h"
+#include "ocr_engine/text_recognition.h"
+
+namespace vantorel::ocr {
+
+inline constexpr std::size_t kMaxBatchSize = 4096;
+
+struct OcrPipelineBuilder {
+    std::optional<TextRecognitionOptions> recognition_options;
+    std::optional<std::size_t> image_batch_size;
+    std::optional<std::size_t> region_batch_size;
+    std::optional<ModelSessionOptions> session_options;
+    std::string detection_model_path;
+    std::string recognition_model_path;
+    std::string dictionary_path;
+    std::optional<std::string> document_orientation_model_path;
+    std::optional<std::string> text_line_orientation_model_path;
+    std::optional<std::string> rectifier_model_path;
+    std::optional<std::string> text_kind;
+    std::optional<TextDetectionOptions> detection_options;
+    bool return_word_box = false;
+};
+
+// The optional stages (document orientation, rectification, text-line orientation) are not
+// part of this engine yet: a pipeline never holds them, and a builder that names one of their
+// models is refused.
+struct OcrPipeline {
+    TextRecognitionAdapter recognition;
+    TextDetectionAdapter detection;
+    std::optional<std::size_t> image_batch_size;
+    std::optional<std::size_t> region_batch_size;
+    std::optional<std::string> text_kind;
+    bool return_word_box = false;
+
+    bool has_rectifier() const { return false; }
+    bool has_document_orientation() const { return false; }
+    bool has_text_line_orientation() const { return false; }
+};
+
+Status validate_batch_size(const char* field, std::size_t value);
+
+Result<OcrPipeline> build_ocr_pipeline(OcrPipelineBuilder builder);
+
+}  // namespace vantorel::ocr
