@@ -22,10 +22,15 @@ import { ALL_KINDS, type ItemKind } from './kinds';
 import { getConnectedArrows, resetCalloutNumbering, updateConnectedArrows } from './linkOps';
 import * as overlays from './overlayOps';
 import * as selection from './selectionOps';
+import { StoreSpatialIndex } from './spatialSync';
 import type { ItemStoreState, StoreKind, StoreLists, StoreMode } from './state';
+import { reattachConnector } from '../connectors/reattach';
+import type { SpatialHash } from '../hit/spatialHash';
 
 export interface ItemStore {
   readonly kind: StoreKind;
+  /** This store's own index of item boxes, kept up to date after every change of the lists. */
+  readonly spatialIndex: SpatialHash;
   getState(): ItemStoreState;
   subscribe(listener: () => void): () => void;
   /** Told at once and after every change of the lists. */
@@ -197,7 +202,13 @@ function bind<A extends unknown[], R>(core: ItemStoreCore, op: (core: ItemStoreC
 
 export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {}): ItemStore {
   const config = kind === 'editor' ? EDITOR_STORE_CONFIG : WHITEBOARD_STORE_CONFIG;
-  const core = new ItemStoreCore(config, options);
+  const core = new ItemStoreCore(config, {
+    reattachConnector: (arrow, shapes) => reattachConnector(arrow, shapes, false, kind),
+    ...options,
+  });
+  // The editor store leaves attached screenshot images out of its index.
+  const index = new StoreSpatialIndex(config.itemListKeys.filter((key) => key !== 'screenshotImages'));
+  core.subscribeLists((lists) => index.sync(lists));
 
   const loadWhiteboardData = (lists: Partial<StoreLists>) => {
     if (!config.completesLoadedItems) return core.load(lists);
@@ -219,6 +230,7 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
 
   const store = {
     kind,
+    spatialIndex: index.hash,
     getState: core.getState,
     subscribe: core.subscribe,
     subscribeLists: (listener: (lists: StoreLists) => void) => core.subscribeLists(listener),

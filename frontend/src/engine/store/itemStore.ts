@@ -92,20 +92,26 @@ export class ItemStoreCore {
   change(patch: Partial<ItemStoreState>, options: ChangeOptions = {}): void {
     const before = this.state;
     this.state = { ...before, ...patch };
-    if (options.record) this.recordStep();
-    else this.publish(before);
+    if (options.record) this.addStep();
+    this.publish(before);
   }
 
   /** Records one undo step of the lists as they stand now. */
   recordStep(): void {
-    if (this.restoring) return;
     const before = this.state;
-    this.history = recordStep(this.history, this.state, this.config.snapshotKeys, {
+    this.addStep();
+    this.publish(before);
+  }
+
+  private addStep(): void {
+    if (this.restoring) return;
+    const history = recordStep(this.history, this.state, this.config.snapshotKeys, {
       limit: this.config.historyLimit,
       skipUnchanged: this.config.skipUnchangedSteps,
     });
-    this.state = { ...this.state, canUndo: canUndo(this.history), canRedo: canRedo(this.history) };
-    this.publish(before);
+    if (history === this.history) return;
+    this.history = history;
+    this.state = { ...this.state, canUndo: canUndo(history), canRedo: canRedo(history) };
   }
 
   get historyIndex(): number {
