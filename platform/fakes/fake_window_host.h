@@ -1,0 +1,95 @@
+#pragma once
+// In-memory window host for tests: records every operation as a line such as "show main".
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/window_host.h"
+
+namespace vantorel::platform {
+
+class FakeWindowHost : public WindowHost {
+ public:
+  struct Window {
+    WindowOptions options;
+    bool visible = false;
+    bool maximized = false;
+    bool decorations = true;
+    bool always_on_top = false;
+    bool resizable = true;
+    bool ignore_cursor = false;
+    bool excluded = false;
+    LogicalSize size;
+    LogicalPosition position;
+    std::vector<std::string> scripts;
+  };
+  struct Emitted {
+    std::string event;
+    nlohmann::json payload;
+    std::optional<std::string> target;
+  };
+
+  FakeWindowHost();
+
+  // Test controls.
+  void add_window(const std::string& label, WindowOptions options = {});
+  std::vector<std::string> operations();
+  std::vector<Emitted> emitted();
+  Window window(const std::string& label);
+  // Delivers an event from a page to the back end's listeners.
+  void page_emit(const std::string& event, const nlohmann::json& payload);
+  // Called (outside the lock) whenever something is emitted; tests use it to answer.
+  std::function<void(const Emitted&)> on_emit;
+  std::optional<int> exit_code();
+  std::string fail_create;  // when set, create_window throws with this text
+
+  bool exists(const std::string& label) override;
+  void create_window(const std::string& label, const WindowOptions& options) override;
+  void show(const std::string& label) override;
+  void hide(const std::string& label) override;
+  void close(const std::string& label) override;
+  void set_focus(const std::string& label) override;
+  void center(const std::string& label) override;
+  void maximize(const std::string& label) override;
+  void unmaximize(const std::string& label) override;
+  void minimize(const std::string& label) override;
+  bool is_maximized(const std::string& label) override;
+  bool is_visible(const std::string& label) override;
+  void set_size(const std::string& label, LogicalSize size) override;
+  void set_min_size(const std::string& label, std::optional<LogicalSize> size) override;
+  void set_position(const std::string& label, LogicalPosition position) override;
+  LogicalSize inner_size(const std::string& label) override;
+  LogicalPosition outer_position(const std::string& label) override;
+  double scale_factor(const std::string& label) override;
+  void set_decorations(const std::string& label, bool on) override;
+  void set_always_on_top(const std::string& label, bool on) override;
+  void set_resizable(const std::string& label, bool on) override;
+  void set_skip_taskbar(const std::string& label, bool on) override;
+  void set_ignore_cursor_events(const std::string& label, bool on) override;
+  void set_excluded_from_capture(const std::string& label, bool excluded) override;
+  bool excluded_from_capture(const std::string& label) override;
+  void eval(const std::string& label, const std::string& script) override;
+  void emit(const std::string& event, const nlohmann::json& payload) override;
+  void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) override;
+  ListenerId listen(const std::string& event, std::function<void(const nlohmann::json&)> handler) override;
+  void unlisten(ListenerId id) override;
+  void on_close_requested(const std::string& label, std::function<bool()> handler) override;
+  void exit(int code) override;
+  // Simulates the window manager's close button; true when the window is still there.
+  bool request_close(const std::string& label);
+
+ private:
+  Window& get(const std::string& label);  // throws WindowNotFound; lock held by caller
+  void record(std::string op);
+
+  std::mutex mutex_;
+  std::map<std::string, Window> windows_;
+  std::vector<std::string> ops_;
+  std::vector<Emitted> emitted_;
+  std::map<ListenerId, std::pair<std::string, std::function<void(const nlohmann::json&)>>> listeners_;
+  ListenerId next_listener_ = 1;
+  std::optional<int> exit_code_;
+  std::map<std::string, std::function<bool()>> close_handlers_;
+};
+
+}  // namespace vantorel::platform

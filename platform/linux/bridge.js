@@ -1,0 +1,74 @@
+// Injected at document start into every page of the app: the only way a page reaches the back end.
+// The host sets window.__VANTOREL_LABEL__ just before this script runs.
+(function () {
+  'use strict';
+  if (window.__VANTOREL__) return;
+  var label = String(window.__VANTOREL_LABEL__ || '');
+  var listeners = new Map();
+  var nextId = 1;
+  var post = function (level, args) {
+    try {
+      var text = Array.prototype.map
+        .call(args, function (a) {
+          if (a instanceof Error) return a.name + ': ' + a.message + (a.stack ? '\n' + a.stack : '');
+          if (typeof a === 'string') return a;
+          try { return JSON.stringify(a); } catch (e) { return String(a); }
+        })
+        .join(' ');
+      window.webkit.messageHandlers.vantorelConsole.postMessage({ level: level, text: text });
+    } catch (e) { /* the console must never throw into page code */ }
+  };
+  ['log', 'info', 'warn', 'error', 'debug'].forEach(function (level) {
+    var original = console[level];
+    console[level] = function () {
+      post(level, arguments);
+      if (original) original.apply(console, arguments);
+    };
+  });
+  window.addEventListener('error', function (e) {
+    post('error', ['Uncaught ' + (e.error instanceof Error ? e.error.name + ': ' + e.error.message : e.message) +
+      ' at ' + e.filename + ':' + e.lineno]);
+  });
+  window.addEventListener('unhandledrejection', function (e) {
+    var r = e.reason;
+    post('error', ['Unhandled rejection: ' + (r instanceof Error ? r.name + ': ' + r.message : String(r))]);
+  });
+
+  function invoke(command, body, headers) {
+    return fetch('/__vantorel/invoke/' + encodeURIComponent(command), {
+      method: 'POST',
+      body: body === null || body === undefined ? '{}' : body,
+      headers: headers || { 'Content-Type': 'application/json' },
+    }).then(function (res) {
+      return res.text().then(function (text) {
+        if (res.ok) return text.length ? JSON.parse(text) : null;
+        // Failures come back as the command's plain error text.
+        throw text;
+      });
+    });
+  }
+
+  Object.defineProperty(window, '__VANTOREL__', {
+    value: Object.freeze({
+      label: label,
+      invoke: invoke,
+      listen: function (event, handler) {
+        var id = nextId++;
+        listeners.set(id, { event: event, handler: handler });
+        return id;
+      },
+      unlisten: function (id) { listeners.delete(id); },
+      __deliver: function (event, payload, target) {
+        listeners.forEach(function (l, id) {
+          if (l.event !== event) return;
+          try { l.handler(event, id, payload, target === undefined ? null : target); }
+          catch (e) { post('error', ['Event handler for ' + event + ' failed:', e]); }
+        });
+        return true;
+      },
+    }),
+    configurable: false,
+    enumerable: false,
+    writable: false,
+  });
+})();

@@ -1,0 +1,80 @@
+#pragma once
+// The shell host over GTK 3 and WebKitGTK 4.1: windows by label, the app:// scheme serving the
+// embedded front end, the invoke channel to the command registries, and events to the pages.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "context/app_context.h"
+#include "platform/window_host.h"
+#include "src/lib/command.h"
+
+namespace vantorel::platform {
+
+struct ShellOptions {
+  std::string identifier = "com.vantorel.app";
+  std::string dev_url;       // when set, main's pages come from this server instead of the assets
+  bool automation = false;   // WebKitWebDriver drives the app: views are made on its request
+};
+
+// How the host hands a request on: returns false when no command has that name.
+using CommandSink = std::function<bool(CommandRequest, Responder)>;
+// Checked before a plug-in command runs; an error text refuses it.
+using PluginGate = std::function<std::optional<std::string>(const CommandRequest&)>;
+
+class GtkShell final : public WindowHost {
+ public:
+  GtkShell(const context::AppContext& context, ShellOptions options);
+  ~GtkShell() override;
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  void set_command_sink(CommandSink app_commands, CommandSink plugin_commands, PluginGate gate);
+  // Creates the configured windows, calls `ready` and runs the loop; returns the exit code.
+  int run(const std::function<void()>& ready);
+
+  bool exists(const std::string& label) override;
+  void create_window(const std::string& label, const WindowOptions& options) override;
+  void show(const std::string& label) override;
+  void hide(const std::string& label) override;
+  void close(const std::string& label) override;
+  void set_focus(const std::string& label) override;
+  void center(const std::string& label) override;
+  void maximize(const std::string& label) override;
+  void unmaximize(const std::string& label) override;
+  void minimize(const std::string& label) override;
+  bool is_maximized(const std::string& label) override;
+  bool is_visible(const std::string& label) override;
+  void set_size(const std::string& label, LogicalSize size) override;
+  void set_min_size(const std::string& label, std::optional<LogicalSize> size) override;
+  void set_position(const std::string& label, LogicalPosition position) override;
+  LogicalSize inner_size(const std::string& label) override;
+  LogicalPosition outer_position(const std::string& label) override;
+  double scale_factor(const std::string& label) override;
+  void set_decorations(const std::string& label, bool on) override;
+  void set_always_on_top(const std::string& label, bool on) override;
+  void set_resizable(const std::string& label, bool on) override;
+  void set_skip_taskbar(const std::string& label, bool on) override;
+  void set_ignore_cursor_events(const std::string& label, bool on) override;
+  void set_excluded_from_capture(const std::string& label, bool excluded) override;
+  bool excluded_from_capture(const std::string& label) override;
+  void eval(const std::string& label, const std::string& script) override;
+  void emit(const std::string& event, const nlohmann::json& payload) override;
+  void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) override;
+  ListenerId listen(const std::string& event, std::function<void(const nlohmann::json&)> handler) override;
+  void unlisten(ListenerId id) override;
+  void on_close_requested(const std::string& label, std::function<bool()> handler) override;
+  void exit(int code) override;
+
+  // Runs `fn` on the UI thread: at once when already there, else queued and waited for.
+  void run_on_ui(const std::function<void()>& fn);
+  // Queues `fn` on the UI thread without waiting.
+  void post_to_ui(std::function<void()> fn);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vantorel::platform

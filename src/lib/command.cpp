@@ -1,0 +1,59 @@
+#include "command.h"
+
+#include <strings.h>
+
+#include "src/lib/log.h"
+
+namespace vantorel {
+
+bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
+  return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+void CommandRegistry::add(CommandSpec spec) {
+  std::string name = spec.name;
+  specs_.insert_or_assign(std::move(name), std::move(spec));
+}
+
+const CommandSpec* CommandRegistry::find(std::string_view name) const {
+  auto it = specs_.find(name);
+  return it == specs_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> CommandRegistry::names() const {
+  std::vector<std::string> out;
+  out.reserve(specs_.size());
+  for (const auto& [name, spec] : specs_) out.push_back(name);
+  return out;
+}
+
+namespace {
+
+CommandReply run_body(const CommandSpec& spec, AppServices& app, const CommandRequest& request) {
+  CommandContext ctx{app, request, CommandArgs(request.name, request.is_raw ? nullptr : &request.json, request.is_raw)};
+  try {
+    return {true, spec.body(ctx).dump()};
+  } catch (const CommandError& e) {
+    return {false, e.what()};
+  } catch (const std::exception& e) {
+    // A body that fails in an unexpected way still answers exactly once, and the cause is kept.
+    write_log("ERROR", "[command] " + request.name + " failed unexpectedly: " + e.what());
+    return {false, e.what()};
+  }
+}
+
+}  // namespace
+
+bool dispatch_command(const CommandRegistry& registry, AppServices& app, CommandRequest request, Responder respond) {
+  const CommandSpec* spec = registry.find(request.name);
+  if (spec == nullptr) return false;
+  if (spec->mode == CommandMode::Sync) {
+    respond(run_body(*spec, app, request));
+    return true;
+  }
+  auto shared = std::make_shared<CommandRequest>(std::move(request));
+  app.workers.post([spec, &app, shared, respond = std::move(respond)] { respond(run_body(*spec, app, *shared)); });
+  return true;
+}
+
+}  // namespace vantorel

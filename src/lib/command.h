@@ -1,0 +1,82 @@
+#pragma once
+// Commands by name: the registry that the shell's invoke channel reaches.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/window_host.h"
+#include "src/lib/app_state.h"
+#include "src/lib/command_args.h"
+#include "src/lib/task_pool.h"
+
+namespace vantorel {
+
+// What every command body can reach: the shell's windows and events, the shared states, the pools.
+struct AppServices {
+  platform::WindowHost& windows;
+  PendingNotificationState& pending_notification;
+  PendingTaskbarAction& pending_action;
+  TaskPool& workers;   // asynchronous commands
+  TaskPool& blocking;  // heavy work that must not hold up the workers
+};
+
+struct CaseInsensitiveLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+struct CommandRequest {
+  std::string name;
+  nlohmann::json json;               // the argument object; null for a raw body
+  std::vector<std::uint8_t> raw;     // the raw body
+  bool is_raw = false;
+  std::map<std::string, std::string, CaseInsensitiveLess> headers;
+  std::string window_label;          // from the host's own map of web views
+};
+
+struct CommandContext {
+  AppServices& app;
+  const CommandRequest& request;
+  CommandArgs args;
+};
+
+// Success carries the JSON text of the result; failure the plain error text.
+struct CommandReply {
+  bool ok = false;
+  std::string body;
+};
+using Responder = std::function<void(CommandReply)>;
+
+enum class CommandMode { Sync, Async };
+
+// A body decodes its arguments through ctx.args (in the documented order), then does its work;
+// it throws CommandError with the text the front end must see.
+using CommandBody = std::function<nlohmann::json(CommandContext&)>;
+
+struct CommandSpec {
+  std::string name;
+  CommandMode mode = CommandMode::Async;
+  CommandBody body;
+};
+
+class CommandRegistry {
+ public:
+  // A later registration of the same name replaces the earlier one.
+  void add(CommandSpec spec);
+  const CommandSpec* find(std::string_view name) const;
+  std::size_t size() const { return specs_.size(); }
+  std::vector<std::string> names() const;
+
+ private:
+  std::map<std::string, CommandSpec, std::less<>> specs_;
+};
+
+// Runs one request: sync bodies on the calling thread, async ones on the worker pool.
+// Returns false for an unknown name; the caller answers "Command {name} not found".
+bool dispatch_command(const CommandRegistry& registry, AppServices& app, CommandRequest request, Responder respond);
+
+}  // namespace vantorel

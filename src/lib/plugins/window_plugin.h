@@ -1,0 +1,9 @@
+#pragma once
+#include "src/lib/command.h"
+
+namespace vantorel {
+
+// "plugin:window|<op>": operations a page asks for on its own window.
+void register_window_plugin(CommandRegistry& plugins);
+
+}  // namespace vantorel
