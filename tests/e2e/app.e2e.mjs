@@ -1,0 +1,116 @@
+// End-to-end: the real executable under Xvfb, its pages served from inside it.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { runCases, startApp, startDisplay } from './harness.mjs';
+
+const binary = process.argv[2];
+if (!binary) {
+  console.error('usage: app.e2e.mjs <path to vantorel>');
+  process.exit(2);
+}
+
+const screen = await startDisplay();
+let app;
+try {
+  app = await startApp(binary, screen.display);
+  await app.open('app://localhost/index.html');
+
+  const ok = await runCases([
+    [
+      'index.html comes from the embedded assets, with the bridge, and renders',
+      async () => {
+        const r = await app.run(async () => {
+          for (let i = 0; i < 100 && document.documentElement.dataset.rendered !== 'true'; i++) {
+            await new Promise((res) => setTimeout(res, 50));
+          }
+          return {
+            origin: location.origin,
+            bridge: typeof window.__VANTOREL__?.invoke,
+            label: window.__VANTOREL__?.label,
+            rendered: document.documentElement.dataset.rendered,
+            text: document.body.innerText,
+          };
+        });
+        assert.deepEqual(r.ok, { origin: 'app://localhost', bridge: 'function', label: 'main', rendered: 'true', text: r.ok.text });
+        assert.match(r.ok.text, /Vantorel/);
+      },
+    ],
+    [
+      'the bridge cannot be replaced by page code',
+      async () => {
+        const r = await app.run(() => {
+          try {
+            window.__VANTOREL__ = null;
+          } catch {
+            /* strict pages throw */
+          }
+          return typeof window.__VANTOREL__.invoke;
+        });
+        assert.equal(r.ok, 'function');
+      },
+    ],
+    [
+      'an unknown command rejects with its text',
+      async () => {
+        const r = await app.run(() => window.__VANTOREL__.invoke('Greet', '{}', { 'Content-Type': 'application/json' }));
+        assert.deepEqual(r, { err: 'Command Greet not found' });
+      },
+    ],
+    [
+      'a fallback path is served with the type of the file that answers',
+      async () => {
+        const r = await app.run(async () => {
+          const res = await fetch('/color-toast');
+          const text = await res.text();
+          return { status: res.status, type: res.headers.get('content-type'), page: text.includes('color-toast') };
+        });
+        assert.deepEqual(r.ok, { status: 200, type: 'text/html', page: true });
+      },
+    ],
+    [
+      'console output of a page reaches standard output',
+      async () => {
+        await app.run(() => console.log('hello from the page', { n: 1 }));
+        for (let i = 0; i < 40 && !app.output().includes('[console.log] main: hello from the page {"n":1}'); i++) {
+          await new Promise((r) => setTimeout(r, 50));
+        }
+        assert.match(app.output(), /\[console\.log\] main: hello from the page \{"n":1\}/);
+      },
+    ],
+    [
+      'navigation to another origin is refused',
+      async () => {
+        await app.run(() => {
+          location.href = 'https://example.invalid/';
+        });
+        await new Promise((r) => setTimeout(r, 300));
+        const r = await app.run(() => location.origin);
+        assert.equal(r.ok, 'app://localhost');
+      },
+    ],
+    [
+      'the log file starts with "Logger initialized"',
+      async () => {
+        const log = readFileSync(join(app.home, 'data', 'com.vantorel.app', 'logs', 'app.log'), 'utf8');
+        assert.match(log.split('\n')[0], /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[INFO\] Logger initialized$/);
+      },
+    ],
+    [
+      'web storage survives a restart',
+      async () => {
+        await app.run(() => localStorage.setItem('vantorel-e2e', 'kept'));
+        const home = app.home;
+        await app.close({ keepHome: true });
+        app = await startApp(binary, screen.display, {}, home);
+        await app.open('app://localhost/index.html');
+        const r = await app.run(() => localStorage.getItem('vantorel-e2e'));
+        assert.equal(r.ok, 'kept');
+      },
+    ],
+  ]);
+  process.exitCode = ok ? 0 : 1;
+} finally {
+  await app?.close();
+  screen.stop();
+}

@@ -1,0 +1,165 @@
+// Drives the real app under Xvfb through WebKitWebDriver. Each run gets its own display, driver
+// port and data folders, so runs never see each other or the user's settings.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = createServer();
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+    srv.on('error', reject);
+  });
+}
+
+async function waitFor(check, timeoutMs, what) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      if (await check()) return;
+    } catch {
+      /* not yet */
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+export async function startDisplay({ width = 1920, height = 1080 } = {}) {
+  for (let n = 140 + (process.pid % 50); n < 400; n++) {
+    if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
+    const proc = spawn('Xvfb', [`:${n}`, '-screen', '0', `${width}x${height}x24`, '-noreset', '-nolisten', 'tcp'], {
+      stdio: 'ignore',
+    });
+    try {
+      await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`), 5000, 'Xvfb');
+      return { display: `:${n}`, stop: () => proc.kill() };
+    } catch {
+      proc.kill();
+    }
+  }
+  throw new Error('no free X display');
+}
+
+export class AppSession {
+  constructor(base, id, driver, home) {
+    this.base = base;
+    this.id = id;
+    this.driver = driver;
+    this.home = home;
+  }
+
+  async cmd(method, path, body) {
+    const res = await fetch(`${this.base}/session/${this.id}${path}`, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await res.json();
+    if (!res.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  }
+
+  /** Runs `fn` (a function's source) in the page with `args`; async functions are awaited. */
+  run(fn, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      Promise.resolve().then(() => (${fn})(...Array.prototype.slice.call(arguments, 0, -1)))
+        .then((v) => done({ ok: v === undefined ? null : v }), (e) => done({ err: e instanceof Error ? e.message : String(e) }));`;
+    return this.cmd('POST', '/execute/async', { script, args });
+  }
+
+  open(url) {
+    return this.cmd('POST', '/url', { url });
+  }
+
+  windowHandles() {
+    return this.cmd('GET', '/window/handles');
+  }
+
+  switchTo(handle) {
+    return this.cmd('POST', '/window', { handle });
+  }
+
+  newWindow() {
+    return this.cmd('POST', '/window/new', { type: 'window' });
+  }
+
+  async close({ keepHome = false } = {}) {
+    try {
+      await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
+    } catch {
+      /* the app may already be gone */
+    }
+    this.driver.kill();
+    // The app's web processes may still be writing their caches for a moment.
+    await sleep(200);
+    if (!keepHome) {
+      try {
+        rmSync(this.home, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+      } catch {
+        /* a temporary folder left behind is harmless */
+      }
+    }
+  }
+}
+
+export async function startApp(binary, display, extraEnv = {}, reuseHome = null) {
+  const port = await freePort();
+  const home = reuseHome ?? mkdtempSync(join(tmpdir(), 'vantorel-e2e-'));
+  const env = {
+    ...process.env,
+    DISPLAY: display,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_RUNTIME_DIR: join(home, 'run'),
+    ...extraEnv,
+  };
+  const driver = spawn('WebKitWebDriver', ['-p', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  driver.stdout.on('data', (d) => (output += d));
+  driver.stderr.on('data', (d) => (output += d));
+  const base = `http://127.0.0.1:${port}`;
+  await waitFor(async () => (await fetch(`${base}/status`)).ok, 10000, 'WebKitWebDriver');
+  const res = await fetch(`${base}/session`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } },
+    }),
+  });
+  const json = await res.json();
+  if (!res.ok) {
+    driver.kill();
+    throw new Error(`session not created: ${JSON.stringify(json.value)}\n${output}`);
+  }
+  const session = new AppSession(base, json.value.sessionId, driver, home);
+  session.output = () => output;
+  return session;
+}
+
+/** A tiny runner: named cases, one line each, and the closing count. */
+export async function runCases(cases) {
+  let passed = 0;
+  let failed = 0;
+  for (const [name, fn] of cases) {
+    try {
+      await fn();
+      passed++;
+      console.log(`ok - ${name}`);
+    } catch (e) {
+      failed++;
+      console.log(`not ok - ${name}\n  ${e instanceof Error ? e.stack : e}`);
+    }
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  return failed === 0;
+}
