@@ -7,3 +7,5 @@ export { isNumberCallout, nextCalloutNumber, renumberCallouts } from './callouts
 export { detachConnectors } from './connectorLinks';
 export * from './constants';
 export * from './state';
+export { ShapeProvider, useShapes, useWhiteboardShapes, useItemStore, NEW_SCREENSHOT_EVENT } from './ShapeContext';
+export type { EditorShapes, WhiteboardShapes, ShapeProviderProps } from './ShapeContext';
