@@ -1,0 +1,23 @@
+#pragma once
+// The part of a window's monitor that docks and panels leave free.
+#include <optional>
+#include <string>
+
+namespace vantorel::platform {
+
+struct WorkArea {
+  // Logical pixels, in the same coordinates as WindowHost positions.
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+};
+
+class WorkAreaQuery {
+ public:
+  virtual ~WorkAreaQuery() = default;
+  // The work area of the monitor nearest to the window; nothing when it cannot be read.
+  virtual std::optional<WorkArea> work_area_of(const std::string& label) = 0;
+};
+
+}  // namespace vantorel::platform

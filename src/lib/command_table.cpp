@@ -1,0 +1,100 @@
+#include "src/lib/command_table.h"
+
+#include <array>
+
+namespace vantorel {
+
+namespace {
+
+constexpr CommandMode S = CommandMode::Sync;
+constexpr CommandMode A = CommandMode::Async;
+
+constexpr std::array<CommandInfo, 72> kCommands{{
+    // general
+    {"greet", S},
+    {"trigger_annotation_region_capture", S},
+    {"show_in_folder", A},
+    {"print_webview", A},
+    {"set_autostart", S},
+    {"is_autostart_enabled", S},
+    {"maximize_to_work_area", A},
+    {"reset_window_state", S},
+    {"frontend_log_info", S},
+    {"frontend_log_warn", S},
+    {"frontend_log_debug", S},
+    {"frontend_log_error", S},
+    {"dispatch_pending_taskbar_action", S},
+    {"set_window_display_affinity", A},
+    {"set_all_controls_visibility_in_capture", A},
+    // capture
+    {"capture_monitor", A},
+    {"capture_region", A},
+    {"capture_fullscreen", A},
+    {"capture_all_monitors", A},
+    {"get_monitors_info", A},
+    {"start_region_capture", A},
+    {"complete_region_capture", A},
+    {"cancel_region_capture", A},
+    {"reset_capture_state", S},
+    {"pick_gif_region", A},
+    {"complete_gif_region", A},
+    {"pick_video_region", A},
+    {"complete_video_region", A},
+    {"get_open_windows", A},
+    {"start_scrolling_capture", A},
+    {"cancel_scrolling_capture", A},
+    {"pick_screen_color", A},
+    // recording
+    {"start_annotated_encode", S},
+    {"push_annotated_frame", S},
+    {"push_annotated_audio", S},
+    {"finish_annotated_encode", S},
+    {"cancel_annotated_encode", S},
+    {"start_voice_recording", A},
+    {"stop_voice_recording", A},
+    {"pause_voice_recording", A},
+    {"resume_voice_recording", A},
+    {"cancel_voice_recording", A},
+    {"start_video_recording", A},
+    {"stop_video_recording", A},
+    {"pause_video_recording", A},
+    {"resume_video_recording", A},
+    {"cancel_video_recording", A},
+    {"get_audio_devices", A},
+    {"start_gif_recording", A},
+    {"stop_gif_recording", A},
+    {"pause_gif_recording", A},
+    {"resume_gif_recording", A},
+    {"cancel_gif_recording", A},
+    {"save_recorded_file", A},
+    {"show_region_border", A},
+    {"hide_region_border", A},
+    {"show_webcam_bubble", A},
+    {"hide_webcam_bubble", A},
+    {"move_webcam", A},
+    {"get_webcam_pos", A},
+    {"show_media_notification_window", A},
+    {"get_pending_media_notification", A},
+    {"show_annotation_overlay", A},
+    {"hide_annotation_overlay", A},
+    {"eval_annotation_overlay", A},
+    {"eval_annotation_sidebar", A},
+    {"show_annotation_sidebar", A},
+    {"hide_annotation_sidebar", A},
+    {"set_annotation_interactive", A},
+    {"raise_annotation_controls", A},
+    {"cleanup_annotations", A},
+    // text recognition
+    {"run_ocr_on_image", A},
+}};
+
+}  // namespace
+
+std::span<const CommandInfo> command_table() { return kCommands; }
+
+void register_all_commands(CommandRegistry& registry, GeneralServices& services) {
+  register_pending_commands(registry);
+  register_general_commands(registry, services);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,69 @@
+#include "src/lib/launch_actions.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::string_view kPrefix = "--action=";
+
+template <typename F>
+void ignore_failure(F&& f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+const std::vector<LaunchAction>& launch_actions() {
+  static const std::vector<LaunchAction> actions{
+      {"show", ""},
+      {"capture_full", "trigger-capture"},
+      {"capture_rect", "trigger-rectangle-capture"},
+      {"capture_circle", "trigger-circle-capture"},
+      {"capture_lasso", "trigger-lasso-capture"},
+      {"capture_scroll", "trigger-scrolling-capture"},
+      {"record_gif", "trigger-gif-capture"},
+      {"record_video", "trigger-video-capture"},
+  };
+  return actions;
+}
+
+std::optional<std::string> find_launch_action(const std::vector<std::string>& args) {
+  for (const auto& a : args)
+    if (a.size() >= kPrefix.size() && a.compare(0, kPrefix.size(), kPrefix) == 0) return a.substr(kPrefix.size());
+  return std::nullopt;
+}
+
+void store_launch_action(PendingTaskbarAction& pending, const std::vector<std::string>& args) {
+  if (auto id = find_launch_action(args)) pending.set(std::move(*id));
+}
+
+void bring_main_to_front(platform::WindowHost& windows) {
+  if (!windows.exists("main")) return;
+  ignore_failure([&] { windows.show("main"); });
+  // Focusing presents the window, which also takes it out of the minimized state.
+  ignore_failure([&] { windows.set_focus("main"); });
+}
+
+void dispatch_action(platform::WindowHost& windows, std::string_view id) {
+  if (id == "show") {
+    bring_main_to_front(windows);
+    return;
+  }
+  for (const auto& a : launch_actions()) {
+    if (a.id == id && !a.event.empty()) {
+      ignore_failure([&] { windows.emit(std::string(a.event), nullptr); });
+      return;
+    }
+  }
+}
+
+void on_second_instance(platform::WindowHost& windows, const std::vector<std::string>& args, const std::string&) {
+  bring_main_to_front(windows);
+  auto id = find_launch_action(args);
+  if (id && !id->empty()) dispatch_action(windows, *id);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,56 @@
+#pragma once
+// Runs commands through the real dispatcher against fakes, waiting for async replies.
+#include <future>
+
+#include "platform/fakes/fake_shell_services.h"
+#include "platform/fakes/fake_window_host.h"
+#include "src/lib/command_table.h"
+
+namespace vantorel::testing {
+
+struct CommandHarness {
+  platform::FakeWindowHost windows;
+  PendingNotificationState notification;
+  PendingTaskbarAction action;
+  TaskPool workers{2};
+  TaskPool blocking{1};
+  AppServices app{windows, notification, action, workers, blocking};
+  platform::FakeAutostart autostart;
+  platform::FakeDesktop desktop;
+  platform::FakeWorkArea work_area;
+  platform::FakePrinter printer;
+  GeneralServices services{autostart, desktop, work_area, printer};
+  CommandRegistry registry;
+
+  CommandHarness() { register_all_commands(registry, services); }
+
+  // nullopt: the dispatcher did not know the name.
+  std::optional<CommandReply> send(CommandRequest req) {
+    auto done = std::make_shared<std::promise<CommandReply>>();
+    auto fut = done->get_future();
+    if (req.window_label.empty()) req.window_label = "main";
+    if (!dispatch_command(registry, app, std::move(req), [done](CommandReply r) { done->set_value(std::move(r)); }))
+      return std::nullopt;
+    return fut.get();
+  }
+  std::optional<CommandReply> call(const std::string& name, nlohmann::json args = nlohmann::json::object(),
+                                   const std::string& label = "main") {
+    CommandRequest req;
+    req.name = name;
+    req.json = std::move(args);
+    req.window_label = label;
+    return send(std::move(req));
+  }
+  std::optional<CommandReply> call_raw(const std::string& name, std::vector<std::uint8_t> bytes,
+                                       std::map<std::string, std::string> headers = {}) {
+    CommandRequest req;
+    req.name = name;
+    req.json = nullptr;
+    req.raw = std::move(bytes);
+    req.is_raw = true;
+    for (auto& [k, v] : headers) req.headers[k] = v;
+    return send(std::move(req));
+  }
+};
+
+}  // namespace vantorel::testing
