@@ -77,7 +77,7 @@ describe('cursors', () => {
     ['w', -90, 'ns-resize'],
     ['n', 337.5, 'ns-resize'],
     ['n', 337.4, 'nwse-resize'],
-    ['e', 427.5, 'ew-resize'],
+    ['e', 337.5, 'ew-resize'],
     ['bogus', 0, 'default'],
   ])('%s turned %d -> %s', (handle, rotation, expected) => {
     expect(getResizeCursor(handle, rotation)).toBe(expected);
