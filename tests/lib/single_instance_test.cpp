@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "src/lib/single_instance.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(HandoverFrame, EveryCharacterSurvives) {
+  const Handover h{"/home/a|b/c d", {"/usr/bin/vantorel", "a|b", "", "--action=capture_lasso", std::string("x\0y", 3),
+                                     "|", "ünï\ncode"}};
+  EXPECT_EQ(decode_handover(encode_handover(h)), h);
+  auto bytes = encode_handover(h);
+  bytes.pop_back();
+  EXPECT_FALSE(decode_handover(bytes).has_value());
+  EXPECT_FALSE(decode_handover({}).has_value());
+  EXPECT_FALSE(decode_handover({4, 0, 0, 0, 0xff, 0xff, 0xff, 0xff}).has_value());
+}
+
+struct Launches : ::testing::Test {
+  fs::path root;
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantorel-si-XXXXXX";
+    root = mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  pid_t start(const fs::path& cwd, const std::vector<std::string>& extra, const std::string& log) {
+    std::vector<std::string> args{SINGLE_INSTANCE_PROBE, (root / "instance").string(), (root / "record.json").string(),
+                                  (root / log).string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(cwd.c_str()) != 0) _exit(9);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(8);
+    }
+    return pid;
+  }
+  static int wait_exit(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool wait_ready(const std::string& log) {
+    for (int i = 0; i < 200; ++i) {
+      std::ifstream in(root / log);
+      std::string line;
+      if (std::getline(in, line) && line == "ready") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+};
+
+TEST_F(Launches, SecondLaunchHandsOverAndExitsQuietly) {
+  const pid_t first = start(root, {}, "first.log");
+  ASSERT_TRUE(wait_ready("first.log"));
+  const fs::path odd_cwd = root / "work|dir with space";
+  fs::create_directories(odd_cwd);
+  const pid_t second = start(odd_cwd, {"a|b", "--action=capture_lasso", "|"}, "second.log");
+  EXPECT_EQ(wait_exit(second), 0);
+  EXPECT_FALSE(fs::exists(root / "second.log"));
+  EXPECT_EQ(wait_exit(first), 0);
+
+  auto record = nlohmann::json::parse(std::ifstream(root / "record.json"));
+  EXPECT_EQ(record["cwd"], odd_cwd.string());
+  EXPECT_EQ(record["args"], (nlohmann::json{SINGLE_INSTANCE_PROBE, (root / "instance").string(),
+                                            (root / "record.json").string(), (root / "second.log").string(), "a|b",
+                                            "--action=capture_lasso", "|"}));
+  struct stat st {};
+  ASSERT_EQ(stat((root / "instance").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(Launches, StaleSocketOfAKilledInstanceIsTakenOver) {
+  const pid_t crashed = start(root, {}, "crashed.log");
+  ASSERT_TRUE(wait_ready("crashed.log"));
+  kill(crashed, SIGKILL);
+  wait_exit(crashed);
+  ASSERT_TRUE(fs::exists(root / "instance" / "instance.sock"));
+
+  const pid_t first = start(root, {}, "first.log");
+  ASSERT_TRUE(wait_ready("first.log"));
+  const pid_t second = start(root, {"--action=show"}, "second.log");
+  EXPECT_EQ(wait_exit(second), 0);
+  EXPECT_FALSE(fs::exists(root / "second.log"));
+  EXPECT_EQ(wait_exit(first), 0);
+}
+
+TEST_F(Launches, FolderOwnedLooselyIsTightened) {
+  fs::create_directories(root / "instance");
+  chmod((root / "instance").c_str(), 0777);
+  SingleInstance si(root / "instance");
+  EXPECT_FALSE(si.hand_over({"/", {"x"}}));  // nobody runs: we are first
+  struct stat st {};
+  stat((root / "instance").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+}  // namespace
+}  // namespace vantorel
