@@ -1,3 +1,11 @@
 export * from './api';
 export { isInShell, setShellTransport, shellTransport } from './transport';
 export type { EventCallback, EventMessage, InvokeArgs, InvokeOptions, ListenOptions, ShellTransport, Unlisten } from './transport';
+export { frontendLogger, isDebugLogOn, DEBUG_LOG_KEY } from './log';
+export type { LogLevel } from './log';
+export { useNotice } from './Notice';
+export type { NoticeHandle } from './Notice';
+export type { Notice, NoticeVariant } from './noticeTimer';
+export { Tooltip } from './Tooltip';
+export { loadFonts } from './fonts';
+export { preloadEditorChunks } from './preload';

@@ -1,0 +1,39 @@
+import { describe, expect, it, vi } from 'vitest';
+import { createFontLoader } from './fonts';
+import { preloadEditorChunks, PRELOAD_FALLBACK_DELAY_MS, PRELOAD_IDLE_TIMEOUT_MS } from './preload';
+import { tooltipAnchor, tooltipBubbleStyle } from './Tooltip';
+
+describe('font loading', () => {
+  it('requests the sheets once however often it is called', async () => {
+    const sheet = vi.fn(async () => undefined);
+    const load = createFontLoader([sheet, sheet]);
+    await load();
+    await load();
+    expect(sheet).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('editor preload', () => {
+  it.each([
+    { idle: true, expected: ['idle', PRELOAD_IDLE_TIMEOUT_MS] },
+    { idle: false, expected: ['timeout', PRELOAD_FALLBACK_DELAY_MS] },
+  ])('waits for an idle moment or a delay (idle callbacks: $idle)', ({ idle, expected }) => {
+    const chunk = vi.fn(async () => undefined);
+    const scheduled: [string, number, () => void][] = [];
+    preloadEditorChunks([chunk], {
+      requestIdleCallback: idle ? (task, { timeout }) => scheduled.push(['idle', timeout, task]) : undefined,
+      setTimeout: (task, ms) => scheduled.push(['timeout', ms, task]),
+    });
+    expect(chunk).not.toHaveBeenCalled();
+    expect(scheduled.map(([how, ms]) => [how, ms])).toEqual([expected]);
+    scheduled[0][2]();
+    expect(chunk).toHaveBeenCalledOnce();
+  });
+});
+
+describe('tooltip placement', () => {
+  it('anchors 8 px above the element, centred, and is not repositioned at the window top', () => {
+    expect(tooltipAnchor({ top: 4, left: 100, width: 40 })).toEqual({ top: -4, left: 120 });
+    expect(tooltipBubbleStyle({ top: -4, left: 120 }, true)).toMatchObject({ top: -4, color: '#1F1F20', background: '#F4F4F5' });
+  });
+});
