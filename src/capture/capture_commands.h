@@ -1,0 +1,22 @@
+#pragma once
+// The front end's direct still-capture commands over the capture core.
+#include <cstdint>
+
+#include "src/capture/capture_core.h"
+#include "src/lib/command.h"
+
+namespace vantorel::capture {
+
+CaptureResult capture_monitor(CaptureCore& core, std::size_t monitor_index);
+CaptureResult capture_region(CaptureCore& core, std::int32_t x, std::int32_t y, std::uint32_t width,
+                             std::uint32_t height, bool fast);
+CaptureResult capture_all_monitors(CaptureCore& core);
+
+}  // namespace vantorel::capture
+
+namespace vantorel {
+
+// Registers every capture and region-selection command under its name, replacing placeholders.
+void register_capture_commands(CommandRegistry& registry);
+
+}  // namespace vantorel

@@ -1,0 +1,119 @@
+// The end of a region selection: the cut and masked screenshot, or the chosen recording region.
+#include "src/capture/base64.h"
+#include "src/capture/png_codec.h"
+#include "src/capture/text.h"
+#include "src/lib/log.h"
+#include "src/overlay/masks.h"
+#include "src/overlay/region_selection.h"
+
+namespace vantorel::overlay {
+
+using capture::cat;
+
+void RegionSelection::fail_completion(OverlayEnv& env, const std::string& text) {
+  set_in_progress(false);
+  store_screenshot(std::nullopt);
+  write_log("ERROR", cat("complete_region_capture failed: ", text, ", restoring window"));
+  restore_window(env);
+  throw SelectionError(text);
+}
+
+CaptureResult RegionSelection::complete_region(OverlayEnv& env, std::uint32_t x, std::uint32_t y,
+                                               std::uint32_t width, std::uint32_t height, bool is_circle,
+                                               const std::optional<std::vector<Point>>& lasso) {
+  if (width == 0 || height == 0) {
+    cancel_selection(env);
+    throw SelectionError("Selection cancelled");
+  }
+  std::shared_ptr<const StoredScreenshot> shot;
+  {
+    std::lock_guard lock(screenshot_mutex_);
+    shot = stored_screenshot_;
+  }
+  if (!shot) {
+    write_log("ERROR", "No screenshot stored");
+    fail_completion(env, "No screenshot stored");
+  }
+  RgbaImage decoded;
+  if (!shot->pixels) {
+    try {
+      decoded = capture::decode_png(shot->png);
+    } catch (const capture::PngError& e) {
+      fail_completion(env, cat("Failed to load image: ", e.what()));
+    }
+  }
+  const RgbaImage& image = shot->pixels ? *shot->pixels : decoded;
+
+  const CropRect rect = crop_selection(image.width, image.height, x, y, width, height);
+  RgbaImage cut = crop_image(image, rect);
+  if (is_circle) apply_circle_mask(cut);
+  if (lasso && lasso->size() > 2) apply_lasso_mask(cut, *lasso);
+
+  std::vector<std::uint8_t> png;
+  try {
+    png = capture::encode_png(cut, true);
+  } catch (const capture::PngError& e) {
+    fail_completion(env, cat("Failed to encode cropped image: ", e.what()));
+  }
+  CaptureResult result{capture::base64_encode(png), cut.width, cut.height};
+
+  store_screenshot(std::nullopt);
+  set_in_progress(false);
+  bool has_main = false;
+  try {
+    has_main = env.windows.exists(kMainWindow);
+  } catch (const std::exception&) {
+  }
+  if (has_main) {
+    try {
+      env.windows.set_always_on_top(kMainWindow, false);
+    } catch (const std::exception&) {
+    }
+    {
+      // The editor sizes the window itself; the size from before the selection is dropped.
+      std::lock_guard lock(saved_mutex_);
+      saved_window_state_.reset();
+    }
+    for (auto op : {&platform::WindowHost::show, &platform::WindowHost::set_focus}) {
+      try {
+        (env.windows.*op)(kMainWindow);
+      } catch (const std::exception&) {
+      }
+    }
+    env.clock.sleep_for(kWindowSettle);
+    try {
+      env.windows.emit("region-capture-complete", to_json(result));
+    } catch (const std::exception&) {
+    }
+  }
+  return result;
+}
+
+RegionRect RegionSelection::complete_recording_region(OverlayEnv& env, RecordingKind kind, const RegionRect& r) {
+  const bool gif = kind == RecordingKind::Gif;
+  const char* prefix = gif ? "[GIF] complete_gif_region" : "[VIDEO DEBUG] complete_video_region";
+  write_log("INFO", cat(prefix, " received: x=", r.x, ", y=", r.y, ", width=", r.width, ", height=", r.height));
+  if (r.width == 0 || r.height == 0) {
+    cancel_selection(env);
+    throw SelectionError("Selection cancelled");
+  }
+  store_screenshot(std::nullopt);
+  set_in_progress(false);
+  bool has_main = false;
+  try {
+    has_main = env.windows.exists(kMainWindow);
+  } catch (const std::exception&) {
+  }
+  if (has_main) {
+    try {
+      env.windows.set_always_on_top(kMainWindow, false);
+    } catch (const std::exception&) {
+    }
+    std::lock_guard lock(saved_mutex_);
+    saved_window_state_.reset();
+  }
+  write_log("INFO", cat(prefix, " returning: x=", r.x, ", y=", r.y, ", width=", r.width, ", height=", r.height));
+  return r;
+}
+
+}  // namespace vantorel::overlay

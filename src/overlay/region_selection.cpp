@@ -1,0 +1,290 @@
+#include "src/overlay/region_selection.h"
+
+#include <memory>
+#include <thread>
+
+#include "src/capture/text.h"
+#include "src/lib/log.h"
+
+namespace vantorel::overlay {
+
+using capture::cat;
+
+void OneShot::signal() {
+  {
+    std::lock_guard lock(mutex_);
+    set_ = true;
+  }
+  cv_.notify_all();
+}
+
+bool OneShot::signalled() {
+  std::lock_guard lock(mutex_);
+  return set_;
+}
+
+bool OneShot::wait_for(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return cv_.wait_for(lock, timeout, [this] { return set_; });
+}
+
+void SystemClock::sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+bool SystemClock::wait_for(OneShot& signal, std::chrono::milliseconds timeout) { return signal.wait_for(timeout); }
+
+std::uint64_t SystemClock::unix_millis() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  if (now.count() < 0) return 0;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+namespace {
+
+void log_sid(std::string_view level, std::uint64_t sid, const std::string& message) {
+  write_log(level, cat("[capture.overlay] [sid=", sid, "] ", message));
+}
+
+void log_overlay(std::string_view level, const std::string& message) {
+  write_log(level, "[capture.overlay] " + message);
+}
+
+// Window operations never stop a selection: a missing window or a refused operation is skipped.
+template <typename F>
+void quietly(F&& op) {
+  try {
+    op();
+  } catch (const std::exception&) {
+  }
+}
+
+bool main_exists(OverlayEnv& env) {
+  try {
+    return env.windows.exists(kMainWindow);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The shell takes logical sizes; the selection works in physical pixels.
+double main_scale(OverlayEnv& env) {
+  try {
+    const double s = env.windows.scale_factor(kMainWindow);
+    return s > 0 ? s : 1.0;
+  } catch (const std::exception&) {
+    return 1.0;
+  }
+}
+
+void emit_quietly(OverlayEnv& env, const std::string& event, const nlohmann::json& payload) {
+  quietly([&] { env.windows.emit(event, payload); });
+}
+
+}  // namespace
+
+std::uint64_t RegionSelection::next_sid(Clock& clock) {
+  const std::uint64_t value = sid_counter_.fetch_add(1);
+  const std::uint64_t now = clock.unix_millis();
+  return now == 0 ? value : value ^ now;
+}
+
+bool RegionSelection::capture_in_progress() {
+  std::lock_guard lock(progress_mutex_);
+  return capture_in_progress_;
+}
+
+void RegionSelection::set_in_progress(bool on) {
+  std::lock_guard lock(progress_mutex_);
+  capture_in_progress_ = on;
+}
+
+bool RegionSelection::has_screenshot() {
+  std::lock_guard lock(screenshot_mutex_);
+  return stored_screenshot_ != nullptr;
+}
+
+void RegionSelection::store_screenshot(std::optional<StoredScreenshot> shot) {
+  std::lock_guard lock(screenshot_mutex_);
+  stored_screenshot_ = shot ? std::make_shared<const StoredScreenshot>(std::move(*shot)) : nullptr;
+}
+
+std::optional<SavedWindowState> RegionSelection::saved_window_state() {
+  std::lock_guard lock(saved_mutex_);
+  return saved_window_state_;
+}
+
+CaptureResult RegionSelection::start(OverlayEnv& env, const std::string& event) {
+  {
+    std::lock_guard lock(progress_mutex_);
+    if (capture_in_progress_) {
+      // The running selection stays as it is; its overlay comes to the front.
+      quietly([&] { env.windows.show(kMainWindow); });
+      quietly([&] { env.windows.set_focus(kMainWindow); });
+      throw SelectionError("Capture already in progress");
+    }
+    capture_in_progress_ = true;
+  }
+  return setup_overlay(env, event);
+}
+
+CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string& event) {
+  const std::uint64_t sid = next_sid(env.clock);
+  log_sid("INFO", sid, "setup_overlay start event=" + event);
+  log_sid("INFO", sid, "inner start event=" + event);
+
+  std::optional<MonitorInfo> primary;
+  try {
+    for (const auto& m : env.list_monitors()) {
+      if (m.is_primary) {
+        primary = m;
+        break;
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  if (!primary) {
+    write_log("ERROR", "No primary monitor found");
+    fail_setup(env, "No primary monitor found");
+  }
+
+  write_log("INFO", "Hiding main window for capture");
+  if (main_exists(env)) {
+    bool maximized = false;
+    quietly([&] { maximized = env.windows.is_maximized(kMainWindow); });
+    try {
+      const auto size = env.windows.inner_size(kMainWindow);
+      const double scale = main_scale(env);
+      const SavedWindowState state{static_cast<std::uint32_t>(size.width * scale + 0.5),
+                                   static_cast<std::uint32_t>(size.height * scale + 0.5), maximized};
+      {
+        std::lock_guard lock(saved_mutex_);
+        saved_window_state_ = state;
+      }
+      write_log("INFO", cat("Saved window state: ", state.width, "x", state.height, ", maximized: ", state.maximized));
+    } catch (const std::exception&) {
+      // An earlier saved state stays in place.
+    }
+    if (maximized) quietly([&] { env.windows.unmaximize(kMainWindow); });
+    quietly([&] { env.windows.hide(kMainWindow); });
+  }
+
+  env.clock.sleep_for(kHideSettle);
+
+  write_log("INFO", "Calling capture_fullscreen");
+  capture::CapturedFrame frame;
+  try {
+    frame = env.capture_fullscreen();
+  } catch (const std::exception& e) {
+    fail_setup(env, e.what());
+  }
+  write_log("INFO", cat("Capture successful: ", frame.result.width, "x", frame.result.height));
+  store_screenshot(StoredScreenshot{std::move(frame.png), std::move(frame.pixels)});
+
+  if (main_exists(env)) {
+    const double scale = main_scale(env);
+    quietly([&] { env.windows.set_decorations(kMainWindow, false); });
+    quietly([&] { env.windows.set_always_on_top(kMainWindow, true); });
+    quietly([&] { env.windows.set_position(kMainWindow, {primary->x / scale, primary->y / scale}); });
+    quietly([&] { env.windows.set_size(kMainWindow, {primary->width / scale, primary->height / scale}); });
+
+    // Registered before anything is emitted, so an answer cannot slip past.
+    const bool wants_ready = event == kStartRegionSelection;
+    // Shared with the listener: a late event may still reach it while it is being removed.
+    auto ready = std::make_shared<OneShot>();
+    std::optional<platform::ListenerId> listener;
+    if (wants_ready) {
+      quietly([&] {
+        listener = env.windows.listen("region-selection-ready", [ready](const nlohmann::json&) { ready->signal(); });
+      });
+    }
+
+    write_log("INFO", "Emitting " + event + " event");
+    emit_quietly(env, event,
+                 {{"data", frame.result.data}, {"width", frame.result.width}, {"height", frame.result.height}});
+
+    if (wants_ready) {
+      env.clock.wait_for(*ready, kReadyWait);  // running out of time is not an error
+      if (listener) quietly([&] { env.windows.unlisten(*listener); });
+    }
+
+    quietly([&] {
+      if (env.windows.exists(kAnnotationOverlayWindow)) env.windows.hide(kAnnotationOverlayWindow);
+    });
+
+    write_log("INFO", "Showing overlay window");
+    quietly([&] { env.windows.show(kMainWindow); });
+    quietly([&] { env.windows.set_focus(kMainWindow); });
+    emit_quietly(env, "region-selection-shown", nullptr);
+    env.clock.sleep_for(kWindowSettle);
+    quietly([&] { env.windows.set_focus(kMainWindow); });
+  }
+
+  log_sid("INFO", sid, "setup_overlay success");
+  return frame.result;
+}
+
+void RegionSelection::fail_setup(OverlayEnv& env, const std::string& text) {
+  const std::uint64_t sid = next_sid(env.clock);
+  log_sid("ERROR", sid, "fail_overlay_setup: " + text);
+  set_in_progress(false);
+  store_screenshot(std::nullopt);
+  restore_window(env);
+  if (main_exists(env)) {
+    env.clock.sleep_for(kWindowSettle);
+    emit_quietly(env, "region-capture-cancelled", nullptr);
+  }
+  throw SelectionError(text);
+}
+
+void RegionSelection::restore_window(OverlayEnv& env) {
+  if (!main_exists(env)) return;
+  quietly([&] { env.windows.set_always_on_top(kMainWindow, false); });
+  quietly([&] { env.windows.set_decorations(kMainWindow, false); });
+  std::optional<SavedWindowState> saved;
+  {
+    std::lock_guard lock(saved_mutex_);
+    saved = std::move(saved_window_state_);
+    saved_window_state_.reset();
+  }
+  if (!saved) {
+    log_overlay("WARN", "restore_window: no saved state");
+  } else {
+    log_overlay("INFO", cat("restore_window ", saved->width, "x", saved->height, " maximized=", saved->maximized));
+    if (saved->maximized) {
+      quietly([&] { env.windows.maximize(kMainWindow); });
+    } else {
+      const double scale = main_scale(env);
+      quietly([&] { env.windows.set_size(kMainWindow, {saved->width / scale, saved->height / scale}); });
+      quietly([&] { env.windows.center(kMainWindow); });
+    }
+  }
+  env.clock.sleep_for(kWindowSettle);
+  quietly([&] { env.windows.show(kMainWindow); });
+  quietly([&] { env.windows.set_focus(kMainWindow); });
+}
+
+void RegionSelection::cancel_selection(OverlayEnv& env) {
+  write_log("INFO", "Cancelling region capture");
+  store_screenshot(std::nullopt);
+  set_in_progress(false);
+  restore_window(env);
+  if (main_exists(env)) {
+    env.clock.sleep_for(kWindowSettle);
+    emit_quietly(env, "region-capture-cancelled", nullptr);
+  }
+}
+
+void RegionSelection::cancel(OverlayEnv& env) { cancel_selection(env); }
+
+void RegionSelection::reset() {
+  set_in_progress(false);
+  store_screenshot(std::nullopt);
+  std::lock_guard lock(saved_mutex_);
+  saved_window_state_.reset();
+}
+
+RegionSelection& region_selection() {
+  static RegionSelection selection;
+  return selection;
+}
+
+}  // namespace vantorel::overlay
