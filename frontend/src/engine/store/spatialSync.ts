@@ -5,11 +5,17 @@ import { SpatialHash } from '../hit/spatialHash';
 import type { Drawable } from '../model';
 import type { ItemListKey, StoreLists } from './state';
 
-const sameIdsInOrder = (a: readonly Drawable[], b: readonly Drawable[]): boolean =>
-  a.length === b.length && a.every((item, i) => item.id === b[i].id);
+function sameIdsInOrder(a: readonly Drawable[], b: readonly Drawable[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i].id !== b[i].id) return false;
+  return true;
+}
 
-const isPrefix = (prefix: readonly Drawable[], list: readonly Drawable[]): boolean =>
-  prefix.length <= list.length && prefix.every((item, i) => item === list[i]);
+function isPrefix(prefix: readonly Drawable[], list: readonly Drawable[]): boolean {
+  if (prefix.length > list.length) return false;
+  for (let i = 0; i < prefix.length; i++) if (prefix[i] !== list[i]) return false;
+  return true;
+}
 
 export class StoreSpatialIndex {
   readonly hash: SpatialHash;
