@@ -35,3 +35,21 @@ export function nextZIndexCounter(items: Iterable<Pick<Drawable, 'zIndex'>>): nu
   }
   return max === null ? 1 : Math.floor(max) + 1;
 }
+
+let spotlightCounter = 0;
+
+/** "spotlight-" + creation time in ms + "-" + a counter of the window starting at 1. */
+export function makeSpotlightId(nowMs: number = Date.now()): string {
+  spotlightCounter += 1;
+  return `spotlight-${nowMs}-${spotlightCounter}`;
+}
+
+const ZOOM_RANDOM_CHARS = 7;
+const BASE36 = '0123456789abcdefghijklmnopqrstuvwxyz';
+
+/** "zoom_" + 7 random base-36 characters + "_" + creation time in ms. */
+export function makeZoomId(nowMs: number = Date.now(), random: () => number = Math.random): string {
+  let tag = '';
+  for (let i = 0; i < ZOOM_RANDOM_CHARS; i++) tag += BASE36[Math.floor(random() * BASE36.length) % BASE36.length];
+  return `zoom_${tag}_${nowMs}`;
+}

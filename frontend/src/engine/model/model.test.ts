@@ -97,3 +97,15 @@ describe('type tests and shape creation', () => {
     expect(shape.border.fill).not.toBe(defaultShapeStyle.border.fill);
   });
 });
+
+describe('spotlight and zoom ids', () => {
+  it('numbers spotlights per window and tags zooms with base-36 characters', async () => {
+    const { makeSpotlightId, makeZoomId } = await import('./ids');
+    const first = makeSpotlightId(5);
+    const second = makeSpotlightId(5);
+    expect(Number(second.split('-')[2])).toBe(Number(first.split('-')[2]) + 1);
+    expect(first).toMatch(/^spotlight-5-\d+$/);
+    expect(makeZoomId(9, () => 0.999)).toBe('zoom_zzzzzzz_9');
+    expect(makeZoomId(9)).toMatch(/^zoom_[0-9a-z]{7}_9$/);
+  });
+});
