@@ -54,3 +54,18 @@ describe('spatial index of a store', () => {
     expect(store.spatialIndex.size).toBe(0);
   });
 });
+
+describe('operation names', () => {
+  const kinds = ['Shape', 'PenStroke', 'HighlighterStroke', 'LineStroke', 'ArrowStroke', 'TextItem', 'WhiteboardImage', 'ScreenshotImage', 'EffectRegion'];
+  const replaceable = ['PenStroke', 'HighlighterStroke', 'LineStroke', 'ArrowStroke'];
+  const names = [
+    ...kinds.flatMap((k) => [`add${k}`, `update${k}`, `delete${k}`, `select${k}`, `getSelected${k}`]),
+    ...replaceable.map((k) => `replace${k}`),
+  ];
+
+  it('every kind has its operations and only strokes, lines and arrows can be replaced', () => {
+    const store = testStore('editor') as unknown as Record<string, unknown>;
+    expect(names.filter((name) => typeof store[name] !== 'function')).toEqual([]);
+    expect(['replaceShape', 'replaceTextItem', 'replaceEffectRegion'].filter((name) => name in store)).toEqual([]);
+  });
+});
