@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "ocr_engine/pipeline_builder.h"
 #include "ocr_engine/stage_config.h"
