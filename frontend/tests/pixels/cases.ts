@@ -46,6 +46,38 @@ function arrowAtHalfOpacity(): CaseResult {
   return { name: 'arrow at 50% opacity has even alpha where head and shaft overlap', ok, detail: `overlap ${overlap}, shaft ${shaft}, max ${max}` };
 }
 
+/** Pixels with alpha above `threshold`. */
+function coverage(data: ImageData, threshold: number): number {
+  let n = 0;
+  for (let i = 3; i < data.data.length; i += 4) if (data.data[i] > threshold) n++;
+  return n;
+}
+
+function halfOpacityShapesMatchOpaque(): CaseResult {
+  const details: string[] = [];
+  let ok = true;
+  const variants = [
+    { name: 'elbow double-ended', over: { routeType: 'elbow' as const, sourcePort: 'e' as const, targetPort: 'w' as const, startX: 20, startY: 30, endX: 250, endY: 130, doubleEnded: true, headType: 'standard' as const } },
+    { name: 'head none', over: { startX: 20, startY: 80, endX: 250, endY: 40, headType: 'none' as const } },
+    { name: 'dashed', over: { startX: 20, startY: 80, endX: 250, endY: 120, style: 'dashed' as const, headType: 'notched' as const } },
+    { name: 'block head', over: { startX: 250, startY: 20, endX: 30, endY: 140, headType: 'block' as const } },
+  ];
+  for (const v of variants) {
+    const opaque = canvas(300, 160);
+    const half = canvas(300, 160);
+    drawArrow(opaque, arrowAt('a', 1, { width: 10, color: '#000000', opacity: 100, ...v.over }));
+    drawArrow(half, arrowAt('a', 1, { width: 10, color: '#000000', opacity: 50, ...v.over }));
+    const a = coverage(opaque.getImageData(0, 0, 300, 160), 200);
+    const dataHalf = half.getImageData(0, 0, 300, 160);
+    const b = coverage(dataHalf, 100);
+    const max = maxAlpha(dataHalf);
+    const same = Math.abs(a - b) <= a * 0.02 && max <= HALF + ROUNDING;
+    ok &&= same;
+    details.push(`${v.name}: ${a} vs ${b} px, max ${max}`);
+  }
+  return { name: 'semi-transparent arrows cover the pixels of the opaque ones, each once', ok, detail: details.join('; ') };
+}
+
 function gradientArrowAtHalfOpacity(): CaseResult {
   const ctx = canvas(200, 100);
   const gradient = { angle: 0, stops: [{ color: '#FF0000', position: 0 }, { color: '#0000FF', position: 100 }] };
@@ -150,7 +182,7 @@ function roundedRectangleOpacity(): CaseResult {
   return { name: 'gradient shape fill follows the shape opacity', ok: Math.abs(a - HALF) <= ROUNDING, detail: `alpha ${a}` };
 }
 
-const CASES = [arrowAtHalfOpacity, gradientArrowAtHalfOpacity, gradientLineAtHalfOpacity, dottedBorder, multiLineText, roundedRectangleOpacity];
+const CASES = [arrowAtHalfOpacity, halfOpacityShapesMatchOpaque, gradientArrowAtHalfOpacity, gradientLineAtHalfOpacity, dottedBorder, multiLineText, roundedRectangleOpacity];
 
 declare global {
   interface Window {
