@@ -1,0 +1,402 @@
+#include "src/overlay/region_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "log_capture.h"
+#include "platform/fakes/fake_window_host.h"
+#include "src/capture/base64.h"
+#include "src/capture/png_codec.h"
+
+namespace vantorel::overlay {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::FakeWindowHost;
+using platform::RgbaImage;
+
+// Records the waits instead of sleeping; a wait for a signal ends at once with whatever the
+// signal's state is by then (the fake host delivers answers synchronously inside emit).
+class FakeClock : public Clock {
+ public:
+  void sleep_for(std::chrono::milliseconds d) override {
+    std::lock_guard lock(mutex);
+    sleeps.push_back(d.count());
+  }
+  bool wait_for(OneShot& signal, std::chrono::milliseconds timeout) override {
+    std::lock_guard lock(mutex);
+    waits.push_back(timeout.count());
+    const bool got = signal.signalled();
+    answered.push_back(got);
+    return got;
+  }
+  std::uint64_t unix_millis() override { return now; }
+
+  std::mutex mutex;
+  std::vector<long> sleeps, waits;
+  std::vector<bool> answered;
+  std::uint64_t now = 0;
+};
+
+RgbaImage gradient(std::uint32_t w, std::uint32_t h) {
+  RgbaImage img;
+  img.width = w;
+  img.height = h;
+  img.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* p = img.row(y) + x * 4;
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(y);
+      p[2] = 7;
+      p[3] = 255;
+    }
+  return img;
+}
+
+capture::CapturedFrame frame_of(const RgbaImage& img) {
+  capture::CapturedFrame f;
+  f.pixels = img;
+  f.png = capture::encode_png(img, true);
+  f.result = {capture::base64_encode(f.png), img.width, img.height};
+  return f;
+}
+
+std::vector<std::string> events(FakeWindowHost& host) {
+  std::vector<std::string> out;
+  for (const auto& e : host.emitted()) out.push_back(e.event);
+  return out;
+}
+
+class SelectionTest : public ::testing::Test {
+ protected:
+  SelectionTest() {
+    platform::WindowOptions main;
+    main.width = 630;
+    main.height = 122;
+    host.add_window("main", main);
+    env.list_monitors = [this] { return monitors; };
+    env.capture_fullscreen = [this] {
+      ++captures;
+      if (capture_error) throw capture::CaptureError(*capture_error);
+      return frame_of(screen);
+    };
+  }
+
+  // Answers the overlay's start event the way the selection screen does once it has drawn.
+  void answer_ready() {
+    host.on_emit = [this](const FakeWindowHost::Emitted& e) {
+      if (e.event == kStartRegionSelection) host.page_emit("region-selection-ready", nullptr);
+    };
+  }
+
+  testing::LogCapture log;
+  FakeWindowHost host;
+  FakeClock clock;
+  OverlayEnv env{host, clock, {}, {}};
+  std::vector<MonitorInfo> monitors{{0, "Display 0", 0, 0, 320, 200, true, 1.0f, 0},
+                                    {1, "Display 1", 320, 0, 100, 100, false, 1.0f, 1}};
+  RgbaImage screen = gradient(320, 200);
+  std::optional<std::string> capture_error;
+  std::atomic<int> captures{0};
+  RegionSelection selection;
+};
+
+TEST_F(SelectionTest, StartTurnsMainIntoTheOverlayAndWaitsForTheReadyAnswer) {
+  answer_ready();
+  const CaptureResult r = selection.start(env, kStartRegionSelection);
+  EXPECT_EQ(r.width, 320u);
+  EXPECT_EQ(r.height, 200u);
+  EXPECT_EQ(capture::decode_png(capture::base64_decode(r.data)).pixels, screen.pixels);
+
+  const std::vector<std::string> want{
+      "hide main",
+      "set_decorations main false",
+      "set_always_on_top main true",
+      "set_position main 0,0",
+      "set_size main 320x200",
+      "emit start-region-selection",
+      "show main",
+      "set_focus main",
+      "emit region-selection-shown",
+      "set_focus main",
+  };
+  EXPECT_EQ(host.operations(), want);
+  EXPECT_EQ(clock.sleeps, (std::vector<long>{400, 50}));
+  EXPECT_EQ(clock.waits, (std::vector<long>{800}));
+  EXPECT_EQ(clock.answered, (std::vector<bool>{true}));
+  const auto emitted = host.emitted();
+  EXPECT_EQ(emitted[0].payload["data"], r.data);
+  EXPECT_EQ(emitted[0].payload["width"], 320);
+  EXPECT_TRUE(emitted[1].payload.is_null());
+
+  EXPECT_TRUE(selection.capture_in_progress());
+  EXPECT_TRUE(selection.has_screenshot());
+  const auto saved = selection.saved_window_state();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width, 630u);
+  EXPECT_EQ(saved->height, 122u);
+  EXPECT_FALSE(saved->maximized);
+  EXPECT_TRUE(log.has("[INFO] Saved window state: 630x122, maximized: false"));
+  // The listener is gone once the wait is over: a late answer reaches nobody.
+  host.page_emit("region-selection-ready", nullptr);
+}
+
+TEST_F(SelectionTest, OverlayIsShownEvenWhenTheReadyAnswerNeverComes) {
+  selection.start(env, kStartRegionSelection);
+  EXPECT_EQ(clock.waits, (std::vector<long>{800}));
+  EXPECT_EQ(clock.answered, (std::vector<bool>{false}));
+  EXPECT_EQ(events(host), (std::vector<std::string>{kStartRegionSelection, "region-selection-shown"}));
+  EXPECT_TRUE(host.window("main").visible);
+}
+
+// With real waits: an answer from another thread ends the 800 ms wait early.
+TEST_F(SelectionTest, RealWaitEndsAsSoonAsTheAnswerArrives) {
+  SystemClock real;
+  OverlayEnv real_env{host, real, env.list_monitors, env.capture_fullscreen};
+  std::thread answer;
+  host.on_emit = [&](const FakeWindowHost::Emitted& e) {
+    if (e.event == kStartRegionSelection)
+      answer = std::thread([&] {
+        std::this_thread::sleep_for(20ms);
+        host.page_emit("region-selection-ready", nullptr);
+      });
+  };
+  const auto t0 = std::chrono::steady_clock::now();
+  selection.start(real_env, kStartRegionSelection);
+  const auto elapsed = std::chrono::steady_clock::now() - t0;
+  answer.join();
+  EXPECT_LT(elapsed, 400ms + 50ms + 300ms);
+}
+
+TEST_F(SelectionTest, RecordingRegionStartsNeverWaitForAnAnswer) {
+  for (const char* event : {kStartGifRegionSelection, kStartVideoRegionSelection}) {
+    selection.reset();
+    selection.start(env, event);
+  }
+  EXPECT_TRUE(clock.waits.empty());
+  EXPECT_EQ(events(host), (std::vector<std::string>{kStartGifRegionSelection, "region-selection-shown",
+                                                    kStartVideoRegionSelection, "region-selection-shown"}));
+}
+
+// Of two starts at the same time exactly one proceeds; the other brings the overlay forward.
+TEST_F(SelectionTest, SecondConcurrentStartIsRefused) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> first_capturing;
+  env.capture_fullscreen = [&] {
+    first_capturing.set_value();
+    released.wait();
+    return frame_of(screen);
+  };
+  auto first = std::async(std::launch::async, [&] { return selection.start(env, kStartRegionSelection); });
+  first_capturing.get_future().wait();
+  const std::size_t ops_before = host.operations().size();
+  try {
+    selection.start(env, kStartRegionSelection);
+    FAIL() << "second start went through";
+  } catch (const SelectionError& e) {
+    EXPECT_STREQ(e.what(), "Capture already in progress");
+  }
+  const auto ops = host.operations();
+  EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(ops_before), ops.end()),
+            (std::vector<std::string>{"show main", "set_focus main"}));
+  release.set_value();
+  EXPECT_EQ(first.get().width, 320u);
+  EXPECT_TRUE(selection.capture_in_progress());
+}
+
+TEST_F(SelectionTest, MaximizedMainIsUnmaximizedAndMaximizedAgainOnCancel) {
+  host.maximize("main");
+  selection.start(env, kStartGifRegionSelection);
+  auto ops = host.operations();
+  EXPECT_EQ(ops[1], "unmaximize main");
+  EXPECT_EQ(ops[2], "hide main");
+  EXPECT_TRUE(selection.saved_window_state()->maximized);
+
+  const std::size_t before = ops.size();
+  selection.cancel(env);
+  ops = host.operations();
+  EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(before), ops.end()),
+            (std::vector<std::string>{"set_always_on_top main false", "set_decorations main false", "maximize main",
+                                      "show main", "set_focus main", "emit region-capture-cancelled"}));
+  EXPECT_FALSE(selection.capture_in_progress());
+  EXPECT_FALSE(selection.has_screenshot());
+  EXPECT_FALSE(selection.saved_window_state());
+  EXPECT_TRUE(log.has("[INFO] Cancelling region capture"));
+}
+
+TEST_F(SelectionTest, CancelRestoresTheSavedSizeCentred) {
+  selection.start(env, kStartRegionSelection);
+  const std::size_t before = host.operations().size();
+  selection.cancel(env);
+  const auto ops = host.operations();
+  EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(before), ops.end()),
+            (std::vector<std::string>{"set_always_on_top main false", "set_decorations main false",
+                                      "set_size main 630x122", "center main", "show main", "set_focus main",
+                                      "emit region-capture-cancelled"}));
+  EXPECT_TRUE(log.has("[INFO] [capture.overlay] restore_window 630x122 maximized=false"));
+}
+
+TEST_F(SelectionTest, RestoreWithoutSavedStateLeavesTheSizeAlone) {
+  selection.cancel(env);
+  const std::vector<std::string> want{"set_always_on_top main false", "set_decorations main false", "show main",
+                                      "set_focus main", "emit region-capture-cancelled"};
+  EXPECT_EQ(host.operations(), want);
+  EXPECT_TRUE(log.has("[WARN] [capture.overlay] restore_window: no saved state"));
+}
+
+TEST_F(SelectionTest, FailedCaptureEndsTheSetUpWithANewSid) {
+  clock.now = 1'000'000;
+  capture_error = "BitBlt failed: XGetImage failed";
+  try {
+    selection.start(env, kStartRegionSelection);
+    FAIL();
+  } catch (const SelectionError& e) {
+    EXPECT_STREQ(e.what(), "BitBlt failed: XGetImage failed");
+  }
+  EXPECT_FALSE(selection.capture_in_progress());
+  EXPECT_FALSE(selection.has_screenshot());
+  EXPECT_EQ(events(host), (std::vector<std::string>{"region-capture-cancelled"}));
+  // Counter 1 and 2, each XOR the time.
+  EXPECT_TRUE(log.has("[INFO] [capture.overlay] [sid=" + std::to_string(1 ^ 1'000'000) +
+                      "] setup_overlay start event=start-region-selection"));
+  EXPECT_TRUE(log.has("[ERROR] [capture.overlay] [sid=" + std::to_string(2 ^ 1'000'000) +
+                      "] fail_overlay_setup: BitBlt failed: XGetImage failed"));
+  // The failure restored the window from the state saved a moment before.
+  EXPECT_FALSE(selection.saved_window_state());
+  // And a new start proceeds.
+  capture_error.reset();
+  EXPECT_NO_THROW(selection.start(env, kStartRegionSelection));
+}
+
+TEST_F(SelectionTest, NoPrimaryMonitor) {
+  monitors.clear();
+  try {
+    selection.start(env, kStartRegionSelection);
+    FAIL();
+  } catch (const SelectionError& e) {
+    EXPECT_STREQ(e.what(), "No primary monitor found");
+  }
+  EXPECT_EQ(captures.load(), 0);
+  EXPECT_FALSE(selection.capture_in_progress());
+}
+
+TEST_F(SelectionTest, AnnotationOverlayIsHiddenAndNotShownAgain) {
+  host.add_window("annotation-overlay", {});
+  host.show("annotation-overlay");
+  selection.start(env, kStartRegionSelection);
+  EXPECT_FALSE(host.window("annotation-overlay").visible);
+  selection.complete_region(env, 0, 0, 10, 10, false, std::nullopt);
+  EXPECT_FALSE(host.window("annotation-overlay").visible);
+}
+
+TEST_F(SelectionTest, WithoutMainTheSetUpSucceedsQuietly) {
+  FakeWindowHost empty;
+  OverlayEnv bare{empty, clock, env.list_monitors, env.capture_fullscreen};
+  EXPECT_EQ(selection.start(bare, kStartRegionSelection).width, 320u);
+  EXPECT_TRUE(empty.operations().empty());
+  EXPECT_TRUE(selection.has_screenshot());
+  EXPECT_EQ(selection.complete_region(bare, 0, 0, 5, 5, false, std::nullopt).width, 5u);
+  EXPECT_TRUE(empty.operations().empty());
+}
+
+TEST_F(SelectionTest, CompletionCutsMasksAndHandsMainBack) {
+  selection.start(env, kStartRegionSelection);
+  const std::size_t before = host.operations().size();
+  const CaptureResult r = selection.complete_region(env, 300, 190, 50, 50, true, std::vector<Point>{{0, 0}, {20, 0}, {0, 10}});
+  EXPECT_EQ(r.width, 20u);  // cut at the screenshot's edge
+  EXPECT_EQ(r.height, 10u);
+  const RgbaImage img = capture::decode_png(capture::base64_decode(r.data));
+  EXPECT_EQ(img.row(0)[0], 44);  // x 300 of the gradient
+  EXPECT_EQ(img.row(0)[1], 190);
+  EXPECT_EQ(img.row(0)[3], 0);       // circle corner
+  EXPECT_EQ(img.row(5)[15 * 4 + 3], 0);  // inside the disc but outside the triangle
+  EXPECT_EQ(img.row(3)[4 * 4 + 3], 255);
+
+  const auto ops = host.operations();
+  EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(before), ops.end()),
+            (std::vector<std::string>{"set_always_on_top main false", "show main", "set_focus main",
+                                      "emit region-capture-complete"}));
+  EXPECT_EQ(host.emitted().back().payload["data"], r.data);
+  EXPECT_EQ(host.emitted().back().payload["width"], 20);
+  EXPECT_FALSE(selection.capture_in_progress());
+  EXPECT_FALSE(selection.has_screenshot());
+  EXPECT_FALSE(selection.saved_window_state());
+  EXPECT_EQ(host.window("main").size.width, 320);  // still covers the primary monitor
+}
+
+TEST_F(SelectionTest, StartBeyondTheScreenshotGivesTheLastColumn) {
+  selection.start(env, kStartRegionSelection);
+  const CaptureResult r = selection.complete_region(env, 5000, 10, 30, 30, false, std::nullopt);
+  EXPECT_EQ(r.width, 1u);
+  EXPECT_EQ(r.height, 30u);
+}
+
+TEST_F(SelectionTest, EmptySelectionCancels) {
+  selection.start(env, kStartRegionSelection);
+  try {
+    selection.complete_region(env, 10, 10, 0, 5, false, std::nullopt);
+    FAIL();
+  } catch (const SelectionError& e) {
+    EXPECT_STREQ(e.what(), "Selection cancelled");
+  }
+  EXPECT_EQ(events(host).back(), "region-capture-cancelled");
+  EXPECT_FALSE(selection.capture_in_progress());
+}
+
+TEST_F(SelectionTest, ResetThenCompleteFindsNoScreenshot) {
+  selection.start(env, kStartRegionSelection);
+  selection.reset();
+  EXPECT_FALSE(selection.capture_in_progress());
+  EXPECT_FALSE(selection.saved_window_state());
+  const std::size_t before = host.operations().size();
+  try {
+    selection.complete_region(env, 0, 0, 10, 10, false, std::nullopt);
+    FAIL();
+  } catch (const SelectionError& e) {
+    EXPECT_STREQ(e.what(), "No screenshot stored");
+  }
+  EXPECT_TRUE(log.has("[ERROR] No screenshot stored"));
+  EXPECT_TRUE(log.has("[ERROR] complete_region_capture failed: No screenshot stored, restoring window"));
+  // The window is restored, but no cancel event goes out on this path.
+  const auto ops = host.operations();
+  EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(before), ops.end()),
+            (std::vector<std::string>{"set_always_on_top main false", "set_decorations main false", "show main",
+                                      "set_focus main"}));
+  EXPECT_NO_THROW(selection.start(env, kStartRegionSelection));
+}
+
+TEST_F(SelectionTest, UndecodableScreenshotFailsWithTheDecodersText) {
+  selection.store_screenshot(StoredScreenshot{{1, 2, 3}, std::nullopt});
+  try {
+    selection.complete_region(env, 0, 0, 10, 10, false, std::nullopt);
+    FAIL();
+  } catch (const SelectionError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Failed to load image: ", 0), 0u) << e.what();
+  }
+}
+
+TEST_F(SelectionTest, RecordingRegionCompletion) {
+  selection.start(env, kStartGifRegionSelection);
+  const std::size_t before = host.operations().size();
+  const RegionRect r = selection.complete_recording_region(env, RecordingKind::Gif, {5, 6, 70, 80});
+  EXPECT_EQ(std::tie(r.x, r.y, r.width, r.height), std::make_tuple(5u, 6u, 70u, 80u));
+  const auto ops = host.operations();
+  EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(before), ops.end()),
+            (std::vector<std::string>{"set_always_on_top main false"}));
+  EXPECT_FALSE(selection.capture_in_progress());
+  EXPECT_FALSE(selection.has_screenshot());
+  EXPECT_TRUE(log.has("[INFO] [GIF] complete_gif_region received: x=5, y=6, width=70, height=80"));
+  EXPECT_TRUE(log.has("[INFO] [GIF] complete_gif_region returning: x=5, y=6, width=70, height=80"));
+
+  selection.start(env, kStartVideoRegionSelection);
+  EXPECT_THROW(selection.complete_recording_region(env, RecordingKind::Video, {5, 6, 70, 0}), SelectionError);
+  EXPECT_EQ(events(host).back(), "region-capture-cancelled");
+  EXPECT_TRUE(log.has("[INFO] [VIDEO DEBUG] complete_video_region received: x=5, y=6, width=70, height=0"));
+}
+
+}  // namespace
+}  // namespace vantorel::overlay
