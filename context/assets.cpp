@@ -6,6 +6,25 @@
 
 namespace vantorel::context {
 
+AssetTable::AssetTable(std::span<const AssetEntry> entries, std::span<const unsigned char> blob)
+    : entries_(entries), blob_(blob), cache_(std::make_shared<DecodedCache>()) {
+  cache_->slots.resize(entries_.size());
+}
+
+SharedBytes AssetTable::get_shared(const AssetEntry& entry) const {
+  const auto index = static_cast<std::size_t>(&entry - entries_.data());
+  {
+    std::lock_guard lock(cache_->mutex);
+    if (const auto& hit = cache_->slots.at(index)) return hit;
+  }
+  auto bytes = get(entry.key);
+  if (!bytes) return nullptr;
+  auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+  std::lock_guard lock(cache_->mutex);
+  if (!cache_->slots[index]) cache_->slots[index] = shared;
+  return cache_->slots[index];
+}
+
 const AssetEntry* AssetTable::find(std::string_view key) const {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
                              [](const AssetEntry& e, std::string_view k) { return e.key < k; });
@@ -63,12 +82,12 @@ const AssetEntry* resolve_request(const AssetTable& table, std::string_view path
 std::optional<ServedAsset> serve(const AssetTable& table, std::string_view path) {
   const AssetEntry* entry = resolve_request(table, path);
   if (entry == nullptr) return std::nullopt;
-  auto bytes = table.get(entry->key);
+  auto bytes = table.get_shared(*entry);
   if (!bytes) return std::nullopt;
   ServedAsset served;
   served.key = std::string(entry->key);
   served.content_type = content_type_for(entry->key, *bytes);
-  served.bytes = std::move(*bytes);
+  served.bytes = std::move(bytes);
   return served;
 }
 

@@ -2,6 +2,8 @@
 // The front end's files as stored in the executable, and how the app's scheme serves them.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,29 +29,39 @@ std::span<const AssetEntry> asset_entries();
 std::span<const ScriptHash> script_hashes();
 std::span<const unsigned char> asset_blob();
 
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
 class AssetTable {
  public:
-  AssetTable(std::span<const AssetEntry> entries, std::span<const unsigned char> blob)
-      : entries_(entries), blob_(blob) {}
+  AssetTable(std::span<const AssetEntry> entries, std::span<const unsigned char> blob);
   static AssetTable embedded() { return AssetTable(asset_entries(), asset_blob()); }
 
   const AssetEntry* find(std::string_view key) const;
   // The decoded bytes of exactly that key; nothing when the key is missing or the stream is damaged.
   std::optional<std::vector<std::uint8_t>> get(std::string_view key) const;
+  // The same bytes, decoded once and kept: pages ask for the same files again and again, and a
+  // brotli decode of a large script takes milliseconds.
+  SharedBytes get_shared(const AssetEntry& entry) const;
   std::span<const unsigned char> compressed(const AssetEntry& entry) const {
     return blob_.subspan(entry.offset, entry.size);
   }
   std::span<const AssetEntry> entries() const { return entries_; }
 
  private:
+  struct DecodedCache {
+    std::mutex mutex;
+    std::vector<SharedBytes> slots;
+  };
+
   std::span<const AssetEntry> entries_;
   std::span<const unsigned char> blob_;
+  std::shared_ptr<DecodedCache> cache_;
 };
 
 struct ServedAsset {
   std::string key;  // the record that answered
   std::string content_type;
-  std::vector<std::uint8_t> bytes;
+  SharedBytes bytes;
 };
 
 // Strips query and fragment and tries the path, path.html, path/index.html, then index.html.

@@ -88,7 +88,23 @@ int run(int argc, char** argv) {
       }
     }
   };
-  return shell.run([&] { setup_app(app, setup_environment_from_process(), steps); });
+  return shell.run([&] {
+    setup_app(app, setup_environment_from_process(), steps);
+    // Once the first page is up, decode the remaining assets in the background so that later
+    // windows are served from memory.
+    g_timeout_add_seconds_full(
+        G_PRIORITY_LOW, 3,
+        [](gpointer data) -> gboolean {
+          auto* ctx = static_cast<std::pair<AppServices*, const context::AssetTable*>*>(data);
+          const context::AssetTable* table = ctx->second;
+          ctx->first->blocking.post([table] {
+            for (const auto& entry : table->entries()) table->get_shared(entry);
+          });
+          return G_SOURCE_REMOVE;
+        },
+        new std::pair<AppServices*, const context::AssetTable*>(&app, &app_context->assets),
+        [](gpointer data) { delete static_cast<std::pair<AppServices*, const context::AssetTable*>*>(data); });
+  });
 }
 
 }  // namespace

@@ -53,11 +53,21 @@ std::string json_for_script(const nlohmann::json& v) {
   return out;
 }
 
-void finish_request(WebKitURISchemeRequest* request, int status, const char* reason, std::string body,
-                    const std::string& content_type, bool allow_dev_origin, const std::string& dev_origin) {
+GBytes* bytes_of(std::string body) {
   auto* holder = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(holder->data(), holder->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, holder);
+  return g_bytes_new_with_free_func(holder->data(), holder->size(),
+                                    [](gpointer p) { delete static_cast<std::string*>(p); }, holder);
+}
+
+// Asset bytes are shared with the table's cache: the response keeps them alive, nothing is copied.
+GBytes* bytes_of(const context::SharedBytes& shared) {
+  auto* holder = new context::SharedBytes(shared);
+  return g_bytes_new_with_free_func((*holder)->data(), (*holder)->size(),
+                                    [](gpointer p) { delete static_cast<context::SharedBytes*>(p); }, holder);
+}
+
+void finish_request(WebKitURISchemeRequest* request, int status, const char* reason, GBytes* bytes,
+                    const std::string& content_type, bool allow_dev_origin, const std::string& dev_origin) {
   const gsize size = g_bytes_get_size(bytes);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
@@ -161,8 +171,7 @@ struct GtkShell::Impl {
       g_error_free(err);
       return;
     }
-    std::string body(reinterpret_cast<const char*>(served->bytes.data()), served->bytes.size());
-    finish_request(request, 200, "OK", std::move(body), served->content_type, false, {});
+    finish_request(request, 200, "OK", bytes_of(served->bytes), served->content_type, false, {});
   }
 
   static std::string percent_decode(const std::string& s) {
@@ -201,7 +210,7 @@ struct GtkShell::Impl {
     if (json) {
       cmd.json = nlohmann::json::parse(body.empty() ? std::string("{}") : body, nullptr, false);
       if (cmd.json.is_discarded()) {
-        finish_request(request, 400, "Bad Request", "Invalid JSON in the request body", "text/plain; charset=utf-8",
+        finish_request(request, 400, "Bad Request", bytes_of(std::string("Invalid JSON in the request body")), "text/plain; charset=utf-8",
                        true, dev_origin());
         return;
       }
@@ -214,7 +223,7 @@ struct GtkShell::Impl {
     g_object_ref(request);
     auto respond = [this, request](CommandReply reply) {
       owner->post_to_ui([this, request, reply = std::move(reply)]() mutable {
-        finish_request(request, reply.ok ? 200 : 400, reply.ok ? "OK" : "Command Failed", std::move(reply.body),
+        finish_request(request, reply.ok ? 200 : 400, reply.ok ? "OK" : "Command Failed", bytes_of(std::move(reply.body)),
                        reply.ok ? "application/json" : "text/plain; charset=utf-8", true, dev_origin());
         g_object_unref(request);
       });

@@ -79,7 +79,7 @@ TEST(ServingTest, PathFallbacksAndQueries) {
     auto served = serve(table, c.request);
     ASSERT_TRUE(served.has_value()) << c.request;
     EXPECT_EQ(served->key, c.served) << c.request;
-    EXPECT_EQ(served->bytes, *table.get(c.served)) << c.request;
+    EXPECT_EQ(*served->bytes, *table.get(c.served)) << c.request;
   }
 }
 
