@@ -53,15 +53,41 @@ export function hitItem(x: number, y: number, item: Drawable, t: number, selectT
   return hitTestShape(x, y, item, surface) ? 'shape' : null;
 }
 
+/** Position of every id in a drawing order, made once per order (a store change makes a new one). */
+const positions = new WeakMap<readonly Drawable[], Map<string, number>>();
+
+function positionsOf(drawables: readonly Drawable[]): Map<string, number> {
+  let map = positions.get(drawables);
+  if (!map) {
+    map = new Map();
+    drawables.forEach((item, i) => map!.set(item.id, i));
+    positions.set(drawables, map);
+  }
+  return map;
+}
+
 /** The topmost item under the point. */
 export function getItemAtPoint(x: number, y: number, q: ItemAtPointQuery): ItemHit | null {
   const t = HIT_TOLERANCE_PX / q.viewScale;
-  const candidates = q.index && q.index.size > 0 ? new Set(q.index.queryPoint(x, y, t)) : null;
-  if (candidates && candidates.size === 0) return null;
   const selectTool = q.tool === 'select';
+  if (q.index && q.index.size > 0) {
+    // Only the few candidates of the index are tried, topmost first; ids the order lacks are skipped.
+    const at = positionsOf(q.drawables);
+    const order: number[] = [];
+    for (const id of q.index.queryPoint(x, y, t)) {
+      const i = at.get(id);
+      if (i !== undefined) order.push(i);
+    }
+    order.sort((a, b) => b - a);
+    for (const i of order) {
+      const item = q.drawables[i];
+      const kind = hitItem(x, y, item, t, selectTool, q.surface);
+      if (kind) return { kind, item };
+    }
+    return null;
+  }
   for (let i = q.drawables.length - 1; i >= 0; i--) {
     const item = q.drawables[i];
-    if (candidates && !candidates.has(item.id)) continue;
     const kind = hitItem(x, y, item, t, selectTool, q.surface);
     if (kind) return { kind, item };
   }
