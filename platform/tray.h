@@ -1,0 +1,30 @@
+#pragma once
+// The notification-area icon with its menu.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vantorel::platform {
+
+struct TrayMenuItem {
+  std::string id;
+  std::string label;
+};
+
+struct TraySpec {
+  std::vector<std::uint8_t> icon_png;
+  std::string tooltip;
+  std::vector<TrayMenuItem> items;
+  std::string activate_item;  // the item the icon's own activation stands for
+  std::function<void(const std::string& id)> on_item;  // runs on the UI thread
+};
+
+class Tray {
+ public:
+  virtual ~Tray() = default;
+  // False (and nothing shown, nothing logged) when the desktop has no notification area.
+  virtual bool create(TraySpec spec) = 0;
+};
+
+}  // namespace vantorel::platform

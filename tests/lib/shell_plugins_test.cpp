@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+
+#include "platform/fakes/fake_plugin_services.h"
+#include "src/capture/base64.h"
+#include "src/lib/plugins/shell_plugins.h"
+#include "tests/lib/command_harness.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Plug-in calls as the host makes them: the gate first, then the command.
+struct PluginHarness : ::testing::Test {
+  testing::CommandHarness h;
+  fs::path root;
+  std::unique_ptr<PluginPermissions> perms;
+  platform::FakeDialogs dialogs;
+  platform::FakeClipboard clipboard;
+  platform::FakeGlobalShortcuts shortcuts;
+  std::unique_ptr<PluginServices> services;
+  CommandRegistry plugins;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantorel-plug-XXXXXX";
+    root = mkdtemp(tmpl);
+    fs::create_directories(root / "home/Desktop");
+    fs::create_directories(root / "outside");
+    perms = std::make_unique<PluginPermissions>(scope_folders(root / "tmp", root / "home", ""));
+    services = std::make_unique<PluginServices>(
+        PluginServices{*perms, h.autostart, h.desktop, dialogs, clipboard, shortcuts});
+    register_shell_plugins(plugins, *services);
+    h.windows.add_window("main");
+    h.windows.add_window("annotation-overlay");
+    h.windows.add_window("color-toast");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  CommandReply send(CommandRequest r) {
+    if (r.window_label.empty()) r.window_label = "main";
+    if (auto refused = check_plugin_permission(*perms, r)) return {false, *refused};
+    auto done = std::make_shared<std::promise<CommandReply>>();
+    auto fut = done->get_future();
+    const std::string name = r.name;
+    if (!dispatch_command(plugins, h.app, std::move(r), [done](CommandReply x) { done->set_value(std::move(x)); }))
+      return {false, "Command " + name + " not found"};
+    return fut.get();
+  }
+  CommandReply call(const std::string& name, json args = json::object(), const std::string& label = "main") {
+    CommandRequest r;
+    r.name = name;
+    r.json = std::move(args);
+    r.window_label = label;
+    return send(std::move(r));
+  }
+};
+
+TEST_F(PluginHarness, WindowOperationsOnOwnOrNamedWindow) {
+  EXPECT_TRUE(call("plugin:window|hide").ok);
+  EXPECT_TRUE(call("plugin:window|set_size", {{"size", {{"width", 640}, {"height", 480}}}}, "annotation-overlay").ok);
+  EXPECT_TRUE(call("plugin:window|set_always_on_top", {{"value", true}, {"label", "annotation-overlay"}}).ok);
+  EXPECT_TRUE(call("plugin:window|set_min_size", {{"size", nullptr}}).ok);
+  EXPECT_EQ(call("plugin:window|is_maximized").body, "false");
+  EXPECT_EQ(h.windows.operations(),
+            (std::vector<std::string>{"hide main", "set_size annotation-overlay 640x480",
+                                      "set_always_on_top annotation-overlay true", "set_min_size main none"}));
+  EXPECT_EQ(call("plugin:window|set_size", {{"size", {{"width", 640}}}}).body,
+            "invalid args `size` for command `plugin:window|set_size`: missing field `height`");
+  EXPECT_EQ(call("plugin:window|show", json::object(), "color-toast").body,
+            "Command plugin:window|show not allowed by ACL");
+  EXPECT_EQ(call("plugin:window|show", {{"label", "nope"}}).body, "window not found");
+}
+
+TEST_F(PluginHarness, FilesInsideScopeAndDialogPicks) {
+  const std::string inside = (root / "home/Desktop/shot.png").string();
+  CommandRequest w;
+  w.name = "plugin:fs|write_file";
+  w.is_raw = true;
+  w.raw = {1, 2, 3, 0, 255};
+  w.headers["path"] = "%2F" + inside.substr(1);  // percent-encoded like the page sends it
+  ASSERT_TRUE(send(w).ok) << send(w).body;
+  EXPECT_EQ(call("plugin:fs|exists", {{"path", inside}}).body, "true");
+  const auto read = call("plugin:fs|read_file", {{"path", inside}});
+  EXPECT_EQ(capture::base64_decode(json::parse(read.body).get<std::string>()), w.raw);
+
+  const std::string outside = (root / "outside/export.pdf").string();
+  w.headers["path"] = outside;
+  EXPECT_EQ(send(w).body, "forbidden path: " + outside);
+  dialogs.next_save = outside;
+  EXPECT_EQ(call("plugin:dialog|save", {{"defaultPath", "x.pdf"}, {"filters", {{{"name", "PDF"}, {"extensions", {"pdf"}}}}}}).body,
+            json(outside).dump());
+  EXPECT_EQ(dialogs.file_requests.back().filters.at(0).extensions, std::vector<std::string>{"pdf"});
+  EXPECT_EQ(dialogs.file_requests.back().parent, "main");
+  EXPECT_TRUE(send(w).ok);
+  EXPECT_TRUE(fs::exists(outside));
+
+  EXPECT_EQ(call("plugin:fs|remove", {{"path", inside}}).body, "null");
+  EXPECT_FALSE(fs::exists(inside));
+  dialogs.next_save.reset();
+  EXPECT_EQ(call("plugin:dialog|save").body, "null");
+}
+
+TEST_F(PluginHarness, MessageBoxes) {
+  dialogs.next_answer = false;
+  EXPECT_EQ(call("plugin:dialog|confirm", {{"message", "Delete?"}, {"kind", "warning"}}).body, "false");
+  EXPECT_EQ(dialogs.messages.back().buttons, platform::MessageButtons::OkCancel);
+  EXPECT_EQ(dialogs.messages.back().kind, platform::MessageKind::Warning);
+  EXPECT_EQ(call("plugin:dialog|message", {{"message", "Hi"}}).body, "null");
+  EXPECT_EQ(call("plugin:dialog|ask", json::object()).body,
+            "invalid args `message` for command `plugin:dialog|ask`: command plugin:dialog|ask missing required key message");
+}
+
+TEST_F(PluginHarness, ShortcutEventsGoToTheRegisteringWindow) {
+  EXPECT_TRUE(call("plugin:global-shortcut|register", {{"shortcut", "Ctrl+Shift+F"}}).ok);
+  EXPECT_EQ(call("plugin:global-shortcut|is_registered", {{"shortcut", "Ctrl+Shift+F"}}).body, "true");
+  shortcuts.press("Ctrl+Shift+F");
+  const auto emitted = h.windows.emitted();
+  ASSERT_EQ(emitted.size(), 2u);
+  EXPECT_EQ(emitted[0].target, "main");
+  EXPECT_EQ(emitted[0].event, kShortcutEvent);
+  EXPECT_EQ(emitted[0].payload, (json{{"shortcut", "Ctrl+Shift+F"}, {"state", "Pressed"}}));
+  EXPECT_EQ(emitted[1].payload["state"], "Released");
+  shortcuts.taken = "Ctrl+Shift+S";
+  EXPECT_EQ(call("plugin:global-shortcut|register", {{"shortcut", "Ctrl+Shift+S"}}).body,
+            "shortcut Ctrl+Shift+S is already registered by another application");
+  EXPECT_TRUE(call("plugin:global-shortcut|unregister_all").ok);
+  EXPECT_TRUE(shortcuts.registered.empty());
+}
+
+TEST_F(PluginHarness, OpenerAndClipboard) {
+  EXPECT_TRUE(call("plugin:opener|open_url", {{"url", "https://example.org/?q=$(id)&x=1"}}).ok);
+  ASSERT_EQ(h.desktop.spawned.size(), 1u);
+  EXPECT_EQ(h.desktop.spawned[0], (std::vector<std::string>{"xdg-open", "https://example.org/?q=$(id)&x=1"}));
+  EXPECT_EQ(call("plugin:opener|open_url", {{"url", "file:///bin/sh"}}).body, "Not allowed to open url file:///bin/sh");
+  EXPECT_EQ(h.desktop.spawned.size(), 1u);
+
+  EXPECT_FALSE(call("plugin:clipboard-manager|read_text").ok);
+  EXPECT_TRUE(call("plugin:clipboard-manager|write_text", {{"text", "héllo"}}, "annotation-sidebar").ok);
+  EXPECT_EQ(call("plugin:clipboard-manager|read_text").body, json("héllo").dump());
+  EXPECT_EQ(call("plugin:clipboard-manager|clear").body, "Command plugin:clipboard-manager|clear not allowed by ACL");
+  clipboard.image = platform::ClipboardImage{2, 1, {0x89, 'P', 'N', 'G'}};
+  EXPECT_EQ(json::parse(call("plugin:clipboard-manager|read_image").body),
+            (json{{"width", 2}, {"height", 1}, {"png", "iVBORw=="}}));
+}
+
+}  // namespace
+}  // namespace vantorel
