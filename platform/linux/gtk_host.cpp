@@ -403,6 +403,15 @@ struct GtkShell::Impl {
     if (o.center) gtk_window_set_position(GTK_WINDOW(win), GTK_WIN_POS_CENTER);
     if (o.x && o.y) gtk_window_move(GTK_WINDOW(win), static_cast<int>(*o.x), static_cast<int>(*o.y));
     WebKitWebView* view = make_view(label, automation);
+    // The web process starts with the first load; start it before anything else of the window.
+    if (!automation) {
+      std::string url = o.url;
+      if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        while (!url.empty() && url.front() == '/') url.erase(0, 1);
+        url = std::string(kOrigin) + "/" + url;
+      }
+      webkit_web_view_load_uri(view, url.c_str());
+    }
     if (o.transparent) {
       if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win))) gtk_widget_set_visual(win, visual);
       gtk_widget_set_app_paintable(win, TRUE);
@@ -417,15 +426,6 @@ struct GtkShell::Impl {
                           GConnectFlags(0));
     windows[label] = Window{win, view, false, {}};
     gtk_widget_show(GTK_WIDGET(view));
-    gtk_widget_realize(win);
-    if (!automation) {
-      std::string url = o.url;
-      if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-        while (!url.empty() && url.front() == '/') url.erase(0, 1);
-        url = std::string(kOrigin) + "/" + url;
-      }
-      webkit_web_view_load_uri(view, url.c_str());
-    }
     if (o.visible) gtk_widget_show(win);
     return view;
   }
