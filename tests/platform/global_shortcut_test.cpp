@@ -23,28 +23,33 @@ class Xvfb : public ::testing::Environment {
   pid_t pid = -1;
 
   void SetUp() override {
-    for (int n = 120; n < 200; ++n) {
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-          std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      display = ":" + std::to_string(n);
-      pid = fork();
-      if (pid == 0) {
-        execlp("Xvfb", "Xvfb", display.c_str(), "-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int i = 0; i < 100; ++i) {
-        if (Display* d = XOpenDisplay(display.c_str())) {
-          XCloseDisplay(d);
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
+    // Xvfb picks a free display number itself and writes it to the pipe, so suites running side
+    // by side never share a server.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
     }
-    FAIL() << "no Xvfb could be started";
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display = ":" + number;
+    for (int i = 0; i < 100; ++i) {
+      if (Display* d = XOpenDisplay(display.c_str())) {
+        XCloseDisplay(d);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    FAIL() << "Xvfb " << display << " does not answer";
   }
   void TearDown() override {
     if (pid > 0) {
