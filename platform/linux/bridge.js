@@ -34,8 +34,11 @@
     post('error', ['Unhandled rejection: ' + (r instanceof Error ? r.name + ': ' + r.message : String(r))]);
   });
 
+  // Pages of the app live on its own origin; a page from the development server reaches it across origins.
+  var base = location.protocol === 'app:' ? '' : 'app://localhost';
+
   function invoke(command, body, headers) {
-    return fetch('/__vantorel/invoke/' + encodeURIComponent(command), {
+    return fetch(base + '/__vantorel/invoke/' + encodeURIComponent(command), {
       method: 'POST',
       body: body === null || body === undefined ? '{}' : body,
       headers: headers || { 'Content-Type': 'application/json' },

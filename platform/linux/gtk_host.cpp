@@ -4,7 +4,9 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <map>
@@ -194,29 +196,36 @@ struct GtkShell::Impl {
           },
           &cmd);
     }
-    std::string body;
-    if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
-      std::vector<char> buf(kBodyChunk);
-      for (;;) {
-        gsize got = 0;
-        if (!g_input_stream_read_all(stream, buf.data(), buf.size(), &got, nullptr, nullptr)) break;
-        body.append(buf.data(), got);
-        if (got < buf.size()) break;
-      }
-      g_object_unref(stream);
-    }
     auto type = cmd.headers.find("Content-Type");
     const bool json = type == cmd.headers.end() || type->second.rfind("application/json", 0) == 0;
+    // Frames of the annotated export are megabytes each: read straight into the request's buffer.
+    std::vector<std::uint8_t> body;
+    if (auto length = cmd.headers.find("Content-Length"); length != cmd.headers.end()) {
+      body.reserve(std::strtoull(length->second.c_str(), nullptr, 10));
+    }
+    if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
+      std::size_t used = 0;
+      for (;;) {
+        if (body.capacity() - used < kBodyChunk) body.reserve(std::max(body.capacity() * 2, used + kBodyChunk));
+        body.resize(body.capacity());
+        const gssize got = g_input_stream_read(stream, body.data() + used, body.size() - used, nullptr, nullptr);
+        if (got <= 0) break;
+        used += static_cast<std::size_t>(got);
+      }
+      body.resize(used);
+      g_object_unref(stream);
+    }
     if (json) {
-      cmd.json = nlohmann::json::parse(body.empty() ? std::string("{}") : body, nullptr, false);
+      const char* text = reinterpret_cast<const char*>(body.data());
+      cmd.json = body.empty() ? nlohmann::json::object() : nlohmann::json::parse(text, text + body.size(), nullptr, false);
       if (cmd.json.is_discarded()) {
-        finish_request(request, 400, "Bad Request", bytes_of(std::string("Invalid JSON in the request body")), "text/plain; charset=utf-8",
-                       true, dev_origin());
+        finish_request(request, 400, "Bad Request", bytes_of(std::string("Invalid JSON in the request body")),
+                       "text/plain; charset=utf-8", true, dev_origin());
         return;
       }
     } else {
       cmd.is_raw = true;
-      cmd.raw.assign(body.begin(), body.end());
+      cmd.raw = std::move(body);
     }
 
     const bool plugin = cmd.name.rfind("plugin:", 0) == 0;

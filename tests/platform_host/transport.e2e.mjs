@@ -1,0 +1,120 @@
+// The invoke channel and events, end to end through the real shell host.
+import assert from 'node:assert/strict';
+import { runCases, startApp, startDisplay } from '../e2e/harness.mjs';
+
+const binary = process.argv[2];
+const screen = await startDisplay();
+let app;
+try {
+  app = await startApp(binary, screen.display);
+  await app.open('app://localhost/index.html');
+  const json = { 'Content-Type': 'application/json' };
+
+  const ok = await runCases([
+    [
+      'a sync command resolves with its result and sees the calling window',
+      async () => {
+        const r = await app.run((h) => window.__VANTOREL__.invoke('echo_sync', JSON.stringify({ text: 'hé "x"', extra: 1 }), h), json);
+        assert.deepEqual(r.ok, { text: 'hé "x"', window: 'main' });
+      },
+    ],
+    [
+      'async commands resolve, also many at once',
+      async () => {
+        const r = await app.run(async (h) => {
+          const all = await Promise.all(
+            Array.from({ length: 50 }, (_, n) => window.__VANTOREL__.invoke('echo_async', JSON.stringify({ n }), h)),
+          );
+          return all.map((x) => x.n);
+        }, json);
+        assert.deepEqual(r.ok, Array.from({ length: 50 }, (_, n) => n));
+      },
+    ],
+    [
+      'an error rejects with its exact text',
+      async () => {
+        const r = await app.run((h) => window.__VANTOREL__.invoke('fail', '{}', h), json);
+        assert.deepEqual(r, { err: 'Capture already in progress' });
+      },
+    ],
+    [
+      'argument errors reach the page unchanged',
+      async () => {
+        const r = await app.run((h) => window.__VANTOREL__.invoke('echo_async', JSON.stringify({ n: 1.5 }), h), json);
+        assert.match(r.err, /^invalid args `n` for command `echo_async`: invalid type: floating point `1\.5`, expected u32$/);
+      },
+    ],
+    [
+      'a raw body with x-ts-ms arrives intact',
+      async () => {
+        const r = await app.run(async () => {
+          const bytes = new Uint8Array(3 * 1024 * 1024 + 7);
+          let x = 12345;
+          for (let i = 0; i < bytes.length; i++) {
+            x = (x * 1103515245 + 12345) >>> 0;
+            bytes[i] = x >>> 24;
+          }
+          let h = 2166136261;
+          for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 16777619) >>> 0;
+          const got = await window.__VANTOREL__.invoke('raw_digest', bytes.buffer, {
+            'Content-Type': 'application/octet-stream',
+            'x-ts-ms': '123.5',
+          });
+          return { got, want: { length: bytes.length, fnv1a: h, ts: '123.5' } };
+        });
+        assert.deepEqual(r.ok.got, r.ok.want);
+      },
+    ],
+    [
+      'an event reaches every window, and one label only its window',
+      async () => {
+        const [first] = await app.windowHandles();
+        await app.newWindow();
+        const handles = await app.windowHandles();
+        const second = handles.find((h) => h !== first);
+        await app.switchTo(second);
+        await app.open('app://localhost/index.html');
+        const listen = () => {
+          window.__heard = [];
+          window.__VANTOREL__.listen('probe', (event, id, payload) => window.__heard.push(payload.to));
+          return window.__VANTOREL__.label;
+        };
+        const secondLabel = (await app.run(listen)).ok;
+        await app.switchTo(first);
+        assert.equal((await app.run(listen)).ok, 'main');
+        await app.run((h) => window.__VANTOREL__.invoke('emit_now', JSON.stringify({ event: 'probe' }), h), json);
+        await app.run(
+          (h, t) => window.__VANTOREL__.invoke('emit_now', JSON.stringify({ event: 'probe', target: t }), h),
+          json,
+          secondLabel,
+        );
+        await new Promise((r) => setTimeout(r, 300));
+        assert.deepEqual((await app.run(() => window.__heard)).ok, ['all']);
+        await app.switchTo(second);
+        assert.deepEqual((await app.run(() => window.__heard)).ok, ['all', secondLabel]);
+      },
+    ],
+    [
+      'a page emits to other pages through the shell',
+      async () => {
+        const handles = await app.windowHandles();
+        await app.switchTo(handles[1]);
+        await app.run(() => {
+          window.__heard = [];
+        });
+        await app.switchTo(handles[0]);
+        await app.run((h) =>
+          window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'probe', payload: { to: 'page' } }), h),
+          json,
+        );
+        await new Promise((r) => setTimeout(r, 300));
+        await app.switchTo(handles[1]);
+        assert.deepEqual((await app.run(() => window.__heard)).ok, ['page']);
+      },
+    ],
+  ]);
+  process.exitCode = ok ? 0 : 1;
+} finally {
+  await app?.close();
+  screen.stop();
+}
