@@ -1,0 +1,87 @@
+"""Character error rate of OCR output against the known text of a rendered image.
+
+Usage: cer.py <truth.tsv> <ours.tsv> | --tesseract <tesseract.tsv>
+
+Each recognised item (a region, or a tesseract word) is given to the truth line its box
+overlaps most; a line's items are joined left to right. The rate is the sum of the edit
+distances over the sum of the truth lengths; items that fall on no line count as insertions.
+Two figures: whitespace collapsed to single spaces, and whitespace removed.
+"""
+import sys
+
+
+def load_truth(path):
+    lines = []
+    for row in open(path, encoding="utf-8"):
+        l, t, r, b, text = row.rstrip("\n").split("\t", 4)
+        lines.append(((float(l), float(t), float(r), float(b)), text))
+    return lines
+
+
+def load_ours(path):
+    items = []
+    for row in open(path, encoding="utf-8"):
+        l, t, r, b, text = row.rstrip("\n").split("\t", 4)
+        items.append(((float(l), float(t), float(r), float(b)), text))
+    return items
+
+
+def load_tesseract(path):
+    items = []
+    rows = open(path, encoding="utf-8").read().splitlines()
+    head = rows[0].split("\t")
+    for row in rows[1:]:
+        f = dict(zip(head, row.split("\t")))
+        if f.get("level") != "5" or not f.get("text", "").strip():
+            continue
+        l, t, w, h = (float(f[k]) for k in ("left", "top", "width", "height"))
+        items.append(((l, t, l + w, t + h), f["text"]))
+    return items
+
+
+def overlap(a, b):
+    w = min(a[2], b[2]) - max(a[0], b[0])
+    h = min(a[3], b[3]) - max(a[1], b[1])
+    return max(w, 0) * max(h, 0)
+
+
+def distance(a, b):
+    row = list(range(len(b) + 1))
+    for i in range(1, len(a) + 1):
+        diagonal, row[0] = row[0], i
+        for j in range(1, len(b) + 1):
+            up = row[j]
+            row[j] = min(row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1]))
+            diagonal = up
+    return row[-1]
+
+
+def rates(truth, items):
+    assigned = [[] for _ in truth]
+    stray = []
+    for box, text in items:
+        scores = [overlap(box, t[0]) for t in truth]
+        best = max(range(len(truth)), key=lambda i: scores[i])
+        (assigned[best] if scores[best] > 0 else stray).append((box, text))
+    spaced = [0, 0]
+    packed = [0, 0]
+    for (box, want), got in zip(truth, assigned):
+        read = " ".join(text for _, text in sorted(got, key=lambda g: g[0][0]))
+        for norm, acc in ((lambda s: " ".join(s.split()), spaced), (lambda s: "".join(s.split()), packed)):
+            acc[0] += distance(norm(read), norm(want))
+            acc[1] += len(norm(want))
+    for _, text in stray:
+        spaced[0] += len(" ".join(text.split()))
+        packed[0] += len("".join(text.split()))
+    return spaced[0] / spaced[1], packed[0] / packed[1]
+
+
+def main():
+    truth = load_truth(sys.argv[1])
+    items = load_tesseract(sys.argv[3]) if sys.argv[2] == "--tesseract" else load_ours(sys.argv[2])
+    spaced, packed = rates(truth, items)
+    print(f"cer {spaced * 100:.2f} cer_no_spaces {packed * 100:.2f}")
+
+
+if __name__ == "__main__":
+    main()
