@@ -1,8 +1,11 @@
 // Vantorel: start-up and wiring of the shell, the commands and the setup hook.
 #include <gtk/gtk.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -10,13 +13,25 @@
 
 #include "context/app_context.h"
 #include "platform/linux/gtk_host.h"
+#include "platform/linux/shell_services.h"
+#include "platform/linux/x11_screen.h"
+#include "src/capture/capture_commands.h"
+#include "src/capture/capture_core.h"
+#include "src/jump_list/jump_list.h"
 #include "src/lib/app_state.h"
+#include "src/lib/autostart.h"
 #include "src/lib/command.h"
+#include "src/lib/command_table.h"
+#include "src/lib/general_commands.h"
+#include "src/lib/launch_actions.h"
 #include "src/lib/log.h"
-#include "src/lib/plugins/window_plugin.h"
+#include "src/lib/permissions.h"
+#include "src/lib/plugins/shell_plugins.h"
 #include "src/lib/setup.h"
+#include "src/lib/single_instance.h"
 #include "src/lib/startup.h"
 #include "src/lib/task_pool.h"
+#include "src/lib/tray_menu.h"
 
 namespace vantorel {
 namespace {
@@ -36,29 +51,53 @@ Options parse_options(int argc, char** argv) {
   return o;
 }
 
+std::string working_directory() {
+  std::error_code ec;
+  auto cwd = std::filesystem::current_path(ec);
+  return ec ? std::string() : cwd.string();
+}
+
+// The tray wants an encoded image; the context carries the icon as raw RGBA.
+std::vector<std::uint8_t> icon_png(const context::AppContext& ctx) {
+  std::vector<std::uint8_t> out;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(ctx.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 16, 16, 64, nullptr,
+                                               nullptr);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  if (pixbuf && gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr)) {
+    out.assign(reinterpret_cast<std::uint8_t*>(buffer), reinterpret_cast<std::uint8_t*>(buffer) + size);
+    g_free(buffer);
+  }
+  if (pixbuf) g_object_unref(pixbuf);
+  return out;
+}
+
 int run(int argc, char** argv) {
-  // The taskbar identity: program name and window class.
+  // The taskbar identity: program name and window class, which the desktop entry's
+  // StartupWMClass names too.
   g_set_prgname("com.vantorel.app");
   gdk_set_program_class("com.vantorel.app");
 
+  const Options options = parse_options(argc, argv);
+  const std::vector<std::string> args(argv, argv + argc);
+
   PendingNotificationState pending_notification;
   PendingTaskbarAction pending_action;
-
-  CommandRegistry commands;
-  CommandRegistry plugins;
-  register_window_plugin(plugins);
 
   std::optional<context::AppContext> app_context;
   if (build_on_context_thread([&] { app_context.emplace(context::make_app_context()); }) != ContextBuild::Ok) {
     return kExitContextFailed;
   }
 
+  // A later launch hands its arguments to the running instance and ends here, before any window
+  // or log line of its own. WebDriver sessions are separate apps under test.
+  if (!options.automation && hand_over_to_running_instance(args, working_directory())) return 0;
+
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "error while running the application: cannot open the display\n");
     return 1;
   }
 
-  const Options options = parse_options(argc, argv);
   platform::ShellOptions shell_options;
   shell_options.identifier = app_context->config.identifier;
   shell_options.automation = options.automation;
@@ -70,6 +109,32 @@ int run(int argc, char** argv) {
   TaskPool blocking(std::max(2u, cores / 2));
   AppServices app{shell, pending_notification, pending_action, workers, blocking};
 
+  capture::set_screen_source(platform::make_x11_screen_source());
+
+  const platform::NativeAccess native{
+      [&shell](const std::function<void()>& fn) { shell.run_on_ui(fn); },
+      [&shell](const std::string& label) { return shell.native_window(label); },
+      [&shell](const std::string& label) { return shell.native_view(label); },
+  };
+  XdgAutostart autostart;
+  platform::LinuxDesktop desktop;
+  platform::GtkWorkArea work_area(native);
+  platform::WebKitPrinter printer(native);
+  platform::GtkDialogs dialogs(native);
+  platform::GtkClipboardService clipboard(native);
+  platform::X11GlobalShortcuts shortcuts;
+  platform::AppIndicatorTray tray(native);
+  PluginPermissions permissions(scope_folders_from_environment());
+
+  CommandRegistry commands;
+  GeneralServices general{autostart, desktop, work_area, printer};
+  register_all_commands(commands, general);
+  register_capture_commands(commands);
+
+  CommandRegistry plugins;
+  PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};
+  register_shell_plugins(plugins, plugin_services);
+
   shell.set_command_sink(
       [&](CommandRequest request, Responder respond) {
         return dispatch_command(commands, app, std::move(request), std::move(respond));
@@ -77,18 +142,21 @@ int run(int argc, char** argv) {
       [&](CommandRequest request, Responder respond) {
         return dispatch_command(plugins, app, std::move(request), std::move(respond));
       },
-      nullptr);
+      [&](const CommandRequest& request) { return check_plugin_permission(permissions, request); });
 
-  std::vector<std::string> args(argv, argv + argc);
   SetupSteps steps;
+  steps.capture_probes = [] { capture::run_capture_probes(); };
+  steps.jump_list = [] { jump_list::build_jump_list(); };
   steps.store_launch_action = [&] {
-    for (const auto& a : args) {
-      if (a.rfind("--action=", 0) == 0) {
-        pending_action.set(a.substr(9));
-        break;
-      }
+    store_launch_action(pending_action, args);
+    if (!options.automation) {
+      start_single_instance_server([&](Handover h) { on_second_instance(shell, h.args, h.cwd); },
+                                   [&](std::function<void()> f) { shell.post_to_ui(std::move(f)); });
     }
   };
+  const std::vector<std::uint8_t> tray_icon = icon_png(*app_context);
+  steps.build_tray = [&] { build_tray(app, tray, tray_icon); };
+
   return shell.run([&] {
     setup_app(app, setup_environment_from_process(), steps);
     // Once the first page is up, decode the remaining assets in the background so that later

@@ -51,6 +51,34 @@
     });
   }
 
+  var jsonHeaders = { 'Content-Type': 'application/json' };
+
+  // Links to the web, mail and phone open in the desktop's own handler when they ask for a new
+  // window (target _blank, or Ctrl/Shift held), unless the page handled the click itself.
+  document.addEventListener('click', function (e) {
+    if (e.defaultPrevented || e.button !== 0 || e.altKey || e.metaKey) return;
+    var link = e.target && e.target.closest ? e.target.closest('a[href]') : null;
+    if (!link) return;
+    var url;
+    try { url = new URL(link.href, location.href); } catch (x) { return; }
+    if (['http:', 'https:', 'mailto:', 'tel:'].indexOf(url.protocol) < 0) return;
+    if (link.target !== '_blank' && !e.ctrlKey && !e.shiftKey) return;
+    e.preventDefault();
+    invoke('plugin:opener|open_url', JSON.stringify({ url: url.href }), jsonHeaders).catch(function (err) {
+      post('error', ['Opening the link failed:', err]);
+    });
+  });
+
+  // alert() shows a native message box; confirm() asks natively and answers with a promise.
+  window.alert = function (message) {
+    invoke('plugin:dialog|message', JSON.stringify({ message: String(message === undefined ? '' : message) }),
+      jsonHeaders).catch(function (err) { post('error', ['alert failed:', err]); });
+  };
+  window.confirm = function (message) {
+    return invoke('plugin:dialog|confirm', JSON.stringify({ message: String(message === undefined ? '' : message) }),
+      jsonHeaders);
+  };
+
   Object.defineProperty(window, '__VANTOREL__', {
     value: Object.freeze({
       label: label,

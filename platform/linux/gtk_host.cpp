@@ -566,6 +566,16 @@ void GtkShell::post_to_ui(std::function<void()> fn) {
       task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+GtkWindow* GtkShell::native_window(const std::string& label) {
+  auto it = impl_->windows.find(label);
+  return it == impl_->windows.end() ? nullptr : GTK_WINDOW(it->second.window);
+}
+
+WebKitWebView* GtkShell::native_view(const std::string& label) {
+  auto it = impl_->windows.find(label);
+  return it == impl_->windows.end() ? nullptr : it->second.view;
+}
+
 bool GtkShell::exists(const std::string& label) {
   bool found = false;
   run_on_ui([&] { found = impl_->windows.count(label) != 0; });

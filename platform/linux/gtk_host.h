@@ -9,6 +9,9 @@
 #include "platform/window_host.h"
 #include "src/lib/command.h"
 
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
+
 namespace vantorel::platform {
 
 struct ShellOptions {
@@ -70,6 +73,10 @@ class GtkShell final : public WindowHost {
   void run_on_ui(const std::function<void()>& fn);
   // Queues `fn` on the UI thread without waiting.
   void post_to_ui(std::function<void()> fn);
+
+  // For the other GTK services: the native window and view of a label, or nullptr (UI thread only).
+  GtkWindow* native_window(const std::string& label);
+  WebKitWebView* native_view(const std::string& label);
 
   struct Impl;
 
