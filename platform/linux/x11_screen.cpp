@@ -13,6 +13,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
+#include <algorithm>
 
 namespace vantorel::platform {
 namespace {
@@ -20,16 +23,23 @@ namespace {
 // Xlib's own error handler ends the process. Ours records errors of our connections for the
 // thread that caused them (each connection belongs to one thread) and hands every other
 // display's errors to whatever handler was installed before.
-std::mutex g_displays_mutex;
-std::set<Display*> g_our_displays;
+// Never destroyed: connections may close during the process's static destruction.
+struct OurDisplays {
+  std::mutex mutex;
+  std::set<Display*> set;
+};
+OurDisplays& our_displays() {
+  static OurDisplays* displays = new OurDisplays;
+  return *displays;
+}
 XErrorHandler g_previous_handler = nullptr;
 thread_local int t_last_error = 0;
 
 int on_x_error(Display* dpy, XErrorEvent* event) {
   bool ours = false;
   {
-    std::lock_guard lock(g_displays_mutex);
-    ours = g_our_displays.count(dpy) != 0;
+    std::lock_guard lock(our_displays().mutex);
+    ours = our_displays().set.count(dpy) != 0;
   }
   if (ours) {
     if (t_last_error == 0) t_last_error = event->error_code;
@@ -57,26 +67,24 @@ class Connection {
     dpy_ = XOpenDisplay(name ? name->c_str() : nullptr);
     if (dpy_ == nullptr) return;
     {
-      std::lock_guard lock(g_displays_mutex);
-      g_our_displays.insert(dpy_);
+      std::lock_guard lock(our_displays().mutex);
+      our_displays().set.insert(dpy_);
     }
     int major = 0, minor = 0;
     Bool pixmaps = False;
     shm_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) == True;
   }
-  ~Connection() {
-    if (dpy_ == nullptr) return;
-    XCloseDisplay(dpy_);
-    std::lock_guard lock(g_displays_mutex);
-    g_our_displays.erase(dpy_);
-  }
+  ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   Display* display() const { return dpy_; }
   Window root() const { return DefaultRootWindow(dpy_); }
   bool shm() const { return shm_; }
-  void disable_shm() { shm_ = false; }
+
+  // The segment grabs go through; kept between grabs because a fresh segment costs the server
+  // and this process a page fault per page on first use.
+  std::unique_ptr<class ShmSegment> segment;
 
  private:
   Display* dpy_ = nullptr;
@@ -138,18 +146,14 @@ std::uint8_t scale_channel(unsigned long pixel, unsigned long mask) {
 
 // The server's pixels as RGBA. The server leaves the fourth byte of a 32-bit pixel undefined,
 // so alpha is always written as 255.
-RgbaImage to_rgba(XImage* img, std::uint32_t width, std::uint32_t height) {
-  RgbaImage out;
-  out.width = width;
-  out.height = height;
-  out.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+void convert_rows(XImage* img, RgbaImage& out, std::uint32_t first, std::uint32_t last) {
   const bool common = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xff0000 &&
                       img->green_mask == 0x00ff00 && img->blue_mask == 0x0000ff;
-  for (std::uint32_t y = 0; y < height; ++y) {
+  for (std::uint32_t y = first; y < last; ++y) {
     std::uint8_t* dst = out.row(y);
     if (common) {
       const auto* src = reinterpret_cast<const std::uint8_t*>(img->data) + static_cast<std::size_t>(y) * img->bytes_per_line;
-      for (std::uint32_t x = 0; x < width; ++x) {
+      for (std::uint32_t x = 0; x < out.width; ++x) {
         dst[0] = src[2];
         dst[1] = src[1];
         dst[2] = src[0];
@@ -158,7 +162,7 @@ RgbaImage to_rgba(XImage* img, std::uint32_t width, std::uint32_t height) {
         dst += 4;
       }
     } else {
-      for (std::uint32_t x = 0; x < width; ++x) {
+      for (std::uint32_t x = 0; x < out.width; ++x) {
         const unsigned long p = XGetPixel(img, static_cast<int>(x), static_cast<int>(y));
         dst[0] = scale_channel(p, img->red_mask);
         dst[1] = scale_channel(p, img->green_mask);
@@ -168,55 +172,90 @@ RgbaImage to_rgba(XImage* img, std::uint32_t width, std::uint32_t height) {
       }
     }
   }
+}
+
+// The server's pixels as RGBA. The server leaves the fourth byte of a 32-bit pixel undefined,
+// so alpha is always written as 255. Large images are converted on several threads: writing a
+// fresh buffer costs a page fault per page, and those are paid in parallel too.
+RgbaImage to_rgba(XImage* img, std::uint32_t width, std::uint32_t height) {
+  RgbaImage out;
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+  constexpr std::size_t kRowsPerThreadMin = 64;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), height / kRowsPerThreadMin), 1, 16);
+  if (static_cast<std::size_t>(width) * height < 256 * 1024 || threads == 1) {
+    convert_rows(img, out, 0, height);
+    return out;
+  }
+  std::vector<std::jthread> workers;
+  const std::uint32_t step = static_cast<std::uint32_t>((height + threads - 1) / threads);
+  for (std::uint32_t first = step; first < height; first += step) {
+    workers.emplace_back([img, &out, first, last = std::min(height, first + step)] { convert_rows(img, out, first, last); });
+  }
+  convert_rows(img, out, 0, std::min(height, step));
+  workers.clear();  // joined before `out` leaves this function
   return out;
 }
 
-// A shared-memory segment attached to both the server and this process for one grab.
-class ShmImage {
+// A shared-memory segment attached to both the server and this process.
+class ShmSegment {
  public:
-  ShmImage(Display* dpy, std::uint32_t width, std::uint32_t height) : dpy_(dpy) {
-    const int screen = DefaultScreen(dpy);
-    img_ = XShmCreateImage(dpy, DefaultVisual(dpy, screen), static_cast<unsigned>(DefaultDepth(dpy, screen)), ZPixmap,
-                           nullptr, &info_, width, height);
-    if (img_ == nullptr) throw ScreenError("XShmCreateImage failed");
-    info_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(img_->bytes_per_line) * img_->height, IPC_CREAT | 0600);
+  ShmSegment(Display* dpy, std::size_t bytes) : dpy_(dpy), size_(bytes) {
+    info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (info_.shmid < 0) throw ScreenError(std::string("shmget failed: ") + std::strerror(errno));
-    info_.shmaddr = img_->data = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
-    if (info_.shmaddr == reinterpret_cast<char*>(-1)) {
-      info_.shmaddr = img_->data = nullptr;
+    void* addr = shmat(info_.shmid, nullptr, 0);
+    if (addr == reinterpret_cast<void*>(-1)) {
+      shmctl(info_.shmid, IPC_RMID, nullptr);
       throw ScreenError(std::string("shmat failed: ") + std::strerror(errno));
     }
+    info_.shmaddr = static_cast<char*>(addr);
     info_.readOnly = False;
     ErrorTrap trap(dpy);
     XShmAttach(dpy, &info_);
     const int err = trap.finish();
     // Marked for removal at once: the segment goes away with its last user, even after a crash.
     shmctl(info_.shmid, IPC_RMID, nullptr);
-    if (err != 0) throw ScreenError("XShmAttach failed: " + x_error_text(dpy, err));
-    attached_ = true;
-  }
-  ~ShmImage() {
-    if (attached_) {
-      XShmDetach(dpy_, &info_);
-      XSync(dpy_, False);
-    }
-    if (info_.shmaddr != nullptr) shmdt(info_.shmaddr);
-    else if (info_.shmid >= 0 && !attached_) shmctl(info_.shmid, IPC_RMID, nullptr);
-    if (img_ != nullptr) {
-      img_->data = nullptr;  // the segment is not Xlib's to free
-      XDestroyImage(img_);
+    if (err != 0) {
+      shmdt(info_.shmaddr);
+      throw ScreenError("XShmAttach failed: " + x_error_text(dpy, err));
     }
   }
-  ShmImage(const ShmImage&) = delete;
-  ShmImage& operator=(const ShmImage&) = delete;
+  ~ShmSegment() {
+    XShmDetach(dpy_, &info_);
+    XSync(dpy_, False);
+    shmdt(info_.shmaddr);
+  }
+  ShmSegment(const ShmSegment&) = delete;
+  ShmSegment& operator=(const ShmSegment&) = delete;
 
-  XImage* image() { return img_; }
+  std::size_t size() const { return size_; }
+  XShmSegmentInfo* info() { return &info_; }
 
  private:
   Display* dpy_;
+  std::size_t size_;
   XShmSegmentInfo info_{0, -1, nullptr, False};
-  XImage* img_ = nullptr;
-  bool attached_ = false;
+};
+
+Connection::~Connection() {
+  if (dpy_ == nullptr) return;
+  segment.reset();
+  XCloseDisplay(dpy_);
+  std::lock_guard lock(our_displays().mutex);
+  our_displays().set.erase(dpy_);
+}
+
+// An XImage header over memory it does not own (a segment).
+struct BorrowedImage {
+  XImage* img = nullptr;
+  ~BorrowedImage() {
+    if (img != nullptr) {
+      img->data = nullptr;
+      XDestroyImage(img);
+    }
+  }
 };
 
 class X11ScreenSource : public ScreenSource {
@@ -224,7 +263,8 @@ class X11ScreenSource : public ScreenSource {
   explicit X11ScreenSource(std::optional<std::string> name) : name_(std::move(name)) {}
 
   std::vector<ScreenMonitor> monitors() override {
-    Connection& c = connection();
+    auto leased = lease();
+    Connection& c = *leased;
     std::vector<ScreenMonitor> out;
     int event_base = 0, error_base = 0;
     if (XRRQueryExtension(c.display(), &event_base, &error_base)) {
@@ -245,7 +285,8 @@ class X11ScreenSource : public ScreenSource {
   }
 
   double scale_factor() override {
-    Connection& c = connection();
+    auto leased = lease();
+    Connection& c = *leased;
     const char* resources = XResourceManagerString(c.display());
     if (resources == nullptr) return 1.0;
     XrmInitialize();
@@ -262,26 +303,43 @@ class X11ScreenSource : public ScreenSource {
     return factor;
   }
 
-  ScreenRect bounds() override { return bounds_of(connection()); }
+  ScreenRect bounds() override {
+    auto leased = lease();
+    return bounds_of(*leased);
+  }
 
   RgbaImage grab_fast(const ScreenRect& rect, std::stop_token stop) override {
-    Connection& c = connection();
+    auto leased = lease();
+    Connection& c = *leased;
     if (!c.shm()) throw ScreenError("shared-memory grabs are not available on this display");
     const ScreenRect r = clip(c, rect);
     if (stop.stop_requested()) throw ScreenError("grab stopped");
-    ShmImage shm(c.display(), r.width, r.height);
-    ErrorTrap trap(c.display());
-    const Bool ok = XShmGetImage(c.display(), c.root(), shm.image(), r.x, r.y, AllPlanes);
+    Display* dpy = c.display();
+    const int screen = DefaultScreen(dpy);
+    BorrowedImage image;
+    image.img = XShmCreateImage(dpy, DefaultVisual(dpy, screen), static_cast<unsigned>(DefaultDepth(dpy, screen)),
+                                ZPixmap, nullptr, nullptr, r.width, r.height);
+    if (image.img == nullptr) throw ScreenError("XShmCreateImage failed");
+    const std::size_t bytes = static_cast<std::size_t>(image.img->bytes_per_line) * image.img->height;
+    if (!c.segment || c.segment->size() < bytes) {
+      c.segment.reset();
+      c.segment = std::make_unique<ShmSegment>(dpy, bytes);
+    }
+    image.img->obdata = reinterpret_cast<char*>(c.segment->info());
+    image.img->data = c.segment->info()->shmaddr;
+    ErrorTrap trap(dpy);
+    const Bool ok = XShmGetImage(dpy, c.root(), image.img, r.x, r.y, AllPlanes);
     const int err = trap.finish();
     if (!ok || err != 0) {
-      throw ScreenError("XShmGetImage failed" + (err != 0 ? ": " + x_error_text(c.display(), err) : std::string()));
+      throw ScreenError("XShmGetImage failed" + (err != 0 ? ": " + x_error_text(dpy, err) : std::string()));
     }
     if (stop.stop_requested()) throw ScreenError("grab stopped");
-    return to_rgba(shm.image(), r.width, r.height);
+    return to_rgba(image.img, r.width, r.height);
   }
 
   RgbaImage grab_plain(const ScreenRect& rect) override {
-    Connection& c = connection();
+    auto leased = lease();
+    Connection& c = *leased;
     const ScreenRect r = clip(c, rect);
     ErrorTrap trap(c.display());
     XImagePtr img(XGetImage(c.display(), c.root(), r.x, r.y, r.width, r.height, AllPlanes, ZPixmap));
@@ -292,7 +350,7 @@ class X11ScreenSource : public ScreenSource {
     return to_rgba(img.get(), r.width, r.height);
   }
 
-  bool fast_path_available() override { return connection().shm(); }
+  bool fast_path_available() override { return lease()->shm(); }
 
  private:
   static ScreenRect bounds_of(Connection& c) {
@@ -308,17 +366,48 @@ class X11ScreenSource : public ScreenSource {
     return r;
   }
 
-  Connection& connection() {
-    thread_local std::map<std::string, std::unique_ptr<Connection>> per_thread;
-    auto& slot = per_thread[name_.value_or(std::string())];
-    if (!slot || slot->display() == nullptr) slot = std::make_unique<Connection>(name_);
-    if (slot->display() == nullptr) {
+  // A connection lent to one thread for one call; returned to the pool afterwards so the next
+  // snapshot thread finds a warm connection and segment.
+  class Lease {
+   public:
+    Lease(X11ScreenSource& owner, std::unique_ptr<Connection> c) : owner_(owner), c_(std::move(c)) {}
+    ~Lease() { owner_.give_back(std::move(c_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Connection& operator*() { return *c_; }
+    Connection* operator->() { return c_.get(); }
+
+   private:
+    X11ScreenSource& owner_;
+    std::unique_ptr<Connection> c_;
+  };
+
+  Lease lease() {
+    {
+      std::lock_guard lock(pool_mutex_);
+      if (!idle_.empty()) {
+        auto c = std::move(idle_.back());
+        idle_.pop_back();
+        return Lease(*this, std::move(c));
+      }
+    }
+    auto c = std::make_unique<Connection>(name_);
+    if (c->display() == nullptr) {
       const char* env = std::getenv("DISPLAY");
       throw ScreenError("Cannot open display " + name_.value_or(env != nullptr ? env : ""));
     }
-    return *slot;
+    return Lease(*this, std::move(c));
   }
 
+  void give_back(std::unique_ptr<Connection> c) {
+    if (!c) return;
+    std::lock_guard lock(pool_mutex_);
+    if (idle_.size() < kMaxIdleConnections) idle_.push_back(std::move(c));
+  }
+
+  static constexpr std::size_t kMaxIdleConnections = 4;
+  std::mutex pool_mutex_;
+  std::vector<std::unique_ptr<Connection>> idle_;
   std::optional<std::string> name_;
 };
 

@@ -1,5 +1,7 @@
 #include "src/capture/capture_core.h"
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -36,7 +38,18 @@ bool fast_path_probe() {
 
 }  // namespace
 
+void tune_allocator_for_captures() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    constexpr int kMmapThreshold = 512 << 20;  // above the largest frame a capture handles at once
+    constexpr int kTrimThreshold = 1024 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+  });
+}
+
 void set_screen_source(std::shared_ptr<platform::ScreenSource> source) {
+  if (source) tune_allocator_for_captures();
   std::lock_guard lock(g_source_mutex);
   g_source = std::move(source);
 }

@@ -20,8 +20,15 @@ class CaptureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The process's screen, set once by main (the Linux source) or by a test (a fake).
+// The process's screen, set once by main (the Linux source) or by a test (a fake). Setting a
+// source also calls tune_allocator_for_captures().
 void set_screen_source(std::shared_ptr<platform::ScreenSource> source);
+
+// Captures pass buffers of many megabytes (pixels, PNG, base64, JSON). By default the allocator
+// maps each such buffer freshly and unmaps it on release, so every capture pays a page fault per
+// 4 KiB page, which costs more than the encoding itself. This keeps released memory in the
+// process for reuse instead. Process-wide and idempotent.
+void tune_allocator_for_captures();
 // Throws CaptureError when none was set.
 std::shared_ptr<platform::ScreenSource> screen_source();
 
