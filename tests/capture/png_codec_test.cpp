@@ -33,6 +33,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTrip,
                                            RoundTripCase{1920, 1080, false, true},
                                            RoundTripCase{1921, 1079, true, true}));
 
+// Captures are opaque and go out without an alpha channel; anything translucent keeps it.
+TEST(PngCodec, OpaqueImagesAreWrittenAsRgb) {
+  constexpr std::size_t kColourTypeOffset = 8 + 8 + 9;  // signature, chunk header, IHDR fields before it
+  EXPECT_EQ(encode_png(testing::photo_like(40, 30, 1, true), false)[kColourTypeOffset], 2);
+  auto translucent = testing::photo_like(40, 30, 1, true);
+  translucent.pixels[(29 * 40 + 39) * 4 + 3] = 254;  // one pixel, the very last
+  EXPECT_EQ(encode_png(translucent, true)[kColourTypeOffset], 6);
+  EXPECT_EQ(decode_png(encode_png(translucent, true)).pixels, translucent.pixels);
+}
+
 TEST(PngCodec, DefaultSettingsCompressBetterThanFast) {
   const auto image = testing::photo_like(800, 600);
   EXPECT_LT(encode_png(image, false).size(), encode_png(image, true).size());
