@@ -1,4 +1,5 @@
 # make run: install what is missing, build, start the app.  make test: install, build, run every suite.
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
