@@ -103,6 +103,8 @@ int run(int argc, char** argv) {
   shell_options.automation = options.automation;
   shell_options.dev_url = options.dev_url;
   platform::GtkShell shell(*app_context, shell_options);
+  // The web process takes longest to come up: start main's page now and build the rest meanwhile.
+  shell.create_configured_windows();
 
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   TaskPool workers(cores);

@@ -127,6 +127,7 @@ struct GtkShell::Impl {
   PluginGate gate;
   int exit_code = 0;
   int automation_windows = 0;
+  bool windows_created = false;
 
   Impl(GtkShell* o, const context::AppContext& c, ShellOptions opts) : owner(o), ctx(c), options(std::move(opts)) {}
 
@@ -524,13 +525,17 @@ void GtkShell::set_command_sink(CommandSink app_commands, CommandSink plugin_com
   impl_->gate = std::move(gate);
 }
 
-int GtkShell::run(const std::function<void()>& ready) {
-  if (!impl_->options.automation) {
-    for (const auto& w : impl_->ctx.config.windows) {
-      if (!w.create || w.label != "main") continue;
-      impl_->create("main", impl_->main_options());
-    }
+void GtkShell::create_configured_windows() {
+  if (impl_->options.automation || impl_->windows_created) return;
+  impl_->windows_created = true;
+  for (const auto& w : impl_->ctx.config.windows) {
+    if (!w.create || w.label != "main") continue;
+    impl_->create("main", impl_->main_options());
   }
+}
+
+int GtkShell::run(const std::function<void()>& ready) {
+  create_configured_windows();
   if (ready) ready();
   gtk_main();
   return impl_->exit_code;

@@ -33,7 +33,11 @@ class GtkShell final : public WindowHost {
   GtkShell& operator=(const GtkShell&) = delete;
 
   void set_command_sink(CommandSink app_commands, CommandSink plugin_commands, PluginGate gate);
-  // Creates the configured windows, calls `ready` and runs the loop; returns the exit code.
+  // Creates the windows of the configuration (once). Their pages start loading at once, but no
+  // request of theirs is served before the loop runs.
+  void create_configured_windows();
+  // Creates the configured windows if not done yet, calls `ready` and runs the loop; returns the
+  // exit code.
   int run(const std::function<void()>& ready);
 
   bool exists(const std::string& label) override;
