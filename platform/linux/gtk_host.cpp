@@ -128,6 +128,9 @@ struct GtkShell::Impl {
   int exit_code = 0;
   int automation_windows = 0;
   bool windows_created = false;
+  // Set when the loop has ended: work queued for the UI thread would never run, so callers on
+  // other threads must not wait for it.
+  std::atomic<bool> loop_done{false};
 
   Impl(GtkShell* o, const context::AppContext& c, ShellOptions opts) : owner(o), ctx(c), options(std::move(opts)) {}
 
@@ -538,6 +541,7 @@ int GtkShell::run(const std::function<void()>& ready) {
   create_configured_windows();
   if (ready) ready();
   gtk_main();
+  impl_->loop_done.store(true);
   return impl_->exit_code;
 }
 
@@ -546,18 +550,26 @@ void GtkShell::run_on_ui(const std::function<void()>& fn) {
     fn();
     return;
   }
-  std::promise<void> done;
-  std::exception_ptr error;
-  post_to_ui([&] {
+  if (impl_->loop_done.load()) throw std::runtime_error("the application is exiting");
+  struct Call {
+    std::function<void()> fn;
+    std::promise<void> done;
+  };
+  auto call = std::make_shared<Call>();
+  call->fn = fn;
+  auto finished = call->done.get_future();
+  post_to_ui([call] {
     try {
-      fn();
+      call->fn();
+      call->done.set_value();
     } catch (...) {
-      error = std::current_exception();
+      call->done.set_exception(std::current_exception());
     }
-    done.set_value();
   });
-  done.get_future().wait();
-  if (error) std::rethrow_exception(error);
+  while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    if (impl_->loop_done.load()) throw std::runtime_error("the application is exiting");
+  }
+  finished.get();
 }
 
 void GtkShell::post_to_ui(std::function<void()> fn) {
