@@ -5,6 +5,7 @@
 #include "src/lib/log.h"
 #include "src/overlay/masks.h"
 #include "src/overlay/region_selection.h"
+#include "src/overlay/window_ops.h"
 
 namespace vantorel::overlay {
 
@@ -16,6 +17,17 @@ void RegionSelection::fail_completion(OverlayEnv& env, const std::string& text) 
   write_log("ERROR", cat("complete_region_capture failed: ", text, ", restoring window"));
   restore_window(env);
   throw SelectionError(text);
+}
+
+bool RegionSelection::release_main_window(OverlayEnv& env) {
+  store_screenshot(std::nullopt);
+  set_in_progress(false);
+  if (!main_exists(env)) return false;
+  quietly([&] { env.windows.set_always_on_top(kMainWindow, false); });
+  // The editor or the recorder sizes the window itself; the size from before the selection is dropped.
+  std::lock_guard lock(saved_mutex_);
+  saved_window_state_.reset();
+  return true;
 }
 
 CaptureResult RegionSelection::complete_region(OverlayEnv& env, std::uint32_t x, std::uint32_t y,
@@ -57,34 +69,11 @@ CaptureResult RegionSelection::complete_region(OverlayEnv& env, std::uint32_t x,
   }
   CaptureResult result{capture::base64_encode(png), cut.width, cut.height};
 
-  store_screenshot(std::nullopt);
-  set_in_progress(false);
-  bool has_main = false;
-  try {
-    has_main = env.windows.exists(kMainWindow);
-  } catch (const std::exception&) {
-  }
-  if (has_main) {
-    try {
-      env.windows.set_always_on_top(kMainWindow, false);
-    } catch (const std::exception&) {
-    }
-    {
-      // The editor sizes the window itself; the size from before the selection is dropped.
-      std::lock_guard lock(saved_mutex_);
-      saved_window_state_.reset();
-    }
-    for (auto op : {&platform::WindowHost::show, &platform::WindowHost::set_focus}) {
-      try {
-        (env.windows.*op)(kMainWindow);
-      } catch (const std::exception&) {
-      }
-    }
+  if (release_main_window(env)) {
+    quietly([&] { env.windows.show(kMainWindow); });
+    quietly([&] { env.windows.set_focus(kMainWindow); });
     env.clock.sleep_for(kWindowSettle);
-    try {
-      env.windows.emit("region-capture-complete", to_json(result));
-    } catch (const std::exception&) {
-    }
+    quietly([&] { env.windows.emit("region-capture-complete", to_json(result)); });
   }
   return result;
 }
@@ -97,21 +86,7 @@ RegionRect RegionSelection::complete_recording_region(OverlayEnv& env, Recording
     cancel_selection(env);
     throw SelectionError("Selection cancelled");
   }
-  store_screenshot(std::nullopt);
-  set_in_progress(false);
-  bool has_main = false;
-  try {
-    has_main = env.windows.exists(kMainWindow);
-  } catch (const std::exception&) {
-  }
-  if (has_main) {
-    try {
-      env.windows.set_always_on_top(kMainWindow, false);
-    } catch (const std::exception&) {
-    }
-    std::lock_guard lock(saved_mutex_);
-    saved_window_state_.reset();
-  }
+  release_main_window(env);
   write_log("INFO", cat(prefix, " returning: x=", r.x, ", y=", r.y, ", width=", r.width, ", height=", r.height));
   return r;
 }

@@ -1,4 +1,5 @@
 #include "src/overlay/region_selection.h"
+#include "src/overlay/window_ops.h"
 
 #include <memory>
 #include <thread>
@@ -46,23 +47,6 @@ void log_sid(std::string_view level, std::uint64_t sid, const std::string& messa
 
 void log_overlay(std::string_view level, const std::string& message) {
   write_log(level, "[capture.overlay] " + message);
-}
-
-// Window operations never stop a selection: a missing window or a refused operation is skipped.
-template <typename F>
-void quietly(F&& op) {
-  try {
-    op();
-  } catch (const std::exception&) {
-  }
-}
-
-bool main_exists(OverlayEnv& env) {
-  try {
-    return env.windows.exists(kMainWindow);
-  } catch (const std::exception&) {
-    return false;
-  }
 }
 
 // The shell takes logical sizes; the selection works in physical pixels.

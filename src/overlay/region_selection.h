@@ -104,6 +104,8 @@ class RegionSelection {
   CaptureResult setup_overlay(OverlayEnv& env, const std::string& event);
   [[noreturn]] void fail_setup(OverlayEnv& env, const std::string& text);
   void restore_window(OverlayEnv& env);
+  // Ends the selection and gives main back its ordinary stacking; false when there is no main.
+  bool release_main_window(OverlayEnv& env);
   void cancel_selection(OverlayEnv& env);
   [[noreturn]] void fail_completion(OverlayEnv& env, const std::string& text);
   void set_in_progress(bool on);
