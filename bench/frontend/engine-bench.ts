@@ -1,11 +1,14 @@
 // Drawing-engine benchmark, run in Chromium by run-engine-bench.mjs: point hit tests among
 // 10,000 mixed items, one full draw of 1,000 mixed items on a 1920 x 1080 canvas, and adding an
-// item (with its undo snapshot) to a store of 5,000 items.
+// item (with its undo snapshot) to a store of 5,000 items. Every frame draws every item; records
+// stay the same from frame to frame, as they do on screen while nothing is edited, so what the
+// painters keep per record is reused (the first draw of new records is timed on its own).
 import { allDrawables, createShapeFromDefaults, defaultShapeStyle, type ArrowStroke, type Drawable, type ItemLists, type LineStroke, type PenStroke, type ShapeItem, type TextItem } from '../../frontend/src/engine/model';
 import { SpatialHash } from '../../frontend/src/engine/hit/spatialHash';
 import { syncSpatialHash } from '../../frontend/src/engine/hit/indexBounds';
 import { getItemAtPoint } from '../../frontend/src/engine/hit/itemAtPoint';
 import { drawItem } from '../../frontend/src/engine/render/drawItem';
+import { beginPaint } from '../../frontend/src/engine/render/paintState';
 import { createItemStore } from '../../frontend/src/engine/store/createItemStore';
 
 /** A fixed-seed generator so every run measures the same scene. */
@@ -108,6 +111,50 @@ function hitBench(): string {
   return `hit test among 10,000 mixed items: median ${(median(times) * 1000).toFixed(2)} µs per press (${hits} hits)`;
 }
 
+interface FrameTimes {
+  total: number[];
+  /** Issuing the drawing calls. */
+  calls: number[];
+  /** Waiting for the canvas to rasterise them (the pixel read at the end). */
+  raster: number[];
+}
+
+/**
+ * Times `frames` frames of `draw` after a warm-up. Each frame clears the canvas, draws every item
+ * and reads one pixel back, which makes the canvas finish its deferred drawing inside the frame.
+ */
+function timeFrames(ctx: CanvasRenderingContext2D, draw: () => void, frames: number, warmUp = WARM_UP_FRAMES): FrameTimes {
+  const out: FrameTimes = { total: [], calls: [], raster: [] };
+  for (let i = 0; i < warmUp + frames; i++) {
+    const start = performance.now();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+    draw();
+    const issued = performance.now();
+    ctx.getImageData(0, 0, 1, 1);
+    const done = performance.now();
+    if (i < warmUp) continue;
+    out.total.push(done - start);
+    out.calls.push(issued - start);
+    out.raster.push(done - issued);
+  }
+  return out;
+}
+
+const WARM_UP_FRAMES = 10;
+const TIMED_FRAMES = 60;
+const COLD_FRAMES = 5;
+
+const describeFrames = (t: FrameTimes) =>
+  `median ${median(t.total).toFixed(2)} ms per frame (calls ${median(t.calls).toFixed(2)} + raster ${median(t.raster).toFixed(2)}), max ${Math.max(...t.total).toFixed(2)} ms`;
+
+/** Draws the items as the render engine does: one paint state for the whole frame. */
+function drawFrame(ctx: CanvasRenderingContext2D, items: readonly Drawable[]): void {
+  const state = beginPaint(ctx);
+  for (const item of items) drawItem(ctx, item, { state });
+  state.end();
+}
+
 /**
  * Chromium started with --disable-gpu rasterises a default 2D canvas through its software GL,
  * whose per-frame cost differs from a canvas kept in main memory; both are measured.
@@ -119,28 +166,23 @@ function drawBench(cpuBacked: boolean): string {
   canvas.height = 1080;
   document.body.appendChild(canvas);
   const ctx = canvas.getContext('2d', cpuBacked ? { willReadFrequently: true } : undefined) as CanvasRenderingContext2D;
-  const frame = () => {
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.clearRect(0, 0, canvas.width, canvas.height);
-    for (const item of drawables) drawItem(ctx, item);
-    // Reading a pixel makes the canvas finish its deferred drawing inside the timed frame.
-    ctx.getImageData(0, 0, 1, 1);
-  };
-  for (let i = 0; i < 5; i++) frame();
-  const times: number[] = [];
-  for (let i = 0; i < 40; i++) {
-    const start = performance.now();
-    frame();
-    times.push(performance.now() - start);
+  const framed = timeFrames(ctx, () => drawFrame(ctx, drawables), TIMED_FRAMES);
+  // Items drawn one by one, each keeping its own state, as a caller without a frame would.
+  const single = timeFrames(ctx, () => drawables.forEach((item) => drawItem(ctx, item)), TIMED_FRAMES / 2);
+  // Every record new: paths, paints and text layouts are all made during the frame.
+  const coldTimes: number[] = [];
+  for (let i = 0; i < COLD_FRAMES; i++) {
+    const fresh = allDrawables(mixedScene(1_000, 1_800, 1_000));
+    coldTimes.push(median(timeFrames(ctx, () => drawFrame(ctx, fresh), 1, 0).total));
   }
-  const first = allDrawables(mixedScene(1_000, 1_800, 1_000));
-  const coldStart = performance.now();
-  ctx.clearRect(0, 0, canvas.width, canvas.height);
-  for (const item of first) drawItem(ctx, item);
-  ctx.getImageData(0, 0, 1, 1);
-  const cold = performance.now() - coldStart;
+  const cold = median(coldTimes);
   canvas.remove();
-  return `draw 1,000 mixed items on 1920x1080 (${cpuBacked ? 'canvas in main memory' : 'default canvas'}): median ${median(times).toFixed(2)} ms per frame, max ${Math.max(...times).toFixed(2)} ms; first draw of new records ${cold.toFixed(2)} ms`;
+  const kind = cpuBacked ? 'canvas in main memory' : 'default canvas';
+  return [
+    `draw 1,000 mixed items on 1920x1080 (${kind}): ${describeFrames(framed)}`,
+    `  item by item, no shared state: median ${median(single.total).toFixed(2)} ms (calls ${median(single.calls).toFixed(2)})`,
+    `  first draw of new records: median ${cold.toFixed(2)} ms of ${COLD_FRAMES} new scenes`,
+  ].join('\n');
 }
 
 function storeBench(): string {
@@ -165,25 +207,30 @@ declare global {
   }
 }
 
+/** Frame time per item kind, each kind drawn alone (the kinds' sum exceeds a mixed frame a little). */
 function kindProfile(): string {
   const drawables = allDrawables(mixedScene(1_000, 1_800, 1_000));
   const canvas = document.getElementById('scene') as HTMLCanvasElement;
   const ctx = canvas.getContext('2d') as CanvasRenderingContext2D;
   const groups = new Map<string, Drawable[]>();
   for (const d of drawables) {
-    const key = d.type === 'arrow' ? `arrow-${(d as ArrowStroke).opacity}-${(d as ArrowStroke).routeType ?? 'straight'}` : d.type === 'text' || d.type === 'pen' || d.type === 'line' ? d.type : (d as ShapeItem).text ? 'shape+text' : 'shape';
+    const key =
+      d.type === 'arrow'
+        ? `arrow-${(d as ArrowStroke).opacity}-${(d as ArrowStroke).routeType ?? 'straight'}`
+        : d.type === 'line'
+          ? `line-${(d as LineStroke).style}`
+          : d.type === 'text' || d.type === 'pen'
+            ? d.type
+            : `shape${(d as ShapeItem).rotation ? '-turned' : ''}${(d as ShapeItem).text ? '+text' : ''}`;
     groups.set(key, [...(groups.get(key) ?? []), d]);
   }
   const out: string[] = [];
-  for (const [key, items] of groups) {
-    for (let i = 0; i < 3; i++) { for (const it of items) drawItem(ctx, it); ctx.getImageData(0, 0, 1, 1); }
-    const t = performance.now();
-    for (let i = 0; i < 10; i++) { ctx.clearRect(0, 0, 1920, 1080); for (const it of items) drawItem(ctx, it); ctx.getImageData(0, 0, 1, 1); }
-    out.push(`${key} x${items.length}: ${((performance.now() - t) / 10).toFixed(2)} ms`);
+  for (const [key, items] of [...groups].sort(([a], [b]) => a.localeCompare(b))) {
+    const t = timeFrames(ctx, () => drawFrame(ctx, items), 20);
+    out.push(`${key} x${items.length}: ${median(t.total).toFixed(2)} ms (calls ${median(t.calls).toFixed(2)} + raster ${median(t.raster).toFixed(2)})`);
   }
-  const t = performance.now();
-  for (let i = 0; i < 10; i++) { ctx.clearRect(0, 0, 1920, 1080); ctx.getImageData(0, 0, 1, 1); }
-  out.push(`clear only: ${((performance.now() - t) / 10).toFixed(2)} ms`);
+  const clear = timeFrames(ctx, () => {}, 20);
+  out.push(`clear only: ${median(clear.total).toFixed(2)} ms`);
   return out.join('\n');
 }
 

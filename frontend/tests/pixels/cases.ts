@@ -1,8 +1,8 @@
 // Pixel checks of the item painters, run in Chromium by run.mjs. Each case draws on a fresh
 // canvas and reports whether the pixels show the intended look.
-import { arrowAt, shapeAt, textAt } from '../../src/engine/model/testing';
-import type { LineStroke } from '../../src/engine/model';
-import { drawArrow, drawLine, drawShape, drawTextItem, getTextItemBounds } from '../../src/engine/render';
+import { arrowAt, penAt, shapeAt, textAt } from '../../src/engine/model/testing';
+import type { Drawable, LineStroke } from '../../src/engine/model';
+import { beginPaint, drawArrow, drawItem, drawLine, drawShape, drawTextItem, getTextItemBounds } from '../../src/engine/render';
 
 interface CaseResult {
   name: string;
@@ -182,7 +182,147 @@ function roundedRectangleOpacity(): CaseResult {
   return { name: 'gradient shape fill follows the shape opacity', ok: Math.abs(a - HALF) <= ROUNDING, detail: `alpha ${a}` };
 }
 
-const CASES = [arrowAtHalfOpacity, halfOpacityShapesMatchOpaque, gradientArrowAtHalfOpacity, gradientLineAtHalfOpacity, dottedBorder, multiLineText, roundedRectangleOpacity];
+/** Draws `items` as the render engine does: one paint state shared by the whole frame. */
+function drawFrame(ctx: CanvasRenderingContext2D, items: readonly Drawable[]): void {
+  const state = beginPaint(ctx);
+  for (const item of items) drawItem(ctx, item, { state });
+  state.end();
+}
+
+const lineAt = (id: string, zIndex: number, over: Partial<LineStroke>): LineStroke => ({
+  id,
+  zIndex,
+  type: 'line',
+  startX: 0,
+  startY: 0,
+  endX: 100,
+  endY: 0,
+  style: 'solid',
+  width: 4,
+  color: '#000000',
+  opacity: 100,
+  ...over,
+});
+
+const noBorder = { width: 0, type: 'solid' as const, roundness: 0, fill: { type: 'transparent' as const, color: '#000000' } };
+
+function stateDoesNotLeak(): CaseResult {
+  const ctx = canvas(300, 200);
+  drawFrame(ctx, [
+    lineAt('dashed', 1, { startX: 10, startY: 20, endX: 290, endY: 20, style: 'dashed' }),
+    lineAt('solid', 2, { startX: 10, startY: 40, endX: 290, endY: 40 }),
+    shapeAt('turned', 3, { x: 180, y: 80, width: 40, height: 40, rotation: 45, opacity: 20, border: { width: 3, type: 'dotted', roundness: 0, fill: { type: 'solid', color: '#000000' } } }),
+    shapeAt('square', 4, { x: 20, y: 100, width: 60, height: 40, rotation: 0, opacity: 100, fill: { type: 'solid', color: '#0000FF' }, border: noBorder }),
+    penAt('pen', 5, { points: [{ x: 10, y: 180, pressure: 0.5, timestamp: 0 }, { x: 290, y: 180, pressure: 0.5, timestamp: 1 }], width: 4, color: '#FF0000', opacity: 100, smoothing: 0 }),
+  ]);
+  const data = ctx.getImageData(0, 0, 300, 200);
+  let gaps = 0;
+  for (let x = 20; x < 280; x++) if (alphaAt(data, x, 40) < 200) gaps++;
+  const inCorner = alphaAt(data, 21, 101);
+  const outside = alphaAt(data, 19, 99);
+  const pen = alphaAt(data, 150, 180);
+  const ok = gaps === 0 && inCorner === 255 && outside === 0 && pen === 255;
+  return {
+    name: 'a solid line after a dashed one is solid; an upright opaque shape after a turned faint one is upright and opaque',
+    ok,
+    detail: `gaps in the solid line ${gaps}, square corner alpha ${inCorner} / outside ${outside}, pen alpha ${pen}`,
+  };
+}
+
+/** Items of every kind that each set a good deal of drawing state. */
+function stateHungryItems(): Drawable[] {
+  const gradient = { angle: 30, stops: [{ color: '#FF0000', position: 0 }, { color: '#0000FF', position: 100 }] };
+  return [
+    shapeAt('s1', 1, { type: 'triangle', x: 20, y: 20, width: 120, height: 90, rotation: 20, opacity: 60, text: 'Label that wraps', textUnderline: true, border: { width: 6, type: 'dashed', roundness: 10, fill: { type: 'solid', color: '#222222' } } }),
+    penAt('p1', 2, { points: [0, 1, 2, 3, 4, 5].map((k) => ({ x: 40 + k * 25, y: 140 + (k % 2) * 20, pressure: 0.5, timestamp: k })), width: 7, opacity: 50, smoothing: 50, rotation: 15 }),
+    arrowAt('a1', 3, { startX: 200, startY: 30, endX: 380, endY: 120, style: 'dotted', width: 6, opacity: 40, headType: 'standard', doubleEnded: true }),
+    textAt('t1', 4, { text: 'Two\nlines', x: 220, y: 170, fontSize: 26, rotation: 30, underline: true, backgroundColor: '#FFEE00', opacity: 70 }),
+    shapeAt('s2', 5, { type: 'circle', x: 60, y: 190, width: 140, height: 80, opacity: 100, fill: { type: 'gradient', color: '#00FF00', gradient }, text: 'A word far too wide for it', textAlign: 'left', border: { width: 4, type: 'dotted', roundness: 0, fill: { type: 'solid', color: '#000000' } } }),
+    lineAt('l1', 6, { startX: 20, startY: 290, endX: 380, endY: 250, style: 'dashed', width: 5, opacity: 60, gradient }),
+    arrowAt('a2', 7, { startX: 380, startY: 200, endX: 250, endY: 290, style: 'solid', width: 5, opacity: 50, headType: 'thin' }),
+    shapeAt('s3', 8, { type: 'polygon', x: 280, y: 210, width: 100, height: 70, rotation: 0, opacity: 100, text: 'Hex', textBold: true, textBackgroundColor: '#AAFFAA', border: { width: 2, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } } }),
+    penAt('p2', 9, { points: [{ x: 300, y: 20, pressure: 0.5, timestamp: 0 }], width: 12, opacity: 100 }),
+    textAt('t2', 10, { text: 'plain', x: 20, y: 20, fontSize: 14, gradient, strikethrough: true }),
+  ];
+}
+
+function maxDifference(a: ImageData, b: ImageData): number {
+  let max = 0;
+  for (let i = 0; i < a.data.length; i++) max = Math.max(max, Math.abs(a.data[i] - b.data[i]));
+  return max;
+}
+
+function framedMatchesItemByItem(): CaseResult {
+  const details: string[] = [];
+  let ok = true;
+  const setups: [string, (ctx: CanvasRenderingContext2D) => void][] = [
+    ['plain', () => {}],
+    ['zoomed out and faded', (ctx) => {
+      ctx.setTransform(0.7, 0, 0, 0.7, 15.5, 9.25);
+      ctx.globalAlpha = 0.8;
+    }],
+  ];
+  for (const [name, setup] of setups) {
+    const framed = canvas(400, 300);
+    const single = canvas(400, 300);
+    setup(framed);
+    setup(single);
+    const before = { t: framed.getTransform().toString(), alpha: framed.globalAlpha, dash: framed.getLineDash().join(), cap: framed.lineCap, join: framed.lineJoin, fill: framed.fillStyle, font: framed.font };
+    drawFrame(framed, stateHungryItems());
+    for (const item of stateHungryItems()) drawItem(single, item);
+    const after = { t: framed.getTransform().toString(), alpha: framed.globalAlpha, dash: framed.getLineDash().join(), cap: framed.lineCap, join: framed.lineJoin, fill: framed.fillStyle, font: framed.font };
+    const restored = JSON.stringify(before) === JSON.stringify(after);
+    framed.setTransform(1, 0, 0, 1, 0, 0);
+    single.setTransform(1, 0, 0, 1, 0, 0);
+    // Compositing a scratch area can round a channel differently from run to run; a leaked
+    // state shows as whole strokes of another width, dash, colour or turn.
+    const diff = maxDifference(framed.getImageData(0, 0, 400, 300), single.getImageData(0, 0, 400, 300));
+    ok &&= restored && diff <= 2;
+    details.push(`${name}: max channel difference ${diff}, context given back ${restored}`);
+  }
+  return { name: 'a frame sharing one paint state draws what item-by-item drawing draws, and gives the context back', ok, detail: details.join('; ') };
+}
+
+function overflowingShapeTextIsClipped(): CaseResult {
+  const ctx = canvas(300, 200);
+  const x = 20;
+  const y = 20;
+  const w = 120;
+  const h = 60;
+  drawFrame(ctx, [
+    shapeAt('s', 1, { type: 'rectangle', x, y, width: w, height: h, opacity: 100, fill: { type: 'transparent', color: '#FFFFFF' }, border: noBorder, text: 'Supercalifragilistic\nlines\nof\ntext\nhere', textFontSize: 20, textColor: '#000000' }),
+  ]);
+  const data = ctx.getImageData(0, 0, 300, 200);
+  const p = 8;
+  let outside = 0;
+  let nearEdges = 0;
+  for (let py = 0; py < 200; py++) {
+    for (let px = 0; px < 300; px++) {
+      if (alphaAt(data, px, py) === 0) continue;
+      const inside = px >= x + p - 1 && px <= x + w - p && py >= y + p - 1 && py <= y + h - p;
+      if (!inside) outside++;
+      else if (px >= x + w - p - 3 || py <= y + p + 2 || py >= y + h - p - 3) nearEdges++;
+    }
+  }
+  return {
+    name: 'shape text that overflows its inner area is cut at it',
+    ok: outside === 0 && nearEdges > 0,
+    detail: `ink outside the inner area ${outside} px, ink at its edges ${nearEdges} px`,
+  };
+}
+
+const CASES = [
+  arrowAtHalfOpacity,
+  halfOpacityShapesMatchOpaque,
+  gradientArrowAtHalfOpacity,
+  gradientLineAtHalfOpacity,
+  dottedBorder,
+  multiLineText,
+  roundedRectangleOpacity,
+  stateDoesNotLeak,
+  framedMatchesItemByItem,
+  overflowingShapeTextIsClipped,
+];
 
 declare global {
   interface Window {

@@ -4,7 +4,8 @@ import { arrowHeadShapes, HEAD_DESIGN_WIDTH, headPath } from './arrowHeads';
 import { headMatrix, headNeedsMirror, solidArrowOutline } from './arrowOutline';
 import { arrowBounds } from './bounds';
 import { alphaOf } from './color';
-import { applyStrokeStyle, strokePaint } from './line';
+import { applyStrokeStyle, cachedStrokePaint } from './line';
+import { PaintState, paintOn } from './paintState';
 import { deviceArea, drawThroughScratch } from './scratch';
 
 /** The scratch area reaches this many stroke widths past the arrow's bounds. */
@@ -14,6 +15,8 @@ interface PreparedArrow {
   geometry: ArrowGeometry;
   shaft: Path2D;
   heads: Path2D[];
+  /** The round ends of a solid arrow, one disc each. */
+  ends: Path2D[];
   /** The whole solid arrow as one outline, made when first needed. */
   outline?: Path2D;
 }
@@ -42,7 +45,12 @@ function prepare(arrow: ArrowStroke): PreparedArrow {
       heads.push(placed);
     }
   }
-  p = { geometry, shaft, heads };
+  const ends = roundEnds(arrow, geometry).map((end) => {
+    const disc = new Path2D();
+    disc.arc(end.x, end.y, arrow.width / 2, 0, Math.PI * 2);
+    return disc;
+  });
+  p = { geometry, shaft, heads, ends };
   prepared.set(arrow, p);
   return p;
 }
@@ -56,20 +64,15 @@ function roundEnds(arrow: ArrowStroke, geometry: ArrowGeometry) {
   return ends;
 }
 
-function paintArrow(ctx: CanvasRenderingContext2D, arrow: ArrowStroke, { geometry, shaft, heads }: PreparedArrow): void {
+function paintArrowParts(state: PaintState, arrow: ArrowStroke, { geometry, shaft, heads, ends }: PreparedArrow): void {
   if (geometry.route.length < 2) return;
-  const paint = strokePaint(ctx, arrow);
-  const w = arrow.width;
-  ctx.strokeStyle = paint;
-  ctx.fillStyle = paint;
-  applyStrokeStyle(ctx, arrow.style, w, 'butt');
+  const ctx = state.ctx;
+  const paint = cachedStrokePaint(ctx, arrow);
+  state.stroke(paint);
+  state.fill(paint);
+  applyStrokeStyle(state, arrow.style, arrow.width, 'butt');
   ctx.stroke(shaft);
-  ctx.setLineDash([]);
-  for (const end of roundEnds(arrow, geometry)) {
-    ctx.beginPath();
-    ctx.arc(end.x, end.y, w / 2, 0, Math.PI * 2);
-    ctx.fill();
-  }
+  for (const end of ends) ctx.fill(end);
   for (const head of heads) ctx.fill(head);
 }
 
@@ -79,39 +82,52 @@ function paintArrow(ctx: CanvasRenderingContext2D, arrow: ArrowStroke, { geometr
  * painted opaque into a scratch area and laid down once at its opacity. Gradient arrows fade
  * the same way.
  */
-export function drawArrow(ctx: CanvasRenderingContext2D, arrow: ArrowStroke): void {
+export function paintArrow(state: PaintState, arrow: ArrowStroke): void {
   const p = prepare(arrow);
   const alpha = alphaOf(arrow.opacity);
-  ctx.save();
+  state.unrotated();
   if (alpha >= 1) {
-    paintArrow(ctx, arrow, p);
-    ctx.restore();
+    state.alpha(1);
+    paintArrowParts(state, arrow, p);
     return;
   }
-  const opaque: ArrowStroke = arrow.gradient ? arrow : { ...arrow, opacity: 100 };
   if (arrow.style === 'solid') {
     if (p.geometry.route.length >= 2) {
       p.outline ??= solidArrowOutline(p.geometry.shaft, arrow.width, roundEnds(arrow, p.geometry), p.heads);
-      ctx.globalAlpha *= alpha;
-      ctx.fillStyle = strokePaint(ctx, opaque);
-      ctx.fill(p.outline, 'nonzero');
+      state.alpha(alpha);
+      state.fill(cachedStrokePaint(state.ctx, arrow.gradient ? arrow : opaqueCopy(arrow)));
+      state.ctx.fill(p.outline, 'nonzero');
     }
-    ctx.restore();
     return;
   }
   // Dashed and dotted arrows are laid down through a scratch area instead.
+  const ctx = state.ctx;
   const bounds = arrowBounds(arrow);
   const margin = SCRATCH_MARGIN_WIDTHS * arrow.width;
   const area = bounds && deviceArea(ctx, bounds.x - margin, bounds.y - margin, bounds.width + 2 * margin, bounds.height + 2 * margin);
-  if (!area) {
-    ctx.restore();
-    return;
-  }
-  const done = drawThroughScratch(ctx, area, alpha, (scratch) => paintArrow(scratch, opaque, p));
+  if (!area) return;
+  state.alpha(1);
+  const opaque = arrow.gradient ? arrow : opaqueCopy(arrow);
+  const done = drawThroughScratch(ctx, area, alpha, (scratch) => PaintState.run(scratch, (s) => paintArrowParts(s, opaque, p)));
   if (!done) {
     // Without a scratch canvas the arrow is drawn straight at its opacity.
-    if (arrow.gradient) ctx.globalAlpha *= alpha;
-    paintArrow(ctx, arrow, p);
+    state.alpha(arrow.gradient ? alpha : 1);
+    paintArrowParts(state, arrow, p);
   }
-  ctx.restore();
+}
+
+/** The arrow at full opacity, one copy per record, so its paint is made once too. */
+const opaqueCopies = new WeakMap<ArrowStroke, ArrowStroke>();
+
+function opaqueCopy(arrow: ArrowStroke): ArrowStroke {
+  let copy = opaqueCopies.get(arrow);
+  if (!copy) {
+    copy = { ...arrow, opacity: 100 };
+    opaqueCopies.set(arrow, copy);
+  }
+  return copy;
+}
+
+export function drawArrow(ctx: CanvasRenderingContext2D, arrow: ArrowStroke, state?: PaintState): void {
+  paintOn(ctx, state, (s) => paintArrow(s, arrow));
 }

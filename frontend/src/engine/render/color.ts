@@ -10,6 +10,26 @@ export function hexToRgba(hex: string, alpha: number): string {
   return `rgba(${r}, ${g}, ${b}, ${alpha})`;
 }
 
+/** rgba texts by colour and alpha, so a frame builds no strings; emptied when it grows large. */
+const rgbaTexts = new Map<string, Map<number, string>>();
+const MAX_CACHED_COLOURS = 512;
+
+/** `hexToRgba`, remembered: the same colour and alpha give the same string object. */
+export function rgbaText(hex: string, alpha: number): string {
+  let byAlpha = rgbaTexts.get(hex);
+  if (!byAlpha) {
+    if (rgbaTexts.size >= MAX_CACHED_COLOURS) rgbaTexts.clear();
+    byAlpha = new Map();
+    rgbaTexts.set(hex, byAlpha);
+  }
+  let text = byAlpha.get(alpha);
+  if (text === undefined) {
+    text = hexToRgba(hex, alpha);
+    byAlpha.set(alpha, text);
+  }
+  return text;
+}
+
 /** An opacity percentage as a canvas alpha; missing or broken values count as opaque. */
 export function alphaOf(opacity: number | undefined): number {
   if (typeof opacity !== 'number' || Number.isNaN(opacity)) return 1;

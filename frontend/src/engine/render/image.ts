@@ -1,6 +1,6 @@
 import type { ScreenshotImage, WhiteboardImage } from '../model';
 import { alphaOf } from './color';
-import { rotateAbout } from './shape';
+import { paintOn, type PaintState } from './paintState';
 
 export type ImageItem = WhiteboardImage | ScreenshotImage;
 
@@ -47,11 +47,13 @@ export class ImageCache {
  * Draws an image item scaled into its box and turned about its centre. `source` is a decoded
  * image or bitmap; nothing is drawn without one or when it has no width.
  */
-export function drawImageItem(ctx: CanvasRenderingContext2D, item: ImageItem, source: CanvasImageSource | null): void {
+export function paintImageItem(state: PaintState, item: ImageItem, source: CanvasImageSource | null): void {
   if (!source || naturalWidth(source) <= 0) return;
-  ctx.save();
-  ctx.globalAlpha *= alphaOf(item.opacity);
-  rotateAbout(ctx, item.x + item.width / 2, item.y + item.height / 2, item.rotation);
-  ctx.drawImage(source, item.x, item.y, item.width, item.height);
-  ctx.restore();
+  state.alpha(alphaOf(item.opacity));
+  state.rotateAbout(item.x + item.width / 2, item.y + item.height / 2, item.rotation);
+  state.ctx.drawImage(source, item.x, item.y, item.width, item.height);
+}
+
+export function drawImageItem(ctx: CanvasRenderingContext2D, item: ImageItem, source: CanvasImageSource | null, state?: PaintState): void {
+  paintOn(ctx, state, (s) => paintImageItem(s, item, source));
 }

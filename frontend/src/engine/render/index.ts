@@ -1,5 +1,6 @@
-export { hexToRgba, alphaOf, boxGradient, lineGradient, fillPaint } from './color';
-export { borderDash, lineDash } from './strokeStyle';
+export { hexToRgba, rgbaText, alphaOf, boxGradient, lineGradient, fillPaint } from './color';
+export { borderDash, lineDash, SOLID } from './strokeStyle';
+export { beginPaint, PaintState, type Paint } from './paintState';
 export { drawShape, rotateAbout, type DrawShapeOptions } from './shape';
 export { drawShapeText, layoutShapeText, shapeTextStyle, wrapText, SHAPE_TEXT_PADDING } from './shapeText';
 export { drawPenStroke, buildPenPath, tracePenPath, cornerFlags, penTension, STRAIGHT_TURN_MAX_DEG } from './pen';
@@ -12,4 +13,4 @@ export { drawImageItem, ImageCache, type ImageItem } from './image';
 export { getDrawableBounds, arrowBounds } from './bounds';
 export { registerPainter, unregisterPainter, featurePainter, type ItemPainter, type FeaturePainters } from './painters';
 export { drawItem, type DrawItemOptions } from './drawItem';
-export { setMeasureContext, type TextMeasurer } from './measure';
+export { setMeasureContext, textMeasureVersion, type TextMeasurer } from './measure';

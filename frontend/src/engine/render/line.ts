@@ -1,5 +1,6 @@
 import type { Gradient, LineCap, LineStroke, LineStyle } from '../model';
-import { alphaOf, hexToRgba, lineGradient } from './color';
+import { alphaOf, lineGradient, rgbaText } from './color';
+import { paintOn, type PaintState } from './paintState';
 import { lineDash } from './strokeStyle';
 
 /** Cap size: at least this many item units, else 3.5 stroke widths. */
@@ -25,27 +26,53 @@ interface StrokeEnds {
  */
 export function strokePaint(ctx: CanvasRenderingContext2D, item: StrokeEnds): string | CanvasGradient {
   if (item.gradient) return lineGradient(ctx, item.gradient, item.startX, item.startY, item.endX, item.endY);
-  return hexToRgba(item.color, alphaOf(item.opacity));
+  return rgbaText(item.color, alphaOf(item.opacity));
 }
 
-export function applyStrokeStyle(ctx: CanvasRenderingContext2D, style: LineStyle, width: number, cap: CanvasLineCap): void {
-  ctx.lineWidth = width;
-  ctx.lineCap = style === 'dotted' ? 'round' : cap;
-  ctx.lineJoin = 'round';
-  ctx.setLineDash(lineDash(style, width));
+/** Gradients of line and arrow records; a gradient is not tied to the context that made it. */
+const gradients = new WeakMap<StrokeEnds, CanvasGradient>();
+
+/** `strokePaint`, with a record's gradient made once. */
+export function cachedStrokePaint(ctx: CanvasRenderingContext2D, item: StrokeEnds): string | CanvasGradient {
+  if (!item.gradient) return rgbaText(item.color, alphaOf(item.opacity));
+  let gradient = gradients.get(item);
+  if (!gradient) {
+    gradient = lineGradient(ctx, item.gradient, item.startX, item.startY, item.endX, item.endY);
+    gradients.set(item, gradient);
+  }
+  return gradient;
 }
 
-export function drawLine(ctx: CanvasRenderingContext2D, line: LineStroke): void {
-  ctx.save();
-  const paint = strokePaint(ctx, line);
-  if (line.gradient) ctx.globalAlpha *= alphaOf(line.opacity);
-  ctx.strokeStyle = paint;
-  applyStrokeStyle(ctx, line.style, line.width, 'round');
-  ctx.beginPath();
-  ctx.moveTo(line.startX, line.startY);
-  ctx.lineTo(line.endX, line.endY);
-  ctx.stroke();
-  ctx.restore();
+export function applyStrokeStyle(state: PaintState, style: LineStyle, width: number, cap: CanvasLineCap): void {
+  state.lineWidth(width);
+  state.lineCap(style === 'dotted' ? 'round' : cap);
+  state.lineJoin('round');
+  state.dash(lineDash(style, width));
+}
+
+const linePaths = new WeakMap<LineStroke, Path2D>();
+
+function linePath(line: LineStroke): Path2D {
+  let path = linePaths.get(line);
+  if (!path) {
+    path = new Path2D();
+    path.moveTo(line.startX, line.startY);
+    path.lineTo(line.endX, line.endY);
+    linePaths.set(line, path);
+  }
+  return path;
+}
+
+export function paintLine(state: PaintState, line: LineStroke): void {
+  state.unrotated();
+  state.alpha(line.gradient ? alphaOf(line.opacity) : 1);
+  state.stroke(cachedStrokePaint(state.ctx, line));
+  applyStrokeStyle(state, line.style, line.width, 'round');
+  state.ctx.stroke(linePath(line));
+}
+
+export function drawLine(ctx: CanvasRenderingContext2D, line: LineStroke, state?: PaintState): void {
+  paintOn(ctx, state, (s) => paintLine(s, line));
 }
 
 function drawCap(ctx: CanvasRenderingContext2D, cap: LineCap, x: number, y: number, theta: number, w: number): void {

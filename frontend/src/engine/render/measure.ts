@@ -1,6 +1,25 @@
 /** A context used only to measure text; null where the page offers no canvas (tests, workers). */
 let measureContext: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null | undefined;
 
+/**
+ * Bumped whenever measured widths may have changed (a web font finished loading, another
+ * measurer was set), so layouts cached per record are measured again.
+ */
+let measureVersion = 0;
+let watchingFonts = false;
+
+export function textMeasureVersion(): number {
+  if (!watchingFonts) {
+    watchingFonts = true;
+    if (typeof document !== 'undefined' && document.fonts && typeof document.fonts.addEventListener === 'function') {
+      document.fonts.addEventListener('loadingdone', () => {
+        measureVersion++;
+      });
+    }
+  }
+  return measureVersion;
+}
+
 export type TextMeasurer = Pick<CanvasRenderingContext2D, 'measureText'> & { font: string };
 
 export function getMeasureContext(): TextMeasurer | null {
@@ -18,4 +37,5 @@ export function getMeasureContext(): TextMeasurer | null {
 /** Lets tests and hosts without a canvas supply their own measurer (null forces the estimate). */
 export function setMeasureContext(ctx: TextMeasurer | null): void {
   measureContext = ctx as CanvasRenderingContext2D | null;
+  measureVersion++;
 }

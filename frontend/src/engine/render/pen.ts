@@ -2,8 +2,9 @@ import type { PathSink } from '../geometry/path';
 import { boxOfPoints } from '../geometry/rect';
 import type { Point } from '../geometry/vec';
 import type { PenStroke, StrokePoint } from '../model';
-import { alphaOf, hexToRgba } from './color';
-import { rotateAbout } from './shape';
+import { alphaOf, rgbaText } from './color';
+import { paintOn, type PaintState } from './paintState';
+import { SOLID } from './strokeStyle';
 
 /** A turn of at most this many degrees counts as running on straight. */
 export const STRAIGHT_TURN_MAX_DEG = 60;
@@ -93,27 +94,35 @@ export function buildPenPath(stroke: PenStroke): Path2D {
   return path;
 }
 
-export function drawPenStroke(ctx: CanvasRenderingContext2D, stroke: PenStroke, path?: Path2D): void {
+/** Draws a pen stroke with the run's state; `path` is the render engine's cached path, if any. */
+export function paintPenStroke(state: PaintState, stroke: PenStroke, path?: Path2D): void {
   const points = stroke.points;
   if (!points || points.length === 0) return;
-  ctx.save();
+  const ctx = state.ctx;
   if (stroke.rotation) {
     const box = boxOfPoints(points);
-    if (box) rotateAbout(ctx, box.x + box.width / 2, box.y + box.height / 2, stroke.rotation);
+    if (box) state.rotateAbout(box.x + box.width / 2, box.y + box.height / 2, stroke.rotation);
+    else state.unrotated();
+  } else {
+    state.unrotated();
   }
-  const colour = hexToRgba(stroke.color, alphaOf(stroke.opacity));
+  state.alpha(1);
+  const colour = rgbaText(stroke.color, alphaOf(stroke.opacity));
   if (points.length === 1) {
-    ctx.fillStyle = colour;
+    state.fill(colour);
     ctx.beginPath();
     ctx.arc(points[0].x, points[0].y, stroke.width / 2, 0, Math.PI * 2);
     ctx.fill();
   } else {
-    ctx.strokeStyle = colour;
-    ctx.lineWidth = stroke.width;
-    ctx.lineCap = 'round';
-    ctx.lineJoin = 'round';
-    ctx.setLineDash([]);
+    state.stroke(colour);
+    state.lineWidth(stroke.width);
+    state.lineCap('round');
+    state.lineJoin('round');
+    state.dash(SOLID);
     ctx.stroke(path ?? buildPenPath(stroke));
   }
-  ctx.restore();
+}
+
+export function drawPenStroke(ctx: CanvasRenderingContext2D, stroke: PenStroke, path?: Path2D, state?: PaintState): void {
+  paintOn(ctx, state, (s) => paintPenStroke(s, stroke, path));
 }

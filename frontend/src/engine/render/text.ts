@@ -1,8 +1,9 @@
 import type { Box } from '../geometry/rect';
 import type { TextItem } from '../model';
-import { alphaOf, boxGradient, hexToRgba } from './color';
-import { getMeasureContext } from './measure';
-import { rotateAbout } from './shape';
+import { alphaOf, boxGradient, rgbaText } from './color';
+import { getMeasureContext, textMeasureVersion } from './measure';
+import { paintOn, type PaintState } from './paintState';
+import { SOLID } from './strokeStyle';
 
 /** Line height as a share of the font size. */
 export const TEXT_LINE_HEIGHT = 1.2;
@@ -24,6 +25,8 @@ export function textItemFont(item: TextItem): string {
 }
 
 export interface TextLayout {
+  /** The measuring round it was made in; fonts that load later call for measuring again. */
+  version: number;
   font: string;
   /** Each line with its measured width; baselines lie one line height apart from (x, y). */
   lines: { text: string; width: number }[];
@@ -37,8 +40,9 @@ export const splitLines = (text: string): string[] => text.split(/\r?\n/);
 
 /** Lays out every line of a text item; the box holds all of them. */
 export function layoutTextItem(item: TextItem): TextLayout {
+  const version = textMeasureVersion();
   const cached = layouts.get(item);
-  if (cached) return cached;
+  if (cached && cached.version === version) return cached;
   const font = textItemFont(item);
   const lineHeight = TEXT_LINE_HEIGHT * item.fontSize;
   const texts = splitLines(item.text ?? '');
@@ -49,6 +53,7 @@ export function layoutTextItem(item: TextItem): TextLayout {
     const lines = texts.map((text) => ({ text, width: measurer.measureText(text).width }));
     const width = Math.max(0, ...lines.map((l) => l.width));
     layout = {
+      version,
       font,
       lines,
       lineHeight,
@@ -58,6 +63,7 @@ export function layoutTextItem(item: TextItem): TextLayout {
     const lines = texts.map((text) => ({ text, width: text.length * item.fontSize * ESTIMATED_CHAR_WIDTH }));
     const width = Math.max(0, ...lines.map((l) => l.width));
     layout = {
+      version,
       font,
       lines,
       lineHeight,
@@ -72,17 +78,21 @@ export function getTextItemBounds(item: TextItem): Box {
   return layoutTextItem(item).box;
 }
 
-export function drawTextItem(ctx: CanvasRenderingContext2D, item: TextItem): void {
+/** Gradients of text records, made once; a gradient is not tied to the context that made it. */
+const gradients = new WeakMap<TextItem, CanvasGradient>();
+
+export function paintTextItem(state: PaintState, item: TextItem): void {
   if (!item.text || item.text.trim() === '') return;
+  const ctx = state.ctx;
   const { font, lines, lineHeight, box } = layoutTextItem(item);
   const alpha = alphaOf(item.opacity);
-  ctx.save();
-  rotateAbout(ctx, box.x + box.width / 2, box.y + box.height / 2, item.rotation);
-  ctx.textBaseline = 'alphabetic';
-  ctx.textAlign = 'left';
-  ctx.font = font;
+  state.rotateAbout(box.x + box.width / 2, box.y + box.height / 2, item.rotation);
+  state.alpha(1);
+  state.textBaseline('alphabetic');
+  state.textAlign('left');
+  state.font(font);
   if (item.backgroundColor) {
-    ctx.fillStyle = hexToRgba(item.backgroundColor, alpha);
+    state.fill(rgbaText(item.backgroundColor, alpha));
     ctx.fillRect(
       box.x - BAND_PAD_X * item.fontSize,
       box.y - BAND_PAD_Y * item.fontSize,
@@ -93,19 +103,29 @@ export function drawTextItem(ctx: CanvasRenderingContext2D, item: TextItem): voi
   let paint: string | CanvasGradient;
   if (item.gradient) {
     // A gradient keeps its own colours; the item's opacity still applies, as for plain colour.
-    paint = boxGradient(ctx, item.gradient, box);
-    ctx.globalAlpha *= alpha;
+    let gradient = gradients.get(item);
+    if (!gradient) {
+      gradient = boxGradient(ctx, item.gradient, box);
+      gradients.set(item, gradient);
+    }
+    paint = gradient;
+    state.alpha(alpha);
   } else {
-    paint = hexToRgba(item.color, alpha);
+    paint = rgbaText(item.color, alpha);
   }
-  ctx.fillStyle = paint;
-  ctx.strokeStyle = paint;
-  ctx.lineWidth = Math.max(1, item.fontSize / DECORATION_WIDTH_DIVISOR);
-  ctx.setLineDash([]);
-  lines.forEach((line, i) => {
+  state.fill(paint);
+  const decorated = item.underline || item.strikethrough;
+  if (decorated) {
+    state.stroke(paint);
+    state.lineWidth(Math.max(1, item.fontSize / DECORATION_WIDTH_DIVISOR));
+    state.lineCap('butt');
+    state.dash(SOLID);
+  }
+  for (let i = 0; i < lines.length; i++) {
+    const line = lines[i];
     const baseline = item.y + i * lineHeight;
     if (line.text !== '') ctx.fillText(line.text, item.x, baseline);
-    if (item.underline || item.strikethrough) {
+    if (decorated) {
       ctx.beginPath();
       if (item.underline) {
         ctx.moveTo(item.x, baseline + UNDERLINE_DROP);
@@ -117,6 +137,9 @@ export function drawTextItem(ctx: CanvasRenderingContext2D, item: TextItem): voi
       }
       ctx.stroke();
     }
-  });
-  ctx.restore();
+  }
+}
+
+export function drawTextItem(ctx: CanvasRenderingContext2D, item: TextItem, state?: PaintState): void {
+  paintOn(ctx, state, (s) => paintTextItem(s, item));
 }
