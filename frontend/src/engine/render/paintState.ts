@@ -55,7 +55,10 @@ function sameDash(a: Known<readonly number[]>, b: readonly number[]): boolean {
 export class PaintState {
   private cached: Cached = unknownState();
   private readonly stack: Cached[] = [];
-  /** The frame's transform and alpha, read when first needed (they cannot have changed yet). */
+  /**
+   * The frame's transform and alpha, read when first needed: only `rotateAbout` and `alpha` change
+   * them, and both read them first.
+   */
   private base: DOMMatrix | null = null;
   private baseAlpha = 1;
   private baseAlphaRead = false;

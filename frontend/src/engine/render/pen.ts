@@ -1,5 +1,5 @@
 import type { PathSink } from '../geometry/path';
-import { boxOfPoints } from '../geometry/rect';
+import { boxOfPoints, type Box } from '../geometry/rect';
 import type { Point } from '../geometry/vec';
 import type { PenStroke, StrokePoint } from '../model';
 import { alphaOf, rgbaText } from './color';
@@ -94,15 +94,27 @@ export function buildPenPath(stroke: PenStroke): Path2D {
   return path;
 }
 
+const centres = new WeakMap<PenStroke, Point>();
+
+/** The centre of the box of the points (the stroke turns about it), found once per record. */
+function centreOf(stroke: PenStroke): Point {
+  let centre = centres.get(stroke);
+  if (!centre) {
+    const box = boxOfPoints(stroke.points) as Box;
+    centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    centres.set(stroke, centre);
+  }
+  return centre;
+}
+
 /** Draws a pen stroke with the run's state; `path` is the render engine's cached path, if any. */
 export function paintPenStroke(state: PaintState, stroke: PenStroke, path?: Path2D): void {
   const points = stroke.points;
   if (!points || points.length === 0) return;
   const ctx = state.ctx;
   if (stroke.rotation) {
-    const box = boxOfPoints(points);
-    if (box) state.rotateAbout(box.x + box.width / 2, box.y + box.height / 2, stroke.rotation);
-    else state.unrotated();
+    const centre = centreOf(stroke);
+    state.rotateAbout(centre.x, centre.y, stroke.rotation);
   } else {
     state.unrotated();
   }
