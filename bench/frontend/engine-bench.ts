@@ -151,7 +151,8 @@ const describeFrames = (t: FrameTimes) =>
 /** Draws the items as the render engine does: one paint state for the whole frame. */
 function drawFrame(ctx: CanvasRenderingContext2D, items: readonly Drawable[]): void {
   const state = beginPaint(ctx);
-  for (const item of items) drawItem(ctx, item, { state });
+  const options = { state };
+  for (const item of items) drawItem(ctx, item, options);
   state.end();
 }
 
