@@ -120,23 +120,27 @@ interface FrameTimes {
 }
 
 /**
- * Times `frames` frames of `draw` after a warm-up. Each frame clears the canvas, draws every item
- * and reads one pixel back, which makes the canvas finish its deferred drawing inside the frame.
+ * Times `frames` frames of each way of drawing after a warm-up, taking turns frame by frame so
+ * that a change in the machine's load hits all of them alike. Each frame clears the canvas,
+ * draws every item and reads one pixel back, which makes the canvas finish its deferred drawing
+ * inside the frame.
  */
-function timeFrames(ctx: CanvasRenderingContext2D, draw: () => void, frames: number, warmUp = WARM_UP_FRAMES): FrameTimes {
-  const out: FrameTimes = { total: [], calls: [], raster: [] };
+function timeFrames(ctx: CanvasRenderingContext2D, draws: readonly (() => void)[], frames: number, warmUp = WARM_UP_FRAMES): FrameTimes[] {
+  const out: FrameTimes[] = draws.map(() => ({ total: [], calls: [], raster: [] }));
   for (let i = 0; i < warmUp + frames; i++) {
-    const start = performance.now();
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
-    draw();
-    const issued = performance.now();
-    ctx.getImageData(0, 0, 1, 1);
-    const done = performance.now();
-    if (i < warmUp) continue;
-    out.total.push(done - start);
-    out.calls.push(issued - start);
-    out.raster.push(done - issued);
+    draws.forEach((draw, k) => {
+      const start = performance.now();
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+      draw();
+      const issued = performance.now();
+      ctx.getImageData(0, 0, 1, 1);
+      const done = performance.now();
+      if (i < warmUp) return;
+      out[k].total.push(done - start);
+      out[k].calls.push(issued - start);
+      out[k].raster.push(done - issued);
+    });
   }
   return out;
 }
@@ -167,21 +171,20 @@ function drawBench(cpuBacked: boolean): string {
   canvas.height = 1080;
   document.body.appendChild(canvas);
   const ctx = canvas.getContext('2d', cpuBacked ? { willReadFrequently: true } : undefined) as CanvasRenderingContext2D;
-  const framed = timeFrames(ctx, () => drawFrame(ctx, drawables), TIMED_FRAMES);
-  // Items drawn one by one, each keeping its own state, as a caller without a frame would.
-  const single = timeFrames(ctx, () => drawables.forEach((item) => drawItem(ctx, item)), TIMED_FRAMES / 2);
+  // Also items drawn one by one, each keeping its own state, as a caller without a frame would.
+  const [framed, single] = timeFrames(ctx, [() => drawFrame(ctx, drawables), () => drawables.forEach((item) => drawItem(ctx, item))], TIMED_FRAMES);
   // Every record new: paths, paints and text layouts are all made during the frame.
   const coldTimes: number[] = [];
   for (let i = 0; i < COLD_FRAMES; i++) {
     const fresh = allDrawables(mixedScene(1_000, 1_800, 1_000));
-    coldTimes.push(median(timeFrames(ctx, () => drawFrame(ctx, fresh), 1, 0).total));
+    coldTimes.push(timeFrames(ctx, [() => drawFrame(ctx, fresh)], 1, 0)[0].total[0]);
   }
   const cold = median(coldTimes);
   canvas.remove();
   const kind = cpuBacked ? 'canvas in main memory' : 'default canvas';
   return [
     `draw 1,000 mixed items on 1920x1080 (${kind}): ${describeFrames(framed)}`,
-    `  item by item, no shared state: median ${median(single.total).toFixed(2)} ms (calls ${median(single.calls).toFixed(2)})`,
+    `  item by item, no shared state (frames taken in turns with the above): ${describeFrames(single)}`,
     `  first draw of new records: median ${cold.toFixed(2)} ms of ${COLD_FRAMES} new scenes`,
   ].join('\n');
 }
@@ -227,10 +230,10 @@ function kindProfile(): string {
   }
   const out: string[] = [];
   for (const [key, items] of [...groups].sort(([a], [b]) => a.localeCompare(b))) {
-    const t = timeFrames(ctx, () => drawFrame(ctx, items), 20);
+    const [t] = timeFrames(ctx, [() => drawFrame(ctx, items)], 20);
     out.push(`${key} x${items.length}: ${median(t.total).toFixed(2)} ms (calls ${median(t.calls).toFixed(2)} + raster ${median(t.raster).toFixed(2)})`);
   }
-  const clear = timeFrames(ctx, () => {}, 20);
+  const [clear] = timeFrames(ctx, [() => {}], 20);
   out.push(`clear only: ${median(clear.total).toFixed(2)} ms`);
   return out.join('\n');
 }

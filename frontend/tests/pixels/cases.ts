@@ -1,8 +1,8 @@
 // Pixel checks of the item painters, run in Chromium by run.mjs. Each case draws on a fresh
 // canvas and reports whether the pixels show the intended look.
 import { arrowAt, penAt, shapeAt, textAt } from '../../src/engine/model/testing';
-import type { Drawable, LineStroke } from '../../src/engine/model';
-import { beginPaint, drawArrow, drawItem, drawLine, drawShape, drawTextItem, getTextItemBounds } from '../../src/engine/render';
+import type { Drawable, HighlighterStroke, LineStroke } from '../../src/engine/model';
+import { beginPaint, drawArrow, drawItem, drawLine, drawShape, drawTextItem, getTextItemBounds, registerPainter, unregisterPainter } from '../../src/engine/render';
 
 interface CaseResult {
   name: string;
@@ -311,6 +311,29 @@ function overflowingShapeTextIsClipped(): CaseResult {
   };
 }
 
+function featurePainterGetsTheFrameState(): CaseResult {
+  const ctx = canvas(200, 200);
+  ctx.setTransform(0.5, 0, 0, 0.5, 10, 20);
+  ctx.globalAlpha = 0.9;
+  let seen = '';
+  registerPainter('highlighter', (c) => {
+    const m = c.getTransform();
+    seen = `${[m.a, m.b, m.c, m.d, m.e, m.f].join(',')} alpha ${c.globalAlpha.toFixed(2)} dash [${c.getLineDash().join(',')}] cap ${c.lineCap}`;
+  });
+  try {
+    const highlighter = { id: 'h', zIndex: 3, type: 'highlighter', points: [{ x: 0, y: 0 }], color: '#FFFF00', width: 12, opacity: 40 } as unknown as HighlighterStroke;
+    drawFrame(ctx, [
+      shapeAt('s', 1, { x: 20, y: 20, width: 80, height: 60, rotation: 30, opacity: 20, border: { width: 3, type: 'dotted', roundness: 0, fill: { type: 'solid', color: '#000000' } } }),
+      lineAt('l', 2, { style: 'dashed' }),
+      highlighter,
+    ]);
+  } finally {
+    unregisterPainter('highlighter');
+  }
+  const expected = '0.5,0,0,0.5,10,20 alpha 0.90 dash [] cap butt';
+  return { name: 'a feature painter in a frame gets the context as the frame began', ok: seen === expected, detail: seen || 'not called' };
+}
+
 const CASES = [
   arrowAtHalfOpacity,
   halfOpacityShapesMatchOpaque,
@@ -322,6 +345,7 @@ const CASES = [
   stateDoesNotLeak,
   framedMatchesItemByItem,
   overflowingShapeTextIsClipped,
+  featurePainterGetsTheFrameState,
 ];
 
 declare global {
