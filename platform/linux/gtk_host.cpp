@@ -167,6 +167,13 @@ struct GtkShell::Impl {
       return;
     }
     if (path.rfind(kInvokePrefix, 0) == 0) {
+      // Only the bridge's POST invokes: an image or link pointing here must not run a command.
+      const char* method = webkit_uri_scheme_request_get_http_method(request);
+      if (!method || std::strcmp(method, "POST") != 0) {
+        finish_request(request, 405, "Method Not Allowed", bytes_of(std::string("Commands are invoked with POST")),
+                       "text/plain; charset=utf-8", false, {});
+        return;
+      }
       handle_invoke(request, path.substr(sizeof(kInvokePrefix) - 1), label);
       return;
     }

@@ -58,6 +58,16 @@ try {
       },
     ],
     [
+      'commands run only for POST requests of the page',
+      async () => {
+        const r = await app.run(async () => {
+          const res = await fetch('/__vantorel/invoke/greet');
+          return { status: res.status, text: await res.text() };
+        });
+        assert.deepEqual(r.ok, { status: 405, text: 'Commands are invoked with POST' });
+      },
+    ],
+    [
       'a fallback path is served with the type of the file that answers',
       async () => {
         const r = await app.run(async () => {
