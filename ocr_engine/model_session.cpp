@@ -392,7 +392,7 @@ Result<FirstOutput> run_inference_first_output(const ModelSession& session, cons
                 void* data = nullptr;
                 if (Cause c = rt.take(rt.fn<slot::GetTensorMutableData>()(values[0], &data))) return fail(c->text());
                 const float* p = static_cast<const float*>(data);
-                out.data.assign(p, p + count);
+                copy_into_buffer(p, count, out.data);
             }
             return out;
         });

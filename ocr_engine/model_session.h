@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "ocr_engine/large_buffer.h"
 #include "ocr_engine/ort_runtime.h"
 #include "ocr_engine/result.h"
 #include "ocr_engine/tensor.h"
@@ -91,7 +92,7 @@ struct ModelOutput {
 
 struct FirstOutput {
     std::vector<std::int64_t> shape;
-    std::vector<float> data;
+    FloatBuffer data;
 };
 
 inline constexpr const char* kDefaultInputName = "x";

@@ -41,9 +41,13 @@ Status run_batch(const TextRecognitionAdapter& stage, const std::vector<RegionCr
     const std::size_t per_crop = 3 * height * width;
 
     auto start = Clock::now();
-    std::vector<float> tensor(batch.size() * per_crop, 0.0f);
+    // Each crop's slice is zeroed by the task that fills it, so the pages of a fresh tensor are
+    // first touched on the pool rather than all on this thread.
+    FloatBuffer tensor(batch.size() * per_crop);
     parallel_for_each_index(batch.size(), [&](std::size_t i) {
-        fill_recognition_input(*images[i], height, width, tensor.data() + i * per_crop);
+        float* slice = tensor.data() + i * per_crop;
+        std::fill(slice, slice + per_crop, 0.0f);
+        fill_recognition_input(*images[i], height, width, slice);
     });
     t_timings.preprocess_ms += ms_since(start);
 

@@ -138,6 +138,7 @@ double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 
 struct Timing {
     double detection = 0, crop = 0, recognition = 0;
+    RecognitionTimings split;
     double total() const { return detection + crop + recognition; }
 };
 
@@ -162,7 +163,7 @@ std::vector<PipelineRegion> read_once(const OcrPipeline& p, const SharedRgbImage
         throw std::runtime_error(s.error().text());
     }
     auto t3 = Clock::now();
-    t = {ms(t0, t1), ms(t1, t2), ms(t2, t3)};
+    t = {ms(t0, t1), ms(t1, t2), ms(t2, t3), last_recognition_timings()};
     std::vector<PipelineRegion> regions;
     for (auto& slot : slots[0]) {
         if (slot) regions.push_back(std::move(*slot));
@@ -213,9 +214,11 @@ int run(const std::string& image_path, const std::string& out_path, int repeats)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("build_ms %.1f\nfirst_ms %.1f\nmedian_ms %.1f\ndetection_ms %.1f\ncrop_ms %.1f\nrecognition_ms %.1f\n"
+                "rec_preprocess_ms %.1f\nrec_inference_ms %.1f\nrec_decode_ms %.1f\nrec_batches %zu\n"
                 "regions %zu\npeak_rss_mb %.1f\n",
-                build_ms, first.total(), median.total(), median.detection, median.crop, median.recognition, regions.size(),
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
+                build_ms, first.total(), median.total(), median.detection, median.crop, median.recognition,
+                median.split.preprocess_ms, median.split.inference_ms, median.split.decode_ms, median.split.batches,
+                regions.size(), static_cast<double>(usage.ru_maxrss) / 1024.0);
     std::ofstream out(out_path);
     for (const auto& r : regions) {
         float l = r.polygon[0].x, t = r.polygon[0].y, rt = l, bt = t;
