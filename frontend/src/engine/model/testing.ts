@@ -1,6 +1,6 @@
 // Small record builders for tests of the engine; every field not given takes the tool default.
 import { connectorDefaults, createShapeFromDefaults, defaultPenDefaults, defaultShapeStyle, defaultTextDefaults } from './defaults';
-import type { ArrowStroke, ItemLists, PenStroke, ShapeItem, TextItem } from './types';
+import { ITEM_LIST_KEYS, type ArrowStroke, type ItemLists, type PenStroke, type ShapeItem, type TextItem } from './types';
 
 export const shapeAt = (id: string, zIndex: number, over: Partial<ShapeItem> = {}): ShapeItem => ({
   ...createShapeFromDefaults(defaultShapeStyle, 0, 0, 100, 50),
@@ -42,14 +42,5 @@ export const textAt = (id: string, zIndex: number, over: Partial<TextItem> = {})
   ...over,
 });
 
-export const emptyLists = (): ItemLists => ({
-  shapes: [],
-  penStrokes: [],
-  highlighterStrokes: [],
-  lineStrokes: [],
-  arrowStrokes: [],
-  textItems: [],
-  whiteboardImages: [],
-  screenshotImages: [],
-  effectRegions: [],
-});
+export const emptyLists = (): ItemLists =>
+  Object.fromEntries(ITEM_LIST_KEYS.map((key) => [key, []])) as unknown as ItemLists;

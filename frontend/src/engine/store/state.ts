@@ -1,3 +1,4 @@
+import { ITEM_LIST_KEYS, type ItemListKey } from '../model';
 import type {
   ArrowStroke,
   EffectRegion,
@@ -37,17 +38,7 @@ export interface StoreLists {
 
 export type StoreListKey = keyof StoreLists;
 
-export const ITEM_LIST_KEYS_EDITOR = [
-  'shapes',
-  'penStrokes',
-  'highlighterStrokes',
-  'lineStrokes',
-  'arrowStrokes',
-  'textItems',
-  'whiteboardImages',
-  'screenshotImages',
-  'effectRegions',
-] as const satisfies readonly StoreListKey[];
+export const ITEM_LIST_KEYS_EDITOR: readonly ItemListKey[] = ITEM_LIST_KEYS;
 
 export const ITEM_LIST_KEYS_WHITEBOARD = [
   'shapes',
@@ -60,7 +51,7 @@ export const ITEM_LIST_KEYS_WHITEBOARD = [
   'effectRegions',
 ] as const satisfies readonly StoreListKey[];
 
-export type ItemListKey = (typeof ITEM_LIST_KEYS_EDITOR)[number];
+export type { ItemListKey };
 
 export interface SingleSelection {
   selectedShapeId: string | null;
