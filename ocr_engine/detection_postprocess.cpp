@@ -132,14 +132,7 @@ std::vector<Point> simplify_chain(const std::vector<Point>& points) {
 }
 
 PixelBox pixel_box(const std::vector<Point>& points, int map_width, int map_height) {
-    float min_x = std::numeric_limits<float>::infinity(), min_y = min_x;
-    float max_x = -min_x, max_y = -min_x;
-    for (const Point& p : points) {
-        min_x = std::min(min_x, p.x);
-        min_y = std::min(min_y, p.y);
-        max_x = std::max(max_x, p.x);
-        max_y = std::max(max_y, p.y);
-    }
+    const auto [min_x, min_y, max_x, max_y] = bounds_of(points);
     auto clamp_to = [](float v, int limit) {
         if (!(v > 0.0f)) return 0;
         return static_cast<int>(std::min(v, static_cast<float>(std::max(limit - 1, 0))));

@@ -1,6 +1,8 @@
 // Points and polygons in image pixels (32-bit floats, y downwards).
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace vantorel::ocr {
@@ -12,5 +14,25 @@ struct Point {
 };
 
 using Polygon = std::vector<Point>;
+
+// Axis-aligned bounds of a point list; infinite (min above max) for an empty list. NaN
+// coordinates are passed over: std::min and std::max keep their first argument for them.
+struct Bounds {
+    float min_x = std::numeric_limits<float>::infinity();
+    float min_y = std::numeric_limits<float>::infinity();
+    float max_x = -std::numeric_limits<float>::infinity();
+    float max_y = -std::numeric_limits<float>::infinity();
+};
+
+inline Bounds bounds_of(const std::vector<Point>& points) {
+    Bounds b;
+    for (const Point& p : points) {
+        b.min_x = std::min(b.min_x, p.x);
+        b.min_y = std::min(b.min_y, p.y);
+        b.max_x = std::max(b.max_x, p.x);
+        b.max_y = std::max(b.max_y, p.y);
+    }
+    return b;
+}
 
 }  // namespace vantorel::ocr

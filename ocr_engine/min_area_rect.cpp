@@ -25,14 +25,7 @@ struct RawRect {
 };
 
 RawRect bounding_rect(const std::vector<Point>& points) {
-    float min_x = std::numeric_limits<float>::infinity(), min_y = min_x;
-    float max_x = -min_x, max_y = -min_x;
-    for (const Point& p : points) {
-        min_x = std::min(min_x, p.x);
-        min_y = std::min(min_y, p.y);
-        max_x = std::max(max_x, p.x);
-        max_y = std::max(max_y, p.y);
-    }
+    const auto [min_x, min_y, max_x, max_y] = bounds_of(points);
     RawRect r;
     if (!std::isfinite(min_x)) return r;
     r.width = max_x - min_x;

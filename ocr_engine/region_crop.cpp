@@ -23,26 +23,6 @@ std::uint32_t pixel(float v) {
     return static_cast<std::uint32_t>(v);
 }
 
-struct Bounds {
-    float min_x, min_y, max_x, max_y;
-};
-
-Bounds bounds_of(const Polygon& points) {
-    const float inf = std::numeric_limits<float>::infinity();
-    Bounds b{inf, inf, -inf, -inf};
-    for (const Point& p : points) {
-        if (!std::isnan(p.x)) {
-            b.min_x = std::min(b.min_x, p.x);
-            b.max_x = std::max(b.max_x, p.x);
-        }
-        if (!std::isnan(p.y)) {
-            b.min_y = std::min(b.min_y, p.y);
-            b.max_y = std::max(b.max_y, p.y);
-        }
-    }
-    return b;
-}
-
 RgbImage copy_block(const RgbImage& image, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
     return image(cv::Rect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)))
         .clone();
