@@ -1,16 +1,8 @@
 import { ITEM_LIST_KEYS, type ItemListKey } from '../model';
 import type {
-  ArrowStroke,
-  EffectRegion,
-  HighlighterStroke,
-  LineStroke,
-  PenStroke,
-  ScreenshotImage,
-  ShapeItem,
+  ItemLists,
   Spotlight,
-  TextItem,
   ToolDefaults,
-  WhiteboardImage,
   ZoomInset,
 } from '../model';
 
@@ -19,17 +11,8 @@ export type StoreKind = 'editor' | 'whiteboard';
 /** The main window's content the store currently holds; each has its own parked state. */
 export type StoreMode = 'editor' | 'whiteboard';
 
-export interface StoreLists {
-  shapes: readonly ShapeItem[];
-  penStrokes: readonly PenStroke[];
-  highlighterStrokes: readonly HighlighterStroke[];
-  lineStrokes: readonly LineStroke[];
-  arrowStrokes: readonly ArrowStroke[];
-  textItems: readonly TextItem[];
-  whiteboardImages: readonly WhiteboardImage[];
-  /** Editor store only; always empty in the whiteboard store. */
-  screenshotImages: readonly ScreenshotImage[];
-  effectRegions: readonly EffectRegion[];
+/** A store's item lists (the whiteboard store keeps `screenshotImages` empty) and the editor's insets. */
+export interface StoreLists extends Required<ItemLists> {
   /** Editor store only; not items. */
   spotlights: readonly Spotlight[];
   /** Editor store only; not items. */
