@@ -111,6 +111,12 @@ int run(int argc, char** argv) {
   TaskPool blocking(std::max(2u, cores / 2));
   AppServices app{shell, pending_notification, pending_action, workers, blocking};
 
+  // Decode every asset once, off the UI thread, while the web process is still starting: by the
+  // time the pages ask for their files they are served from memory.
+  blocking.post([table = &app_context->assets] {
+    for (const auto& entry : table->entries()) table->get_shared(entry);
+  });
+
   capture::set_screen_source(platform::make_x11_screen_source());
 
   const platform::NativeAccess native{
@@ -159,23 +165,7 @@ int run(int argc, char** argv) {
   const std::vector<std::uint8_t> tray_icon = icon_png(*app_context);
   steps.build_tray = [&] { build_tray(app, tray, tray_icon); };
 
-  return shell.run([&] {
-    setup_app(app, setup_environment_from_process(), steps);
-    // Once the first page is up, decode the remaining assets in the background so that later
-    // windows are served from memory.
-    g_timeout_add_seconds_full(
-        G_PRIORITY_LOW, 3,
-        [](gpointer data) -> gboolean {
-          auto* ctx = static_cast<std::pair<AppServices*, const context::AssetTable*>*>(data);
-          const context::AssetTable* table = ctx->second;
-          ctx->first->blocking.post([table] {
-            for (const auto& entry : table->entries()) table->get_shared(entry);
-          });
-          return G_SOURCE_REMOVE;
-        },
-        new std::pair<AppServices*, const context::AssetTable*>(&app, &app_context->assets),
-        [](gpointer data) { delete static_cast<std::pair<AppServices*, const context::AssetTable*>*>(data); });
-  });
+  return shell.run([&] { setup_app(app, setup_environment_from_process(), steps); });
 }
 
 }  // namespace
