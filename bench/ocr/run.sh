@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# OCR benchmark: the engine (worker settings) next to single-threaded tesseract on two rendered
-# images. Usage: bench/ocr/run.sh [build folder]   (default build/)
+# OCR benchmark: the engine (worker settings, then batches of 8 on every processor) next to
+# single-threaded tesseract on two rendered images. Usage: bench/ocr/run.sh [build folder]
 # Knobs of the engine run: OCR_BENCH_REGION_BATCH (recognition batch size, unset = 64),
 # OCR_BENCH_THREADS (ONNX Runtime intra-op threads, unset = runtime default), REPEATS (5).
 set -euo pipefail
@@ -23,11 +23,19 @@ py=/usr/bin/python3
 printf "%-11s %-10s %10s %10s %10s %10s %8s %14s %10s\n" image engine median_ms first_ms det_ms rec_ms cer cer_no_spaces peak_mb
 for name in screenshot paragraph; do
   img="$out/$name.png"
-  stats=$("$bench" run "$img" "$out/$name.ours.tsv" "$repeats")
-  get() { awk -v k="$1" '$1==k {print $2}' <<<"$stats"; }
-  read -r _ cer _ cer_ns < <($py "$root/bench/ocr/cer.py" "$out/$name.truth.tsv" "$out/$name.ours.tsv")
-  printf "%-11s %-10s %10s %10s %10s %10s %8s %14s %10s\n" "$name" vantorel "$(get median_ms)" "$(get first_ms)" \
-    "$(get detection_ms)" "$(get recognition_ms)" "$cer" "$cer_ns" "$(get peak_rss_mb)"
+  # The worker's settings (runtime thread default, batches of 64), then batches of 8 on one
+  # runtime thread per processor, the setting the worker may choose.
+  for variant in worker tuned; do
+    if [ "$variant" = worker ]; then
+      stats=$("$bench" run "$img" "$out/$name.ours.tsv" "$repeats")
+    else
+      stats=$(OCR_BENCH_REGION_BATCH=8 OCR_BENCH_THREADS=$(nproc) "$bench" run "$img" "$out/$name.ours.tsv" "$repeats")
+    fi
+    get() { awk -v k="$1" '$1==k {print $2}' <<<"$stats"; }
+    read -r _ cer _ cer_ns < <($py "$root/bench/ocr/cer.py" "$out/$name.truth.tsv" "$out/$name.ours.tsv")
+    printf "%-11s %-10s %10s %10s %10s %10s %8s %14s %10s\n" "$name" "v-$variant" "$(get median_ms)" "$(get first_ms)" \
+      "$(get detection_ms)" "$(get recognition_ms)" "$cer" "$cer_ns" "$(get peak_rss_mb)"
+  done
 
   times=()
   for i in $(seq "$repeats"); do
