@@ -96,6 +96,7 @@ class WindowHost {
   virtual void unlisten(ListenerId id) = 0;
 
   // A close request (window manager, Alt+F4) asks the handler first; true keeps the window open.
+  // The handler is kept by label: it also serves a window of that label created later.
   virtual void on_close_requested(const std::string& label, std::function<bool()> handler) = 0;
 
   // Asks the event loop to end with this code.

@@ -74,9 +74,9 @@ std::vector<std::uint8_t> icon_png(const context::AppContext& ctx) {
 
 int run(int argc, char** argv) {
   // The taskbar identity: program name and window class, which the desktop entry's
-  // StartupWMClass names too.
+  // StartupWMClass names too. The class is set after GTK's start, which would otherwise
+  // capitalise it from the program name.
   g_set_prgname("com.vantorel.app");
-  gdk_set_program_class("com.vantorel.app");
 
   const Options options = parse_options(argc, argv);
   const std::vector<std::string> args(argv, argv + argc);
@@ -97,6 +97,7 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "error while running the application: cannot open the display\n");
     return 1;
   }
+  gdk_set_program_class("com.vantorel.app");
 
   platform::ShellOptions shell_options;
   shell_options.identifier = app_context->config.identifier;

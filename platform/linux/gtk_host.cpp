@@ -109,8 +109,10 @@ struct GtkShell::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     bool excluded_from_capture = false;
-    std::function<bool()> on_close;
   };
+  // By label, so that a handler also covers a window created after it was set (the driver's
+  // main window under automation).
+  std::map<std::string, std::function<bool()>> close_handlers;
 
   GtkShell* owner = nullptr;
   const context::AppContext& ctx;
@@ -317,12 +319,10 @@ struct GtkShell::Impl {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* pair = static_cast<std::pair<Impl*, std::string>*>(data);
     Impl* self = pair->first;
-    auto it = self->windows.find(pair->second);
-    if (it != self->windows.end() && it->second.on_close) {
-      std::function<bool()> handler = it->second.on_close;
-      if (handler()) return TRUE;
-    }
-    return FALSE;
+    auto it = self->close_handlers.find(pair->second);
+    if (it == self->close_handlers.end()) return FALSE;
+    std::function<bool()> handler = it->second;
+    return handler() ? TRUE : FALSE;
   }
 
   static void on_destroy(GtkWidget*, gpointer data) {
@@ -444,7 +444,7 @@ struct GtkShell::Impl {
     g_signal_connect_data(win, "destroy", G_CALLBACK(on_destroy), tag,
                           [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); },
                           GConnectFlags(0));
-    windows[label] = Window{win, view, false, {}};
+    windows[label] = Window{win, view, false};
     gtk_widget_show(GTK_WIDGET(view));
     if (o.visible) gtk_widget_show(win);
     return view;
@@ -757,7 +757,7 @@ void GtkShell::unlisten(ListenerId id) {
 }
 
 void GtkShell::on_close_requested(const std::string& label, std::function<bool()> handler) {
-  run_on_ui([&] { impl_->get(label).on_close = std::move(handler); });
+  run_on_ui([&] { impl_->close_handlers[label] = std::move(handler); });
 }
 
 void GtkShell::exit(int code) {

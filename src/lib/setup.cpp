@@ -18,17 +18,15 @@ void setup_app(AppServices& app, const SetupEnvironment& env, const SetupSteps& 
   if (steps.capture_probes) steps.capture_probes();
   if (steps.jump_list) steps.jump_list();
   if (steps.store_launch_action) steps.store_launch_action();
-  if (app.windows.exists("main")) {
-    platform::WindowHost& windows = app.windows;
-    // Closing the main window only hides it; the tray's Quit is the way out.
-    windows.on_close_requested("main", [&windows] {
-      try {
-        windows.hide("main");
-      } catch (...) {
-      }
-      return true;
-    });
-  }
+  platform::WindowHost& windows = app.windows;
+  // Closing the main window only hides it; the tray's Quit is the way out.
+  windows.on_close_requested("main", [&windows] {
+    try {
+      windows.hide("main");
+    } catch (...) {
+    }
+    return true;
+  });
   if (steps.build_tray) app.workers.post(steps.build_tray);
 }
 

@@ -1,12 +1,13 @@
 // End-to-end: the real executable under Xvfb, its pages served from inside it.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { runCases, startApp, startDisplay } from './harness.mjs';
 
-const binary = process.argv[2];
-if (!binary) {
-  console.error('usage: app.e2e.mjs <path to vantorel>');
+const [binary, closeRequest] = process.argv.slice(2);
+if (!binary || !closeRequest) {
+  console.error('usage: app.e2e.mjs <path to vantorel> <path to x11_close_request>');
   process.exit(2);
 }
 
@@ -97,6 +98,24 @@ try {
         await new Promise((r) => setTimeout(r, 300));
         const r = await app.run(() => location.origin);
         assert.equal(r.ok, 'app://localhost');
+      },
+    ],
+    [
+      'a close request on main hides it and the app runs on',
+      async () => {
+        const json = { 'Content-Type': 'application/json' };
+        const invoke = (command) => app.run((c, h) => window.__VANTOREL__.invoke(c, '{}', h), command, json);
+        assert.deepEqual(await invoke('plugin:window|show'), { ok: null });
+        assert.deepEqual(await invoke('plugin:window|is_visible'), { ok: true });
+        const asked = spawnSync(closeRequest, ['com.vantorel.app'], { env: { ...process.env, DISPLAY: screen.display }, encoding: 'utf8' });
+        assert.equal(asked.stdout.trim(), '1', asked.stderr);
+        let visible = true;
+        for (let i = 0; i < 40 && visible; i++) {
+          await new Promise((r) => setTimeout(r, 50));
+          visible = (await invoke('plugin:window|is_visible')).ok;
+        }
+        assert.equal(visible, false);
+        assert.deepEqual(await invoke('greet'), { err: 'invalid args `name` for command `greet`: command greet missing required key name' });
       },
     ],
     [
