@@ -10,20 +10,13 @@ Two figures: whitespace collapsed to single spaces, and whitespace removed.
 import sys
 
 
-def load_truth(path):
+def load_boxes(path):
+    """Rows of left, top, right, bottom and text: the known text, or the engine's output."""
     lines = []
     for row in open(path, encoding="utf-8"):
         l, t, r, b, text = row.rstrip("\n").split("\t", 4)
         lines.append(((float(l), float(t), float(r), float(b)), text))
     return lines
-
-
-def load_ours(path):
-    items = []
-    for row in open(path, encoding="utf-8"):
-        l, t, r, b, text = row.rstrip("\n").split("\t", 4)
-        items.append(((float(l), float(t), float(r), float(b)), text))
-    return items
 
 
 def load_tesseract(path):
@@ -77,8 +70,8 @@ def rates(truth, items):
 
 
 def main():
-    truth = load_truth(sys.argv[1])
-    items = load_tesseract(sys.argv[3]) if sys.argv[2] == "--tesseract" else load_ours(sys.argv[2])
+    truth = load_boxes(sys.argv[1])
+    items = load_tesseract(sys.argv[3]) if sys.argv[2] == "--tesseract" else load_boxes(sys.argv[2])
     spaced, packed = rates(truth, items)
     print(f"cer {spaced * 100:.2f} cer_no_spaces {packed * 100:.2f}")
 

@@ -47,29 +47,21 @@ export function layoutTextItem(item: TextItem): TextLayout {
   const lineHeight = TEXT_LINE_HEIGHT * item.fontSize;
   const texts = splitLines(item.text ?? '');
   const measurer = getMeasureContext();
-  let layout: TextLayout;
-  if (measurer) {
-    measurer.font = font;
-    const lines = texts.map((text) => ({ text, width: measurer.measureText(text).width }));
-    const width = Math.max(0, ...lines.map((l) => l.width));
-    layout = {
-      version,
-      font,
-      lines,
-      lineHeight,
-      box: { x: item.x, y: item.y - ASCENT_SHARE * lineHeight, width, height: lines.length * lineHeight },
-    };
-  } else {
-    const lines = texts.map((text) => ({ text, width: text.length * item.fontSize * ESTIMATED_CHAR_WIDTH }));
-    const width = Math.max(0, ...lines.map((l) => l.width));
-    layout = {
-      version,
-      font,
-      lines,
-      lineHeight,
-      box: { x: item.x, y: item.y - item.fontSize, width, height: lines.length * lineHeight },
-    };
-  }
+  // Without a canvas to measure with (tests, workers), widths are estimated from the length.
+  if (measurer) measurer.font = font;
+  const lines = texts.map((text) => ({
+    text,
+    width: measurer ? measurer.measureText(text).width : text.length * item.fontSize * ESTIMATED_CHAR_WIDTH,
+  }));
+  const width = Math.max(0, ...lines.map((l) => l.width));
+  const top = measurer ? item.y - ASCENT_SHARE * lineHeight : item.y - item.fontSize;
+  const layout: TextLayout = {
+    version,
+    font,
+    lines,
+    lineHeight,
+    box: { x: item.x, y: top, width, height: lines.length * lineHeight },
+  };
   layouts.set(item, layout);
   return layout;
 }
