@@ -90,8 +90,11 @@ try {
     [
       'a second launch hands over, exits 0 and writes no log line',
       async () => {
-        for (let i = 0; i < 100 && !(existsSync(log) && readFileSync(log, 'utf8').includes('Logger initialized')); i++) await sleep(100);
-        await sleep(500);
+        // The instance listens once its setup has run; then its log has all it writes at start.
+        const socket = join(run, 'com.vantorel.app', 'instance.sock');
+        for (let i = 0; i < 200 && !existsSync(socket); i++) await sleep(100);
+        assert.ok(existsSync(socket), 'the first instance never listened');
+        await sleep(300);
         const before = readFileSync(log, 'utf8');
         const second = spawnSync(binary, ['--action=show', 'a|b'], { env, timeout: 20000 });
         assert.equal(second.status, 0);
