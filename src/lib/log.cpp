@@ -14,6 +14,18 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 8192;
 
+// Writes as much of the bytes as the descriptor takes; returns how many went out.
+std::size_t write_all(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 // A buffered appender over a file descriptor; what a failed flush could not write stays queued.
 class LogWriter {
  public:
@@ -30,16 +42,7 @@ class LogWriter {
   }
 
  private:
-  void flush() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    buffer_.erase(0, done);
-  }
+  void flush() { buffer_.erase(0, write_all(fd_, buffer_)); }
 
   int fd_;
   std::string buffer_;
@@ -145,14 +148,7 @@ void write_log(std::string_view level, std::string_view message) {
       if (s.path) {
         int fd = open_append(*s.path);
         if (fd >= 0) {
-          const std::string line = format_log_line(now, level, message);
-          std::size_t done = 0;
-          while (done < line.size()) {
-            ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-          }
+          write_all(fd, format_log_line(now, level, message));
           ::close(fd);
         }
       }

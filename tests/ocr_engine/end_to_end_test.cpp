@@ -17,12 +17,7 @@ OcrPipelineBuilder worker_builder() {
     b.detection_model_path = test::detection_model();
     b.recognition_model_path = test::recognition_model();
     b.dictionary_path = test::dictionary();
-    TextDetectionOptions d;
-    d.max_candidates = 1000;
-    d.score_threshold = 0.15f;
-    d.box_threshold = 0.35f;
-    d.unclip_ratio = 1.6f;
-    b.detection_options = d;
+    b.detection_options = test::worker_detection();
     return b;
 }
 

@@ -11,16 +11,9 @@
 namespace vantorel::ocr {
 namespace {
 
-TextDetectionOptions worker_detection() {
-    TextDetectionOptions d;
-    d.score_threshold = 0.15f;
-    d.box_threshold = 0.35f;
-    d.unclip_ratio = 1.6f;
-    return d;
-}
 
 TextDetectionAdapter synthetic_detector(const std::string& model) {
-    auto built = build_text_detection(worker_detection(), std::nullopt, std::nullopt, test::synthetic_model(model));
+    auto built = build_text_detection(test::worker_detection(), std::nullopt, std::nullopt, test::synthetic_model(model));
     EXPECT_TRUE(built.ok()) << (built.ok() ? "" : built.error().text());
     return std::move(built).value();
 }

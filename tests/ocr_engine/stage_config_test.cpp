@@ -8,21 +8,13 @@
 namespace vantorel::ocr {
 namespace {
 
-TextDetectionOptions worker_detection() {
-    TextDetectionOptions d;
-    d.max_candidates = 1000;
-    d.score_threshold = 0.15f;
-    d.box_threshold = 0.35f;
-    d.unclip_ratio = 1.6f;
-    return d;
-}
 
 OcrPipelineBuilder valid_builder() {
     OcrPipelineBuilder b;
     b.detection_model_path = test::detection_model();
     b.recognition_model_path = test::recognition_model();
     b.dictionary_path = test::dictionary();
-    b.detection_options = worker_detection();
+    b.detection_options = test::worker_detection();
     return b;
 }
 
@@ -50,7 +42,7 @@ TEST(DetectionPresets, ByTextKind) {
     EXPECT_EQ(general.max_candidates, 1000u);
 
     // Given options without limit or mode still take the seal defaults.
-    const auto resize = effective_resize_config(worker_detection(), std::string("seal"));
+    const auto resize = effective_resize_config(test::worker_detection(), std::string("seal"));
     EXPECT_EQ(resize.side_limit, 736u);
     EXPECT_EQ(resize.side_limit_mode, SideLimitMode::ShorterUp);
 }

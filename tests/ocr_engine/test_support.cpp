@@ -14,6 +14,15 @@
 
 namespace vantorel::ocr::test {
 
+TextDetectionOptions worker_detection() {
+    TextDetectionOptions d;
+    d.max_candidates = 1000;
+    d.score_threshold = 0.15f;
+    d.box_threshold = 0.35f;
+    d.unclip_ratio = 1.6f;
+    return d;
+}
+
 std::string resource(const std::string& name) { return std::string(VANTOREL_OCR_RESOURCE_DIR) + "/" + name; }
 std::string detection_model() { return resource("pp-ocrv4_mobile_det.onnx"); }
 std::string recognition_model() { return resource("en_pp-ocrv4_mobile_rec.onnx"); }

@@ -6,6 +6,7 @@
 
 #include "ocr_engine/geometry.h"
 #include "ocr_engine/rgb_image.h"
+#include "ocr_engine/stage_config.h"
 
 namespace vantorel::ocr::test {
 
@@ -13,6 +14,9 @@ std::string resource(const std::string& name);  // resources/ocr/<name>
 std::string detection_model();
 std::string recognition_model();
 std::string dictionary();
+
+// The detection options the application's worker gives the builder.
+TextDetectionOptions worker_detection();
 
 // Small ONNX models written by make_models.py into a temporary folder, once per process.
 std::string synthetic_model(const std::string& name);
