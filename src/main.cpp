@@ -17,6 +17,7 @@
 #include "platform/linux/x11_screen.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/capture_core.h"
+#include "src/capture/excluding_source.h"
 #include "src/jump_list/jump_list.h"
 #include "src/lib/app_state.h"
 #include "src/lib/autostart.h"
@@ -118,7 +119,7 @@ int run(int argc, char** argv) {
     for (const auto& entry : table->entries()) table->get_shared(entry);
   });
 
-  capture::set_screen_source(platform::make_x11_screen_source());
+  capture::set_screen_source(capture::excluding_windows(platform::make_x11_screen_source(), shell));
 
   const platform::NativeAccess native{
       [&shell](const std::function<void()>& fn) { shell.run_on_ui(fn); },

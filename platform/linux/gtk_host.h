@@ -6,6 +6,7 @@
 #include <string>
 
 #include "context/app_context.h"
+#include "platform/capture_exclusion.h"
 #include "platform/window_host.h"
 #include "src/lib/command.h"
 
@@ -25,7 +26,7 @@ using CommandSink = std::function<bool(CommandRequest, Responder)>;
 // Checked before a plug-in command runs; an error text refuses it.
 using PluginGate = std::function<std::optional<std::string>(const CommandRequest&)>;
 
-class GtkShell final : public WindowHost {
+class GtkShell final : public WindowHost, public CaptureExclusion {
  public:
   GtkShell(const context::AppContext& context, ShellOptions options);
   ~GtkShell() override;
@@ -65,6 +66,9 @@ class GtkShell final : public WindowHost {
   void set_ignore_cursor_events(const std::string& label, bool on) override;
   void set_excluded_from_capture(const std::string& label, bool excluded) override;
   bool excluded_from_capture(const std::string& label) override;
+  // X11 has no per-window exclusion from screen grabs: excluded windows leave the screen while
+  // a grab that they would appear in is made.
+  std::function<void()> withdraw_excluded(const ScreenRect& area) override;
   void eval(const std::string& label, const std::string& script) override;
   void emit(const std::string& event, const nlohmann::json& payload) override;
   void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) override;

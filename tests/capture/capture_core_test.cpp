@@ -6,6 +6,7 @@
 #include "platform/fakes/fake_screen.h"
 #include "src/capture/base64.h"
 #include "src/capture/capture_commands.h"
+#include "src/capture/excluding_source.h"
 
 namespace vantorel::capture {
 namespace {
@@ -236,6 +237,66 @@ TEST_F(CoreTest, AMonitorThatCannotBeCapturedStaysTransparent) {
   EXPECT_EQ(img.width, 3940u);
   EXPECT_EQ(at(img, 3900, 50), (Px{0, 0, 0, 0}));
   EXPECT_TRUE(log.has_containing("[ERROR] Failed to capture monitor 2: "));
+}
+
+// An excluded window at (100, 100), 50 x 50, drawn in white on the fake screen: withdrawing it
+// shows the screen's own colour below, restoring draws it again.
+class ExcludedWindow : public platform::CaptureExclusion {
+ public:
+  explicit ExcludedWindow(FakeScreen& screen) : screen_(screen) { screen_.fill(kWindow, 0xffffff); }
+
+  std::function<void()> withdraw_excluded(const platform::ScreenRect& area) override {
+    areas.push_back(area);
+    if (platform::intersect(area, kWindow).width == 0) return {};
+    screen_.fill(kWindow, 0x102030);
+    ++withdrawn;
+    return [this] {
+      screen_.fill(kWindow, 0xffffff);
+      ++restored;
+    };
+  }
+
+  static constexpr platform::ScreenRect kWindow{100, 100, 50, 50};
+  std::vector<platform::ScreenRect> areas;
+  int withdrawn = 0;
+  int restored = 0;
+
+ private:
+  FakeScreen& screen_;
+};
+
+TEST_F(CoreTest, ExcludedWindowsAreLeftOutOfBothGrabPathsAndComeBack) {
+  ExcludedWindow window(screen);
+  std::shared_ptr<platform::ScreenSource> unowned(&screen, [](platform::ScreenSource*) {});
+  const auto excluding = excluding_windows(unowned, window);
+  CaptureCore core(*excluding, quick());
+
+  const auto fast = pixels_of(core.capture_monitor_region(0, 90, 90, 80, 80, false));
+  EXPECT_EQ(at(fast, 35, 35), (Px{0x10, 0x20, 0x30, 255}));
+  screen.fast_available = false;
+  screen.fast_error = "no shared memory";
+  const auto plain = core.plain_capture_region(90, 90, 80, 80);
+  EXPECT_EQ(at(plain, 35, 35), (Px{0x10, 0x20, 0x30, 255}));
+  EXPECT_EQ(window.withdrawn, window.restored);
+  EXPECT_EQ(at(screen.picture(), 120, 120), (Px{255, 255, 255, 255}));
+
+  // A grab that misses the window leaves it where it is.
+  const int before = window.withdrawn;
+  core.plain_capture_region(1000, 500, 10, 10);
+  EXPECT_EQ(window.withdrawn, before);
+  EXPECT_EQ(window.areas.back().x, 1000);
+}
+
+TEST_F(CoreTest, ExcludedWindowComesBackWhenTheGrabFails) {
+  ExcludedWindow window(screen);
+  std::shared_ptr<platform::ScreenSource> unowned(&screen, [](platform::ScreenSource*) {});
+  const auto excluding = excluding_windows(unowned, window);
+  CaptureCore core(*excluding, quick());
+  screen.plain_error = "BadMatch";
+  EXPECT_THROW(core.plain_capture_region(90, 90, 80, 80), CaptureError);
+  EXPECT_EQ(window.withdrawn, 1);
+  EXPECT_EQ(window.restored, 1);
+  EXPECT_EQ(at(screen.picture(), 120, 120), (Px{255, 255, 255, 255}));
 }
 
 }  // namespace

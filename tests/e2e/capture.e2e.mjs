@@ -86,6 +86,25 @@ try {
         assert.ok(r.err === 'No screenshot stored' || r.err === 'Selection cancelled', JSON.stringify(r));
       },
     ],
+    [
+      'a window excluded from capture is left out of grabs and stays on the screen',
+      async () => {
+        assert.deepEqual(await invoke('plugin:window|show', {}), { ok: null });
+        const pos = (await invoke('plugin:window|outer_position', {})).ok;
+        const size = (await invoke('plugin:window|inner_size', {})).ok;
+        const centre = { x: Math.round(pos.x + size.width / 2), y: Math.round(pos.y + size.height / 2), width: 4, height: 4 };
+        const colourAtCentre = async () => (await pixel((await invoke('capture_region', centre)).ok, 1, 1)).ok.slice(2);
+
+        assert.notDeepEqual(await colourAtCentre(), [255, 0, 0, 255]);
+        assert.deepEqual(await invoke('set_window_display_affinity', { enabled: true }), { ok: null });
+        assert.deepEqual(await colourAtCentre(), [255, 0, 0, 255]);
+        assert.deepEqual(await invoke('plugin:window|is_visible', {}), { ok: true });
+        assert.deepEqual(await invoke('set_window_display_affinity', { enabled: false }), { ok: null });
+        let back = [255, 0, 0, 255];
+        for (let i = 0; i < 20 && back[0] === 255 && back[1] === 0; i++) back = await colourAtCentre();
+        assert.notDeepEqual(back, [255, 0, 0, 255]);
+      },
+    ],
   ]);
   process.exitCode = ok ? 0 : 1;
 } finally {
