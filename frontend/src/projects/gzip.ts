@@ -1,0 +1,73 @@
+// Gzip for project files. fflate rather than the web view's compression streams, so Node (tests,
+// benchmarks) and the page produce and accept the same bytes.
+import { Gunzip, gzipSync, strToU8 } from 'fflate';
+
+/** Largest decompressed text a project may hold. A 20 MB screenshot project is about 27 MB of
+ *  text; the cap is far above any real project but stops a gzip bomb before memory runs out. */
+export const MAX_PROJECT_TEXT_BYTES = 256 * 1024 * 1024;
+
+export const PROJECT_TOO_LARGE_MESSAGE = 'This project is too large to open: it holds more than 256 MB of data.';
+
+export class ProjectTooLargeError extends Error {
+  override name = 'ProjectTooLargeError';
+  constructor() {
+    super(PROJECT_TOO_LARGE_MESSAGE);
+  }
+}
+
+// Small input slices bound what one step may inflate (deflate expands at most about 1,032 times),
+// so the cap is checked long before a bomb's output is built.
+const INPUT_SLICE = 16 * 1024;
+// Yield to the page this often, so a large file never holds the interface for long.
+const YIELD_AFTER_MS = 40;
+
+export function gzipText(text: string): Uint8Array {
+  return gzipBytes(strToU8(text));
+}
+
+export function gzipBytes(bytes: Uint8Array): Uint8Array {
+  return gzipSync(bytes, { level: 6 });
+}
+
+function yieldToPage(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+/** Inflates one gzip stream with a ceiling on the output. Damaged data throws fflate's error;
+ *  output past `limit` throws `ProjectTooLargeError`. */
+export async function gunzipBytes(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES): Promise<Uint8Array> {
+  const chunks: Uint8Array[] = [];
+  let total = 0;
+  let ended = false;
+  const stream = new Gunzip((chunk, final) => {
+    total += chunk.length;
+    if (total > limit) throw new ProjectTooLargeError();
+    chunks.push(chunk);
+    if (final) ended = true;
+  });
+  let lastYield = Date.now();
+  for (let at = 0; at < bytes.length || at === 0; at += INPUT_SLICE) {
+    const end = Math.min(bytes.length, at + INPUT_SLICE);
+    stream.push(bytes.subarray(at, end), end >= bytes.length);
+    if (Date.now() - lastYield > YIELD_AFTER_MS) {
+      await yieldToPage();
+      lastYield = Date.now();
+    }
+    if (end >= bytes.length) break;
+  }
+  if (!ended) throw new Error('unexpected end of gzip data');
+  if (chunks.length === 1) return chunks[0];
+  const out = new Uint8Array(total);
+  let offset = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, offset);
+    offset += chunk.length;
+  }
+  return out;
+}
+
+const utf8 = new TextDecoder('utf-8', { fatal: true });
+
+export async function gunzipToText(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES): Promise<string> {
+  return utf8.decode(await gunzipBytes(bytes, limit));
+}
