@@ -17,6 +17,8 @@ export class ProjectTooLargeError extends Error {
 
 // Small input slices bound what one step may inflate (deflate expands at most about 1,032 times),
 // so the cap is checked long before a bomb's output is built.
+// A 10-byte header and an 8-byte trailer around the compressed data.
+const GZIP_MIN_BYTES = 18;
 const INPUT_SLICE = 16 * 1024;
 // Yield to the page this often, so a large file never holds the interface for long.
 const YIELD_AFTER_MS = 40;
@@ -36,6 +38,7 @@ function yieldToPage(): Promise<void> {
 /** Inflates one gzip stream with a ceiling on the output. Damaged data throws fflate's error;
  *  output past `limit` throws `ProjectTooLargeError`. */
 export async function gunzipBytes(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES): Promise<Uint8Array> {
+  if (bytes.length < GZIP_MIN_BYTES) throw new Error('invalid gzip data');
   const chunks: Uint8Array[] = [];
   let total = 0;
   let ended = false;
@@ -55,7 +58,11 @@ export async function gunzipBytes(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BY
     }
     if (end >= bytes.length) break;
   }
-  if (!ended) throw new Error('unexpected end of gzip data');
+  // The inflater accepts a stream cut right after its last block; the trailer's length field
+  // (modulo 2^32) tells a whole file from a cut one.
+  const n = bytes.length;
+  const storedLength = (bytes[n - 4] | (bytes[n - 3] << 8) | (bytes[n - 2] << 16) | (bytes[n - 1] << 24)) >>> 0;
+  if (!ended || storedLength !== total >>> 0) throw new Error('unexpected end of gzip data');
   if (chunks.length === 1) return chunks[0];
   const out = new Uint8Array(total);
   let offset = 0;
