@@ -14,13 +14,13 @@ import {
 import { anHourAgo, inAnHour, screenshotArgs, videoArgs, whiteboardArgs } from './testing';
 
 const PASSWORD = 'correct horse';
+type Protection = { password?: string; expiresAt?: string | null };
 const exists = async () => true;
 
 const kinds = [
   {
     kind: 'screenshot',
-    encode: encodeScreenshotProject,
-    args: screenshotArgs,
+    write: (p: Protection, now?: Date) => encodeScreenshotProject({ ...screenshotArgs(), ...p }, now),
     read: (b: Uint8Array, o: DecodeOptions) => readScreenshotProject(b, o),
     expected: () => {
       const { screenshot, watermark, ...rest } = screenshotArgs();
@@ -30,8 +30,7 @@ const kinds = [
   },
   {
     kind: 'whiteboard',
-    encode: encodeWhiteboardProject,
-    args: whiteboardArgs,
+    write: (p: Protection, now?: Date) => encodeWhiteboardProject({ ...whiteboardArgs(), ...p }, now),
     read: (b: Uint8Array, o: DecodeOptions) => readWhiteboardProject(b, o),
     expected: () => {
       const { canvas, ...rest } = whiteboardArgs();
@@ -41,8 +40,7 @@ const kinds = [
   },
   {
     kind: 'video annotation',
-    encode: encodeVideoAnnotationProject,
-    args: videoArgs,
+    write: (p: Protection, now?: Date) => encodeVideoAnnotationProject({ ...videoArgs(), ...p }, now),
     read: (b: Uint8Array, o: DecodeOptions) => readVideoAnnotationProject(b, { ...o, fileExists: exists }),
     expected: () => {
       const { videoFilePath, mediaKind, durationMs, thumbnailDataUrl, ...rest } = videoArgs();
@@ -66,9 +64,9 @@ const protections = [
 
 const visible = (bytes: Uint8Array) => JSON.parse(strFromU8(gunzipSync(bytes))) as Record<string, unknown>;
 
-describe.each(kinds)('$kind project', ({ encode, args, read, expected, placeholders }) => {
+describe.each(kinds)('$kind project', ({ write, read, expected, placeholders }) => {
   it.each(protections)('round-trips with protection: $name', async ({ password, expiry }) => {
-    const bytes = await encode({ ...args(), password, expiresAt: expiry ? inAnHour() : null });
+    const bytes = await write({ password, expiresAt: expiry ? inAnHour() : null });
     const requestPassword = vi.fn(() => PASSWORD);
     const project = await read(bytes, { requestPassword });
     expect(project).toMatchObject(expected());
@@ -88,7 +86,7 @@ describe.each(kinds)('$kind project', ({ encode, args, read, expected, placehold
 
   it('writes the envelope members in order, with the same time stamp twice', async () => {
     const now = new Date('2026-03-04T05:06:07.089Z');
-    const envelope = visible(await encode({ ...args(), password: PASSWORD, expiresAt: inAnHour() }, now));
+    const envelope = visible(await write({ password: PASSWORD, expiresAt: inAnHour() }, now));
     const keys = Object.keys(envelope);
     expect(keys.slice(0, 4)).toEqual(['format', 'version', 'createdAt', 'modifiedAt']);
     expect(keys.at(-1)).toBe('security');
@@ -97,7 +95,7 @@ describe.each(kinds)('$kind project', ({ encode, args, read, expected, placehold
   });
 
   it('treats an empty password as none: the file stays readable instead of locking placeholders', async () => {
-    const bytes = await encode({ ...args(), password: '' });
+    const bytes = await write({ password: '' });
     expect('security' in visible(bytes)).toBe(false);
     expect(await read(bytes, {})).toMatchObject(expected());
   });
@@ -107,7 +105,7 @@ describe.each(kinds)('$kind project', ({ encode, args, read, expected, placehold
     { name: 'password and expiry', password: PASSWORD },
   ])('refuses an expired file before asking for a password ($name)', async ({ password }) => {
     const expiresAt = anHourAgo();
-    const bytes = await encode({ ...args(), password, expiresAt });
+    const bytes = await write({ password, expiresAt });
     const requestPassword = vi.fn(() => PASSWORD);
     const error = await read(bytes, { requestPassword }).catch((e: unknown) => e);
     expect(error).toBeInstanceOf(ExpiredError);
@@ -118,7 +116,7 @@ describe.each(kinds)('$kind project', ({ encode, args, read, expected, placehold
   });
 
   it('asks again after a wrong password, counting attempts from 0, and cancels on null', async () => {
-    const bytes = await encode({ ...args(), password: PASSWORD });
+    const bytes = await write({ password: PASSWORD });
     const answers = ['wrong', 'also wrong', PASSWORD];
     const requestPassword = vi.fn((attempt: number) => answers[attempt]);
     await expect(read(bytes, { requestPassword })).resolves.toMatchObject(expected());
