@@ -29,6 +29,9 @@ const hostileImages = [
   `data:image/gif;base64,${PNG_BODY}`,
   `data:image/png,${PNG_BODY}`,
   `data:image/png;base64,${PNG_BODY}"><script>`,
+  `data:image/png;base64,AA=A${PNG_BODY}`,
+  `data:image/png;base64,${PNG_BODY}===`,
+  `data:image/png;base64,${PNG_BODY}\n`,
   ` data:image/png;base64,${PNG_BODY}`,
   '',
 ];

@@ -11,10 +11,19 @@ export class ProjectContentError extends Error {
   override name = 'ProjectContentError';
 }
 
-const IMAGE_DATA_URL = /^data:image\/(?:png|jpeg|webp);base64,[A-Za-z0-9+/]*={0,2}$/;
+const IMAGE_PREFIX = /^data:image\/(?:png|jpeg|webp);base64,/;
+const NOT_BASE64 = /[^A-Za-z0-9+/=]/;
 
+/** Written as a prefix test and a scan for a stray character: one anchored pattern over a
+ *  20 MB image costs several times as much. */
 export function isAllowedImageDataUrl(value: unknown): value is string {
-  return typeof value === 'string' && IMAGE_DATA_URL.test(value);
+  if (typeof value !== 'string') return false;
+  const prefix = IMAGE_PREFIX.exec(value);
+  if (!prefix) return false;
+  const body = value.slice(prefix[0].length);
+  if (NOT_BASE64.test(body)) return false;
+  const padding = body.indexOf('=');
+  return padding === -1 || (padding >= body.length - 2 && body.endsWith('='.repeat(body.length - padding)));
 }
 
 export function checkImage(value: unknown): void {

@@ -1,6 +1,9 @@
 // Where project bytes come from and go to: the shell's dialogs and file system inside the app, a
 // download or a file chooser in a plain browser.
-import { dialog, fs, isInShell } from '../shell';
+// The plug-in wrappers and the transport alone: the shell's index would pull its fonts and
+// views into every page that reads a project.
+import { dialog, fs } from '../shell/plugins';
+import { isInShell } from '../shell/transport';
 
 export interface FileFilter {
   name: string;
