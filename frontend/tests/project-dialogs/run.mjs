@@ -62,10 +62,10 @@ try {
 
     await page.evaluate(() => window.openPrompt(0));
     await page.getByPlaceholder('Password').waitFor();
-    await page.waitForFunction(() => document.activeElement?.getAttribute('placeholder') === 'Password');
+    await page.getByRole('button', { name: 'Show password' }).click();
     await page.keyboard.press('Escape');
     await settle(page);
-    check('Escape cancels the prompt', JSON.stringify(await answers(page)) === '[null]');
+    check('Escape cancels the prompt from anywhere in it', JSON.stringify(await answers(page)) === '[null]');
 
     // The generic dialog in "set" mode refuses a mismatch, then confirms.
     await page.evaluate(() => window.openSetPassword());
