@@ -57,5 +57,9 @@ export type { ExportOptionsDefaults, ExportOptionsResult } from './dialogs/expor
 export { useExportOptions as useProjectExportOptions } from './dialogs/hooks';
 export { PasswordDialog as ProjectExportDialog } from './dialogs/PasswordDialog';
 
+import { FILE_EXTENSION as SCREENSHOT_EXTENSION } from './screenshotFile';
+import { VIDEO_FILE_EXTENSION as VIDEO_EXTENSION } from './videoFile';
+import { FILE_EXTENSION as WHITEBOARD_EXTENSION } from './whiteboardFile';
+
 /** The extensions of all three kinds, for the launcher's one-filter open dialog. */
-export const PROJECT_EXTENSIONS = ['halvorne', 'halvorne_screenshot', 'halvorne_video'] as const;
+export const PROJECT_EXTENSIONS = [WHITEBOARD_EXTENSION, SCREENSHOT_EXTENSION, VIDEO_EXTENSION] as const;

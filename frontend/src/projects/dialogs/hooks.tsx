@@ -1,5 +1,5 @@
 // Hooks that hand a dialog's answer back as a promise, for code that is not React.
-import { useCallback, useEffect, useMemo, useState, type ReactElement } from 'react';
+import { useCallback, useEffect, useState, type ReactElement } from 'react';
 import { ExportOptionsDialog } from './ExportOptionsDialog';
 import type { ExportOptionsDefaults, ExportOptionsResult } from './exportOptionsForm';
 import { LockedFileDialog } from './LockedFileDialog';
@@ -7,7 +7,7 @@ import { createRequestSlot } from './requestSlot';
 
 /** Shared by both hooks: the slot's current request, settled as cancelled on unmount. */
 function useSlot<R>() {
-  const slot = useMemo(() => createRequestSlot<R>(), []);
+  const [slot] = useState(() => createRequestSlot<R>());
   useEffect(() => () => slot.settle(null), [slot]);
   return slot;
 }
