@@ -84,6 +84,13 @@ describe.each(kinds)('$kind project', ({ write, read, expected, placeholders }) 
     }
   });
 
+  it('writes exactly the eight lists of its kind, in order, and never the editor-only ones', async () => {
+    const extra = { spotlights: [{ id: 's', x: 0, y: 0, width: 20, height: 20, shape: 'circle', dimOpacity: 50 }], zooms: [] };
+    const envelope = visible(await write({ ...extra } as Protection));
+    const images = 'canvas' in envelope ? 'whiteboardImages' : 'screenshotImages';
+    expect(Object.keys(envelope.items as object)).toEqual(['shapes', 'penStrokes', 'highlighterStrokes', 'lineStrokes', 'arrowStrokes', 'textItems', images, 'effectRegions']);
+  });
+
   it('writes the envelope members in order, with the same time stamp twice', async () => {
     const now = new Date('2026-03-04T05:06:07.089Z');
     const envelope = visible(await write({ password: PASSWORD, expiresAt: inAnHour() }, now));
