@@ -1,5 +1,5 @@
 #!/bin/sh
-# Opening a 20 MB screenshot project, in Node and in headless Chromium.
+# Opening a 20 MB screenshot project, in Node, headless Chromium and WebKitGTK.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
@@ -10,3 +10,5 @@ echo "-- Node $(node --version)"
 node "$out/project-bench.mjs"
 echo "-- Chromium"
 node "$here/run-browser.mjs"
+echo "-- WebKitGTK (MiniBrowser under Xvfb)"
+node "$here/run-webkit.mjs"

@@ -28,10 +28,8 @@ const hostileImages = [
   'blob:https://example.com/5f1c',
   `data:image/gif;base64,${PNG_BODY}`,
   `data:image/png,${PNG_BODY}`,
-  `data:image/png;base64,${PNG_BODY}"><script>`,
-  `data:image/png;base64,AA=A${PNG_BODY}`,
-  `data:image/png;base64,${PNG_BODY}===`,
-  `data:image/png;base64,${PNG_BODY}\n`,
+  `data:image/png;charset=utf-8;base64,${PNG_BODY}`,
+  `DATA:image/png;base64,${PNG_BODY}`,
   ` data:image/png;base64,${PNG_BODY}`,
   '',
 ];

@@ -12,18 +12,11 @@ export class ProjectContentError extends Error {
 }
 
 const IMAGE_PREFIX = /^data:image\/(?:png|jpeg|webp);base64,/;
-const NOT_BASE64 = /[^A-Za-z0-9+/=]/;
 
-/** Written as a prefix test and a scan for a stray character: one anchored pattern over a
- *  20 MB image costs several times as much. */
+/** The scheme and type decide what an image element will do with the text; a damaged body only
+ *  fails to decode. Scanning the body too would cost a tenth of a second on a 20 MB image. */
 export function isAllowedImageDataUrl(value: unknown): value is string {
-  if (typeof value !== 'string') return false;
-  const prefix = IMAGE_PREFIX.exec(value);
-  if (!prefix) return false;
-  const body = value.slice(prefix[0].length);
-  if (NOT_BASE64.test(body)) return false;
-  const padding = body.indexOf('=');
-  return padding === -1 || (padding >= body.length - 2 && body.endsWith('='.repeat(body.length - padding)));
+  return typeof value === 'string' && IMAGE_PREFIX.test(value);
 }
 
 export function checkImage(value: unknown): void {

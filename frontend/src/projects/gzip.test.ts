@@ -1,13 +1,13 @@
 import { spawnSync } from 'node:child_process';
 import { gzipSync, strToU8 } from 'fflate';
 import { describe, expect, it } from 'vitest';
-import { gunzipBytes, gunzipToText, gzipText, ProjectTooLargeError } from './gzip';
+import { gunzipBytes, gunzipToText, gzipText, ProjectTooLargeError, type Inflater } from './gzip';
 
 // Varied enough that a cut lands inside the compressed data.
 const TEXT = JSON.stringify({ format: 'halvorne', note: 'ünïcode ✓', points: Array.from({ length: 4000 }, (_, i) => (i * 7919) % 10007) });
 const whole = gzipText(TEXT);
 
-describe('gzip', () => {
+describe.each<Inflater>(['native', 'script'])('gzip with the %s inflater', (inflater) => {
   it('writes what gzip -dc reads', () => {
     const run = spawnSync('gzip', ['-dc'], { input: gzipText(TEXT) });
     expect(run.status).toBe(0);
@@ -17,19 +17,19 @@ describe('gzip', () => {
   it('reads what gzip writes', async () => {
     const run = spawnSync('gzip', ['-c', '-9'], { input: Buffer.from(TEXT, 'utf8') });
     expect(run.status).toBe(0);
-    expect(await gunzipToText(new Uint8Array(run.stdout))).toBe(TEXT);
+    expect(await gunzipToText(new Uint8Array(run.stdout), undefined, inflater)).toBe(TEXT);
   });
 
   it('stops a bomb at the cap instead of inflating all of it', async () => {
     const bomb = gzipSync(new Uint8Array(16 * 1024 * 1024));
     expect(bomb.length).toBeLessThan(32 * 1024);
-    await expect(gunzipBytes(bomb, 1024 * 1024)).rejects.toBeInstanceOf(ProjectTooLargeError);
-    await expect(gunzipBytes(bomb, 1024 * 1024)).rejects.toThrow('This project is too large to open: it holds more than 256 MB of data.');
+    await expect(gunzipBytes(bomb, 1024 * 1024, inflater)).rejects.toBeInstanceOf(ProjectTooLargeError);
+    await expect(gunzipBytes(bomb, 1024 * 1024, inflater)).rejects.toThrow('This project is too large to open: it holds more than 256 MB of data.');
   });
 
   it('keeps a file exactly at the cap', async () => {
     const bytes = new Uint8Array(100_000).fill(7);
-    expect(await gunzipBytes(gzipSync(bytes), 100_000)).toEqual(bytes);
+    expect(await gunzipBytes(gzipSync(bytes), 100_000, inflater)).toEqual(bytes);
   });
 
   it.each([
@@ -40,6 +40,6 @@ describe('gzip', () => {
     { name: 'cut inside the trailer', bytes: whole.subarray(0, whole.length - 2) },
     { name: 'invalid UTF-8 inside', bytes: gzipSync(new Uint8Array([0x7b, 0xff, 0xfe, 0x7d])) },
   ])('rejects $name data', async ({ bytes }) => {
-    await expect(gunzipToText(bytes)).rejects.toThrow();
+    await expect(gunzipToText(bytes, undefined, inflater)).rejects.toThrow();
   });
 });

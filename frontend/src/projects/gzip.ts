@@ -1,5 +1,5 @@
-// Gzip for project files. fflate rather than the web view's compression streams, so Node (tests,
-// benchmarks) and the page produce and accept the same bytes.
+// Gzip for project files. Writing goes through fflate, so Node (tests, benchmarks) and the page
+// produce the same bytes; reading prefers the platform's decompression stream for speed.
 import { Gunzip, gzipSync, strToU8 } from 'fflate';
 
 /** Largest decompressed text a project may hold. A 20 MB screenshot project is about 27 MB of
@@ -35,34 +35,26 @@ function yieldToPage(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
-/** Inflates one gzip stream with a ceiling on the output. Damaged data throws fflate's error;
- *  output past `limit` throws `ProjectTooLargeError`. */
-export async function gunzipBytes(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES): Promise<Uint8Array> {
+export type Inflater = 'native' | 'script';
+
+/** The web view's own decompression stream where there is one: in WebKitGTK it inflates a large
+ *  project several times faster than script does. fflate where there is none. */
+export function defaultInflater(): Inflater {
+  return typeof DecompressionStream === 'function' ? 'native' : 'script';
+}
+
+/** Inflates one gzip member with a ceiling on the output. Damaged data throws the inflater's
+ *  error; output past `limit` throws `ProjectTooLargeError` as soon as it is reached. */
+export async function gunzipBytes(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES, inflater: Inflater = defaultInflater()): Promise<Uint8Array> {
   if (bytes.length < GZIP_MIN_BYTES) throw new Error('invalid gzip data');
-  const chunks: Uint8Array[] = [];
+  const chunks = inflater === 'native' ? await inflateNative(bytes, limit) : await inflateScript(bytes, limit);
   let total = 0;
-  let ended = false;
-  const stream = new Gunzip((chunk, final) => {
-    total += chunk.length;
-    if (total > limit) throw new ProjectTooLargeError();
-    chunks.push(chunk);
-    if (final) ended = true;
-  });
-  let lastYield = Date.now();
-  for (let at = 0; at < bytes.length || at === 0; at += INPUT_SLICE) {
-    const end = Math.min(bytes.length, at + INPUT_SLICE);
-    stream.push(bytes.subarray(at, end), end >= bytes.length);
-    if (Date.now() - lastYield > YIELD_AFTER_MS) {
-      await yieldToPage();
-      lastYield = Date.now();
-    }
-    if (end >= bytes.length) break;
-  }
-  // The inflater accepts a stream cut right after its last block; the trailer's length field
+  for (const chunk of chunks) total += chunk.length;
+  // An inflater may accept a stream cut right after its last block; the trailer's length field
   // (modulo 2^32) tells a whole file from a cut one.
   const n = bytes.length;
   const storedLength = (bytes[n - 4] | (bytes[n - 3] << 8) | (bytes[n - 2] << 16) | (bytes[n - 1] << 24)) >>> 0;
-  if (!ended || storedLength !== total >>> 0) throw new Error('unexpected end of gzip data');
+  if (storedLength !== total >>> 0) throw new Error('unexpected end of gzip data');
   if (chunks.length === 1) return chunks[0];
   const out = new Uint8Array(total);
   let offset = 0;
@@ -73,8 +65,47 @@ export async function gunzipBytes(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BY
   return out;
 }
 
+async function inflateNative(bytes: Uint8Array, limit: number): Promise<Uint8Array[]> {
+  const reader = new Blob([bytes as Uint8Array<ArrayBuffer>]).stream().pipeThrough(new DecompressionStream('gzip')).getReader();
+  const chunks: Uint8Array[] = [];
+  let total = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return chunks;
+    total += value.length;
+    if (total > limit) {
+      reader.cancel().catch(() => undefined);
+      throw new ProjectTooLargeError();
+    }
+    chunks.push(value);
+  }
+}
+
+async function inflateScript(bytes: Uint8Array, limit: number): Promise<Uint8Array[]> {
+  const chunks: Uint8Array[] = [];
+  let total = 0;
+  let ended = false;
+  const stream = new Gunzip((chunk, final) => {
+    total += chunk.length;
+    if (total > limit) throw new ProjectTooLargeError();
+    chunks.push(chunk);
+    if (final) ended = true;
+  });
+  let lastYield = Date.now();
+  for (let at = 0; at < bytes.length; at += INPUT_SLICE) {
+    const end = Math.min(bytes.length, at + INPUT_SLICE);
+    stream.push(bytes.subarray(at, end), end >= bytes.length);
+    if (Date.now() - lastYield > YIELD_AFTER_MS) {
+      await yieldToPage();
+      lastYield = Date.now();
+    }
+  }
+  if (!ended) throw new Error('unexpected end of gzip data');
+  return chunks;
+}
+
 const utf8 = new TextDecoder('utf-8', { fatal: true });
 
-export async function gunzipToText(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES): Promise<string> {
-  return utf8.decode(await gunzipBytes(bytes, limit));
+export async function gunzipToText(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES, inflater?: Inflater): Promise<string> {
+  return utf8.decode(await gunzipBytes(bytes, limit, inflater));
 }

@@ -90,7 +90,9 @@ describe('damaged files', () => {
   });
 
   it('video passes the underlying errors on unchanged', async () => {
-    await expect(readVideoAnnotationProject(notGzip)).rejects.toThrow('invalid gzip data');
+    const inflateError = await readVideoAnnotationProject(notGzip).catch((e: unknown) => e);
+    expect(inflateError).toBeInstanceOf(Error);
+    expect((inflateError as Error).message).not.toMatch(/^Failed to decompress file/);
     await expect(readVideoAnnotationProject(notJson)).rejects.toBeInstanceOf(SyntaxError);
   });
 });
