@@ -46,7 +46,7 @@ export async function encodeEnvelope(
   now: Date = new Date(),
 ): Promise<Uint8Array> {
   const locked = hasPassword(protection.password);
-  const hidden = locked ? gzipText(JSON.stringify(payload)) : new Uint8Array(0);
+  const hidden = locked ? await gzipText(JSON.stringify(payload)) : new Uint8Array(0);
   const security = await wrapProjectSecurity(hidden, locked ? protection.password : undefined, protection.expiresAt ?? null);
   const stamp = now.toISOString();
   const envelope: Record<string, unknown> = {

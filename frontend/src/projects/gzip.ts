@@ -1,5 +1,5 @@
-// Gzip for project files. Writing goes through fflate, so Node (tests, benchmarks) and the page
-// produce the same bytes; reading prefers the platform's decompression stream for speed.
+// Gzip for project files: the platform's compression streams where it has them (the web view,
+// Node), fflate where it has not. Either reads what the other writes.
 import { Gunzip, gzipSync, strToU8 } from 'fflate';
 
 /** Largest decompressed text a project may hold. A 20 MB screenshot project is about 27 MB of
@@ -23,31 +23,34 @@ const INPUT_SLICE = 16 * 1024;
 // Yield to the page this often, so a large file never holds the interface for long.
 const YIELD_AFTER_MS = 40;
 
-export function gzipText(text: string): Uint8Array {
-  return gzipBytes(strToU8(text));
+export type GzipEngine = 'native' | 'script';
+
+/** The platform's streams where there are some: in WebKitGTK, script compression of a 20 MB
+ *  project holds the page for about two seconds, the native stream neither blocks nor takes as
+ *  long. fflate (script) where there are none; both write a standard gzip member. */
+export function defaultGzipEngine(): GzipEngine {
+  return typeof CompressionStream === 'function' && typeof DecompressionStream === 'function' ? 'native' : 'script';
 }
 
-export function gzipBytes(bytes: Uint8Array): Uint8Array {
-  return gzipSync(bytes, { level: 6 });
+export function gzipText(text: string, zipper: GzipEngine = defaultGzipEngine()): Promise<Uint8Array> {
+  return gzipBytes(strToU8(text), zipper);
+}
+
+export async function gzipBytes(bytes: Uint8Array, zipper: GzipEngine = defaultGzipEngine()): Promise<Uint8Array> {
+  if (zipper === 'script') return gzipSync(bytes, { level: 6 });
+  const stream = new Blob([bytes as Uint8Array<ArrayBuffer>]).stream().pipeThrough(new CompressionStream('gzip'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
 function yieldToPage(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
-export type Inflater = 'native' | 'script';
-
-/** The web view's own decompression stream where there is one: in WebKitGTK it inflates a large
- *  project several times faster than script does. fflate where there is none. */
-export function defaultInflater(): Inflater {
-  return typeof DecompressionStream === 'function' ? 'native' : 'script';
-}
-
 /** Inflates one gzip member with a ceiling on the output. Damaged data throws the inflater's
  *  error; output past `limit` throws `ProjectTooLargeError` as soon as it is reached. */
-export async function gunzipBytes(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES, inflater: Inflater = defaultInflater()): Promise<Uint8Array> {
+export async function gunzipBytes(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES, streams: GzipEngine = defaultGzipEngine()): Promise<Uint8Array> {
   if (bytes.length < GZIP_MIN_BYTES) throw new Error('invalid gzip data');
-  const chunks = inflater === 'native' ? await inflateNative(bytes, limit) : await inflateScript(bytes, limit);
+  const chunks = streams === 'native' ? await inflateNative(bytes, limit) : await inflateScript(bytes, limit);
   let total = 0;
   for (const chunk of chunks) total += chunk.length;
   // An inflater may accept a stream cut right after its last block; the trailer's length field
@@ -106,6 +109,6 @@ async function inflateScript(bytes: Uint8Array, limit: number): Promise<Uint8Arr
 
 const utf8 = new TextDecoder('utf-8', { fatal: true });
 
-export async function gunzipToText(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES, inflater?: Inflater): Promise<string> {
-  return utf8.decode(await gunzipBytes(bytes, limit, inflater));
+export async function gunzipToText(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES, streams?: GzipEngine): Promise<string> {
+  return utf8.decode(await gunzipBytes(bytes, limit, streams));
 }

@@ -24,7 +24,7 @@ describe('protection block', () => {
   });
 
   it('draws fresh salts, IVs and ciphertexts for every file, even with the same password', async () => {
-    const gz = gzipText(PAYLOAD);
+    const gz = await gzipText(PAYLOAD);
     const a = (await wrapProjectSecurity(gz, 'pw'))!;
     const b = (await wrapProjectSecurity(gz, 'pw'))!;
     expect(Object.keys(a)).toEqual(['v', 'metaIv', 'metaCipher', 'content']);
@@ -39,12 +39,12 @@ describe('protection block', () => {
     { name: 'metadata of a locked file', password: 'pw', tamper: (s: ProjectSecurity) => ({ ...s, metaCipher: flipOne(s.metaCipher) }) },
     { name: 'metadata IV', password: undefined, tamper: (s: ProjectSecurity) => ({ ...s, metaIv: flipOne(s.metaIv, 2) }) },
   ])('refuses a file whose $name was altered', async ({ password, tamper }) => {
-    const block = (await wrapProjectSecurity(gzipText(PAYLOAD), password, inAnHour()))!;
+    const block = (await wrapProjectSecurity(await gzipText(PAYLOAD), password, inAnHour()))!;
     await expect(unwrapProjectSecurity(tamper(block), gunzipToText, ask('pw'))).rejects.toThrow();
   });
 
   it('takes altered content for a wrong password and keeps asking', async () => {
-    const block = (await wrapProjectSecurity(gzipText(PAYLOAD), 'pw'))!;
+    const block = (await wrapProjectSecurity(await gzipText(PAYLOAD), 'pw'))!;
     const tampered = { ...block, content: { ...block.content!, cipher: flipOne(block.content!.cipher, 10) } };
     const requestPassword = vi.fn((attempt: number) => (attempt < 2 ? 'pw' : null));
     await expect(unwrapProjectSecurity(tampered, gunzipToText, requestPassword)).rejects.toMatchObject({ name: 'PasswordCancelledError' });
@@ -54,13 +54,13 @@ describe('protection block', () => {
   it('opens the older form whose content decrypts straight to the gzip payload', async () => {
     const block = (await wrapProjectSecurity(new Uint8Array(0), undefined, inAnHour()))!;
     const salt = crypto.getRandomValues(new Uint8Array(16));
-    const sealed = await encrypt(await derivePasswordKey('pw', salt), gzipText(PAYLOAD) as Uint8Array<ArrayBuffer>);
+    const sealed = await encrypt(await derivePasswordKey('pw', salt), (await gzipText(PAYLOAD)) as Uint8Array<ArrayBuffer>);
     const legacy: ProjectSecurity = { ...block, content: { salt: bytesToBase64(salt), iv: bytesToBase64(sealed.iv), cipher: bytesToBase64(sealed.cipher) } };
     expect(await unwrapProjectSecurity(legacy, gunzipToText, ask('pw'))).toBe(PAYLOAD);
   });
 
   it('checks the expiry inside the locked record too, so a swapped-in metadata block does not reopen a file', async () => {
-    const expired = (await wrapProjectSecurity(gzipText(PAYLOAD), 'pw', anHourAgo()))!;
+    const expired = (await wrapProjectSecurity(await gzipText(PAYLOAD), 'pw', anHourAgo()))!;
     const fresh = (await wrapProjectSecurity(new Uint8Array(0), undefined, inAnHour()))!;
     const forged = { ...expired, metaIv: fresh.metaIv, metaCipher: fresh.metaCipher };
     const requestPassword = ask('pw');
