@@ -86,3 +86,15 @@ export async function parseProjectBytes(bytes: Uint8Array, messages?: ReadMessag
 export function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
+
+/** The hidden payload of a locked file, which must be a JSON object like the visible one. */
+export function parseHiddenPayload(text: string, messages: { parse: string; invalid: string }): Record<string, unknown> {
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch (e) {
+    throw new Error(messages.parse, { cause: e });
+  }
+  if (!isRecord(value)) throw new Error(messages.invalid);
+  return value;
+}

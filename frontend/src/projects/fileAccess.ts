@@ -70,3 +70,23 @@ function chooseInBrowser(accept: string): Promise<Uint8Array | null> {
 export function shellFileExists(): ((path: string) => Promise<boolean>) | null {
   return isInShell() ? (path) => fs.exists(path) : null;
 }
+
+/** Save and open for one kind: the kind's default name and single filter. With `logAs`, a
+ *  dialog or file failure is written to the console under that name before it is passed on. */
+export async function saveKindBytes(bytes: Uint8Array, defaultName: string, filter: FileFilter, logAs?: string): Promise<boolean> {
+  try {
+    return await saveProjectBytes(bytes, defaultName, filter);
+  } catch (e) {
+    if (logAs) console.error(`${logAs} export failed:`, e);
+    throw e;
+  }
+}
+
+export async function openKindBytes(filter: FileFilter, logAs?: string): Promise<Uint8Array | null> {
+  try {
+    return await openProjectBytes(filter);
+  } catch (e) {
+    if (logAs) console.error(`${logAs} import failed:`, e);
+    throw e;
+  }
+}

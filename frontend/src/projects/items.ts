@@ -1,26 +1,15 @@
 // The item lists each kind writes, in the order written. The editor-only spotlights and insets are
 // never part of a project.
-import type { ArrowStroke, EffectRegion, HighlighterStroke, LineStroke, PenStroke, ScreenshotImage, ShapeItem, TextItem, WhiteboardImage } from '../engine/model';
+import type { ItemLists, ScreenshotImage } from '../engine/model';
 
-interface CommonLists {
-  shapes: readonly ShapeItem[];
-  penStrokes: readonly PenStroke[];
-  highlighterStrokes: readonly HighlighterStroke[];
-  lineStrokes: readonly LineStroke[];
-  arrowStrokes: readonly ArrowStroke[];
-  textItems: readonly TextItem[];
-}
+type CommonLists = Pick<ItemLists, 'shapes' | 'penStrokes' | 'highlighterStrokes' | 'lineStrokes' | 'arrowStrokes' | 'textItems' | 'effectRegions'>;
 
 /** Screenshot and video-annotation projects. */
 export interface EditorItemLists extends CommonLists {
   screenshotImages: readonly ScreenshotImage[];
-  effectRegions: readonly EffectRegion[];
 }
 
-export interface WhiteboardItemLists extends CommonLists {
-  whiteboardImages: readonly WhiteboardImage[];
-  effectRegions: readonly EffectRegion[];
-}
+export type WhiteboardItemLists = CommonLists & Pick<ItemLists, 'whiteboardImages'>;
 
 export const EDITOR_LIST_KEYS = ['shapes', 'penStrokes', 'highlighterStrokes', 'lineStrokes', 'arrowStrokes', 'textItems', 'screenshotImages', 'effectRegions'] as const;
 export const WHITEBOARD_LIST_KEYS = ['shapes', 'penStrokes', 'highlighterStrokes', 'lineStrokes', 'arrowStrokes', 'textItems', 'whiteboardImages', 'effectRegions'] as const;

@@ -5,13 +5,14 @@ import {
   encodeEnvelope,
   isRecord,
   kindFilter,
+  parseHiddenPayload,
   parseProjectBytes,
   type DecodeOptions,
   type ProjectEnvelope,
   type ProjectKind,
   type ProtectionArgs,
 } from './envelope';
-import { openProjectBytes, saveProjectBytes } from './fileAccess';
+import { openKindBytes, saveKindBytes } from './fileAccess';
 import { gunzipToText } from './gzip';
 import { EDITOR_LIST_KEYS, emptyLists, pickLists, type EditorItemLists } from './items';
 import { unwrapProjectSecurity } from './security/block';
@@ -66,12 +67,7 @@ export function encodeScreenshotProject(args: ScreenshotProjectArgs, now?: Date)
 
 export async function exportScreenshotProject(args: ScreenshotProjectArgs): Promise<boolean> {
   const bytes = await encodeScreenshotProject(args);
-  try {
-    return await saveProjectBytes(bytes, defaultFileName(KIND), kindFilter(KIND));
-  } catch (e) {
-    console.error('Screenshot project export failed:', e);
-    throw e;
-  }
+  return saveKindBytes(bytes, defaultFileName(KIND), kindFilter(KIND), 'Screenshot project');
 }
 
 export function validateScreenshotFile(value: unknown): value is ProjectEnvelope {
@@ -89,7 +85,7 @@ export function validateScreenshotFile(value: unknown): value is ProjectEnvelope
 export async function decodeScreenshotEnvelope(envelope: unknown, options: DecodeOptions = {}): Promise<ScreenshotProject> {
   if (!validateScreenshotFile(envelope)) throw new Error(SCREENSHOT_MESSAGES.invalid);
   const hidden = await unwrapProjectSecurity(envelope.security, gunzipToText, options.requestPassword);
-  const payload = hidden === null ? envelope : parseHidden(hidden);
+  const payload = hidden === null ? envelope : parseHiddenPayload(hidden, SCREENSHOT_MESSAGES);
 
   const items = payload.items;
   if (!isRecord(items) || !itemListsWellFormed(items, EDITOR_LIST_KEYS)) throw new Error(SCREENSHOT_MESSAGES.invalid);
@@ -111,17 +107,6 @@ export async function decodeScreenshotEnvelope(envelope: unknown, options: Decod
   };
 }
 
-function parseHidden(text: string): Record<string, unknown> {
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch (e) {
-    throw new Error(SCREENSHOT_MESSAGES.parse, { cause: e });
-  }
-  if (!isRecord(value)) throw new Error(SCREENSHOT_MESSAGES.invalid);
-  return value;
-}
-
 function isScreenshotRecord(value: unknown): value is ProjectScreenshot {
   return isRecord(value) && typeof value.dataUrl === 'string' && typeof value.width === 'number' && typeof value.height === 'number';
 }
@@ -132,12 +117,6 @@ export async function readScreenshotProject(bytes: Uint8Array, options: DecodeOp
 }
 
 export async function importScreenshotProject(options: DecodeOptions = {}): Promise<ScreenshotProject | null> {
-  let bytes: Uint8Array | null;
-  try {
-    bytes = await openProjectBytes(kindFilter(KIND));
-  } catch (e) {
-    console.error('Screenshot project import failed:', e);
-    throw e;
-  }
+  const bytes = await openKindBytes(kindFilter(KIND), 'Screenshot project');
   return bytes === null ? null : readScreenshotProject(bytes, options);
 }

@@ -2,7 +2,7 @@
 // and the annotations drawn over it.
 import { checkImage, checkItemImages, checkVideoPath, itemListsWellFormed } from './content';
 import { defaultFileName, encodeEnvelope, isRecord, kindFilter, parseProjectBytes, type DecodeOptions, type ProjectEnvelope, type ProjectKind, type ProtectionArgs } from './envelope';
-import { openProjectBytes, saveProjectBytes, shellFileExists } from './fileAccess';
+import { openKindBytes, saveKindBytes, shellFileExists } from './fileAccess';
 import { gunzipToText } from './gzip';
 import { EDITOR_LIST_KEYS, emptyLists, pickLists, type EditorItemLists } from './items';
 import { unwrapProjectSecurity } from './security/block';
@@ -57,7 +57,7 @@ export function encodeVideoAnnotationProject(args: VideoProjectArgs, now?: Date)
 }
 
 export async function exportVideoAnnotationProject(args: VideoProjectArgs): Promise<boolean> {
-  return saveProjectBytes(await encodeVideoAnnotationProject(args), defaultFileName(KIND), kindFilter(KIND));
+  return saveKindBytes(await encodeVideoAnnotationProject(args), defaultFileName(KIND), kindFilter(KIND));
 }
 
 function validateVideoFile(value: unknown): value is ProjectEnvelope {
@@ -92,6 +92,6 @@ export async function readVideoAnnotationProject(bytes: Uint8Array, options: Vid
 }
 
 export async function importVideoAnnotationProject(options: VideoDecodeOptions = {}): Promise<VideoProject | null> {
-  const bytes = await openProjectBytes(kindFilter(KIND));
+  const bytes = await openKindBytes(kindFilter(KIND));
   return bytes === null ? null : readVideoAnnotationProject(bytes, options);
 }

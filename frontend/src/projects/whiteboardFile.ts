@@ -5,13 +5,14 @@ import {
   encodeEnvelope,
   isRecord,
   kindFilter,
+  parseHiddenPayload,
   parseProjectBytes,
   type DecodeOptions,
   type ProjectEnvelope,
   type ProjectKind,
   type ProtectionArgs,
 } from './envelope';
-import { openProjectBytes, saveProjectBytes } from './fileAccess';
+import { openKindBytes, saveKindBytes } from './fileAccess';
 import { gunzipToText } from './gzip';
 import { emptyLists, pickLists, WHITEBOARD_LIST_KEYS, type WhiteboardItemLists } from './items';
 import { unwrapProjectSecurity } from './security/block';
@@ -54,12 +55,7 @@ export function encodeWhiteboardProject(args: WhiteboardProjectArgs, now?: Date)
 
 export async function exportWhiteboard(args: WhiteboardProjectArgs): Promise<boolean> {
   const bytes = await encodeWhiteboardProject(args);
-  try {
-    return await saveProjectBytes(bytes, defaultFileName(KIND), kindFilter(KIND));
-  } catch (e) {
-    console.error('Whiteboard export failed:', e);
-    throw e;
-  }
+  return saveKindBytes(bytes, defaultFileName(KIND), kindFilter(KIND), 'Whiteboard');
 }
 
 function isCanvasView(value: unknown): value is WhiteboardCanvasView {
@@ -86,7 +82,7 @@ export function validateWhiteboardFile(value: unknown): value is ProjectEnvelope
 export async function decodeWhiteboardEnvelope(envelope: unknown, options: DecodeOptions = {}): Promise<WhiteboardProject> {
   if (!validateWhiteboardFile(envelope)) throw new Error(WHITEBOARD_MESSAGES.invalid);
   const hidden = await unwrapProjectSecurity(envelope.security, gunzipToText, options.requestPassword);
-  const payload = hidden === null ? envelope : parseHidden(hidden);
+  const payload = hidden === null ? envelope : parseHiddenPayload(hidden, WHITEBOARD_MESSAGES);
 
   const { canvas, items } = payload;
   if (!isCanvasView(canvas) || !hasAllLists(items) || !itemListsWellFormed(items, WHITEBOARD_LIST_KEYS)) throw new Error(WHITEBOARD_MESSAGES.invalid);
@@ -94,28 +90,11 @@ export async function decodeWhiteboardEnvelope(envelope: unknown, options: Decod
   return { canvas, items: items as unknown as WhiteboardItemLists, version: envelope.version, createdAt: envelope.createdAt, modifiedAt: envelope.modifiedAt };
 }
 
-function parseHidden(text: string): Record<string, unknown> {
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch (e) {
-    throw new Error(WHITEBOARD_MESSAGES.parse, { cause: e });
-  }
-  if (!isRecord(value)) throw new Error(WHITEBOARD_MESSAGES.invalid);
-  return value;
-}
-
 export async function readWhiteboardProject(bytes: Uint8Array, options: DecodeOptions = {}): Promise<WhiteboardProject> {
   return decodeWhiteboardEnvelope(await parseProjectBytes(bytes, WHITEBOARD_MESSAGES), options);
 }
 
 export async function importWhiteboard(options: DecodeOptions = {}): Promise<WhiteboardProject | null> {
-  let bytes: Uint8Array | null;
-  try {
-    bytes = await openProjectBytes(kindFilter(KIND));
-  } catch (e) {
-    console.error('Whiteboard import failed:', e);
-    throw e;
-  }
+  const bytes = await openKindBytes(kindFilter(KIND), 'Whiteboard');
   return bytes === null ? null : readWhiteboardProject(bytes, options);
 }

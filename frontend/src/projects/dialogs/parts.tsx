@@ -12,13 +12,15 @@ interface ModalProps {
   children: ReactNode;
   onKeyDown?(event: KeyboardEvent<HTMLDivElement>): void;
   label: string;
+  backdrop?: string;
+  panelStyle?: CSSProperties;
 }
 
 /** Backdrop at layer 10300 (a click cancels) and the panel above it. */
-export function Modal({ width, onCancel, children, onKeyDown, label }: ModalProps) {
+export function Modal({ width, onCancel, children, onKeyDown, label, backdrop = 'rgba(0,0,0,0.2)', panelStyle }: ModalProps) {
   return (
     <>
-      <div data-testid="project-dialog-backdrop" onClick={onCancel} style={{ position: 'fixed', inset: 0, background: 'rgba(0,0,0,0.2)', zIndex: 10300 }} />
+      <div data-testid="project-dialog-backdrop" onClick={onCancel} style={{ position: 'fixed', inset: 0, background: backdrop, zIndex: 10300 }} />
       <div
         role="dialog"
         aria-modal="true"
@@ -37,6 +39,7 @@ export function Modal({ width, onCancel, children, onKeyDown, label }: ModalProp
           boxShadow: '0px 20px 60px rgba(0,0,0,0.15)',
           fontFamily: 'inherit',
           overflow: 'hidden',
+          ...panelStyle,
         }}
       >
         {children}
