@@ -83,6 +83,18 @@ export async function parseProjectBytes(bytes: Uint8Array, messages?: ReadMessag
   }
 }
 
+/** The members every screenshot and whiteboard file starts with, for the given kind. */
+export function hasEnvelopeHeader(value: unknown, formatId: string): value is ProjectEnvelope {
+  return (
+    isRecord(value) &&
+    value.format === formatId &&
+    typeof value.version === 'number' &&
+    value.version >= 1 &&
+    typeof value.createdAt === 'string' &&
+    typeof value.modifiedAt === 'string'
+  );
+}
+
 export function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }

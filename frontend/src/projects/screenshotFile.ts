@@ -3,6 +3,7 @@ import { checkImage, checkItemImages, itemListsWellFormed } from './content';
 import {
   defaultFileName,
   encodeEnvelope,
+  hasEnvelopeHeader,
   isRecord,
   kindFilter,
   parseHiddenPayload,
@@ -71,15 +72,7 @@ export async function exportScreenshotProject(args: ScreenshotProjectArgs): Prom
 }
 
 export function validateScreenshotFile(value: unknown): value is ProjectEnvelope {
-  return (
-    isRecord(value) &&
-    value.format === FILE_FORMAT_ID &&
-    typeof value.version === 'number' &&
-    value.version >= 1 &&
-    typeof value.createdAt === 'string' &&
-    typeof value.modifiedAt === 'string' &&
-    isRecord(value.items)
-  );
+  return hasEnvelopeHeader(value, FILE_FORMAT_ID) && isRecord(value.items);
 }
 
 export async function decodeScreenshotEnvelope(envelope: unknown, options: DecodeOptions = {}): Promise<ScreenshotProject> {

@@ -3,6 +3,7 @@ import { checkItemImages, itemListsWellFormed } from './content';
 import {
   defaultFileName,
   encodeEnvelope,
+  hasEnvelopeHeader,
   isRecord,
   kindFilter,
   parseHiddenPayload,
@@ -67,16 +68,7 @@ function hasAllLists(items: unknown): items is Record<string, unknown> {
 }
 
 export function validateWhiteboardFile(value: unknown): value is ProjectEnvelope {
-  return (
-    isRecord(value) &&
-    value.format === FILE_FORMAT_ID &&
-    typeof value.version === 'number' &&
-    value.version >= 1 &&
-    typeof value.createdAt === 'string' &&
-    typeof value.modifiedAt === 'string' &&
-    isCanvasView(value.canvas) &&
-    hasAllLists(value.items)
-  );
+  return hasEnvelopeHeader(value, FILE_FORMAT_ID) && isCanvasView(value.canvas) && hasAllLists(value.items);
 }
 
 export async function decodeWhiteboardEnvelope(envelope: unknown, options: DecodeOptions = {}): Promise<WhiteboardProject> {
