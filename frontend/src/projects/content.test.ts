@@ -100,10 +100,10 @@ describe('video path of a video project', () => {
   });
 
   it.each([
-    { name: 'missing', fileExists: async () => false },
-    { name: 'not reachable', fileExists: () => Promise.reject(new Error('forbidden path')) },
-  ])('names a $name file', async ({ fileExists }) => {
-    await expect(open('/tmp/gone.mp4', fileExists)).rejects.toThrow("The project's video file was not found: /tmp/gone.mp4");
+    { name: 'missing', fileExists: async () => false, message: "The project's video file was not found: /tmp/gone.mp4" },
+    { name: 'unreachable', fileExists: () => Promise.reject(new Error('forbidden path')), message: "The project's video file cannot be reached: /tmp/gone.mp4" },
+  ])('names a $name file', async ({ fileExists, message }) => {
+    await expect(open('/tmp/gone.mp4', fileExists)).rejects.toThrow(message);
   });
 });
 

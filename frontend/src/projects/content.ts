@@ -6,6 +6,7 @@ import type { ItemListKey } from '../engine/model';
 export const IMAGE_NOT_ALLOWED_MESSAGE = 'This project holds an image that is not a PNG, JPEG or WebP data URL.';
 export const VIDEO_PATH_FORM_MESSAGE = "The project's video path must be an absolute path to an .mp4, .webm or .gif file.";
 export const videoMissingMessage = (path: string) => `The project's video file was not found: ${path}`;
+export const videoUnreachableMessage = (path: string) => `The project's video file cannot be reached: ${path}`;
 
 export class ProjectContentError extends Error {
   override name = 'ProjectContentError';
@@ -56,11 +57,12 @@ export async function checkVideoPath(path: unknown, fileExists: ((path: string) 
     throw new ProjectContentError(VIDEO_PATH_FORM_MESSAGE);
   }
   if (fileExists) {
-    let found = false;
+    let found: boolean;
     try {
       found = await fileExists(path);
-    } catch {
-      found = false;
+    } catch (e) {
+      // The file system may refuse to look outside the folders it allows.
+      throw new ProjectContentError(videoUnreachableMessage(path), { cause: e });
     }
     if (!found) throw new ProjectContentError(videoMissingMessage(path));
   }
