@@ -45,6 +45,12 @@ try {
     await settle(page);
     check('the backdrop cancels', JSON.stringify(await answers(page)) === '[null]');
 
+    await page.evaluate(() => window.openExport({ lock: false }));
+    await page.getByRole('switch', { name: 'Set expiration' }).click();
+    await page.keyboard.press('Escape');
+    await settle(page);
+    check('Escape cancels the export options from a switch', JSON.stringify(await answers(page)) === '[null]');
+
     // A prompt replaced before it closes is answered as cancelled; the new one shows the error.
     await page.evaluate(() => window.openPrompt(0));
     await page.getByPlaceholder('Password').waitFor();

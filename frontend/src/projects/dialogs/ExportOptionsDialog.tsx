@@ -37,14 +37,18 @@ export function ExportOptionsDialog({ defaults, onConfirm, onCancel }: Props) {
     if (event.key === 'Enter') {
       event.preventDefault();
       confirm();
-    } else if (event.key === 'Escape') {
+    }
+  };
+  // Escape closes from anywhere in the panel, as from the password field.
+  const onPanelKey = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key === 'Escape') {
       event.preventDefault();
       onCancel();
     }
   };
 
   return (
-    <Modal width={460} onCancel={onCancel} label="Export options">
+    <Modal width={460} onCancel={onCancel} onKeyDown={onPanelKey} label="Export options">
       <ModalHeader icon={<FileLock size={16} />} title="Export options" onClose={onCancel} />
       <div style={{ padding: 20, display: 'flex', flexDirection: 'column', gap: 16 }}>
         <Row title="Password protect" text="Encrypt the file; a password is required to open it.">
