@@ -14,8 +14,10 @@
 #include "context/app_context.h"
 #include "platform/linux/gtk_host.h"
 #include "platform/linux/shell_services.h"
+#include "platform/linux/x11_desktop_windows.h"
 #include "platform/linux/x11_screen.h"
 #include "src/capture/capture_commands.h"
+#include "src/capture/base64.h"
 #include "src/capture/capture_core.h"
 #include "src/capture/excluding_source.h"
 #include "src/jump_list/jump_list.h"
@@ -33,6 +35,7 @@
 #include "src/lib/startup.h"
 #include "src/lib/task_pool.h"
 #include "src/lib/tray_menu.h"
+#include "src/scrolling_capture/scrolling_commands.h"
 
 namespace vantorel {
 namespace {
@@ -140,6 +143,10 @@ int run(int argc, char** argv) {
   GeneralServices general{autostart, desktop, work_area, printer};
   register_all_commands(commands, general);
   register_capture_commands(commands);
+  register_scrolling_capture_commands(commands, {platform::make_x11_desktop_windows(), [](const platform::RgbaImage& img) {
+                                                   return CaptureResult{capture::base64_encode(capture::encode_png(img, false)),
+                                                                        img.width, img.height};
+                                                 }});
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

@@ -2,9 +2,11 @@
 // Runs commands through the real dispatcher against fakes, waiting for async replies.
 #include <future>
 
+#include "platform/fakes/fake_desktop_windows.h"
 #include "platform/fakes/fake_shell_services.h"
 #include "platform/fakes/fake_window_host.h"
 #include "src/lib/command_table.h"
+#include "src/scrolling_capture/scrolling_commands.h"
 
 namespace vantorel::testing {
 
@@ -20,9 +22,15 @@ struct CommandHarness {
   platform::FakeWorkArea work_area;
   platform::FakePrinter printer;
   GeneralServices services{autostart, desktop, work_area, printer};
+  std::shared_ptr<platform::FakeDesktopWindows> desktop_windows = std::make_shared<platform::FakeDesktopWindows>();
   CommandRegistry registry;
 
-  CommandHarness() { register_all_commands(registry, services); }
+  CommandHarness() {
+    register_all_commands(registry, services);
+    register_scrolling_capture_commands(registry, {desktop_windows, [](const platform::RgbaImage& img) {
+                                                     return CaptureResult{"", img.width, img.height};
+                                                   }});
+  }
 
   // nullopt: the dispatcher did not know the name.
   std::optional<CommandReply> send(CommandRequest req) {
