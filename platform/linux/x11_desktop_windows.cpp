@@ -176,6 +176,14 @@ class CompositeCapture : public WindowCapture {
     const int error = c_.sync_errors();
     XFreePixmap(c_.display(), pixmap);
     if (!img || error != 0) return std::nullopt;
+    // An image read from a pixmap carries no channel masks; they are the window's visual's.
+    if (img->red_mask == 0 && img->green_mask == 0 && img->blue_mask == 0) {
+      XWindowAttributes attrs{};
+      if (XGetWindowAttributes(c_.display(), w_, &attrs) == 0 || attrs.visual == nullptr) return std::nullopt;
+      img->red_mask = attrs.visual->red_mask;
+      img->green_mask = attrs.visual->green_mask;
+      img->blue_mask = attrs.visual->blue_mask;
+    }
     RgbaImage out = x11::black_image(client.width, client.height);
     x11::blit_to_rgba(img.get(), out, 0, 0);
     return out;
