@@ -86,7 +86,6 @@ void register_pending_commands(CommandRegistry& r) {
   pending(r, "complete_gif_region", rect_u32);
   pending(r, "pick_video_region");
   pending(r, "complete_video_region", rect_u32);
-  pending(r, "pick_screen_color");
 
   // recording
   pending(r, "start_annotated_encode", [](const CommandArgs& a) {

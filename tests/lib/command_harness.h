@@ -3,9 +3,11 @@
 #include <future>
 
 #include "platform/fakes/fake_desktop_windows.h"
+#include "platform/fakes/fake_plugin_services.h"
 #include "platform/fakes/fake_shell_services.h"
 #include "platform/fakes/fake_window_host.h"
 #include "src/lib/command_table.h"
+#include "src/eyedropper/eyedropper_commands.h"
 #include "src/scrolling_capture/scrolling_commands.h"
 
 namespace vantorel::testing {
@@ -23,6 +25,7 @@ struct CommandHarness {
   platform::FakePrinter printer;
   GeneralServices services{autostart, desktop, work_area, printer};
   std::shared_ptr<platform::FakeDesktopWindows> desktop_windows = std::make_shared<platform::FakeDesktopWindows>();
+  platform::FakeClipboard clipboard;
   CommandRegistry registry;
 
   CommandHarness() {
@@ -30,6 +33,9 @@ struct CommandHarness {
     register_scrolling_capture_commands(registry, {desktop_windows, [](const platform::RgbaImage& img) {
                                                      return CaptureResult{"", img.width, img.height};
                                                    }});
+    register_eyedropper_commands(registry, {windows, clipboard, nullptr, [] () -> std::unique_ptr<platform::ScreenPointer> {
+                                              throw platform::ScreenError("no screen in the command tests");
+                                            }, [](std::chrono::milliseconds) {}, {}});
   }
 
   // nullopt: the dispatcher did not know the name.

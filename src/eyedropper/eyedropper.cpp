@@ -1,0 +1,214 @@
+#include "src/eyedropper/eyedropper.h"
+
+#include <future>
+
+#include "src/eyedropper/colour.h"
+#include "src/eyedropper/sampler.h"
+
+namespace vantorel::eyedropper {
+namespace {
+
+constexpr const char* kMainWindow = "main";
+
+template <typename F>
+void quietly(F&& op) {
+  try {
+    op();
+  } catch (const std::exception&) {
+  }
+}
+
+bool exists(platform::WindowHost& w, const char* label) {
+  try {
+    return w.exists(label);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::optional<platform::ScreenMonitor> primary_monitor(platform::ScreenSource& screen) {
+  const auto monitors = screen.monitors();
+  for (const auto& m : monitors)
+    if (m.primary) return m;
+  if (!monitors.empty()) return monitors.front();
+  return std::nullopt;
+}
+
+}  // namespace
+
+Eyedropper::Eyedropper(EyedropperServices services) : s_(std::move(services)) {}
+
+Eyedropper::~Eyedropper() {
+  std::vector<std::jthread> helpers;
+  {
+    std::lock_guard lock(mutex_);
+    helpers.swap(helpers_);
+  }
+  for (auto& t : helpers) t.request_stop();
+  cv_.notify_all();
+  helpers.clear();  // joins
+}
+
+void Eyedropper::spawn(std::function<void(std::stop_token)> fn) {
+  std::lock_guard lock(mutex_);
+  // Finished helpers are joined here, so the list stays short.
+  std::erase_if(helpers_, [](std::jthread& t) { return !t.joinable(); });
+  helpers_.emplace_back(std::move(fn));
+}
+
+bool Eyedropper::wait(std::stop_token stop, std::chrono::milliseconds duration) {
+  std::unique_lock lock(mutex_);
+  cv_.wait_for(lock, stop, duration, [] { return false; });
+  return !stop.stop_requested();
+}
+
+std::optional<std::string> Eyedropper::pick() {
+  if (active_.exchange(true)) throw EyedropperError("Eyedropper already active");
+
+  platform::WindowHost& w = s_.windows;
+  if (exists(w, kMainWindow)) quietly([&] { w.hide(kMainWindow); });
+  std::this_thread::sleep_for(s_.timings.hide_main);
+
+  double scale = 1.0;
+  bool magnifier = false;
+  try {
+    platform::WindowOptions o;
+    o.url = "eyedropper.html";
+    o.title = "Eyedropper";
+    o.width = kMagnifierWidth;
+    o.height = kMagnifierHeight;
+    o.visible = false;
+    o.decorations = false;
+    o.resizable = false;
+    o.maximizable = false;
+    o.always_on_top = true;
+    o.skip_taskbar = true;
+    o.focus = false;
+    o.shadow = false;
+    w.create_window(kMagnifierLabel, o);
+    magnifier = true;
+    quietly([&] { w.set_ignore_cursor_events(kMagnifierLabel, true); });
+    quietly([&] { scale = std::max(w.scale_factor(kMagnifierLabel), 1.0); });
+  } catch (const std::exception&) {
+    // The pick goes on without a magnifier.
+  }
+
+  std::promise<std::optional<std::string>> answer;
+  auto answered = answer.get_future();
+  std::thread sampler([&, magnifier, scale] {
+    try {
+      auto pointer = s_.open_pointer();
+      SamplerIo io{*pointer,
+                   [&] { if (magnifier) quietly([&] { w.show(kMagnifierLabel); }); },
+                   [&](Placement p) {
+                     if (magnifier) quietly([&] { w.set_position(kMagnifierLabel, {p.x / scale, p.y / scale}); });
+                   },
+                   [&](const std::string& script) { if (magnifier) quietly([&] { w.eval(kMagnifierLabel, script); }); },
+                   s_.sampler_sleep,
+                   static_cast<std::uint32_t>(round_half_away(kMagnifierWidth * scale)),
+                   static_cast<std::uint32_t>(round_half_away(kMagnifierHeight * scale))};
+      answer.set_value(run_sampler(io));
+    } catch (...) {
+      answer.set_exception(std::current_exception());
+    }
+  });
+  std::optional<std::string> colour;
+  try {
+    colour = answered.get();
+  } catch (const std::exception& e) {
+    sampler.join();
+    cleanup();
+    throw EyedropperError(std::string("Eyedropper channel error: ") + e.what());
+  }
+  sampler.join();
+
+  if (!colour) {
+    cleanup();
+    return std::nullopt;
+  }
+  quietly([&] { s_.clipboard.write_text(*colour); });
+  if (exists(w, kMagnifierLabel)) quietly([&] { w.eval(kMagnifierLabel, copied_script(*colour)); });
+  show_toast(*colour);
+  std::this_thread::sleep_for(s_.timings.confirmation);
+  cleanup();
+  return colour;
+}
+
+void Eyedropper::show_toast(const std::string& colour) {
+  platform::WindowHost& w = s_.windows;
+  // A new generation first: from here on no earlier closer or pusher touches the toast window.
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard lock(mutex_);
+    generation = ++toast_generation_;
+  }
+  if (exists(w, kToastLabel)) quietly([&] { w.close(kToastLabel); });
+  std::optional<platform::ScreenMonitor> monitor;
+  double scale = 1.0;
+  try {
+    if (s_.screen) {
+      monitor = primary_monitor(*s_.screen);
+      scale = s_.screen->scale_factor();
+    }
+  } catch (const std::exception&) {
+    monitor.reset();
+  }
+  if (!monitor || scale <= 0) return;
+  const platform::ScreenRect g = toast_geometry(*monitor, scale);
+  try {
+    platform::WindowOptions o;
+    o.url = "color-toast.html";
+    o.title = "color-toast";
+    o.width = g.width / scale;
+    o.height = g.height / scale;
+    o.visible = false;
+    o.decorations = false;
+    o.transparent = true;
+    o.resizable = false;
+    o.maximizable = false;
+    o.always_on_top = true;
+    o.skip_taskbar = true;
+    o.focus = false;
+    o.shadow = false;
+    w.create_window(kToastLabel, o);
+  } catch (const std::exception&) {
+    return;
+  }
+  quietly([&] { w.set_ignore_cursor_events(kToastLabel, true); });
+  quietly([&] { w.set_position(kToastLabel, {g.x / scale, g.y / scale}); });
+  quietly([&] { w.set_size(kToastLabel, {g.width / scale, g.height / scale}); });
+  quietly([&] { w.show(kToastLabel); });
+
+  const std::string script = toast_script(colour);
+  spawn([this, script, generation](std::stop_token stop) {
+    // The page publishes window.t only once it has loaded; until then the guarded call does nothing.
+    for (int i = 0; i < s_.timings.toast_pushes && !stop.stop_requested(); ++i) {
+      {
+        std::lock_guard lock(mutex_);
+        if (toast_generation_ != generation) return;
+      }
+      if (!exists(s_.windows, kToastLabel)) return;
+      quietly([&] { s_.windows.eval(kToastLabel, script); });
+      if (!wait(stop, s_.timings.toast_push_interval)) return;
+    }
+  });
+  // Each toast is closed by its own closer only: an earlier pick's closer leaves a newer toast be.
+  spawn([this, generation](std::stop_token stop) {
+    if (!wait(stop, s_.timings.toast_life)) return;
+    std::lock_guard lock(mutex_);
+    if (toast_generation_ == generation && exists(s_.windows, kToastLabel))
+      quietly([&] { s_.windows.close(kToastLabel); });
+  });
+}
+
+void Eyedropper::cleanup() {
+  platform::WindowHost& w = s_.windows;
+  if (exists(w, kMagnifierLabel)) quietly([&] { w.close(kMagnifierLabel); });
+  active_ = false;
+  if (exists(w, kMainWindow)) {
+    quietly([&] { w.show(kMainWindow); });
+    quietly([&] { w.set_focus(kMainWindow); });
+  }
+}
+
+}  // namespace vantorel::eyedropper
