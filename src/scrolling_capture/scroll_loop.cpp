@@ -1,6 +1,7 @@
 #include "src/scrolling_capture/scroll_loop.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace vantorel::scrolling {
@@ -16,9 +17,12 @@ constexpr std::chrono::milliseconds kFocusSettle{30};
 ScrollLoopResult run_scroll_loop(const ScrollLoopConfig& config, ScrollLoopIo& io) {
   ScrollLoopResult out;
   const ScrollProfile& profile = config.profile;
-  std::deque<RgbaImage> recent;
-  std::vector<RgbaImage> pending;
-  std::optional<RgbaImage> previous;
+  // Frames are shared between the ring, the pending list and the previous frame rather than
+  // copied: each is a whole client area of many megabytes.
+  using Frame = std::shared_ptr<const RgbaImage>;
+  std::deque<Frame> recent;
+  std::vector<Frame> pending;
+  Frame previous;
   std::optional<ScrollBand> stored;
   StitchState state;
   std::uint32_t unchanged = 0;
@@ -35,25 +39,26 @@ ScrollLoopResult run_scroll_loop(const ScrollLoopConfig& config, ScrollLoopIo& i
     ++out.steps;
     io.emit({out.steps, config.max_scrolls, stored ? "capturing" : "calibrating"});
 
-    RgbaImage frame = io.grab();
-    recent.push_back(frame);
+    const Frame frame_ptr = std::make_shared<const RgbaImage>(io.grab());
+    const RgbaImage& frame = *frame_ptr;
+    recent.push_back(frame_ptr);
     if (recent.size() > kRecentFrames) recent.pop_front();
 
     StitchStep step = StitchStep::Continue;
     const bool detect = recent.size() >= kFramesForDetection && (!stored || out.steps % kRedetectEvery == 1);
     if (detect) {
       std::vector<const RgbaImage*> frames;
-      for (const auto& f : recent) frames.push_back(&f);
+      for (const auto& f : recent) frames.push_back(f.get());
       const ScrollBand band = detect_scroll_band(frames, profile);
       wheel_x = static_cast<std::int32_t>(config.client_x + config.client_width / 2);
       wheel_y = static_cast<std::int32_t>(config.client_y + band.top + (band.bottom - band.top) / 2);
       if (!stored) {
         stored = band;
         if (!pending.empty()) {
-          state.stitched = crop(pending.front(), band.left, band.top, band.right, band.bottom);
-          pending.push_back(frame);
+          state.stitched = crop(*pending.front(), band.left, band.top, band.right, band.bottom);
+          pending.push_back(frame_ptr);
           for (std::size_t i = 1; i < pending.size() && step == StitchStep::Continue; ++i)
-            step = stitch_next(pending[i - 1], pending[i]);
+            step = stitch_next(*pending[i - 1], *pending[i]);
         } else {
           state.stitched = crop(frame, band.left, band.top, band.right, band.bottom);
         }
@@ -64,7 +69,7 @@ ScrollLoopResult run_scroll_loop(const ScrollLoopConfig& config, ScrollLoopIo& i
     } else if (stored && previous) {
       step = stitch_next(*previous, frame);
     } else if (!stored) {
-      pending.push_back(frame);
+      pending.push_back(frame_ptr);
     }
     if (step == StitchStep::End) break;
 
@@ -73,7 +78,7 @@ ScrollLoopResult run_scroll_loop(const ScrollLoopConfig& config, ScrollLoopIo& i
       unchanged = same ? unchanged + 1 : 0;
       if (unchanged >= profile.unchanged_limit) break;
     }
-    previous = std::move(frame);
+    previous = frame_ptr;
 
     io.raise();
     if (!io.sleep(kFocusSettle)) continue;  // the cancel is seen at the top of the loop

@@ -130,23 +130,35 @@ ScrollBand detect_scroll_band(const std::vector<const RgbaImage*>& frames, const
 }
 
 std::uint32_t overlap_cost(const RgbaImage& previous, const RgbaImage& next, ScrollBand band,
-                           const std::vector<std::uint32_t>& columns, std::uint32_t overlap) {
+                           const std::vector<std::uint32_t>& columns, std::uint32_t overlap, std::uint32_t give_up_above) {
   if (overlap == 0 || columns.empty()) return kInvalidCost;
   const std::uint32_t band_rows = band.bottom - band.top;
   const std::uint32_t step = overlap > (2 * band_rows) / 3 ? 4 : overlap > band_rows / 2 ? 2 : 1;
   const std::uint32_t prev_start = sub0(band.bottom, overlap);
-  std::uint32_t samples = 0, mismatches = 0;
-  for (std::uint32_t x : columns) {
-    for (std::uint32_t r = 0; r < overlap; r += step) {
-      const std::uint32_t new_row = band.top + r;
-      const std::uint32_t prev_row = prev_start + r;
-      if (new_row >= band.bottom || prev_row < band.top || new_row >= next.height) continue;
-      ++samples;
-      if (distance(px(previous, x, prev_row), px(next, x, new_row)) > kMatchDistance) ++mismatches;
-    }
+  // The pairs that count, known before any is compared, so that a candidate can be given up as
+  // soon as its mismatches alone put it above the bound.
+  std::uint32_t rows = 0;
+  for (std::uint32_t r = 0; r < overlap; r += step) {
+    const std::uint32_t new_row = band.top + r;
+    if (new_row < band.bottom && prev_start + r >= band.top && new_row < next.height) ++rows;
   }
+  const std::uint64_t samples = std::uint64_t{rows} * columns.size();
   if (samples < 10) return kInvalidCost;
-  return static_cast<std::uint32_t>(std::uint64_t{mismatches} * 1000 / samples);
+  // Cost above the bound as soon as mismatches * 1000 / samples > give_up_above.
+  const std::uint64_t give_up_at = (std::uint64_t{give_up_above} + 1) * samples;
+  std::uint64_t mismatches = 0;
+  // Row by row: each row is read once for all columns, which keeps the reads in the cache.
+  for (std::uint32_t r = 0; r < overlap; r += step) {
+    const std::uint32_t new_row = band.top + r;
+    const std::uint32_t prev_row = prev_start + r;
+    if (new_row >= band.bottom || prev_row < band.top || new_row >= next.height) continue;
+    const std::uint8_t* p = previous.row(prev_row);
+    const std::uint8_t* n = next.row(new_row);
+    for (std::uint32_t x : columns)
+      if (distance(p + x * 4, n + x * 4) > kMatchDistance) ++mismatches;
+    if (give_up_above != kInvalidCost && mismatches * 1000 >= give_up_at) break;
+  }
+  return static_cast<std::uint32_t>(mismatches * 1000 / samples);
 }
 
 std::uint32_t find_overlap(const RgbaImage& previous, const RgbaImage& next, ScrollBand band,
@@ -168,12 +180,17 @@ std::uint32_t find_overlap(const RgbaImage& previous, const RgbaImage& next, Scr
   const std::uint32_t omin = std::max<std::uint32_t>(static_cast<std::uint32_t>(std::uint64_t{rows} * 8 / 100), 20);
   if (omin >= rows) return 0;
 
+  // A candidate only matters while it can still be accepted and beat the best so far, so each
+  // cost is worked out only up to that bound.
+  const std::uint64_t limit = std::uint64_t{tolerance_pct} * 10;
+  const auto bound = [&](std::uint32_t best_cost) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, best_cost));
+  };
   std::uint32_t best = 0, best_cost = kInvalidCost;
   for (std::uint32_t o = omin; o < rows; o += 5) {
-    const std::uint32_t c = overlap_cost(previous, next, band, cols, o);
+    const std::uint32_t c = overlap_cost(previous, next, band, cols, o, bound(best_cost));
     if (c < best_cost) best = o, best_cost = c;
   }
-  const std::uint64_t limit = std::uint64_t{tolerance_pct} * 10;
   if (best_cost == kInvalidCost || best_cost > limit) return 0;
 
   const std::uint32_t lo = std::max(sub0(best, 5), omin);
@@ -181,7 +198,7 @@ std::uint32_t find_overlap(const RgbaImage& previous, const RgbaImage& next, Scr
   const std::uint32_t coarse = best;
   for (std::uint32_t o = lo; o <= hi; ++o) {
     if (o == coarse) continue;
-    const std::uint32_t c = overlap_cost(previous, next, band, cols, o);
+    const std::uint32_t c = overlap_cost(previous, next, band, cols, o, bound(best_cost));
     if (c < best_cost) best = o, best_cost = c;
   }
   return best_cost <= limit ? best : 0;

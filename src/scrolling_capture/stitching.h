@@ -57,10 +57,12 @@ ScrollBand detect_scroll_band(const std::vector<const RgbaImage*>& frames, const
 std::uint32_t find_overlap(const RgbaImage& previous, const RgbaImage& next, ScrollBand band,
                            std::uint32_t tolerance_pct);
 
-// Mismatch of one candidate overlap in per mille, or kInvalidCost. The band must already lie
-// inside both frames (find_overlap clamps it).
+// Mismatch of one candidate overlap in per mille, or kInvalidCost when it has fewer than 10
+// samples. The band must already lie inside both frames (find_overlap clamps it). Once the cost
+// is sure to exceed `give_up_above`, the comparison stops and some cost above it is returned.
 std::uint32_t overlap_cost(const RgbaImage& previous, const RgbaImage& next, ScrollBand band,
-                           const std::vector<std::uint32_t>& columns, std::uint32_t overlap);
+                           const std::vector<std::uint32_t>& columns, std::uint32_t overlap,
+                           std::uint32_t give_up_above = kInvalidCost);
 
 // How many top rows of `strip` repeat the bottom of `stitched` (at most `limit`).
 std::uint32_t find_seam_rows(const RgbaImage& stitched, const RgbaImage& strip, std::uint32_t limit);
