@@ -1,0 +1,139 @@
+// Scrolling capture and the eyedropper through the real app, on a fixture window of its own.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { runCases, startApp, startDisplay } from './harness.mjs';
+
+const [binary, , fixturePath] = process.argv.slice(2);
+const screen = await startDisplay();
+const json = { 'Content-Type': 'application/json' };
+let app;
+let fixture;
+try {
+  execFileSync('xsetroot', ['-solid', '#0aabff'], { env: { ...process.env, DISPLAY: screen.display } });
+  fixture = spawn(fixturePath, [], { env: { ...process.env, DISPLAY: screen.display }, stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = createInterface({ input: fixture.stdout })[Symbol.asyncIterator]();
+  const ready = (await lines.next()).value.split(' ');
+  assert.equal(ready[0], 'ready');
+  const page = { hash: Number(ready[1]), width: Number(ready[2]), height: Number(ready[3]) };
+  const tell = async (line) => {
+    fixture.stdin.write(line + '\n');
+    assert.equal((await lines.next()).value, 'done');
+  };
+
+  app = await startApp(binary, screen.display);
+  await app.open('app://localhost/index.html');
+  const invoke = (command, args) =>
+    app.run((c, a, h) => window.__VANTOREL__.invoke(c, JSON.stringify(a), h), command, args, json);
+  // Decodes a CaptureResult in the page: its size and the FNV-1a hash of its RGBA bytes.
+  const digest = (result) =>
+    app.run(async (r) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + r.data;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const bytes = g.getImageData(0, 0, img.width, img.height).data;
+      let h = 2166136261;
+      for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 16777619) >>> 0;
+      return { hash: h, width: img.width, height: img.height };
+    }, result);
+  const fixtureHandle = async () => {
+    const list = (await invoke('get_open_windows', {})).ok;
+    const entry = list.find((w) => w.title === 'Scroll fixture');
+    assert.ok(entry, JSON.stringify(list));
+    return entry;
+  };
+
+  const ok = await runCases([
+    [
+      'get_open_windows lists the fixture with its size and no tab',
+      async () => {
+        const entry = await fixtureHandle();
+        assert.equal(entry.width, 320);
+        assert.equal(entry.height, 470);
+        assert.equal(entry.tab_index, null);
+        assert.equal(entry.process_name, 'scroll_fixture');
+      },
+    ],
+    [
+      'start_scrolling_capture returns the scrolled page as one exact image',
+      async () => {
+        const { hwnd } = await fixtureHandle();
+        const r = await app.run(
+          async (h, args) => {
+            const bridge = window.__VANTOREL__;
+            const phases = [];
+            bridge.listen('scrolling-capture-progress', (e, id, p) => phases.push(p.phase));
+            const result = await bridge.invoke('start_scrolling_capture', JSON.stringify(args), h);
+            return { result, phases };
+          },
+          json,
+          { hwnd, scrollDelayMs: 40 },
+        );
+        assert.ok(r.ok, JSON.stringify(r).slice(0, 300));
+        assert.deepEqual((await digest(r.ok.result)).ok, page);
+        assert.equal(r.ok.phases[0], 'calibrating');
+        assert.equal(r.ok.phases.at(-1), 'stitching');
+      },
+    ],
+    [
+      'a second capture is refused while one runs, and a cancel ends a long wait at once',
+      async () => {
+        const { hwnd } = await fixtureHandle();
+        await app.run(
+          (h, args) => {
+            window.__firstCapture = window.__VANTOREL__
+              .invoke('start_scrolling_capture', JSON.stringify(args), h)
+              .then((v) => ({ ok: v }), (e) => ({ err: String(e instanceof Error ? e.message : e) }));
+          },
+          json,
+          { hwnd, scrollDelayMs: 60000 },
+        );
+        await new Promise((r) => setTimeout(r, 800));
+        const second = await invoke('start_scrolling_capture', { hwnd });
+        assert.equal(second.err, 'A scrolling capture is already running');
+        const started = Date.now();
+        await invoke('cancel_scrolling_capture', {});
+        const first = await app.run(() => window.__firstCapture);
+        assert.equal(first.ok.err, 'cancelled');
+        assert.ok(Date.now() - started < 3000);
+      },
+    ],
+    [
+      'pick_screen_color returns the colour under a click, and null on Escape',
+      async () => {
+        await app.run(() => {
+          window.__pick = window.__VANTOREL__
+            .invoke('pick_screen_color', '{}', { 'Content-Type': 'application/json' })
+            .then((v) => ({ ok: v }), (e) => ({ err: String(e instanceof Error ? e.message : e) }));
+        });
+        await new Promise((r) => setTimeout(r, 1200));
+        await tell('click 1500 900');
+        const picked = await app.run(() => window.__pick);
+        assert.deepEqual(picked.ok, { ok: '#0AABFF' });
+
+        await app.run(() => {
+          window.__pick = window.__VANTOREL__
+            .invoke('pick_screen_color', '{}', { 'Content-Type': 'application/json' })
+            .then((v) => ({ ok: v }), (e) => ({ err: String(e instanceof Error ? e.message : e) }));
+        });
+        await new Promise((r) => setTimeout(r, 1200));
+        await tell('escape');
+        const cancelled = await app.run(() => window.__pick);
+        assert.deepEqual(cancelled.ok, { ok: null });
+      },
+    ],
+  ]);
+  process.exitCode = ok ? 0 : 1;
+} finally {
+  if (app) await app.close();
+  if (fixture) {
+    fixture.stdin.end();
+    fixture.kill();
+  }
+  screen.stop();
+}
