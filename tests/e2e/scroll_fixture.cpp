@@ -1,6 +1,6 @@
 // A page window for the end-to-end cases of the scrolling capture and the eyedropper: shows a
 // noise page that moves 58 rows per wheel notch, prints "ready HASH WIDTH HEIGHT" (an FNV-1a hash
-// of the page's RGBA bytes), then obeys lines on standard input: "click X Y" and "escape".
+// of the page's RGBA bytes), then obeys lines on standard input: "move X Y", "click X Y" and "escape".
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -41,7 +41,12 @@ int main() {
     std::istringstream words(line);
     std::string verb;
     words >> verb;
-    if (verb == "click") {
+    if (verb == "move") {
+      int x = 0, y = 0;
+      words >> x >> y;
+      XTestFakeMotionEvent(input, 0, x, y, CurrentTime);
+      XSync(input, False);
+    } else if (verb == "click") {
       int x = 0, y = 0;
       words >> x >> y;
       XTestFakeMotionEvent(input, 0, x, y, CurrentTime);

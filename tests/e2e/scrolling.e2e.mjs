@@ -41,6 +41,23 @@ try {
       for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 16777619) >>> 0;
       return { hash: h, width: img.width, height: img.height };
     }, result);
+  const pixel = (result, x, y) =>
+    app.run(
+      async (r, px, py) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + r.data;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext('2d');
+        g.drawImage(img, 0, 0);
+        return [img.width, img.height, ...g.getImageData(px, py, 1, 1).data];
+      },
+      result,
+      x,
+      y,
+    );
   const fixtureHandle = async () => {
     const list = (await invoke('get_open_windows', {})).ok;
     const entry = list.find((w) => w.title === 'Scroll fixture');
@@ -112,9 +129,17 @@ try {
             .then((v) => ({ ok: v }), (e) => ({ err: String(e instanceof Error ? e.message : e) }));
         });
         await new Promise((r) => setTimeout(r, 1200));
+        await tell('move 1500 900');
+        await new Promise((r) => setTimeout(r, 300));
+        // The magnifier stands 20 px right of the cursor and, this near the bottom edge, its
+        // 166 px height plus 20 above it; its canvas shows the sample and its page the dark ground.
+        const shot = (await invoke('capture_region', { x: 1520, y: 900 - 186, width: 144, height: 166 })).ok;
+        assert.deepEqual((await pixel(shot, 37, 37)).ok.slice(2), [10, 171, 255, 255]);
+        assert.deepEqual((await pixel(shot, 2, 160)).ok.slice(2), [26, 26, 46, 255]);
         await tell('click 1500 900');
         const picked = await app.run(() => window.__pick);
         assert.deepEqual(picked.ok, { ok: '#0AABFF' });
+        assert.doesNotMatch(app.output(), /\[console\.error\] (eyedropper|color-toast):/);
 
         await app.run(() => {
           window.__pick = window.__VANTOREL__
