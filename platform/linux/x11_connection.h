@@ -42,6 +42,13 @@ using XImagePtr = std::unique_ptr<XImage, XImageDeleter>;
 // Copies `img` into `out` at (dx, dy), converting by the image's channel masks. The server
 // leaves the fourth byte of a 32-bit pixel undefined, so alpha is always written as 255.
 void blit_to_rgba(XImage* img, RgbaImage& out, std::uint32_t dx, std::uint32_t dy);
+// The same for the image's rows first .. last - 1 only, so that threads can share the work.
+void blit_rows(XImage* img, RgbaImage& out, std::uint32_t dx, std::uint32_t dy, std::uint32_t first,
+               std::uint32_t last);
+
+// A rectangle of the root window, cut at the screen's edges; the parts off the screen are black.
+// Throws ScreenError with `failure` when the server gives nothing.
+RgbaImage grab_root(Connection& c, const ScreenRect& rect, const char* failure);
 
 // An opaque black image.
 RgbaImage black_image(std::uint32_t width, std::uint32_t height);

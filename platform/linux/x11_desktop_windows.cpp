@@ -191,18 +191,7 @@ class CompositeCapture : public WindowCapture {
 
   // The client area as it shows on the screen, cut at the screen's edges.
   RgbaImage from_screen(const ScreenRect& client) {
-    XWindowAttributes root_attrs{};
-    XGetWindowAttributes(c_.display(), c_.root(), &root_attrs);
-    const ScreenRect screen{0, 0, static_cast<std::uint32_t>(root_attrs.width),
-                            static_cast<std::uint32_t>(root_attrs.height)};
-    const ScreenRect part = intersect(client, screen);
-    RgbaImage out = x11::black_image(client.width, client.height);
-    if (part.width == 0 || part.height == 0) return out;
-    x11::XImagePtr img(XGetImage(c_.display(), c_.root(), part.x, part.y, part.width, part.height, AllPlanes, ZPixmap));
-    if (!img || c_.sync_errors() != 0) throw ScreenError("Could not read the window's pixels");
-    x11::blit_to_rgba(img.get(), out, static_cast<std::uint32_t>(part.x - client.x),
-                      static_cast<std::uint32_t>(part.y - client.y));
-    return out;
+    return x11::grab_root(c_, client, "Could not read the window's pixels");
   }
 
   Connection c_;

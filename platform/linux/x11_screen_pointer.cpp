@@ -30,14 +30,7 @@ class X11ScreenPointer : public ScreenPointer {
   }
 
   RgbaImage grab(const ScreenRect& rect) override {
-    RgbaImage out = x11::black_image(rect.width, rect.height);
-    const ScreenRect part = intersect(rect, screen());
-    if (part.width == 0 || part.height == 0) return out;
-    x11::XImagePtr img(XGetImage(c_.display(), c_.root(), part.x, part.y, part.width, part.height, AllPlanes, ZPixmap));
-    if (!img || c_.sync_errors() != 0) throw ScreenError("Could not read the screen's pixels");
-    x11::blit_to_rgba(img.get(), out, static_cast<std::uint32_t>(part.x - rect.x),
-                      static_cast<std::uint32_t>(part.y - rect.y));
-    return out;
+    return x11::grab_root(c_, rect, "Could not read the screen's pixels");
   }
 
   ScreenRect screen() override {

@@ -4,19 +4,12 @@
 
 #include "src/eyedropper/colour.h"
 #include "src/eyedropper/sampler.h"
+#include "src/lib/quietly.h"
 
 namespace vantorel::eyedropper {
 namespace {
 
 constexpr const char* kMainWindow = "main";
-
-template <typename F>
-void quietly(F&& op) {
-  try {
-    op();
-  } catch (const std::exception&) {
-  }
-}
 
 bool exists(platform::WindowHost& w, const char* label) {
   try {
@@ -24,6 +17,25 @@ bool exists(platform::WindowHost& w, const char* label) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+// The magnifier and the toast: small, undecorated, on top, never focused and off the task bar.
+// Created hidden; they are shown once placed.
+platform::WindowOptions helper_window(const char* url, const char* title, double width, double height) {
+  platform::WindowOptions o;
+  o.url = url;
+  o.title = title;
+  o.width = width;
+  o.height = height;
+  o.visible = false;
+  o.decorations = false;
+  o.resizable = false;
+  o.maximizable = false;
+  o.always_on_top = true;
+  o.skip_taskbar = true;
+  o.focus = false;
+  o.shadow = false;
+  return o;
 }
 
 std::optional<platform::ScreenMonitor> primary_monitor(platform::ScreenSource& screen) {
@@ -72,19 +84,7 @@ std::optional<std::string> Eyedropper::pick() {
   double scale = 1.0;
   bool magnifier = false;
   try {
-    platform::WindowOptions o;
-    o.url = "eyedropper.html";
-    o.title = "Eyedropper";
-    o.width = kMagnifierWidth;
-    o.height = kMagnifierHeight;
-    o.visible = false;
-    o.decorations = false;
-    o.resizable = false;
-    o.maximizable = false;
-    o.always_on_top = true;
-    o.skip_taskbar = true;
-    o.focus = false;
-    o.shadow = false;
+    platform::WindowOptions o = helper_window("eyedropper.html", "Eyedropper", kMagnifierWidth, kMagnifierHeight);
     w.create_window(kMagnifierLabel, o);
     magnifier = true;
     quietly([&] { w.set_ignore_cursor_events(kMagnifierLabel, true); });
@@ -156,20 +156,8 @@ void Eyedropper::show_toast(const std::string& colour) {
   if (!monitor || scale <= 0) return;
   const platform::ScreenRect g = toast_geometry(*monitor, scale);
   try {
-    platform::WindowOptions o;
-    o.url = "color-toast.html";
-    o.title = "color-toast";
-    o.width = g.width / scale;
-    o.height = g.height / scale;
-    o.visible = false;
-    o.decorations = false;
+    platform::WindowOptions o = helper_window("color-toast.html", "color-toast", g.width / scale, g.height / scale);
     o.transparent = true;
-    o.resizable = false;
-    o.maximizable = false;
-    o.always_on_top = true;
-    o.skip_taskbar = true;
-    o.focus = false;
-    o.shadow = false;
     w.create_window(kToastLabel, o);
   } catch (const std::exception&) {
     return;

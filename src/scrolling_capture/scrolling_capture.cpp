@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "src/lib/log.h"
+#include "src/lib/quietly.h"
 #include "src/scrolling_capture/window_list.h"
 
 namespace vantorel::scrolling {
@@ -11,14 +12,6 @@ namespace {
 constexpr std::int32_t kParkX = 800;  // where the cursor goes after a capture
 constexpr std::int32_t kParkY = 450;
 constexpr const char* kMainWindow = "main";
-
-template <typename F>
-void quietly(F&& op) {
-  try {
-    op();
-  } catch (const std::exception&) {
-  }
-}
 
 void bring_back_main(platform::WindowHost& windows) {
   quietly([&] {

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
-import { runCases, startApp, startDisplay } from './harness.mjs';
+import { readCapture, runCases, startApp, startDisplay } from './harness.mjs';
 
 const [binary, , fixturePath] = process.argv.slice(2);
 const screen = await startDisplay();
@@ -25,39 +25,6 @@ try {
   await app.open('app://localhost/index.html');
   const invoke = (command, args) =>
     app.run((c, a, h) => window.__VANTOREL__.invoke(c, JSON.stringify(a), h), command, args, json);
-  // Decodes a CaptureResult in the page: its size and the FNV-1a hash of its RGBA bytes.
-  const digest = (result) =>
-    app.run(async (r) => {
-      const img = new Image();
-      img.src = 'data:image/png;base64,' + r.data;
-      await img.decode();
-      const c = document.createElement('canvas');
-      c.width = img.width;
-      c.height = img.height;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      const bytes = g.getImageData(0, 0, img.width, img.height).data;
-      let h = 2166136261;
-      for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 16777619) >>> 0;
-      return { hash: h, width: img.width, height: img.height };
-    }, result);
-  const pixel = (result, x, y) =>
-    app.run(
-      async (r, px, py) => {
-        const img = new Image();
-        img.src = 'data:image/png;base64,' + r.data;
-        await img.decode();
-        const c = document.createElement('canvas');
-        c.width = img.width;
-        c.height = img.height;
-        const g = c.getContext('2d');
-        g.drawImage(img, 0, 0);
-        return [img.width, img.height, ...g.getImageData(px, py, 1, 1).data];
-      },
-      result,
-      x,
-      y,
-    );
   const fixtureHandle = async () => {
     const list = (await invoke('get_open_windows', {})).ok;
     const entry = list.find((w) => w.title === 'Scroll fixture');
@@ -92,7 +59,7 @@ try {
           { hwnd, scrollDelayMs: 40 },
         );
         assert.ok(r.ok, JSON.stringify(r).slice(0, 300));
-        assert.deepEqual((await digest(r.ok.result)).ok, page);
+        assert.deepEqual((await readCapture(app, r.ok.result)).ok, page);
         assert.equal(r.ok.phases[0], 'calibrating');
         assert.equal(r.ok.phases.at(-1), 'stitching');
       },
@@ -134,8 +101,8 @@ try {
         // The magnifier stands 20 px right of the cursor and, this near the bottom edge, its
         // 166 px height plus 20 above it; its canvas shows the sample and its page the dark ground.
         const shot = (await invoke('capture_region', { x: 1520, y: 900 - 186, width: 144, height: 166 })).ok;
-        assert.deepEqual((await pixel(shot, 37, 37)).ok.slice(2), [10, 171, 255, 255]);
-        assert.deepEqual((await pixel(shot, 2, 160)).ok.slice(2), [26, 26, 46, 255]);
+        assert.deepEqual((await readCapture(app, shot, 37, 37)).ok.pixel, [10, 171, 255, 255]);
+        assert.deepEqual((await readCapture(app, shot, 2, 160)).ok.pixel, [26, 26, 46, 255]);
         await tell('click 1500 900');
         const picked = await app.run(() => window.__pick);
         assert.deepEqual(picked.ok, { ok: '#0AABFF' });
