@@ -30,11 +30,12 @@ const styles = {
     boxSizing: 'border-box',
   },
   column: { display: 'flex', flexDirection: 'column', alignItems: 'center', padding: 6, gap: 6 },
+  // An outline rather than a border: the 144 px window has room for the 132 px canvas and its
+  // padding only, and a border would squeeze the canvas and blur its cells.
   canvas: {
     width: MAGNIFIER_CANVAS_SIZE,
     height: MAGNIFIER_CANVAS_SIZE,
-    border: '1.5px solid rgba(255,255,255,0.12)',
-    boxSizing: 'content-box',
+    outline: '1.5px solid rgba(255,255,255,0.12)',
     display: 'block',
   },
   row: { display: 'flex', alignItems: 'center', gap: 7 },
