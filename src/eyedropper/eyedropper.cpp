@@ -87,6 +87,8 @@ std::optional<std::string> Eyedropper::pick() {
     platform::WindowOptions o = helper_window("eyedropper.html", "Eyedropper", kMagnifierWidth, kMagnifierHeight);
     w.create_window(kMagnifierLabel, o);
     magnifier = true;
+    // A window that cannot be resized takes its page's natural size unless told its own.
+    quietly([&] { w.set_size(kMagnifierLabel, {kMagnifierWidth, kMagnifierHeight}); });
     quietly([&] { w.set_ignore_cursor_events(kMagnifierLabel, true); });
     quietly([&] { scale = std::max(w.scale_factor(kMagnifierLabel), 1.0); });
   } catch (const std::exception&) {
@@ -106,7 +108,20 @@ std::optional<std::string> Eyedropper::pick() {
                    [&](const std::string& script) { if (magnifier) quietly([&] { w.eval(kMagnifierLabel, script); }); },
                    s_.sampler_sleep,
                    static_cast<std::uint32_t>(round_half_away(kMagnifierWidth * scale)),
-                   static_cast<std::uint32_t>(round_half_away(kMagnifierHeight * scale))};
+                   static_cast<std::uint32_t>(round_half_away(kMagnifierHeight * scale)),
+                   nullptr};
+      if (magnifier) {
+        // Placed by the size the window really has, in physical pixels, never less than asked.
+        io.measure_magnifier = [&w, scale, fallback = std::make_pair(io.magnifier_width, io.magnifier_height)] {
+          auto size = fallback;
+          quietly([&] {
+            const platform::LogicalSize s = w.inner_size(kMagnifierLabel);
+            size.first = std::max(size.first, static_cast<std::uint32_t>(round_half_away(s.width * scale)));
+            size.second = std::max(size.second, static_cast<std::uint32_t>(round_half_away(s.height * scale)));
+          });
+          return size;
+        };
+      }
       answer.set_value(run_sampler(io));
     } catch (...) {
       answer.set_exception(std::current_exception());

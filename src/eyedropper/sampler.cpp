@@ -1,5 +1,7 @@
 #include "src/eyedropper/sampler.h"
 
+#include <tuple>
+
 namespace vantorel::eyedropper {
 namespace {
 
@@ -33,6 +35,7 @@ std::optional<std::string> run_sampler(SamplerIo& io) {
     if (s.escape_down) return std::nullopt;
     if (!sampled || sampled->first != s.x || sampled->second != s.y) {
       const platform::ScreenRect area = sample_rect(s.x, s.y);
+      if (io.measure_magnifier) std::tie(io.magnifier_width, io.magnifier_height) = io.measure_magnifier();
       const Placement to = magnifier_position(s.x, s.y, screen, io.magnifier_width, io.magnifier_height);
       const bool was_over = magnifier && meets(*magnifier, area);
       magnifier = platform::ScreenRect{to.x, to.y, io.magnifier_width, io.magnifier_height};

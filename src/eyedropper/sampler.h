@@ -20,6 +20,8 @@ struct SamplerIo {
   // The magnifier's physical size (its logical size times the window's scale).
   std::uint32_t magnifier_width = 144;
   std::uint32_t magnifier_height = 166;
+  // When set, asked before each placement: the window may end up larger than it was made.
+  std::function<std::pair<std::uint32_t, std::uint32_t>()> measure_magnifier;
 };
 
 inline constexpr std::chrono::milliseconds kPollInterval{8};

@@ -70,6 +70,17 @@ TEST(SamplerTest, SamplesOnlyWhenTheCursorMovesAndNeverItsOwnWindow) {
   EXPECT_EQ(h.moves, (std::vector<Placement>{{70, 70}, {100, 100}, {100, 100}}));
 }
 
+TEST(SamplerTest, PlacesTheMagnifierByTheSizeItReallyHas) {
+  Harness h;
+  h.pointer.script({{700, 100, false}, {700, 100, false}, {700, 100, false, true}});
+  SamplerIo io{h.pointer, [] {}, [&](Placement p) { h.moves.push_back(p); }, [](const std::string&) {},
+               [](std::chrono::milliseconds) {}, 144, 166,
+               [] { return std::make_pair(std::uint32_t{200}, std::uint32_t{200}); }};
+  run_sampler(io);
+  // 700 + 20 + 200 passes the 800-pixel screen: the window goes 220 px left, clear of the cursor.
+  EXPECT_EQ(h.moves, (std::vector<Placement>{{480, 120}}));
+}
+
 TEST(SamplerTest, EdgesOfTheScreenSampleBlackOutside) {
   Harness h;
   h.run({{0, 0, false}, {0, 0, false}, {0, 0, false, true}});
