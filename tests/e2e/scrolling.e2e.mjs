@@ -96,14 +96,14 @@ try {
             .then((v) => ({ ok: v }), (e) => ({ err: String(e instanceof Error ? e.message : e) }));
         });
         await new Promise((r) => setTimeout(r, 1200));
-        await tell('move 1500 900');
+        await tell('move 1200 300');
         await new Promise((r) => setTimeout(r, 300));
-        // The magnifier stands 20 px right of the cursor and, this near the bottom edge, its
-        // 166 px height plus 20 above it; its canvas shows the sample and its page the dark ground.
-        const shot = (await invoke('capture_region', { x: 1520, y: 900 - 186, width: 144, height: 166 })).ok;
+        // The magnifier stands 20 px right of and below the cursor; its canvas shows the sample
+        // and its page the dark ground.
+        const shot = (await invoke('capture_region', { x: 1220, y: 320, width: 144, height: 166 })).ok;
         assert.deepEqual((await readCapture(app, shot, 37, 37)).ok.pixel, [10, 171, 255, 255]);
         assert.deepEqual((await readCapture(app, shot, 2, 160)).ok.pixel, [26, 26, 46, 255]);
-        await tell('click 1500 900');
+        await tell('click 1200 300');
         const picked = await app.run(() => window.__pick);
         assert.deepEqual(picked.ok, { ok: '#0AABFF' });
         assert.doesNotMatch(app.output(), /\[console\.error\] (eyedropper|color-toast):/);
