@@ -109,8 +109,8 @@ void bench_scrolling(testing::XvfbServer& server) {
   };
   io.cancelled = [] { return false; };
   scrolling::ScrollLoopConfig config;
-  config.client_x = static_cast<std::uint32_t>(info->client->x);
-  config.client_y = static_cast<std::uint32_t>(info->client->y);
+  config.client_x = info->client->x;
+  config.client_y = info->client->y;
   config.client_width = kW;
   config.client_height = kH;
   config.profile = scrolling::profile_for(scrolling::ScrollAppClass::Other);

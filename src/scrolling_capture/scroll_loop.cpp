@@ -26,8 +26,11 @@ ScrollLoopResult run_scroll_loop(const ScrollLoopConfig& config, ScrollLoopIo& i
   std::optional<ScrollBand> stored;
   StitchState state;
   std::uint32_t unchanged = 0;
-  std::int32_t wheel_x = static_cast<std::int32_t>(config.client_x + config.client_width / 2);
-  std::int32_t wheel_y = static_cast<std::int32_t>(config.client_y + config.client_height / 2);
+  const auto at = [](std::int32_t origin, std::uint32_t offset) {
+    return static_cast<std::int32_t>(std::int64_t{origin} + offset);
+  };
+  std::int32_t wheel_x = at(config.client_x, config.client_width / 2);
+  std::int32_t wheel_y = at(config.client_y, config.client_height / 2);
 
   auto stitch_next = [&](const RgbaImage& before, const RgbaImage& frame) {
     const std::uint32_t overlap = find_overlap(before, frame, *stored, profile.match_tolerance_pct);
@@ -50,8 +53,8 @@ ScrollLoopResult run_scroll_loop(const ScrollLoopConfig& config, ScrollLoopIo& i
       std::vector<const RgbaImage*> frames;
       for (const auto& f : recent) frames.push_back(f.get());
       const ScrollBand band = detect_scroll_band(frames, profile);
-      wheel_x = static_cast<std::int32_t>(config.client_x + config.client_width / 2);
-      wheel_y = static_cast<std::int32_t>(config.client_y + band.top + (band.bottom - band.top) / 2);
+      wheel_x = at(config.client_x, config.client_width / 2);
+      wheel_y = at(config.client_y, band.top + (band.bottom - band.top) / 2);
       if (!stored) {
         stored = band;
         if (!pending.empty()) {

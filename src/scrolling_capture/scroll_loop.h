@@ -19,8 +19,8 @@ struct ScrollingCaptureProgress {
 };
 
 struct ScrollLoopConfig {
-  std::uint32_t client_x = 0;  // the client area on the screen
-  std::uint32_t client_y = 0;
+  std::int32_t client_x = 0;  // the client area on the screen
+  std::int32_t client_y = 0;
   std::uint32_t client_width = 1;
   std::uint32_t client_height = 1;
   ScrollProfile profile;

@@ -57,8 +57,8 @@ CaptureResult start_scrolling_capture(ScrollingCaptureEnv& env, const ScrollingC
   const std::string process = process_exe_name(*shown);
   const ScrollAppClass app = classify_app(process, shown->title);
   ScrollLoopConfig config;
-  config.client_x = static_cast<std::uint32_t>(std::max(client.x, 0));
-  config.client_y = static_cast<std::uint32_t>(std::max(client.y, 0));
+  config.client_x = client.x;
+  config.client_y = client.y;
   config.client_width = client.width;
   config.client_height = client.height;
   config.profile = profile_for(app);
