@@ -25,6 +25,19 @@ try {
   await app.open('app://localhost/index.html');
   const invoke = (command, args) =>
     app.run((c, a, h) => window.__VANTOREL__.invoke(c, JSON.stringify(a), h), command, args, json);
+  // Starts a command in the page without waiting for it; settle() then gives { ok } or { err }.
+  const start = (command, args) =>
+    app.run(
+      (c, a, h) => {
+        window.__running = window.__VANTOREL__
+          .invoke(c, JSON.stringify(a), h)
+          .then((v) => ({ ok: v }), (e) => ({ err: String(e instanceof Error ? e.message : e) }));
+      },
+      command,
+      args,
+      json,
+    );
+  const settle = async () => (await app.run(() => window.__running)).ok;
   const fixtureHandle = async () => {
     const list = (await invoke('get_open_windows', {})).ok;
     const entry = list.find((w) => w.title === 'Scroll fixture');
@@ -68,33 +81,20 @@ try {
       'a second capture is refused while one runs, and a cancel ends a long wait at once',
       async () => {
         const { hwnd } = await fixtureHandle();
-        await app.run(
-          (h, args) => {
-            window.__firstCapture = window.__VANTOREL__
-              .invoke('start_scrolling_capture', JSON.stringify(args), h)
-              .then((v) => ({ ok: v }), (e) => ({ err: String(e instanceof Error ? e.message : e) }));
-          },
-          json,
-          { hwnd, scrollDelayMs: 60000 },
-        );
+        await start('start_scrolling_capture', { hwnd, scrollDelayMs: 60000 });
         await new Promise((r) => setTimeout(r, 800));
         const second = await invoke('start_scrolling_capture', { hwnd });
         assert.equal(second.err, 'A scrolling capture is already running');
         const started = Date.now();
         await invoke('cancel_scrolling_capture', {});
-        const first = await app.run(() => window.__firstCapture);
-        assert.equal(first.ok.err, 'cancelled');
+        assert.deepEqual(await settle(), { err: 'cancelled' });
         assert.ok(Date.now() - started < 3000);
       },
     ],
     [
       'pick_screen_color returns the colour under a click, and null on Escape',
       async () => {
-        await app.run(() => {
-          window.__pick = window.__VANTOREL__
-            .invoke('pick_screen_color', '{}', { 'Content-Type': 'application/json' })
-            .then((v) => ({ ok: v }), (e) => ({ err: String(e instanceof Error ? e.message : e) }));
-        });
+        await start('pick_screen_color', {});
         await new Promise((r) => setTimeout(r, 1200));
         await tell('move 1200 300');
         await new Promise((r) => setTimeout(r, 300));
@@ -104,19 +104,13 @@ try {
         assert.deepEqual((await readCapture(app, shot, 37, 37)).ok.pixel, [10, 171, 255, 255]);
         assert.deepEqual((await readCapture(app, shot, 2, 160)).ok.pixel, [26, 26, 46, 255]);
         await tell('click 1200 300');
-        const picked = await app.run(() => window.__pick);
-        assert.deepEqual(picked.ok, { ok: '#0AABFF' });
+        assert.deepEqual(await settle(), { ok: '#0AABFF' });
         assert.doesNotMatch(app.output(), /\[console\.error\] (eyedropper|color-toast):/);
 
-        await app.run(() => {
-          window.__pick = window.__VANTOREL__
-            .invoke('pick_screen_color', '{}', { 'Content-Type': 'application/json' })
-            .then((v) => ({ ok: v }), (e) => ({ err: String(e instanceof Error ? e.message : e) }));
-        });
+        await start('pick_screen_color', {});
         await new Promise((r) => setTimeout(r, 1200));
         await tell('escape');
-        const cancelled = await app.run(() => window.__pick);
-        assert.deepEqual(cancelled.ok, { ok: null });
+        assert.deepEqual(await settle(), { ok: null });
       },
     ],
   ]);
