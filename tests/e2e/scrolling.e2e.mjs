@@ -69,7 +69,7 @@ try {
             return { result, phases };
           },
           json,
-          { hwnd, scrollDelayMs: 40 },
+          { hwnd, scrollDelayMs: 120 },
         );
         assert.ok(r.ok, JSON.stringify(r).slice(0, 300));
         assert.deepEqual((await readCapture(app, r.ok.result)).ok, page);

@@ -122,7 +122,7 @@ platform::RgbaImage capture(platform::DesktopWindows& desktop, std::int64_t id) 
                           100ms};
   ScrollingCaptureArgs args;
   args.hwnd = id;
-  args.scroll_delay_ms = 40;
+  args.scroll_delay_ms = 120;  // generous: the fixture must redraw before the next grab, also on a busy machine
   const CaptureResult r = start_scrolling_capture(env, args);
   return capture::decode_png(capture::base64_decode(r.data));
 }
