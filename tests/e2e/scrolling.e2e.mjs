@@ -100,9 +100,14 @@ try {
         await new Promise((r) => setTimeout(r, 300));
         // The magnifier stands 20 px right of and below the cursor; its canvas shows the sample
         // and its page the dark ground.
-        const shot = (await invoke('capture_region', { x: 1220, y: 320, width: 144, height: 166 })).ok;
-        assert.deepEqual((await readCapture(app, shot, 37, 37)).ok.pixel, [10, 171, 255, 255]);
-        assert.deepEqual((await readCapture(app, shot, 2, 160)).ok.pixel, [26, 26, 46, 255]);
+        // A new web view may take a while to paint on a busy machine.
+        const magnifierPixel = async (x, y) => {
+          const shot = (await invoke('capture_region', { x: 1220, y: 320, width: 144, height: 166 })).ok;
+          return (await readCapture(app, shot, x, y)).ok.pixel;
+        };
+        for (let i = 0; i < 25 && (await magnifierPixel(2, 160))[0] !== 26; i++) await new Promise((r) => setTimeout(r, 200));
+        assert.deepEqual(await magnifierPixel(37, 37), [10, 171, 255, 255]);
+        assert.deepEqual(await magnifierPixel(2, 160), [26, 26, 46, 255]);
         await tell('click 1200 300');
         assert.deepEqual(await settle(), { ok: '#0AABFF' });
         assert.doesNotMatch(app.output(), /\[console\.error\] (eyedropper|color-toast):/);
