@@ -89,6 +89,7 @@ std::optional<std::string> Eyedropper::pick() {
     magnifier = true;
     // A window that cannot be resized takes its page's natural size unless told its own.
     quietly([&] { w.set_size(kMagnifierLabel, {kMagnifierWidth, kMagnifierHeight}); });
+    quietly([&] { w.set_background_color(kMagnifierLabel, 26, 26, 46, 255); });
     quietly([&] { w.set_ignore_cursor_events(kMagnifierLabel, true); });
     quietly([&] { scale = std::max(w.scale_factor(kMagnifierLabel), 1.0); });
   } catch (const std::exception&) {
@@ -177,6 +178,7 @@ void Eyedropper::show_toast(const std::string& colour) {
   } catch (const std::exception&) {
     return;
   }
+  quietly([&] { w.set_background_color(kToastLabel, 0, 0, 0, 0); });
   quietly([&] { w.set_ignore_cursor_events(kToastLabel, true); });
   quietly([&] { w.set_position(kToastLabel, {g.x / scale, g.y / scale}); });
   quietly([&] { w.set_size(kToastLabel, {g.width / scale, g.height / scale}); });

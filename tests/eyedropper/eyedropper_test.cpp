@@ -55,6 +55,8 @@ TEST(EyedropperTest, PickCopiesConfirmsAndToasts) {
   EXPECT_EQ(f.count("hide main"), 1);
   EXPECT_EQ(f.count("create eyedropper eyedropper.html"), 1);
   EXPECT_EQ(f.count("set_ignore_cursor_events eyedropper true"), 1);
+  EXPECT_EQ(f.count("set_background_color eyedropper 26,26,46,255"), 1);
+  EXPECT_EQ(f.count("set_background_color color-toast 0,0,0,0"), 1);
   EXPECT_EQ(f.count("close eyedropper"), 1);
   EXPECT_EQ(f.count("show main"), 1);
   EXPECT_EQ(f.count("create color-toast color-toast.html"), 1);
