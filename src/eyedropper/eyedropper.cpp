@@ -51,21 +51,33 @@ std::optional<platform::ScreenMonitor> primary_monitor(platform::ScreenSource& s
 Eyedropper::Eyedropper(EyedropperServices services) : s_(std::move(services)) {}
 
 Eyedropper::~Eyedropper() {
-  std::vector<std::jthread> helpers;
+  std::vector<Helper> helpers;
   {
     std::lock_guard lock(mutex_);
     helpers.swap(helpers_);
   }
-  for (auto& t : helpers) t.request_stop();
+  for (auto& h : helpers) h.thread.request_stop();
   cv_.notify_all();
   helpers.clear();  // joins
 }
 
 void Eyedropper::spawn(std::function<void(std::stop_token)> fn) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::vector<Helper> finished;
   std::lock_guard lock(mutex_);
-  // Finished helpers are joined here, so the list stays short.
-  std::erase_if(helpers_, [](std::jthread& t) { return !t.joinable(); });
-  helpers_.emplace_back(std::move(fn));
+  // Helpers that have ended are joined here, so the list stays as short as the toasts alive.
+  for (auto it = helpers_.begin(); it != helpers_.end();) {
+    if (it->done->load()) {
+      finished.push_back(std::move(*it));
+      it = helpers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  helpers_.push_back({done, std::jthread([fn = std::move(fn), done](std::stop_token stop) {
+                        fn(stop);
+                        done->store(true);
+                      })});
 }
 
 bool Eyedropper::wait(std::stop_token stop, std::chrono::milliseconds duration) {

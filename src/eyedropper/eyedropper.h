@@ -1,6 +1,7 @@
 #pragma once
 // pick_screen_color: hide the main window, follow the cursor with the magnifier, and hand back,
 // copy and show the colour that the user clicks.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -70,7 +71,11 @@ class Eyedropper {
   std::mutex mutex_;
   std::condition_variable_any cv_;
   std::uint64_t toast_generation_ = 0;
-  std::vector<std::jthread> helpers_;
+  struct Helper {
+    std::shared_ptr<std::atomic<bool>> done;
+    std::jthread thread;
+  };
+  std::vector<Helper> helpers_;
 };
 
 }  // namespace vantorel::eyedropper
