@@ -80,6 +80,9 @@ class WindowHost {
   virtual void set_resizable(const std::string& label, bool on) = 0;
   virtual void set_skip_taskbar(const std::string& label, bool on) = 0;
   virtual void set_ignore_cursor_events(const std::string& label, bool on) = 0;
+  // What the window shows where its page has not painted (yet); 8-bit channels.
+  virtual void set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                    std::uint8_t a) = 0;
 
   // Kept per window: whether screen captures must leave the window out.
   virtual void set_excluded_from_capture(const std::string& label, bool excluded) = 0;

@@ -14,10 +14,14 @@
 #include "context/app_context.h"
 #include "platform/linux/gtk_host.h"
 #include "platform/linux/shell_services.h"
+#include "platform/linux/x11_desktop_windows.h"
 #include "platform/linux/x11_screen.h"
+#include "platform/linux/x11_screen_pointer.h"
 #include "src/capture/capture_commands.h"
+#include "src/capture/base64.h"
 #include "src/capture/capture_core.h"
 #include "src/capture/excluding_source.h"
+#include "src/eyedropper/eyedropper_commands.h"
 #include "src/jump_list/jump_list.h"
 #include "src/lib/app_state.h"
 #include "src/lib/autostart.h"
@@ -33,6 +37,7 @@
 #include "src/lib/startup.h"
 #include "src/lib/task_pool.h"
 #include "src/lib/tray_menu.h"
+#include "src/scrolling_capture/scrolling_commands.h"
 
 namespace vantorel {
 namespace {
@@ -140,6 +145,13 @@ int run(int argc, char** argv) {
   GeneralServices general{autostart, desktop, work_area, printer};
   register_all_commands(commands, general);
   register_capture_commands(commands);
+  register_scrolling_capture_commands(commands, {platform::make_x11_desktop_windows(), [](const platform::RgbaImage& img) {
+                                                   return CaptureResult{capture::base64_encode(capture::encode_png(img, false)),
+                                                                        img.width, img.height};
+                                                 }});
+  register_eyedropper_commands(commands, {shell, clipboard, platform::make_x11_screen_source(),
+                                          [] { return platform::make_x11_screen_pointer(); },
+                                          [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }, {}});
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

@@ -154,6 +154,14 @@ VANTOREL_FAKE_FLAG(set_ignore_cursor_events, ignore_cursor)
 VANTOREL_FAKE_FLAG(set_excluded_from_capture, excluded)
 #undef VANTOREL_FAKE_FLAG
 
+void FakeWindowHost::set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                          std::uint8_t a) {
+  std::lock_guard lock(mutex_);
+  get(label);
+  record("set_background_color " + label + " " + std::to_string(r) + "," + std::to_string(g) + "," +
+         std::to_string(b) + "," + std::to_string(a));
+}
+
 void FakeWindowHost::set_skip_taskbar(const std::string& label, bool on) {
   std::lock_guard lock(mutex_);
   get(label);

@@ -66,6 +66,8 @@ class FakeWindowHost : public WindowHost {
   void set_resizable(const std::string& label, bool on) override;
   void set_skip_taskbar(const std::string& label, bool on) override;
   void set_ignore_cursor_events(const std::string& label, bool on) override;
+  void set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                            std::uint8_t a) override;
   void set_excluded_from_capture(const std::string& label, bool excluded) override;
   bool excluded_from_capture(const std::string& label) override;
   void eval(const std::string& label, const std::string& script) override;

@@ -766,6 +766,14 @@ bool GtkShell::excluded_from_capture(const std::string& label) {
   return v;
 }
 
+void GtkShell::set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                    std::uint8_t a) {
+  run_on_ui([&] {
+    const GdkRGBA colour{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
+    webkit_web_view_set_background_color(impl_->get(label).view, &colour);
+  });
+}
+
 void GtkShell::eval(const std::string& label, const std::string& script) {
   run_on_ui([&] {
     webkit_web_view_evaluate_javascript(impl_->get(label).view, script.c_str(), static_cast<gssize>(script.size()),

@@ -64,6 +64,8 @@ class GtkShell final : public WindowHost, public CaptureExclusion {
   void set_resizable(const std::string& label, bool on) override;
   void set_skip_taskbar(const std::string& label, bool on) override;
   void set_ignore_cursor_events(const std::string& label, bool on) override;
+  void set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                            std::uint8_t a) override;
   void set_excluded_from_capture(const std::string& label, bool excluded) override;
   bool excluded_from_capture(const std::string& label) override;
   // X11 has no per-window exclusion from screen grabs: excluded windows leave the screen while

@@ -1,5 +1,7 @@
 #include "platform/linux/x11_screen.h"
 
+#include "platform/linux/x11_connection.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
@@ -110,68 +112,10 @@ class ErrorTrap {
   Display* dpy_;
 };
 
-struct XImageDeleter {
-  void operator()(XImage* img) const {
-    if (img != nullptr) XDestroyImage(img);
-  }
-};
-using XImagePtr = std::unique_ptr<XImage, XImageDeleter>;
+using x11::XImagePtr;
 
-unsigned mask_shift(unsigned long mask) {
-  unsigned s = 0;
-  while (mask != 0 && (mask & 1) == 0) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
-}
-
-unsigned mask_bits(unsigned long mask) {
-  mask >>= mask_shift(mask);
-  unsigned n = 0;
-  while (mask & 1) {
-    mask >>= 1;
-    ++n;
-  }
-  return n;
-}
-
-std::uint8_t scale_channel(unsigned long pixel, unsigned long mask) {
-  const unsigned bits = mask_bits(mask);
-  if (bits == 0) return 0;
-  const unsigned long v = (pixel & mask) >> mask_shift(mask);
-  if (bits >= 8) return static_cast<std::uint8_t>(v >> (bits - 8));
-  return static_cast<std::uint8_t>(v * 255 / ((1ul << bits) - 1));
-}
-
-// The server's pixels as RGBA. The server leaves the fourth byte of a 32-bit pixel undefined,
-// so alpha is always written as 255.
 void convert_rows(XImage* img, RgbaImage& out, std::uint32_t first, std::uint32_t last) {
-  const bool common = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xff0000 &&
-                      img->green_mask == 0x00ff00 && img->blue_mask == 0x0000ff;
-  for (std::uint32_t y = first; y < last; ++y) {
-    std::uint8_t* dst = out.row(y);
-    if (common) {
-      const auto* src = reinterpret_cast<const std::uint8_t*>(img->data) + static_cast<std::size_t>(y) * img->bytes_per_line;
-      for (std::uint32_t x = 0; x < out.width; ++x) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        dst[3] = 255;
-        src += 4;
-        dst += 4;
-      }
-    } else {
-      for (std::uint32_t x = 0; x < out.width; ++x) {
-        const unsigned long p = XGetPixel(img, static_cast<int>(x), static_cast<int>(y));
-        dst[0] = scale_channel(p, img->red_mask);
-        dst[1] = scale_channel(p, img->green_mask);
-        dst[2] = scale_channel(p, img->blue_mask);
-        dst[3] = 255;
-        dst += 4;
-      }
-    }
-  }
+  x11::blit_rows(img, out, 0, 0, first, last);
 }
 
 // The server's pixels as RGBA. The server leaves the fourth byte of a 32-bit pixel undefined,

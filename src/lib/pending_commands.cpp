@@ -86,15 +86,6 @@ void register_pending_commands(CommandRegistry& r) {
   pending(r, "complete_gif_region", rect_u32);
   pending(r, "pick_video_region");
   pending(r, "complete_video_region", rect_u32);
-  pending(r, "get_open_windows");
-  pending(r, "start_scrolling_capture", [](const CommandArgs& a) {
-    a.required<std::int64_t>("hwnd");
-    a.optional<std::uint32_t>("scrollDelayMs");
-    a.optional<std::uint32_t>("maxScrolls");
-    a.optional<std::int32_t>("tabIndex");
-  });
-  pending(r, "cancel_scrolling_capture");
-  pending(r, "pick_screen_color");
 
   // recording
   pending(r, "start_annotated_encode", [](const CommandArgs& a) {

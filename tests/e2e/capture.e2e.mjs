@@ -1,7 +1,7 @@
 // Screen capture through the real app: grabs of the Xvfb screen and the region-selection road.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { runCases, startApp, startDisplay } from './harness.mjs';
+import { readCapture, runCases, startApp, startDisplay } from './harness.mjs';
 
 const binary = process.argv[2];
 const screen = await startDisplay();
@@ -13,24 +13,11 @@ try {
   await app.open('app://localhost/index.html');
   const invoke = (command, args) =>
     app.run((c, a, h) => window.__VANTOREL__.invoke(c, JSON.stringify(a), h), command, args, json);
-  // Decodes a CaptureResult in the page and reads one pixel.
-  const pixel = (result, x, y) =>
-    app.run(
-      async (r, px, py) => {
-        const img = new Image();
-        img.src = 'data:image/png;base64,' + r.data;
-        await img.decode();
-        const c = document.createElement('canvas');
-        c.width = img.width;
-        c.height = img.height;
-        const g = c.getContext('2d');
-        g.drawImage(img, 0, 0);
-        return [img.width, img.height, ...g.getImageData(px, py, 1, 1).data];
-      },
-      result,
-      x,
-      y,
-    );
+  // The size and one pixel of a CaptureResult, as [width, height, r, g, b, a].
+  const pixel = async (result, x, y) => {
+    const r = await readCapture(app, result, x, y);
+    return r.ok ? { ok: [r.ok.width, r.ok.height, ...r.ok.pixel] } : r;
+  };
 
   const ok = await runCases([
     [

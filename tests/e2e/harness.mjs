@@ -146,6 +146,34 @@ export async function startApp(binary, display, extraEnv = {}, reuseHome = null)
   return session;
 }
 
+/**
+ * Decodes a CaptureResult in the app's page: { width, height, hash } with the FNV-1a hash of its
+ * RGBA bytes, and `pixel` [r, g, b, a] at (x, y) when a point is given.
+ */
+export async function readCapture(app, result, x = null, y = null) {
+  return app.run(
+    async (r, px, py) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + r.data;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const bytes = g.getImageData(0, 0, img.width, img.height).data;
+      let hash = 2166136261;
+      for (let i = 0; i < bytes.length; i++) hash = Math.imul(hash ^ bytes[i], 16777619) >>> 0;
+      const out = { width: img.width, height: img.height, hash };
+      if (px !== null) out.pixel = Array.from(g.getImageData(px, py, 1, 1).data);
+      return out;
+    },
+    result,
+    x,
+    y,
+  );
+}
+
 /** A tiny runner: named cases, one line each, and the closing count. */
 export async function runCases(cases) {
   let passed = 0;

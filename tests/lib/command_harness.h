@@ -2,9 +2,13 @@
 // Runs commands through the real dispatcher against fakes, waiting for async replies.
 #include <future>
 
+#include "platform/fakes/fake_desktop_windows.h"
+#include "platform/fakes/fake_plugin_services.h"
 #include "platform/fakes/fake_shell_services.h"
 #include "platform/fakes/fake_window_host.h"
 #include "src/lib/command_table.h"
+#include "src/eyedropper/eyedropper_commands.h"
+#include "src/scrolling_capture/scrolling_commands.h"
 
 namespace vantorel::testing {
 
@@ -20,9 +24,19 @@ struct CommandHarness {
   platform::FakeWorkArea work_area;
   platform::FakePrinter printer;
   GeneralServices services{autostart, desktop, work_area, printer};
+  std::shared_ptr<platform::FakeDesktopWindows> desktop_windows = std::make_shared<platform::FakeDesktopWindows>();
+  platform::FakeClipboard clipboard;
   CommandRegistry registry;
 
-  CommandHarness() { register_all_commands(registry, services); }
+  CommandHarness() {
+    register_all_commands(registry, services);
+    register_scrolling_capture_commands(registry, {desktop_windows, [](const platform::RgbaImage& img) {
+                                                     return CaptureResult{"", img.width, img.height};
+                                                   }});
+    register_eyedropper_commands(registry, {windows, clipboard, nullptr, [] () -> std::unique_ptr<platform::ScreenPointer> {
+                                              throw platform::ScreenError("no screen in the command tests");
+                                            }, [](std::chrono::milliseconds) {}, {}});
+  }
 
   // nullopt: the dispatcher did not know the name.
   std::optional<CommandReply> send(CommandRequest req) {

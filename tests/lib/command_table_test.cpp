@@ -71,7 +71,7 @@ TEST(CommandTable, ArgumentDecodingTexts) {
       {"capture_monitor", {{"monitorIndex", 18446744073709551615ULL}}, "capture_monitor is not available yet"},
       {"capture_monitor", {{"monitorIndex", -1}},
        "invalid args `monitorIndex` for command `capture_monitor`: invalid value: integer `-1`, expected u64"},
-      {"start_scrolling_capture", {{"hwnd", -9223372036854775807LL - 1}}, "start_scrolling_capture is not available yet"},
+      {"start_scrolling_capture", {{"hwnd", -9223372036854775807LL - 1}}, "Invalid window handle"},
       // two keys missing: the first in table order is reported
       {"show_webcam_bubble", {{"y", 0}, {"regionX", 0}, {"regionY", 0}, {"regionW", 1}, {"regionH", 1}},
        "invalid args `x` for command `show_webcam_bubble`: command show_webcam_bubble missing required key x"},

@@ -1,4 +1,5 @@
-import { EmptyPage } from './EmptyPage';
+import { ColorToastPage, installToastBridge } from '../capture';
 import { mountPage } from './mount';
 
-mountPage(<EmptyPage name="color-toast" />, { showWindow: false });
+installToastBridge();
+mountPage(<ColorToastPage />, { showWindow: false });

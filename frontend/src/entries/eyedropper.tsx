@@ -1,4 +1,5 @@
-import { EmptyPage } from './EmptyPage';
+import { MagnifierPage, installMagnifierBridge } from '../capture';
 import { mountPage } from './mount';
 
-mountPage(<EmptyPage name="eyedropper" />, { showWindow: false });
+installMagnifierBridge();
+mountPage(<MagnifierPage />, { showWindow: false });

@@ -1,0 +1,2 @@
+export { MagnifierPage, installMagnifierBridge } from './eyedropper/MagnifierPage';
+export { ColorToastPage, installToastBridge } from './colorToast/ColorToastPage';

@@ -1,0 +1,40 @@
+#include "src/scrolling_capture/scrolling_commands.h"
+
+#include "src/scrolling_capture/scrolling_capture.h"
+#include "src/scrolling_capture/window_list.h"
+
+namespace vantorel {
+
+void register_scrolling_capture_commands(CommandRegistry& registry, ScrollingCaptureServices services) {
+  auto shared = std::make_shared<ScrollingCaptureServices>(std::move(services));
+  auto session = std::make_shared<scrolling::CaptureSession>();
+
+  registry.add({"get_open_windows", CommandMode::Async, [shared](CommandContext&) {
+                  nlohmann::json list = nlohmann::json::array();
+                  try {
+                    for (const auto& w : scrolling::get_open_windows(*shared->desktop)) list.push_back(to_json(w));
+                  } catch (const std::exception&) {
+                    // Listing never fails: what was collected so far is the answer.
+                  }
+                  return list;
+                }});
+  registry.add({"start_scrolling_capture", CommandMode::Async, [shared, session](CommandContext& ctx) {
+                  scrolling::ScrollingCaptureArgs args;
+                  args.hwnd = ctx.args.required<std::int64_t>("hwnd");
+                  args.scroll_delay_ms = ctx.args.optional<std::uint32_t>("scrollDelayMs");
+                  args.max_scrolls = ctx.args.optional<std::uint32_t>("maxScrolls");
+                  args.tab_index = ctx.args.optional<std::int32_t>("tabIndex");
+                  scrolling::ScrollingCaptureEnv env{*shared->desktop, ctx.app.windows, *session, shared->encode};
+                  try {
+                    return to_json(scrolling::start_scrolling_capture(env, args));
+                  } catch (const scrolling::ScrollingCaptureError& e) {
+                    throw CommandError(e.what());
+                  }
+                }});
+  registry.add({"cancel_scrolling_capture", CommandMode::Async, [session](CommandContext&) {
+                  session->cancel();
+                  return nlohmann::json(nullptr);
+                }});
+}
+
+}  // namespace vantorel
