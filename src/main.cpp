@@ -13,6 +13,7 @@
 
 #include "context/app_context.h"
 #include "platform/linux/gtk_host.h"
+#include "platform/linux/pulse_audio_input.h"
 #include "platform/linux/shell_services.h"
 #include "platform/linux/x11_screen.h"
 #include "src/capture/capture_commands.h"
@@ -33,6 +34,7 @@
 #include "src/lib/startup.h"
 #include "src/lib/task_pool.h"
 #include "src/lib/tray_menu.h"
+#include "src/voice_recorder/voice_commands.h"
 
 namespace vantorel {
 namespace {
@@ -140,6 +142,7 @@ int run(int argc, char** argv) {
   GeneralServices general{autostart, desktop, work_area, printer};
   register_all_commands(commands, general);
   register_capture_commands(commands);
+  register_voice_commands(commands, platform::make_pulse_audio_input());
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

@@ -122,10 +122,6 @@ void register_pending_commands(CommandRegistry& r) {
   });
   pending(r, "finish_annotated_encode");
   pending(r, "cancel_annotated_encode");
-  pending(r, "start_voice_recording", [](const CommandArgs& a) { a.optional<std::string>("audioDeviceId"); });
-  for (const char* n : {"stop_voice_recording", "pause_voice_recording", "resume_voice_recording",
-                        "cancel_voice_recording"})
-    pending(r, n);
   pending(r, "start_video_recording", [](const CommandArgs& a) {
     a.required_with("region", [](const nlohmann::json& v) {
       read_region(v);

@@ -3,8 +3,10 @@
 #include <future>
 
 #include "platform/fakes/fake_shell_services.h"
+#include "platform/fakes/fake_audio_input.h"
 #include "platform/fakes/fake_window_host.h"
 #include "src/lib/command_table.h"
+#include "src/voice_recorder/voice_commands.h"
 
 namespace vantorel::testing {
 
@@ -22,7 +24,10 @@ struct CommandHarness {
   GeneralServices services{autostart, desktop, work_area, printer};
   CommandRegistry registry;
 
-  CommandHarness() { register_all_commands(registry, services); }
+  CommandHarness() {
+    register_all_commands(registry, services);
+    register_voice_commands(registry, std::make_shared<platform::FakeAudioInput>());
+  }
 
   // nullopt: the dispatcher did not know the name.
   std::optional<CommandReply> send(CommandRequest req) {
