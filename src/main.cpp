@@ -14,11 +14,13 @@
 #include "context/app_context.h"
 #include "platform/linux/gtk_host.h"
 #include "platform/linux/pulse_audio_input.h"
+#include "platform/linux/x11_pointer.h"
 #include "platform/linux/shell_services.h"
 #include "platform/linux/x11_screen.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/capture_core.h"
 #include "src/capture/excluding_source.h"
+#include "src/gif_recorder/gif_commands.h"
 #include "src/jump_list/jump_list.h"
 #include "src/lib/app_state.h"
 #include "src/lib/autostart.h"
@@ -143,6 +145,7 @@ int run(int argc, char** argv) {
   register_all_commands(commands, general);
   register_capture_commands(commands);
   register_voice_commands(commands, platform::make_pulse_audio_input());
+  register_gif_commands(commands, platform::make_x11_screen_source(), platform::make_x11_pointer_source);
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

@@ -4,7 +4,9 @@
 
 #include "platform/fakes/fake_shell_services.h"
 #include "platform/fakes/fake_audio_input.h"
+#include "platform/fakes/fake_screen.h"
 #include "platform/fakes/fake_window_host.h"
+#include "src/gif_recorder/gif_commands.h"
 #include "src/lib/command_table.h"
 #include "src/voice_recorder/voice_commands.h"
 
@@ -27,6 +29,7 @@ struct CommandHarness {
   CommandHarness() {
     register_all_commands(registry, services);
     register_voice_commands(registry, std::make_shared<platform::FakeAudioInput>());
+    register_gif_commands(registry, std::make_shared<platform::FakeScreen>(640, 480), {});
   }
 
   // nullopt: the dispatcher did not know the name.

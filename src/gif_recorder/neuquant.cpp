@@ -1,0 +1,234 @@
+#include "src/gif_recorder/neuquant.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+
+namespace vantorel::gif_recorder {
+
+namespace {
+
+// Colour values are learnt with 4 fractional bits.
+constexpr int kNetBiasShift = 4;
+constexpr int kCycles = 100;  // learning cycles: alpha and the radius shrink after each
+
+// Frequency and bias are fixed point with 16 fractional bits.
+constexpr int kIntBiasShift = 16;
+constexpr std::int32_t kIntBias = 1 << kIntBiasShift;
+constexpr int kGammaShift = 10;
+constexpr int kBetaShift = 10;
+constexpr std::int32_t kBeta = kIntBias >> kBetaShift;  // 1/1024
+constexpr std::int32_t kBetaGamma = kIntBias << (kGammaShift - kBetaShift);
+
+// The neighbourhood starts at an eighth of the network and shrinks by 1/30 per cycle.
+constexpr int kRadiusBiasShift = 6;
+constexpr int kRadiusBias = 1 << kRadiusBiasShift;
+constexpr int kRadiusDec = 30;
+
+// The learning rate starts at 1.0 (10 fractional bits).
+constexpr int kAlphaBiasShift = 10;
+constexpr std::int32_t kInitAlpha = 1 << kAlphaBiasShift;
+constexpr int kRadBiasShift = 8;
+constexpr std::int32_t kRadBias = 1 << kRadBiasShift;
+constexpr std::int32_t kAlphaRadBias = 1 << (kAlphaBiasShift + kRadBiasShift);
+
+// Strides through the pixels: the first prime that does not divide the pixel count.
+constexpr std::array<std::size_t, 4> kPrimes = {499, 491, 487, 503};
+
+}  // namespace
+
+NeuQuant::NeuQuant(std::span<const std::uint8_t> rgb, int colours, int sample_factor) {
+  colours = std::clamp(colours, 2, 256);
+  sample_factor = std::clamp(sample_factor, 1, 30);
+  network_.resize(colours);
+  bias_.assign(colours, 0);
+  freq_.assign(colours, kIntBias / colours);
+  for (int i = 0; i < colours; ++i) {
+    // Start on the grey diagonal, evenly spread.
+    const std::int32_t v = (i << (kNetBiasShift + 8)) / colours;
+    network_[i] = {v, v, v};
+  }
+  if (rgb.size() >= 3) learn(rgb, sample_factor);
+  for (auto& n : network_) {
+    n.b = std::clamp((n.b + (1 << (kNetBiasShift - 1))) >> kNetBiasShift, 0, 255);
+    n.g = std::clamp((n.g + (1 << (kNetBiasShift - 1))) >> kNetBiasShift, 0, 255);
+    n.r = std::clamp((n.r + (1 << (kNetBiasShift - 1))) >> kNetBiasShift, 0, 255);
+  }
+  build_index();
+}
+
+std::array<std::uint8_t, 3> NeuQuant::colour(int i) const {
+  const Neuron& n = network_[i];
+  return {static_cast<std::uint8_t>(n.r), static_cast<std::uint8_t>(n.g), static_cast<std::uint8_t>(n.b)};
+}
+
+void NeuQuant::learn(std::span<const std::uint8_t> rgb, int sample_factor) {
+  const std::size_t pixels = rgb.size() / 3;
+  const int colours = static_cast<int>(network_.size());
+  const std::int32_t alpha_dec = 30 + (sample_factor - 1) / 3;
+  const std::size_t samples = std::max<std::size_t>(1, pixels / sample_factor);
+  const std::size_t delta = std::max<std::size_t>(1, samples / kCycles);
+
+  std::int32_t alpha = kInitAlpha;
+  std::int32_t radius = (colours >> 3) * kRadiusBias;
+  int rad = radius >> kRadiusBiasShift;
+  if (rad <= 1) rad = 0;
+  radpower_.assign(static_cast<std::size_t>(colours >> 3) + 2, 0);
+  const auto set_radpower = [&] {
+    for (int i = 0; i < rad; ++i) radpower_[i] = alpha * (((rad * rad - i * i) * kRadBias) / (rad * rad));
+  };
+  set_radpower();
+
+  std::size_t step = 1;
+  if (pixels > kPrimes[3]) {
+    step = kPrimes[3];
+    for (std::size_t p : kPrimes)
+      if (pixels % p != 0) {
+        step = p;
+        break;
+      }
+  }
+
+  std::size_t pix = 0;
+  for (std::size_t i = 0; i < samples;) {
+    const std::uint8_t* p = &rgb[pix * 3];
+    const std::int32_t r = std::int32_t{p[0]} << kNetBiasShift;
+    const std::int32_t g = std::int32_t{p[1]} << kNetBiasShift;
+    const std::int32_t b = std::int32_t{p[2]} << kNetBiasShift;
+    const int j = contest(b, g, r);
+    alter_single(alpha, j, b, g, r);
+    if (rad > 0) alter_neighbours(rad, j, b, g, r);
+
+    pix += step;
+    if (pix >= pixels) pix -= pixels;
+    ++i;
+    if (i % delta == 0) {
+      alpha -= alpha / alpha_dec;
+      radius -= radius / kRadiusDec;
+      rad = radius >> kRadiusBiasShift;
+      if (rad <= 1) rad = 0;
+      set_radpower();
+    }
+  }
+}
+
+// The neuron that learns from a colour: the nearest one, less a bias against neurons that win
+// too often, so that rarely used neurons are drawn into play.
+int NeuQuant::contest(std::int32_t b, std::int32_t g, std::int32_t r) {
+  std::int32_t best = INT32_MAX, best_biased = INT32_MAX;
+  int best_pos = 0, best_biased_pos = 0;
+  const int n = static_cast<int>(network_.size());
+  for (int i = 0; i < n; ++i) {
+    const Neuron& nu = network_[i];
+    const std::int32_t dist = std::abs(nu.b - b) + std::abs(nu.g - g) + std::abs(nu.r - r);
+    if (dist < best) {
+      best = dist;
+      best_pos = i;
+    }
+    const std::int32_t biased = dist - (bias_[i] >> (kIntBiasShift - kNetBiasShift));
+    if (biased < best_biased) {
+      best_biased = biased;
+      best_biased_pos = i;
+    }
+    const std::int32_t beta_freq = freq_[i] >> kBetaShift;
+    freq_[i] -= beta_freq;
+    bias_[i] += beta_freq << kGammaShift;
+  }
+  freq_[best_pos] += kBeta;
+  bias_[best_pos] -= kBetaGamma;
+  return best_biased_pos;
+}
+
+void NeuQuant::alter_single(std::int32_t alpha, int i, std::int32_t b, std::int32_t g, std::int32_t r) {
+  Neuron& n = network_[i];
+  n.b -= alpha * (n.b - b) / kInitAlpha;
+  n.g -= alpha * (n.g - g) / kInitAlpha;
+  n.r -= alpha * (n.r - r) / kInitAlpha;
+}
+
+// Neighbours in the map move too, less the farther they are.
+void NeuQuant::alter_neighbours(int radius, int i, std::int32_t b, std::int32_t g, std::int32_t r) {
+  const int n = static_cast<int>(network_.size());
+  const int lo = std::max(i - radius, -1);
+  const int hi = std::min(i + radius, n);
+  int j = i + 1, k = i - 1, m = 1;
+  while (j < hi || k > lo) {
+    const std::int64_t a = radpower_[m++];
+    if (j < hi) {
+      Neuron& p = network_[j++];
+      p.b -= static_cast<std::int32_t>(a * (p.b - b) / kAlphaRadBias);
+      p.g -= static_cast<std::int32_t>(a * (p.g - g) / kAlphaRadBias);
+      p.r -= static_cast<std::int32_t>(a * (p.r - r) / kAlphaRadBias);
+    }
+    if (k > lo) {
+      Neuron& p = network_[k--];
+      p.b -= static_cast<std::int32_t>(a * (p.b - b) / kAlphaRadBias);
+      p.g -= static_cast<std::int32_t>(a * (p.g - g) / kAlphaRadBias);
+      p.r -= static_cast<std::int32_t>(a * (p.r - r) / kAlphaRadBias);
+    }
+  }
+}
+
+void NeuQuant::build_index() {
+  const int n = static_cast<int>(network_.size());
+  sorted_index_.resize(n);
+  std::iota(sorted_index_.begin(), sorted_index_.end(), 0);
+  std::stable_sort(sorted_index_.begin(), sorted_index_.end(),
+                   [&](int a, int b) { return network_[a].g < network_[b].g; });
+  sorted_.resize(n);
+  for (int i = 0; i < n; ++i) sorted_[i] = network_[sorted_index_[i]];
+  // For each green value, the first neuron whose green is not below it.
+  int at = 0;
+  for (int gv = 0; gv < 256; ++gv) {
+    while (at < n && sorted_[at].g < gv) ++at;
+    green_start_[gv] = std::min(at, n - 1);
+  }
+}
+
+// Searches outwards from the colour's green in the green-sorted list; a side stops once its
+// green difference alone exceeds the best distance found.
+int NeuQuant::index_of(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+  const int n = static_cast<int>(sorted_.size());
+  std::int32_t best = INT32_MAX;
+  int best_pos = 0;
+  int i = green_start_[g], j = i - 1;
+  while (i < n || j >= 0) {
+    if (i < n) {
+      const Neuron& p = sorted_[i];
+      std::int32_t dist = std::abs(p.g - g);
+      if (dist >= best) {
+        i = n;
+      } else {
+        ++i;
+        dist += std::abs(p.b - b);
+        if (dist < best) {
+          dist += std::abs(p.r - r);
+          if (dist < best) {
+            best = dist;
+            best_pos = i - 1;
+          }
+        }
+      }
+    }
+    if (j >= 0) {
+      const Neuron& p = sorted_[j];
+      std::int32_t dist = std::abs(g - p.g);
+      if (dist >= best) {
+        j = -1;
+      } else {
+        --j;
+        dist += std::abs(p.b - b);
+        if (dist < best) {
+          dist += std::abs(p.r - r);
+          if (dist < best) {
+            best = dist;
+            best_pos = j + 1;
+          }
+        }
+      }
+    }
+  }
+  return sorted_index_[best_pos];
+}
+
+}  // namespace vantorel::gif_recorder

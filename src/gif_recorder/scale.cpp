@@ -1,0 +1,95 @@
+#include "src/gif_recorder/scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vantorel::gif_recorder {
+
+namespace {
+
+// For each output position: the first source index and the normalised weights from there.
+struct Taps {
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> count;
+  std::vector<float> weights;  // `max_taps` per output position
+  std::size_t max_taps = 0;
+};
+
+Taps taps_for(std::uint32_t in, std::uint32_t out) {
+  const double ratio = static_cast<double>(in) / out;
+  const double scale = std::max(1.0, ratio);  // the filter's width grows when shrinking
+  const double support = scale;               // the triangle reaches one (scaled) pixel each side
+  Taps t;
+  t.max_taps = static_cast<std::size_t>(std::ceil(support * 2)) + 2;
+  t.first.resize(out);
+  t.count.resize(out);
+  t.weights.assign(static_cast<std::size_t>(out) * t.max_taps, 0.0f);
+  for (std::uint32_t o = 0; o < out; ++o) {
+    const double centre = (o + 0.5) * ratio;
+    const auto lo = static_cast<std::int64_t>(std::floor(centre - support));
+    const auto hi = static_cast<std::int64_t>(std::ceil(centre + support));
+    const std::int64_t start = std::clamp<std::int64_t>(lo, 0, in - 1);
+    const std::int64_t end = std::clamp<std::int64_t>(hi, start + 1, in);
+    double sum = 0;
+    std::size_t n = 0;
+    float* w = &t.weights[o * t.max_taps];
+    for (std::int64_t i = start; i < end && n < t.max_taps; ++i, ++n) {
+      const double d = std::abs((i + 0.5 - centre) / scale);
+      w[n] = static_cast<float>(std::max(0.0, 1.0 - d));
+      sum += w[n];
+    }
+    if (sum <= 0) {
+      w[0] = 1.0f;
+      n = std::max<std::size_t>(n, 1);
+      sum = 1.0;
+    }
+    for (std::size_t k = 0; k < n; ++k) w[k] = static_cast<float>(w[k] / sum);
+    t.first[o] = static_cast<std::uint32_t>(start);
+    t.count[o] = static_cast<std::uint32_t>(n);
+  }
+  return t;
+}
+
+std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+}  // namespace
+
+platform::RgbaImage resize_triangle(const platform::RgbaImage& src, std::uint32_t width, std::uint32_t height) {
+  platform::RgbaImage out;
+  out.width = width;
+  out.height = height;
+  out.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  if (width == 0 || height == 0 || src.width == 0 || src.height == 0) return out;
+
+  // Horizontal pass into floats, then vertical pass into bytes.
+  const Taps h = taps_for(src.width, width);
+  std::vector<float> mid(static_cast<std::size_t>(width) * src.height * 4);
+  for (std::uint32_t y = 0; y < src.height; ++y) {
+    const std::uint8_t* row = src.row(y);
+    float* dst = &mid[static_cast<std::size_t>(y) * width * 4];
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const float* w = &h.weights[x * h.max_taps];
+      const std::uint8_t* p = row + std::size_t{h.first[x]} * 4;
+      float acc[4] = {0, 0, 0, 0};
+      for (std::uint32_t k = 0; k < h.count[x]; ++k, p += 4)
+        for (int c = 0; c < 4; ++c) acc[c] += w[k] * p[c];
+      for (int c = 0; c < 4; ++c) dst[x * 4 + c] = acc[c];
+    }
+  }
+  const Taps v = taps_for(src.height, height);
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const float* w = &v.weights[y * v.max_taps];
+    std::uint8_t* dst = out.row(y);
+    for (std::size_t i = 0; i < stride; ++i) {
+      float acc = 0;
+      const float* col = &mid[std::size_t{v.first[y]} * stride + i];
+      for (std::uint32_t k = 0; k < v.count[y]; ++k) acc += w[k] * col[k * stride];
+      dst[i] = to_byte(acc);
+    }
+  }
+  return out;
+}
+
+}  // namespace vantorel::gif_recorder
