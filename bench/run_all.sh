@@ -17,6 +17,8 @@ echo "== drawing engine (Chromium)"
 node "$root/bench/frontend/run-engine-bench.mjs"
 echo "== item stores"
 "$root/bench/frontend/run-store-bench.sh"
+echo "== recording (GIF encode, voice CPU)"
+"$root/bench/recording/run.sh" "$build"
 echo "== text recognition"
 "$root/bench/ocr/run.sh" "$build"
 uptime

@@ -31,10 +31,14 @@ class NeuQuant {
   void learn(std::span<const std::uint8_t> rgb, int sample_factor);
   int contest(std::int32_t b, std::int32_t g, std::int32_t r);
   void alter_single(std::int32_t alpha, int i, std::int32_t b, std::int32_t g, std::int32_t r);
+  void store(int i);
   void alter_neighbours(int radius, int i, std::int32_t b, std::int32_t g, std::int32_t r);
   void build_index();
 
   std::vector<Neuron> network_;
+  // The contest reads every neuron once per sample: its inputs are kept as separate arrays so
+  // that the loop runs on vector units.
+  std::vector<std::int32_t> nb_, ng_, nr_;
   std::vector<std::int32_t> bias_;
   std::vector<std::int32_t> freq_;
   std::vector<std::int32_t> radpower_;
