@@ -1,24 +1,18 @@
 #include "src/gif_recorder/neuquant.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+
+#include "src/gif_recorder/neuquant_contest.h"
 
 namespace vantorel::gif_recorder {
 
 namespace {
 
-// Colour values are learnt with 4 fractional bits.
-constexpr int kNetBiasShift = 4;
 constexpr int kCycles = 100;  // learning cycles: alpha and the radius shrink after each
 
-// Frequency and bias are fixed point with 16 fractional bits.
-constexpr int kIntBiasShift = 16;
 constexpr std::int32_t kIntBias = 1 << kIntBiasShift;
-constexpr int kGammaShift = 10;
-constexpr int kBetaShift = 10;
 constexpr std::int32_t kBeta = kIntBias >> kBetaShift;  // 1/1024
 constexpr std::int32_t kBetaGamma = kIntBias << (kGammaShift - kBetaShift);
 
@@ -122,90 +116,15 @@ void NeuQuant::learn(std::span<const std::uint8_t> rgb, int sample_factor) {
   }
 }
 
-// The contest over every neuron in one pass: distances, the winners with and without bias, and
-// the frequency decay that goes with each sample. `n` is a multiple of 8; the padding neurons lie
-// far away and never win.
-struct Winners {
-  int nearest;
-  int biased;
-};
-
-static Winners contest_scalar(int n, const std::int32_t* nb, const std::int32_t* ng, const std::int32_t* nr,
-                              std::int32_t* bias, std::int32_t* freq, std::int32_t b, std::int32_t g, std::int32_t r) {
-  std::int32_t best = INT32_MAX, best_biased = INT32_MAX;
-  Winners w{0, 0};
-  for (int i = 0; i < n; ++i) {
-    const std::int32_t d = std::abs(nb[i] - b) + std::abs(ng[i] - g) + std::abs(nr[i] - r);
-    if (d < best) {
-      best = d;
-      w.nearest = i;
-    }
-    const std::int32_t biased = d - (bias[i] >> (kIntBiasShift - kNetBiasShift));
-    if (biased < best_biased) {
-      best_biased = biased;
-      w.biased = i;
-    }
-    const std::int32_t beta_freq = freq[i] >> kBetaShift;
-    freq[i] -= beta_freq;
-    bias[i] += beta_freq << kGammaShift;
-  }
-  return w;
-}
-
-// The lowest index among the lanes holding the smallest value.
-__attribute__((target("avx2"))) static int reduce_first_min(__m256i value, __m256i index) {
-  alignas(32) std::int32_t v[8], ix[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(v), value);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(ix), index);
-  int best = 0;
-  for (int l = 1; l < 8; ++l)
-    if (v[l] < v[best] || (v[l] == v[best] && ix[l] < ix[best])) best = l;
-  return ix[best];
-}
-
-__attribute__((target("avx2"))) static Winners contest_avx2(int n, const std::int32_t* nb, const std::int32_t* ng,
-                                                            const std::int32_t* nr, std::int32_t* bias,
-                                                            std::int32_t* freq, std::int32_t b, std::int32_t g,
-                                                            std::int32_t r) {
-  const __m256i vb = _mm256_set1_epi32(b), vg = _mm256_set1_epi32(g), vr = _mm256_set1_epi32(r);
-  __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i eight = _mm256_set1_epi32(8);
-  __m256i best = _mm256_set1_epi32(INT32_MAX), best_at = _mm256_setzero_si256();
-  __m256i best_b = best, best_b_at = best_at;
-  for (int i = 0; i < n; i += 8) {
-    const __m256i d = _mm256_add_epi32(
-        _mm256_add_epi32(
-            _mm256_abs_epi32(_mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(nb + i)), vb)),
-            _mm256_abs_epi32(_mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ng + i)), vg))),
-        _mm256_abs_epi32(_mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(nr + i)), vr)));
-    __m256i bi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias + i));
-    __m256i fr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(freq + i));
-    const __m256i biased = _mm256_sub_epi32(d, _mm256_srai_epi32(bi, kIntBiasShift - kNetBiasShift));
-    // Strictly smaller only: each lane keeps its earliest minimum.
-    const __m256i closer = _mm256_cmpgt_epi32(best, d);
-    best = _mm256_min_epi32(best, d);
-    best_at = _mm256_blendv_epi8(best_at, index, closer);
-    const __m256i closer_b = _mm256_cmpgt_epi32(best_b, biased);
-    best_b = _mm256_min_epi32(best_b, biased);
-    best_b_at = _mm256_blendv_epi8(best_b_at, index, closer_b);
-    const __m256i beta_freq = _mm256_srai_epi32(fr, kBetaShift);
-    fr = _mm256_sub_epi32(fr, beta_freq);
-    bi = _mm256_add_epi32(bi, _mm256_slli_epi32(beta_freq, kGammaShift));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bias + i), bi);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(freq + i), fr);
-    index = _mm256_add_epi32(index, eight);
-  }
-  return {reduce_first_min(best, best_at), reduce_first_min(best_b, best_b_at)};
-}
-
 // The neuron that learns from a colour: the nearest one, less a bias against neurons that win
 // too often, so that rarely used neurons are drawn into play. The nearest one gains frequency
 // and loses bias.
 int NeuQuant::contest(std::int32_t b, std::int32_t g, std::int32_t r) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   const int n = static_cast<int>(nb_.size());
-  const Winners w = avx2 ? contest_avx2(n, nb_.data(), ng_.data(), nr_.data(), bias_.data(), freq_.data(), b, g, r)
-                         : contest_scalar(n, nb_.data(), ng_.data(), nr_.data(), bias_.data(), freq_.data(), b, g, r);
+  const ContestWinners w =
+      avx2 ? contest_avx2(n, nb_.data(), ng_.data(), nr_.data(), bias_.data(), freq_.data(), b, g, r)
+           : contest_scalar(n, nb_.data(), ng_.data(), nr_.data(), bias_.data(), freq_.data(), b, g, r);
   freq_[w.nearest] += kBeta;
   bias_[w.nearest] -= kBetaGamma;
   return w.biased;

@@ -12,6 +12,7 @@
 #include "src/gif_recorder/gif_timing.h"
 #include "src/gif_recorder/indexed_frame.h"
 #include "src/gif_recorder/neuquant.h"
+#include "src/gif_recorder/neuquant_contest.h"
 #include "src/gif_recorder/pointer_overlay.h"
 #include "src/gif_recorder/scale.h"
 
@@ -253,6 +254,42 @@ TEST_F(GifFile, FramesListInNameOrderPngOnly) {
   std::vector<std::string> names;
   for (const auto& p : list_frames(dir_)) names.push_back(p.filename().string());
   EXPECT_EQ(names, (std::vector<std::string>{"frame_000001.png", "frame_000002.png", "frame_000010.png"}));
+}
+
+}  // namespace
+}  // namespace vantorel::gif_recorder
+
+namespace vantorel::gif_recorder {
+namespace {
+
+// Both builds of the contest must agree on winners and on every bias and frequency they leave.
+TEST(NeuQuantContest, PlainAndVectorBuildsAgree) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+  std::mt19937 rng(42);
+  const int n = 256;
+  std::vector<std::int32_t> nb(n), ng(n), nr(n), bias(n), freq(n);
+  for (int i = 0; i < n; ++i) {
+    nb[i] = rng() % 4096;
+    ng[i] = rng() % 4096;
+    nr[i] = rng() % 4096;
+    bias[i] = static_cast<std::int32_t>(rng() % (1 << 22)) - (1 << 21);
+    freq[i] = rng() % 5000;
+  }
+  ng[7] = ng[200] = 100;  // ties: the first one wins in both
+  nb[7] = nb[200] = nr[7] = nr[200] = 100;
+  auto bias2 = bias, freq2 = freq;
+  for (int s = 0; s < 2000; ++s) {
+    const std::int32_t b = rng() % 4096, g = rng() % 4096, r = rng() % 4096;
+    const auto a = contest_scalar(n, nb.data(), ng.data(), nr.data(), bias.data(), freq.data(), b, g, r);
+    const auto v = contest_avx2(n, nb.data(), ng.data(), nr.data(), bias2.data(), freq2.data(), b, g, r);
+    ASSERT_EQ(a.nearest, v.nearest) << s;
+    ASSERT_EQ(a.biased, v.biased) << s;
+  }
+  EXPECT_EQ(bias, bias2);
+  EXPECT_EQ(freq, freq2);
+  const auto tie = contest_scalar(n, nb.data(), ng.data(), nr.data(), bias.data(), freq.data(), 100, 100, 100);
+  EXPECT_EQ(tie.nearest, 7);
+  EXPECT_EQ(contest_avx2(n, nb.data(), ng.data(), nr.data(), bias2.data(), freq2.data(), 100, 100, 100).nearest, 7);
 }
 
 }  // namespace
