@@ -1,6 +1,8 @@
 #include "src/gif_recorder/gif_encoder.h"
 
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,11 +20,33 @@ namespace vantorel::gif_recorder {
 namespace {
 
 struct Prepared {
-  std::optional<IndexedFrame> frame;
+  std::shared_ptr<const IndexedFrame> frame;
   std::string error;
 };
 
-Prepared prepare(const std::filesystem::path& path) {
+// Recordings of a still screen repeat frames; quantising is deterministic, so a frame equal to
+// one seen a moment ago takes that one's result instead of learning its palette again.
+class RecentFrames {
+ public:
+  std::shared_ptr<const IndexedFrame> find(const platform::RgbaImage& image) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [pixels, frame] : recent_)
+      if (frame->width == image.width && frame->height == image.height && pixels == image.pixels) return frame;
+    return nullptr;
+  }
+  void add(platform::RgbaImage image, std::shared_ptr<const IndexedFrame> frame) {
+    std::lock_guard lock(mutex_);
+    recent_.emplace_back(std::move(image.pixels), std::move(frame));
+    if (recent_.size() > kKept) recent_.pop_front();
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  std::mutex mutex_;
+  std::deque<std::pair<std::vector<std::uint8_t>, std::shared_ptr<const IndexedFrame>>> recent_;
+};
+
+Prepared prepare(const std::filesystem::path& path, RecentFrames& recent) {
   Prepared p;
   platform::RgbaImage image;
   try {
@@ -33,7 +57,9 @@ Prepared prepare(const std::filesystem::path& path) {
   }
   const FrameSize size = gif_frame_size(image.width, image.height);
   if (size.width != image.width || size.height != image.height) image = resize_triangle(image, size.width, size.height);
-  p.frame = index_frame(image);
+  if ((p.frame = recent.find(image))) return p;
+  p.frame = std::make_shared<const IndexedFrame>(index_frame(image));
+  recent.add(std::move(image), p.frame);
   return p;
 }
 
@@ -51,7 +77,7 @@ class Pipeline {
         if (aborted_ || next_ >= frames_.size()) return;
         i = next_++;
       }
-      Prepared p = prepare(frames_[i]);
+      Prepared p = prepare(frames_[i], recent_);
       std::lock_guard lock(mutex_);
       ready_.emplace(i, std::move(p));
       cv_.notify_all();
@@ -80,6 +106,7 @@ class Pipeline {
   std::mutex mutex_;
   std::condition_variable cv_;
   std::map<std::size_t, Prepared> ready_;
+  RecentFrames recent_;
   std::size_t next_ = 0;
   std::size_t taken_ = 0;
   bool aborted_ = false;

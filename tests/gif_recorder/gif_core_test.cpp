@@ -248,6 +248,31 @@ TEST_F(GifFile, WideFramesAreScaledAndABrokenFrameNamesItsPath) {
   }
 }
 
+TEST_F(GifFile, RepeatedFramesComeOutTheSame) {
+  RgbaImage a = solid(64, 64, 0), b = solid(64, 64, 0x808080);
+  for (std::uint32_t y = 0; y < 64; ++y)
+    for (std::uint32_t x = 0; x < 64; ++x) {
+      std::uint8_t* p = a.row(y) + x * 4;
+      p[0] = static_cast<std::uint8_t>(x * 4);
+      p[1] = static_cast<std::uint8_t>(y * 4);
+      p[2] = static_cast<std::uint8_t>((x + y) * 2);
+    }
+  std::vector<std::filesystem::path> paths;
+  for (const RgbaImage* img : {&a, &b, &a, &a, &b}) {
+    paths.push_back(dir_ / frame_file_name(paths.size() + 1));
+    ASSERT_FALSE(write_frame_png(paths.back(), *img).has_value());
+  }
+  encode_gif(paths, dir_ / "repeat.gif", 10, nullptr, 3);
+  const auto gif = testing::read_gif(dir_ / "repeat.gif");
+  ASSERT_TRUE(gif.has_value());
+  ASSERT_EQ(gif->frames.size(), 5u);
+  for (int i : {2, 3}) {
+    EXPECT_EQ(gif->frames[i].palette, gif->frames[0].palette) << i;
+    EXPECT_EQ(gif->frames[i].indices, gif->frames[0].indices) << i;
+  }
+  EXPECT_EQ(gif->frames[4].colour_at(3, 3), 0x808080u);
+}
+
 TEST_F(GifFile, FramesListInNameOrderPngOnly) {
   for (const char* name : {"frame_000010.png", "frame_000002.png", "frame_000001.png", "notes.txt", "x.PNG"})
     std::ofstream(dir_ / name) << "x";
