@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "src/voice_recorder/samples.h"
@@ -12,13 +13,24 @@ namespace vantorel::voice_recorder {
 
 using namespace std::chrono_literals;
 
+// The samples in fixed blocks: growing never copies what is there, and never needs twice the
+// memory for a moment, however long the recording runs.
 struct VoiceRecorder::Buffer {
+  static constexpr std::size_t kBlockSamples = std::size_t{1} << 19;  // 1 MiB
+
   explicit Buffer(platform::SampleFormat f, std::uint64_t cap) : format(f), cap(cap) {}
   const platform::SampleFormat format;
   const std::uint64_t cap;
   std::mutex mutex;
-  std::vector<std::int16_t> samples;
+  std::vector<std::vector<std::int16_t>> blocks;
+  std::uint64_t count = 0;
   bool full = false;
+
+  std::vector<std::span<const std::int16_t>> parts() const {
+    std::vector<std::span<const std::int16_t>> out;
+    for (const auto& b : blocks) out.emplace_back(b);
+    return out;
+  }
 };
 
 nlohmann::json to_json(const VoiceResult& r) {
@@ -130,18 +142,33 @@ void VoiceRecorder::start(const std::optional<std::string>& device_id) {
 
 void VoiceRecorder::on_samples(Buffer& buffer, const void* data, std::size_t bytes) {
   if (paused_ || discarding_) return;
+  const std::size_t width = buffer.format == platform::SampleFormat::F32 ? 4 : 2;
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  std::size_t offered = bytes / width;
   std::lock_guard lock(buffer.mutex);
-  if (buffer.full) return;
-  const std::uint64_t room = buffer.cap - buffer.samples.size();
-  const std::size_t offered = bytes / (buffer.format == platform::SampleFormat::F32 ? 4 : 2);
-  try {
-    append_converted(buffer.format, data, bytes, buffer.samples, static_cast<std::size_t>(room));
-  } catch (const std::bad_alloc&) {
-    // Memory ran out before the budget did: keep what is there, as a full recording.
-    buffer.full = true;
-    return;
+  while (offered > 0 && !buffer.full) {
+    if (buffer.count >= buffer.cap) {
+      buffer.full = true;
+      break;
+    }
+    try {
+      if (buffer.blocks.empty() || buffer.blocks.back().size() == Buffer::kBlockSamples) {
+        buffer.blocks.emplace_back();
+        buffer.blocks.back().reserve(Buffer::kBlockSamples);
+      }
+    } catch (const std::bad_alloc&) {
+      // Memory ran out before the budget did: keep what is there, as a full recording.
+      buffer.full = true;
+      break;
+    }
+    auto& block = buffer.blocks.back();
+    const std::uint64_t limit =
+        std::min<std::uint64_t>(Buffer::kBlockSamples - block.size(), buffer.cap - buffer.count);
+    const std::size_t n = append_converted(buffer.format, p, offered * width, block, static_cast<std::size_t>(limit));
+    buffer.count += n;
+    offered -= n;
+    p += n * width;
   }
-  if (offered >= room) buffer.full = true;
 }
 
 void VoiceRecorder::pause() {
@@ -170,8 +197,7 @@ std::uint64_t VoiceRecorder::elapsed_locked(Clock::time_point now) const {
   // A full buffer takes no more sound, so the clock stops where the sound does.
   if (buffer_ && sample_rate_ > 0 && channels_ > 0) {
     std::lock_guard lock(buffer_->mutex);
-    if (buffer_->full)
-      elapsed = std::min<std::uint64_t>(elapsed, buffer_->samples.size() * 1000 / channels_ / sample_rate_);
+    if (buffer_->full) elapsed = std::min<std::uint64_t>(elapsed, buffer_->count * 1000 / channels_ / sample_rate_);
   }
   return elapsed;
 }
@@ -211,15 +237,13 @@ VoiceResult VoiceRecorder::stop() {
   paused_ = false;
   if (!buffer) throw VoiceError("No recorded samples");
 
-  // The stream is gone, so the samples can be moved out instead of copied.
-  std::vector<std::int16_t> samples;
+  // The stream is gone: nothing writes to the buffer any more, so it is written out as it is.
   bool full;
   {
     std::lock_guard lock(buffer->mutex);
-    samples = std::move(buffer->samples);
     full = buffer->full;
+    if (auto error = write_wav_file(path, buffer->parts(), rate, channels)) throw VoiceError(*error);
   }
-  if (auto error = write_wav_file(path, samples, rate, channels)) throw VoiceError(*error);
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) throw VoiceError(ec.message());

@@ -53,18 +53,28 @@ std::array<std::uint8_t, kWavHeaderBytes> wav_header(std::uint32_t sample_rate, 
 
 std::optional<std::string> write_wav_file(const std::filesystem::path& path, std::span<const std::int16_t> samples,
                                           std::uint32_t sample_rate, std::uint16_t channels) {
+  return write_wav_file(path, std::vector<std::span<const std::int16_t>>{samples}, sample_rate, channels);
+}
+
+std::optional<std::string> write_wav_file(const std::filesystem::path& path,
+                                          const std::vector<std::span<const std::int16_t>>& parts,
+                                          std::uint32_t sample_rate, std::uint16_t channels) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) return std::strerror(errno);
-  const auto header = wav_header(sample_rate, channels, samples.size());
+  std::uint64_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  const auto header = wav_header(sample_rate, channels, total);
   if (std::fwrite(header.data(), 1, header.size(), file.get()) != header.size()) return std::strerror(errno);
 
   std::vector<std::uint8_t> chunk;
   chunk.reserve(kChunkSamples * 2);
-  for (std::size_t at = 0; at < samples.size(); at += kChunkSamples) {
-    const std::size_t n = std::min(kChunkSamples, samples.size() - at);
-    chunk.resize(n * 2);
-    for (std::size_t i = 0; i < n; ++i) put16(&chunk[i * 2], static_cast<std::uint16_t>(samples[at + i]));
-    if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) return std::strerror(errno);
+  for (const auto& samples : parts) {
+    for (std::size_t at = 0; at < samples.size(); at += kChunkSamples) {
+      const std::size_t n = std::min(kChunkSamples, samples.size() - at);
+      chunk.resize(n * 2);
+      for (std::size_t i = 0; i < n; ++i) put16(&chunk[i * 2], static_cast<std::uint16_t>(samples[at + i]));
+      if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) return std::strerror(errno);
+    }
   }
   FILE* raw = file.release();
   if (std::fclose(raw) != 0) return std::strerror(errno);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vantorel::voice_recorder {
 
@@ -22,6 +23,10 @@ std::array<std::uint8_t, kWavHeaderBytes> wav_header(std::uint32_t sample_rate, 
 // Creates or truncates `path` and writes the header and the samples (little-endian). Nothing on
 // success, else the failure's own text; a partly written file stays.
 std::optional<std::string> write_wav_file(const std::filesystem::path& path, std::span<const std::int16_t> samples,
+                                          std::uint32_t sample_rate, std::uint16_t channels);
+// The same for samples kept in several consecutive parts.
+std::optional<std::string> write_wav_file(const std::filesystem::path& path,
+                                          const std::vector<std::span<const std::int16_t>>& parts,
                                           std::uint32_t sample_rate, std::uint16_t channels);
 
 }  // namespace vantorel::voice_recorder

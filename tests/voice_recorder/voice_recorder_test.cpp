@@ -205,6 +205,28 @@ TEST_F(VoiceRecorderTest, FullBufferEndsTheRecordingCleanly) {
   EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
 }
 
+TEST_F(VoiceRecorderTest, LongDeliveriesCrossBufferBlocksIntact) {
+  auto& r = recorder();
+  r.start(std::nullopt);
+  std::vector<std::int16_t> samples(1'200'000);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i % 30011);
+  input_->push_samples(samples);
+  input_->push_samples(std::vector<std::int16_t>{-5, -6});
+  const VoiceResult result = r.stop();
+  ASSERT_EQ(result.file_size, 44u + 2 * 1'200'002);
+  std::ifstream in(result.file_path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  for (std::size_t i :
+       {std::size_t{0}, std::size_t{524287}, std::size_t{524288}, std::size_t{1'048'576}, std::size_t{1'199'999}}) {
+    std::int16_t v;
+    std::memcpy(&v, bytes.data() + 44 + 2 * i, 2);
+    EXPECT_EQ(v, samples[i]) << i;
+  }
+  std::int16_t last;
+  std::memcpy(&last, bytes.data() + bytes.size() - 2, 2);
+  EXPECT_EQ(last, -6);
+}
+
 TEST_F(VoiceRecorderTest, CancelKeepsNothingAndReportsStop) {
   auto& r = recorder();
   r.start(std::nullopt);

@@ -59,7 +59,7 @@ class WavFile : public testing::Test {
 
 TEST_F(WavFile, EmptyRecordingIsHeaderOnly) {
   std::filesystem::create_directories(dir_);
-  EXPECT_FALSE(write_wav_file(dir_ / "a.wav", {}, 48000, 2).has_value());
+  EXPECT_FALSE(write_wav_file(dir_ / "a.wav", std::span<const std::int16_t>{}, 48000, 2).has_value());
   EXPECT_EQ(std::filesystem::file_size(dir_ / "a.wav"), 44u);
 }
 
@@ -75,8 +75,20 @@ TEST_F(WavFile, SamplesFollowTheHeaderLittleEndianAcrossChunks) {
     EXPECT_EQ(static_cast<std::int16_t>(u16(&bytes[44 + 2 * i])), samples[i]) << i;
 }
 
+TEST_F(WavFile, PartsFollowEachOther) {
+  std::filesystem::create_directories(dir_);
+  const std::vector<std::int16_t> a{1, -2}, b{}, c{3, 4};
+  ASSERT_FALSE(write_wav_file(dir_ / "p.wav", {a, b, c}, 8000, 2).has_value());
+  std::ifstream in(dir_ / "p.wav", std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(bytes.size(), 52u);
+  EXPECT_EQ(u32(&bytes[40]), 8u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(static_cast<std::int16_t>(u16(&bytes[44 + 2 * i])), (std::array<std::int16_t, 4>{1, -2, 3, 4}[i]));
+}
+
 TEST_F(WavFile, UnwritablePathGivesTheSystemsText) {
-  const auto error = write_wav_file(dir_ / "missing" / "c.wav", {}, 48000, 1);
+  const auto error = write_wav_file(dir_ / "missing" / "c.wav", std::span<const std::int16_t>{}, 48000, 1);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(*error, "No such file or directory");
 }
