@@ -51,8 +51,9 @@ NeuQuant::NeuQuant(std::span<const std::uint8_t> rgb, int colours, int sample_fa
   nb_.assign(padded, kFar);
   ng_.assign(padded, kFar);
   nr_.assign(padded, kFar);
-  for (int i = 0; i < colours; ++i) store(i);
+  for (int i = 0; i < colours; ++i) nb_[i] = ng_[i] = nr_[i] = network_[i].b;
   if (rgb.size() >= 3) learn(rgb, sample_factor);
+  for (int i = 0; i < colours; ++i) network_[i] = {nb_[i], ng_[i], nr_[i]};
   for (auto& n : network_) {
     n.b = std::clamp((n.b + (1 << (kNetBiasShift - 1))) >> kNetBiasShift, 0, 255);
     n.g = std::clamp((n.g + (1 << (kNetBiasShift - 1))) >> kNetBiasShift, 0, 255);
@@ -78,8 +79,11 @@ void NeuQuant::learn(std::span<const std::uint8_t> rgb, int sample_factor) {
   int rad = radius >> kRadiusBiasShift;
   if (rad <= 1) rad = 0;
   radpower_.assign(static_cast<std::size_t>(colours >> 3) + 2, 0);
+  spread_.assign(radpower_.size() * 2 + 1, 0);
   const auto set_radpower = [&] {
     for (int i = 0; i < rad; ++i) radpower_[i] = alpha * (((rad * rad - i * i) * kRadBias) / (rad * rad));
+    for (int d = 1; d < rad; ++d) spread_[rad + d] = spread_[rad - d] = radpower_[d];
+    spread_[rad] = 0;
   };
   set_radpower();
 
@@ -130,43 +134,24 @@ int NeuQuant::contest(std::int32_t b, std::int32_t g, std::int32_t r) {
   return w.biased;
 }
 
-void NeuQuant::store(int i) {
-  nb_[i] = network_[i].b;
-  ng_[i] = network_[i].g;
-  nr_[i] = network_[i].r;
-}
-
 void NeuQuant::alter_single(std::int32_t alpha, int i, std::int32_t b, std::int32_t g, std::int32_t r) {
-  Neuron& n = network_[i];
-  n.b -= alpha * (n.b - b) / kInitAlpha;
-  n.g -= alpha * (n.g - g) / kInitAlpha;
-  n.r -= alpha * (n.r - r) / kInitAlpha;
-  store(i);
+  nb_[i] -= alpha * (nb_[i] - b) / kInitAlpha;
+  ng_[i] -= alpha * (ng_[i] - g) / kInitAlpha;
+  nr_[i] -= alpha * (nr_[i] - r) / kInitAlpha;
 }
 
-// Neighbours in the map move too, less the farther they are.
+// Neighbours in the map move too, less the farther they are: the weights of `spread_` are
+// centred on the winner (whose own weight is 0: it has moved already).
 void NeuQuant::alter_neighbours(int radius, int i, std::int32_t b, std::int32_t g, std::int32_t r) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   const int n = static_cast<int>(network_.size());
-  const int lo = std::max(i - radius, -1);
+  const int lo = std::max(i - radius + 1, 0);
   const int hi = std::min(i + radius, n);
-  int j = i + 1, k = i - 1, m = 1;
-  while (j < hi || k > lo) {
-    const std::int64_t a = radpower_[m++];
-    if (j < hi) {
-      Neuron& p = network_[j];
-      p.b -= static_cast<std::int32_t>(a * (p.b - b) / kAlphaRadBias);
-      p.g -= static_cast<std::int32_t>(a * (p.g - g) / kAlphaRadBias);
-      p.r -= static_cast<std::int32_t>(a * (p.r - r) / kAlphaRadBias);
-      store(j++);
-    }
-    if (k > lo) {
-      Neuron& p = network_[k];
-      p.b -= static_cast<std::int32_t>(a * (p.b - b) / kAlphaRadBias);
-      p.g -= static_cast<std::int32_t>(a * (p.g - g) / kAlphaRadBias);
-      p.r -= static_cast<std::int32_t>(a * (p.r - r) / kAlphaRadBias);
-      store(k--);
-    }
-  }
+  const std::int32_t* w = spread_.data() + (lo - i + radius);
+  if (avx2)
+    pull_avx2(hi - lo, nb_.data() + lo, ng_.data() + lo, nr_.data() + lo, w, b, g, r);
+  else
+    pull_scalar(hi - lo, nb_.data() + lo, ng_.data() + lo, nr_.data() + lo, w, b, g, r);
 }
 
 void NeuQuant::build_index() {

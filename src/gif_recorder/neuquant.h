@@ -31,7 +31,6 @@ class NeuQuant {
   void learn(std::span<const std::uint8_t> rgb, int sample_factor);
   int contest(std::int32_t b, std::int32_t g, std::int32_t r);
   void alter_single(std::int32_t alpha, int i, std::int32_t b, std::int32_t g, std::int32_t r);
-  void store(int i);
   void alter_neighbours(int radius, int i, std::int32_t b, std::int32_t g, std::int32_t r);
   void build_index();
 
@@ -42,6 +41,7 @@ class NeuQuant {
   std::vector<std::int32_t> bias_;
   std::vector<std::int32_t> freq_;
   std::vector<std::int32_t> radpower_;
+  std::vector<std::int32_t> spread_;
   // After learning: the neurons sorted by green, each with its palette index, and for each green
   // value where its search starts.
   std::vector<Neuron> sorted_;

@@ -315,6 +315,19 @@ TEST(NeuQuantContest, PlainAndVectorBuildsAgree) {
   const auto tie = contest_scalar(n, nb.data(), ng.data(), nr.data(), bias.data(), freq.data(), 100, 100, 100);
   EXPECT_EQ(tie.nearest, 7);
   EXPECT_EQ(contest_avx2(n, nb.data(), ng.data(), nr.data(), bias2.data(), freq2.data(), 100, 100, 100).nearest, 7);
+
+  // The pull rounds towards zero on both sides of the colour, over lengths with and without a tail.
+  for (int len : {1, 7, 8, 13, 63}) {
+    std::vector<std::int32_t> w(len);
+    for (auto& x : w) x = rng() % ((1 << 18) + 1);
+    auto b1 = nb, g1 = ng, r1 = nr, b2 = nb, g2 = ng, r2 = nr;
+    pull_scalar(len, b1.data() + 3, g1.data() + 3, r1.data() + 3, w.data(), 2000, 17, 4095);
+    pull_avx2(len, b2.data() + 3, g2.data() + 3, r2.data() + 3, w.data(), 2000, 17, 4095);
+    EXPECT_EQ(b1, b2) << len;
+    EXPECT_EQ(g1, g2) << len;
+    EXPECT_EQ(r1, r2) << len;
+    EXPECT_NE(b1, nb) << len;
+  }
 }
 
 }  // namespace
