@@ -2,7 +2,6 @@
 // task bar and text) as PNG files into a folder, then encodes them into a GIF and prints the
 // wall time, CPU time and file size.
 // Usage: gif_bench FRAME_DIR OUT.gif [FPS]   (frames already in FRAME_DIR are reused)
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <random>
 
+#include "cpu_time.h"
 #include "src/gif_recorder/frame_files.h"
 #include "src/gif_recorder/gif_encoder.h"
 
@@ -84,12 +84,6 @@ void window(RgbaImage& img, int x, int y) {
   text(img, x + 12, y + 40, 396, 13, 7);
 }
 
-double cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,11 +107,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const double cpu0 = cpu_seconds();
+  const double cpu0 = process_cpu_seconds();
   const auto t0 = std::chrono::steady_clock::now();
   vantorel::gif_recorder::encode_gif(frames, out, fps, nullptr);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const double cpu = cpu_seconds() - cpu0;
+  const double cpu = process_cpu_seconds() - cpu0;
   std::printf("vantorel  %d frames  wall %.2f s  cpu %.2f s  size %.2f MB\n", kFrames, wall, cpu,
               std::filesystem::file_size(out) / 1e6);
   return 0;

@@ -1,23 +1,15 @@
 // CPU use of a running voice recording: the recorder on the test microphone of a private
 // PulseAudio daemon for a number of seconds, this process's CPU time against the wall clock.
 // Usage: voice_bench [SECONDS]
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "cpu_time.h"
 #include "platform/linux/pulse_audio_input.h"
 #include "pulse_fixture.h"
 #include "src/voice_recorder/voice_recorder.h"
-
-namespace {
-double cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
@@ -33,10 +25,10 @@ int main(int argc, char** argv) {
   recorder.start(std::nullopt);
   // Let the stream settle before measuring.
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  const double cpu0 = cpu_seconds();
+  const double cpu0 = process_cpu_seconds();
   const auto t0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const double cpu = cpu_seconds() - cpu0;
+  const double cpu = process_cpu_seconds() - cpu0;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const auto result = recorder.stop();
   std::filesystem::remove(result.file_path);

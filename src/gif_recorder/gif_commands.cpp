@@ -1,8 +1,7 @@
 #include "src/gif_recorder/gif_commands.h"
 
-#include <atomic>
-
 #include "src/gif_recorder/gif_recorder.h"
+#include "src/lib/event_relay.h"
 #include "src/lib/log.h"
 #include "src/lib/recording_files.h"
 
@@ -14,13 +13,13 @@ using gif_recorder::GifRecorder;
 using gif_recorder::GifRecorderError;
 
 struct GifService {
-  std::atomic<platform::WindowHost*> windows{nullptr};
+  EventRelay events;
   std::unique_ptr<GifRecorder> recorder;
 };
 
 template <typename F>
 nlohmann::json guarded(GifService& s, CommandContext& ctx, F&& body) {
-  s.windows = &ctx.app.windows;
+  s.events.learn(ctx.app.windows);
   try {
     return body(*s.recorder);
   } catch (const GifRecorderError& e) {
@@ -56,7 +55,7 @@ void register_gif_commands(CommandRegistry& registry, std::shared_ptr<platform::
   platform.screen = std::move(screen);
   platform.pointer = std::move(pointer);
   platform.emit = [s = service.get()](const std::string& event, const nlohmann::json& payload) {
-    if (auto* w = s->windows.load()) w->emit(event, payload);
+    s->events.emit(event, payload);
   };
   service->recorder = std::make_unique<GifRecorder>(std::move(platform));
 

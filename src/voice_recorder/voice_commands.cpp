@@ -1,7 +1,6 @@
 #include "src/voice_recorder/voice_commands.h"
 
-#include <atomic>
-
+#include "src/lib/event_relay.h"
 #include "src/lib/log.h"
 #include "src/voice_recorder/voice_recorder.h"
 
@@ -12,15 +11,14 @@ namespace {
 using voice_recorder::VoiceError;
 using voice_recorder::VoiceRecorder;
 
-// The recorder outlives every command; the windows it reports to are learned from the first call.
 struct VoiceService {
-  std::atomic<platform::WindowHost*> windows{nullptr};
+  EventRelay events;
   std::unique_ptr<VoiceRecorder> recorder;
 };
 
 template <typename F>
 nlohmann::json guarded(VoiceService& s, CommandContext& ctx, F&& body) {
-  s.windows = &ctx.app.windows;
+  s.events.learn(ctx.app.windows);
   try {
     return body(*s.recorder);
   } catch (const VoiceError& e) {
@@ -35,7 +33,7 @@ void register_voice_commands(CommandRegistry& registry, std::shared_ptr<platform
   voice_recorder::VoicePlatform platform;
   platform.input = std::move(input);
   platform.emit = [s = service.get()](const std::string& event, const nlohmann::json& payload) {
-    if (auto* w = s->windows.load()) w->emit(event, payload);
+    s->events.emit(event, payload);
   };
   service->recorder = std::make_unique<VoiceRecorder>(std::move(platform));
 
