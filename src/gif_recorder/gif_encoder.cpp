@@ -77,7 +77,12 @@ class Pipeline {
         if (aborted_ || next_ >= frames_.size()) return;
         i = next_++;
       }
-      Prepared p = prepare(frames_[i], recent_);
+      Prepared p;
+      try {
+        p = prepare(frames_[i], recent_);
+      } catch (const std::exception& e) {
+        p.error = e.what();  // out of memory, most likely: the writer fails with it
+      }
       std::lock_guard lock(mutex_);
       ready_.emplace(i, std::move(p));
       cv_.notify_all();
@@ -116,6 +121,7 @@ class Pipeline {
 
 void encode_gif(const std::vector<std::filesystem::path>& frames, const std::filesystem::path& output,
                 std::uint32_t fps, const EncodeProgress& progress, unsigned threads) {
+  if (frames.empty()) throw GifError("No frames to encode");
   GifWriter writer(output);
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, frames.size())));
