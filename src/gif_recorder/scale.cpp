@@ -51,7 +51,7 @@ Taps taps_for(std::uint32_t in, std::uint32_t out) {
   return t;
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
 
 }  // namespace
 
@@ -79,15 +79,18 @@ platform::RgbaImage resize_triangle(const platform::RgbaImage& src, std::uint32_
   }
   const Taps v = taps_for(src.height, height);
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  // Whole rows at a time, so that the inner loop runs over contiguous memory.
+  std::vector<float> acc(stride);
   for (std::uint32_t y = 0; y < height; ++y) {
     const float* w = &v.weights[y * v.max_taps];
-    std::uint8_t* dst = out.row(y);
-    for (std::size_t i = 0; i < stride; ++i) {
-      float acc = 0;
-      const float* col = &mid[std::size_t{v.first[y]} * stride + i];
-      for (std::uint32_t k = 0; k < v.count[y]; ++k) acc += w[k] * col[k * stride];
-      dst[i] = to_byte(acc);
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    for (std::uint32_t k = 0; k < v.count[y]; ++k) {
+      const float* src_row = &mid[(std::size_t{v.first[y]} + k) * stride];
+      const float wk = w[k];
+      for (std::size_t i = 0; i < stride; ++i) acc[i] += wk * src_row[i];
     }
+    std::uint8_t* dst = out.row(y);
+    for (std::size_t i = 0; i < stride; ++i) dst[i] = to_byte(acc[i]);
   }
   return out;
 }
