@@ -65,16 +65,25 @@ platform::RgbaImage resize_triangle(const platform::RgbaImage& src, std::uint32_
   // Horizontal pass into floats, then vertical pass into bytes.
   const Taps h = taps_for(src.width, width);
   std::vector<float> mid(static_cast<std::size_t>(width) * src.height * 4);
+  std::vector<float> row_f(std::size_t{src.width} * 4);
   for (std::uint32_t y = 0; y < src.height; ++y) {
     const std::uint8_t* row = src.row(y);
+    for (std::size_t i = 0; i < row_f.size(); ++i) row_f[i] = row[i];
     float* dst = &mid[static_cast<std::size_t>(y) * width * 4];
     for (std::uint32_t x = 0; x < width; ++x) {
       const float* w = &h.weights[x * h.max_taps];
-      const std::uint8_t* p = row + std::size_t{h.first[x]} * 4;
-      float acc[4] = {0, 0, 0, 0};
-      for (std::uint32_t k = 0; k < h.count[x]; ++k, p += 4)
-        for (int c = 0; c < 4; ++c) acc[c] += w[k] * p[c];
-      for (int c = 0; c < 4; ++c) dst[x * 4 + c] = acc[c];
+      const float* p = &row_f[std::size_t{h.first[x]} * 4];
+      float a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+      for (std::uint32_t k = 0; k < h.count[x]; ++k, p += 4) {
+        a0 += w[k] * p[0];
+        a1 += w[k] * p[1];
+        a2 += w[k] * p[2];
+        a3 += w[k] * p[3];
+      }
+      dst[x * 4] = a0;
+      dst[x * 4 + 1] = a1;
+      dst[x * 4 + 2] = a2;
+      dst[x * 4 + 3] = a3;
     }
   }
   const Taps v = taps_for(src.height, height);
