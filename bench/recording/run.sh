@@ -19,15 +19,13 @@ echo "GIF encode, 75 frames 800x600 at 15 fps ($nproc_line)"
 # frame stored), and the same with whole frames as our recorder writes them, with one palette
 # and with a palette per frame.
 peer() {  # $1 label, $2 filter graph, $3.. extra options
-  local label="$1" graph="$2"
+  local label="$1" graph="$2" times size
   shift 2
-  local start end size
-  start=$(date +%s.%N)
-  ffmpeg -v error -y -framerate 15 -i "$WORK/frames/frame_%06d.png" -filter_complex "$graph" "$@" -loop 0 "$WORK/peer.gif"
-  end=$(date +%s.%N)
+  times=$({ TIMEFORMAT='%R %U %S'; time ffmpeg -v error -y -framerate 15 -i "$WORK/frames/frame_%06d.png" \
+    -filter_complex "$graph" "$@" -loop 0 "$WORK/peer.gif"; } 2>&1)
   size=$(stat -c %s "$WORK/peer.gif")
-  awk -v l="$label" -v s="$start" -v e="$end" -v z="$size" \
-    'BEGIN { printf "ffmpeg    75 frames  wall %.2f s  size %.2f MB  (%s)\n", e - s, z / 1e6, l }'
+  echo "$times" | awk -v l="$label" -v z="$size" \
+    '{ printf "ffmpeg    75 frames  wall %.2f s  cpu %.2f s  size %.2f MB  (%s)\n", $1, $2 + $3, z / 1e6, l }'
 }
 if command -v ffmpeg >/dev/null; then
   graph="split[a][b];[a]palettegen[p];[b][p]paletteuse"
