@@ -21,6 +21,8 @@ echo "== item stores"
 "$root/bench/frontend/run-store-bench.sh"
 echo "== project files"
 "$root/bench/frontend/projects/run.sh"
+echo "== recording (GIF encode, voice CPU)"
+"$root/bench/recording/run.sh" "$build"
 echo "== text recognition"
 "$root/bench/ocr/run.sh" "$build"
 uptime

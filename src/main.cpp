@@ -13,8 +13,10 @@
 
 #include "context/app_context.h"
 #include "platform/linux/gtk_host.h"
+#include "platform/linux/pulse_audio_input.h"
 #include "platform/linux/shell_services.h"
 #include "platform/linux/x11_desktop_windows.h"
+#include "platform/linux/x11_pointer.h"
 #include "platform/linux/x11_screen.h"
 #include "platform/linux/x11_screen_pointer.h"
 #include "src/capture/capture_commands.h"
@@ -22,6 +24,7 @@
 #include "src/capture/capture_core.h"
 #include "src/capture/excluding_source.h"
 #include "src/eyedropper/eyedropper_commands.h"
+#include "src/gif_recorder/gif_commands.h"
 #include "src/jump_list/jump_list.h"
 #include "src/lib/app_state.h"
 #include "src/lib/autostart.h"
@@ -38,6 +41,7 @@
 #include "src/lib/task_pool.h"
 #include "src/lib/tray_menu.h"
 #include "src/scrolling_capture/scrolling_commands.h"
+#include "src/voice_recorder/voice_commands.h"
 
 namespace vantorel {
 namespace {
@@ -152,6 +156,8 @@ int run(int argc, char** argv) {
   register_eyedropper_commands(commands, {shell, clipboard, platform::make_x11_screen_source(),
                                           [] { return platform::make_x11_screen_pointer(); },
                                           [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }, {}});
+  register_voice_commands(commands, platform::make_pulse_audio_input());
+  register_gif_commands(commands, platform::make_x11_screen_source(), platform::make_x11_pointer_source);
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

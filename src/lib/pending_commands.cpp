@@ -113,10 +113,6 @@ void register_pending_commands(CommandRegistry& r) {
   });
   pending(r, "finish_annotated_encode");
   pending(r, "cancel_annotated_encode");
-  pending(r, "start_voice_recording", [](const CommandArgs& a) { a.optional<std::string>("audioDeviceId"); });
-  for (const char* n : {"stop_voice_recording", "pause_voice_recording", "resume_voice_recording",
-                        "cancel_voice_recording"})
-    pending(r, n);
   pending(r, "start_video_recording", [](const CommandArgs& a) {
     a.required_with("region", [](const nlohmann::json& v) {
       read_region(v);
@@ -129,19 +125,6 @@ void register_pending_commands(CommandRegistry& r) {
   for (const char* n : {"stop_video_recording", "pause_video_recording", "resume_video_recording",
                         "cancel_video_recording", "get_audio_devices"})
     pending(r, n);
-  pending(r, "start_gif_recording", [](const CommandArgs& a) {
-    a.required_with("region", [](const nlohmann::json& v) {
-      read_region(v);
-      return 0;
-    });
-    a.required<std::uint32_t>("fps");
-  });
-  for (const char* n : {"stop_gif_recording", "pause_gif_recording", "resume_gif_recording", "cancel_gif_recording"})
-    pending(r, n);
-  pending(r, "save_recorded_file", [](const CommandArgs& a) {
-    a.required<std::string>("srcPath");
-    a.required<std::string>("dstPath");
-  });
   pending(r, "show_region_border", [](const CommandArgs& a) {
     a.required<std::int32_t>("x");
     a.required<std::int32_t>("y");

@@ -5,10 +5,14 @@
 #include "platform/fakes/fake_desktop_windows.h"
 #include "platform/fakes/fake_plugin_services.h"
 #include "platform/fakes/fake_shell_services.h"
+#include "platform/fakes/fake_audio_input.h"
+#include "platform/fakes/fake_screen.h"
 #include "platform/fakes/fake_window_host.h"
+#include "src/gif_recorder/gif_commands.h"
 #include "src/lib/command_table.h"
 #include "src/eyedropper/eyedropper_commands.h"
 #include "src/scrolling_capture/scrolling_commands.h"
+#include "src/voice_recorder/voice_commands.h"
 
 namespace vantorel::testing {
 
@@ -36,6 +40,8 @@ struct CommandHarness {
     register_eyedropper_commands(registry, {windows, clipboard, nullptr, [] () -> std::unique_ptr<platform::ScreenPointer> {
                                               throw platform::ScreenError("no screen in the command tests");
                                             }, [](std::chrono::milliseconds) {}, {}});
+    register_voice_commands(registry, std::make_shared<platform::FakeAudioInput>());
+    register_gif_commands(registry, std::make_shared<platform::FakeScreen>(640, 480), {});
   }
 
   // nullopt: the dispatcher did not know the name.

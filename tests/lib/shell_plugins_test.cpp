@@ -6,6 +6,7 @@
 #include "platform/fakes/fake_plugin_services.h"
 #include "src/capture/base64.h"
 #include "src/lib/plugins/shell_plugins.h"
+#include "src/lib/recording_files.h"
 #include "tests/lib/command_harness.h"
 
 namespace vantorel {
@@ -90,6 +91,7 @@ TEST_F(PluginHarness, FilesInsideScopeAndDialogPicks) {
   const std::string outside = (root / "outside/export.pdf").string();
   w.headers["path"] = outside;
   EXPECT_EQ(send(w).body, "forbidden path: " + outside);
+  EXPECT_FALSE(was_chosen_save_path(outside));
   dialogs.next_save = outside;
   EXPECT_EQ(call("plugin:dialog|save", {{"defaultPath", "x.pdf"}, {"filters", {{{"name", "PDF"}, {"extensions", {"pdf"}}}}}}).body,
             json(outside).dump());
@@ -97,6 +99,8 @@ TEST_F(PluginHarness, FilesInsideScopeAndDialogPicks) {
   EXPECT_EQ(dialogs.file_requests.back().parent, "main");
   EXPECT_TRUE(send(w).ok);
   EXPECT_TRUE(fs::exists(outside));
+  // A recording may be moved there too.
+  EXPECT_TRUE(was_chosen_save_path(outside));
 
   EXPECT_EQ(call("plugin:fs|remove", {{"path", inside}}).body, "null");
   EXPECT_FALSE(fs::exists(inside));

@@ -8,6 +8,7 @@
 #include "src/capture/base64.h"
 #include "src/lib/general_commands.h"
 #include "src/lib/plugins/window_plugin.h"
+#include "src/lib/recording_files.h"
 
 namespace vantorel {
 
@@ -179,6 +180,7 @@ void register_dialog_plugin(CommandRegistry& r, PluginServices& s) {
     auto picked = s.dialogs.save(o);
     if (!picked) return nullptr;
     s.permissions.admit_picked_file(*picked);
+    remember_chosen_save_path(*picked);
     return *picked;
   });
   add(r, "plugin:dialog|message", A, [&s](CommandContext& ctx) -> json {

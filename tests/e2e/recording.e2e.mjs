@@ -1,0 +1,113 @@
+// The GIF and voice recorders in the real app: real X11 grabs and a private PulseAudio daemon
+// with a test microphone.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { runCases, startApp, startDisplay } from './harness.mjs';
+
+const binary = process.argv[2];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const json = { 'Content-Type': 'application/json' };
+
+// A daemon that never exits when idle, with a null output whose monitor feeds a test microphone.
+async function startPulse() {
+  const dir = mkdtempSync(join(tmpdir(), 'vantorel-e2e-pulse-'));
+  mkdirSync(join(dir, 'runtime'));
+  mkdirSync(join(dir, 'home'));
+  chmodSync(join(dir, 'runtime'), 0o700);
+  const socket = join(dir, 'runtime', 'native');
+  writeFileSync(
+    join(dir, 'test.pa'),
+    [
+      'load-module module-null-sink sink_name=nullsink rate=48000 channels=2',
+      `load-module module-remap-source source_name=testmic master=nullsink.monitor source_properties='device.description="Test Microphone"'`,
+      'set-default-source testmic',
+      `load-module module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
+    ].join('\n') + '\n',
+  );
+  const env = { ...process.env, XDG_RUNTIME_DIR: join(dir, 'runtime'), HOME: join(dir, 'home') };
+  const proc = spawn(
+    'pulseaudio',
+    ['-n', '-F', join(dir, 'test.pa'), '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no', '--realtime=no', '--high-priority=no'],
+    { env, stdio: 'ignore' },
+  );
+  const server = `unix:${socket}`;
+  for (let i = 0; i < 100; i++) {
+    if (spawnSync('pactl', ['info'], { env: { ...process.env, PULSE_SERVER: server }, stdio: 'ignore' }).status === 0) {
+      return { server, stop: () => { proc.kill(); rmSync(dir, { recursive: true, force: true }); } };
+    }
+    await sleep(100);
+  }
+  proc.kill();
+  throw new Error('PulseAudio did not start');
+}
+
+const screen = await startDisplay({ width: 1280, height: 720 });
+const pulse = await startPulse();
+const temp = mkdtempSync(join(tmpdir(), 'vantorel-e2e-rec-'));
+let app;
+try {
+  app = await startApp(binary, screen.display, { PULSE_SERVER: pulse.server, TMPDIR: temp });
+  await app.open('app://localhost/index.html');
+  const invoke = (command, args) =>
+    app.run((c, a, h) => window.__VANTOREL__.invoke(c, JSON.stringify(a), h), command, args, json);
+
+  const ok = await runCases([
+    [
+      'a GIF recording of one second',
+      async () => {
+        assert.deepEqual(await invoke('start_gif_recording', { region: { x: 10, y: 10, width: 320, height: 200 }, fps: 10 }), { ok: null });
+        assert.deepEqual(await invoke('start_gif_recording', { region: [0, 0, 10, 10], fps: 10 }), { err: 'Already recording' });
+        await sleep(1000);
+        const r = (await invoke('stop_gif_recording', {})).ok;
+        assert.ok(r, 'stop answered an error');
+        assert.ok(r.frame_count >= 5 && r.frame_count <= 12, JSON.stringify(r));
+        assert.equal(r.width, 320);
+        assert.equal(readFileSync(r.file_path).subarray(0, 6).toString(), 'GIF89a');
+        assert.equal(statSync(r.file_path).size, r.file_size);
+        assert.ok(r.file_path.startsWith(temp), r.file_path);
+        assert.ok(!spawnSync('ls', [temp]).stdout.toString().includes('gif_frames_'));
+      },
+    ],
+    [
+      'a region beyond the screen is refused',
+      async () => {
+        assert.deepEqual(await invoke('start_gif_recording', { region: [0, 0, 1281, 10], fps: 10 }), {
+          err: 'Region 1281x10 is larger than the screen (1280x720)',
+        });
+      },
+    ],
+    [
+      'a voice recording from the test microphone',
+      async () => {
+        assert.deepEqual(await invoke('start_voice_recording', {}), { ok: null });
+        await sleep(1200);
+        const r = (await invoke('stop_voice_recording', {})).ok;
+        assert.ok(r, 'stop answered an error');
+        assert.ok(existsSync(r.file_path));
+        const wav = readFileSync(r.file_path);
+        assert.equal(wav.subarray(0, 4).toString(), 'RIFF');
+        assert.equal(wav.readUInt32LE(24), 48000);
+        assert.equal(wav.readUInt16LE(22), 2);
+        assert.equal(wav.length, r.file_size);
+        assert.ok(r.duration_ms > 900 && r.duration_ms < 2000, JSON.stringify(r));
+      },
+    ],
+    [
+      'save_recorded_file moves only the app’s recordings, to paths picked in a dialog',
+      async () => {
+        const r = await invoke('save_recorded_file', { srcPath: '/etc/hostname', dstPath: join(temp, 'x') });
+        assert.equal(r.err, 'Failed to save: /etc/hostname is not a recording of this app');
+        assert.ok(existsSync('/etc/hostname'));
+      },
+    ],
+  ]);
+  process.exitCode = ok ? 0 : 1;
+} finally {
+  await app?.close();
+  pulse.stop();
+  screen.stop();
+  rmSync(temp, { recursive: true, force: true });
+}

@@ -1,0 +1,92 @@
+// The voice commands against a private PulseAudio daemon with a paced test microphone.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/linux/pulse_audio_input.h"
+#include "pulse_fixture.h"
+#include "src/voice_recorder/voice_commands.h"
+#include "tests/lib/command_harness.h"
+
+namespace vantorel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class VoicePulseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!daemon_.running()) GTEST_SKIP() << "no PulseAudio daemon could be started";
+    register_voice_commands(harness_.registry, platform::make_pulse_audio_input());
+  }
+  void TearDown() override { harness_.call("cancel_voice_recording"); }
+
+  CommandReply call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
+    return *harness_.call(name, std::move(args));
+  }
+
+  testing::PulseDaemon daemon_;
+  testing::CommandHarness harness_;
+};
+
+TEST_F(VoicePulseTest, RecordPauseRecordStop) {
+  ASSERT_TRUE(call("start_voice_recording", {{"audioDeviceId", nullptr}}).ok);
+  const auto second = call("start_voice_recording");
+  EXPECT_FALSE(second.ok);
+  EXPECT_EQ(second.body, "Voice recording already in progress");
+
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(call("pause_voice_recording").ok);
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(call("resume_voice_recording").ok);
+  std::this_thread::sleep_for(1s);
+  const auto stop = call("stop_voice_recording");
+  ASSERT_TRUE(stop.ok) << stop.body;
+
+  const auto result = nlohmann::json::parse(stop.body);
+  const std::string path = result["file_path"];
+  const std::uint64_t size = result["file_size"];
+  const std::uint64_t duration = result["duration_ms"];
+  EXPECT_NEAR(static_cast<double>(duration), 2000.0, 300.0);
+  EXPECT_EQ(result["size_limit_reached"], false);
+
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(bytes.size(), size);
+  ASSERT_GE(bytes.size(), 44u);
+  const auto u32 = [&](std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+  };
+  EXPECT_EQ(u32(24), 48000u);                // the test microphone's rate
+  EXPECT_EQ(bytes[22] | bytes[23] << 8, 2);  // and its channels
+  EXPECT_EQ(u32(40), size - 44);             // 44 + 2n
+  EXPECT_EQ((size - 44) % 4, 0u);            // whole stereo frames
+  // The paused second holds no sound; the server may deliver the first data late, never early.
+  const double audio_ms = (size - 44) / 4.0 / 48.0;
+  EXPECT_LE(audio_ms, duration + 250.0);
+  EXPECT_GT(audio_ms, 500.0);
+  std::filesystem::remove(path);
+}
+
+TEST_F(VoicePulseTest, UnsupportedFormatAndMissingDeviceGiveTheirTexts) {
+  auto wide = call("start_voice_recording", {{"audioDeviceId", "Wide Microphone"}});
+  EXPECT_FALSE(wide.ok);
+  EXPECT_EQ(wide.body, "Unsupported sample format: s24le");
+
+  ASSERT_TRUE(daemon_.pactl("set-default-source nullsink.monitor"));
+  auto none = call("start_voice_recording", {{"audioDeviceId", "none"}});
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(none.body, "No default input device");
+  auto missing = call("start_voice_recording", {{"audioDeviceId", "Gone Mic"}});
+  EXPECT_EQ(missing.body, "Audio device not found: Gone Mic");
+
+  daemon_.kill_daemon();
+  auto refused = call("start_voice_recording");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.body, "Connection refused");
+}
+
+}  // namespace
+}  // namespace vantorel
