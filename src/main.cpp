@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "context/app_context.h"
+#include "platform/linux/ffmpeg_mp4_encoder.h"
 #include "platform/linux/gtk_host.h"
 #include "platform/linux/shell_services.h"
+#include "platform/linux/x11_frame_grabber.h"
 #include "platform/linux/x11_screen.h"
+#include "src/annotated_encoder/annotated_encoder_commands.h"
+#include "src/capture/base64.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/capture_core.h"
 #include "src/capture/excluding_source.h"
@@ -33,6 +37,7 @@
 #include "src/lib/startup.h"
 #include "src/lib/task_pool.h"
 #include "src/lib/tray_menu.h"
+#include "src/native_recorder/native_recorder_commands.h"
 
 namespace vantorel {
 namespace {
@@ -140,6 +145,17 @@ int run(int argc, char** argv) {
   GeneralServices general{autostart, desktop, work_area, printer};
   register_all_commands(commands, general);
   register_capture_commands(commands);
+  register_native_recorder_commands(
+      commands, {[] { return platform::make_x11_frame_grabber(); }, platform::make_ffmpeg_mp4_encoder, {},
+                 [&shell](const std::string& e, const nlohmann::json& p) { shell.emit(e, p); },
+                 std::filesystem::temp_directory_path()});
+  register_annotated_encoder_commands(
+      commands, {platform::make_ffmpeg_mp4_encoder,
+                 [&permissions](const std::string& path) {
+                   return annotated_encoder::in_recordings_folder(path, std::filesystem::temp_directory_path()) ||
+                          permissions.admit_path("annotated-export", path).has_value();
+                 },
+                 [](std::string_view text) { return capture::base64_decode(text); }});
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

@@ -2,9 +2,6 @@
 // the real body will, so a caller sees the same argument errors now and later, and then refuses
 // with "{name} is not available yet". An area that lands registers its bodies after these and
 // deletes its block here.
-#include <cmath>
-#include <cstdlib>
-
 #include "src/lib/command_table.h"
 
 namespace vantorel {
@@ -50,15 +47,6 @@ void rect_u32(const CommandArgs& a) {
   a.required<std::uint32_t>("height");
 }
 
-bool printable_number(const std::string& text) {
-  if (text.empty()) return false;
-  for (unsigned char c : text)
-    if (c < 0x21 || c > 0x7e) return false;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(v);
-}
-
 }  // namespace
 
 void register_pending_commands(CommandRegistry& r) {
@@ -97,46 +85,9 @@ void register_pending_commands(CommandRegistry& r) {
   pending(r, "pick_screen_color");
 
   // recording
-  pending(r, "start_annotated_encode", [](const CommandArgs& a) {
-    a.required<std::string>("outputPath");
-    a.required<std::uint32_t>("width");
-    a.required<std::uint32_t>("height");
-    a.required<std::uint32_t>("fps");
-    a.optional_with("audio", [](const nlohmann::json& v) {
-      read_field<std::uint32_t>(v, "sampleRate");
-      read_field<std::uint32_t>(v, "channels");
-      return 0;
-    });
-  });
-  r.add({"push_annotated_frame", CommandMode::Sync, [](CommandContext& ctx) -> nlohmann::json {
-           const auto& headers = ctx.request.headers;
-           auto ts = headers.find("x-ts-ms");
-           if (ts == headers.end() || !printable_number(ts->second))
-             throw CommandError("push_annotated_frame: missing/invalid x-ts-ms header");
-           if (!ctx.request.is_raw) throw CommandError("push_annotated_frame: expected a raw RGBA body");
-           throw CommandError("push_annotated_frame is not available yet");
-         }});
-  pending(r, "push_annotated_audio", [](const CommandArgs& a) {
-    a.required<std::string>("pcmBase64");
-    a.required<double>("timestampMs");
-  });
-  pending(r, "finish_annotated_encode");
-  pending(r, "cancel_annotated_encode");
   pending(r, "start_voice_recording", [](const CommandArgs& a) { a.optional<std::string>("audioDeviceId"); });
   for (const char* n : {"stop_voice_recording", "pause_voice_recording", "resume_voice_recording",
                         "cancel_voice_recording"})
-    pending(r, n);
-  pending(r, "start_video_recording", [](const CommandArgs& a) {
-    a.required_with("region", [](const nlohmann::json& v) {
-      read_region(v);
-      return 0;
-    });
-    a.required<std::uint32_t>("fps");
-    a.required<std::uint32_t>("quality");
-    a.optional<std::string>("audioDeviceId");
-  });
-  for (const char* n : {"stop_video_recording", "pause_video_recording", "resume_video_recording",
-                        "cancel_video_recording", "get_audio_devices"})
     pending(r, n);
   pending(r, "start_gif_recording", [](const CommandArgs& a) {
     a.required_with("region", [](const nlohmann::json& v) {

@@ -4,7 +4,9 @@
 
 #include "platform/fakes/fake_shell_services.h"
 #include "platform/fakes/fake_window_host.h"
+#include "src/annotated_encoder/annotated_encoder_commands.h"
 #include "src/lib/command_table.h"
+#include "src/native_recorder/native_recorder_commands.h"
 
 namespace vantorel::testing {
 
@@ -22,7 +24,11 @@ struct CommandHarness {
   GeneralServices services{autostart, desktop, work_area, printer};
   CommandRegistry registry;
 
-  CommandHarness() { register_all_commands(registry, services); }
+  CommandHarness() {
+    register_all_commands(registry, services);
+    register_native_recorder_commands(registry, {});
+    register_annotated_encoder_commands(registry, {});
+  }
 
   // nullopt: the dispatcher did not know the name.
   std::optional<CommandReply> send(CommandRequest req) {
