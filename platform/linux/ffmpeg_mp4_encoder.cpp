@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -253,6 +254,8 @@ class FfmpegMp4Encoder : public VideoEncoder {
       const int r = avcodec_receive_packet(c, packet_.get());
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
       check(r, "Cannot encode");
+      // Pictures last one tick unless told otherwise, so the last one counts in the duration.
+      if (c == video_.get() && packet_->duration == 0) packet_->duration = 1;
       av_packet_rescale_ts(packet_.get(), c->time_base, st->time_base);
       packet_->stream_index = st->index;
       check(av_interleaved_write_frame(fmt_, packet_.get()), "Cannot write to the MP4 file");
@@ -314,6 +317,12 @@ class FfmpegMp4Encoder : public VideoEncoder {
 }  // namespace
 
 std::unique_ptr<VideoEncoder> make_ffmpeg_mp4_encoder(const VideoEncoderSettings& settings, const std::string& path) {
+  // The libraries' own chatter (x264's statistics at every close) is not for the app's output.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_ERROR);
+    return true;
+  }();
+  (void)quiet;
   return std::make_unique<FfmpegMp4Encoder>(settings, path);
 }
 
