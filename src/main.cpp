@@ -14,6 +14,7 @@
 #include "context/app_context.h"
 #include "platform/linux/ffmpeg_mp4_encoder.h"
 #include "platform/linux/gtk_host.h"
+#include "platform/linux/pulse_audio_input.h"
 #include "platform/linux/shell_services.h"
 #include "platform/linux/x11_frame_grabber.h"
 #include "platform/linux/x11_screen.h"
@@ -37,6 +38,7 @@
 #include "src/lib/startup.h"
 #include "src/lib/task_pool.h"
 #include "src/lib/tray_menu.h"
+#include "src/native_recorder/microphone.h"
 #include "src/native_recorder/native_recorder_commands.h"
 
 namespace vantorel {
@@ -146,7 +148,8 @@ int run(int argc, char** argv) {
   register_all_commands(commands, general);
   register_capture_commands(commands);
   register_native_recorder_commands(
-      commands, {[] { return platform::make_x11_frame_grabber(); }, platform::make_ffmpeg_mp4_encoder, {},
+      commands, {[] { return platform::make_x11_frame_grabber(); }, platform::make_ffmpeg_mp4_encoder,
+                 native_recorder::microphone_access(platform::make_pulse_audio_input()),
                  [&shell](const std::string& e, const nlohmann::json& p) { shell.emit(e, p); },
                  std::filesystem::temp_directory_path()});
   register_annotated_encoder_commands(

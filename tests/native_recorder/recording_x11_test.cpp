@@ -1,1 +1,121 @@
+// Whole recordings of a private Xvfb screen with a private PulseAudio microphone, checked with
+// ffprobe and by decoding.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "media_probe.h"
+#include "platform/linux/ffmpeg_mp4_encoder.h"
+#include "platform/linux/pulse_audio_input.h"
+#include "platform/linux/x11_frame_grabber.h"
+#include "pulse_fixture.h"
+#include "src/native_recorder/microphone.h"
+#include "src/native_recorder/video_recorder.h"
+#include "xvfb.h"
+
+namespace vantorel::native_recorder {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+testing::XvfbServer& screen() {
+  static testing::XvfbServer s(800, 600);
+  return s;
+}
+
+struct Recording {
+  testing::PulseDaemon pulse;
+  fs::path dir;
+  std::unique_ptr<VideoRecorder> recorder;
+
+  Recording() {
+    char tmpl[] = "/tmp/vantorel-recording-XXXXXX";
+    dir = mkdtemp(tmpl);
+    RecorderPlatform p;
+    const std::string display = screen().name();
+    p.grabber = [display] { return platform::make_x11_frame_grabber(display); };
+    p.encoder = platform::make_ffmpeg_mp4_encoder;
+    p.microphone = microphone_access(platform::make_pulse_audio_input());
+    p.temp_folder = dir;
+    recorder = std::make_unique<VideoRecorder>(p);
+  }
+  ~Recording() {
+    recorder.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+TEST(ScreenRecording, ThreeSecondsOfRegionWithMicrophone) {
+  ASSERT_TRUE(screen().running());
+  Recording rec;
+  if (!rec.pulse.running()) GTEST_SKIP() << "no PulseAudio daemon";
+  screen().fill(0, 0, 800, 600, 0x404040);
+  screen().fill(100, 80, 320, 120, 0xff0000);   // red over
+  screen().fill(100, 200, 320, 120, 0x0000ff);  // blue
+  rec.recorder->start({100, 80, 320, 240}, 30, 23, "Test Microphone");
+  std::this_thread::sleep_for(3s);
+  const auto result = rec.recorder->stop();
+  EXPECT_FALSE(result.audio_error) << *result.audio_error;
+
+  const auto p = testing::ffprobe(result.file_path);
+  ASSERT_EQ(p.exit_code, 0) << p.errors;
+  EXPECT_EQ(p.errors, "");
+  EXPECT_EQ(p.video["codec_name"], "h264");
+  EXPECT_EQ(p.video["pix_fmt"], "yuv420p");
+  EXPECT_EQ(p.video["width"], 320);
+  EXPECT_EQ(p.video["height"], 240);
+  EXPECT_EQ(std::stoull(p.video["nb_read_frames"].get<std::string>()), rec.recorder->frame_count());
+  EXPECT_NEAR(testing::rate_of(p.video["avg_frame_rate"]), 30.0, 3.0);
+  EXPECT_NEAR(p.duration, result.duration_ms / 1000.0, 0.3);
+  EXPECT_EQ(p.audio["codec_name"], "aac");
+  EXPECT_EQ(p.audio["sample_rate"], "48000");
+  EXPECT_EQ(p.audio["channels"], 2);
+  const auto sound = testing::decode_audio(result.file_path);
+  EXPECT_NEAR(testing::tone_hz(sound.first_channel, sound.sample_rate), 1000.0, 20.0);
+  const auto top = testing::first_frame_pixel(result.file_path, 160, 40);
+  const auto bottom = testing::first_frame_pixel(result.file_path, 160, 200);
+  EXPECT_GT(top[0], 200);
+  EXPECT_LT(top[2], 60);
+  EXPECT_GT(bottom[2], 200);
+  EXPECT_LT(bottom[0], 60);
+}
+
+TEST(ScreenRecording, APauseLeavesItsTimeOut) {
+  ASSERT_TRUE(screen().running());
+  Recording rec;
+  rec.recorder->start({0, 0, 160, 128}, 30, 28, std::nullopt);
+  std::this_thread::sleep_for(1500ms);
+  rec.recorder->pause();
+  std::this_thread::sleep_for(1500ms);
+  rec.recorder->resume();
+  std::this_thread::sleep_for(1500ms);
+  const auto result = rec.recorder->stop();
+  EXPECT_NEAR(result.duration_ms, 3000.0, 300.0);
+  const auto p = testing::ffprobe(result.file_path);
+  ASSERT_EQ(p.exit_code, 0) << p.errors;
+  EXPECT_NEAR(p.duration, 3.0, 0.3);
+  EXPECT_TRUE(p.audio.is_null());
+}
+
+TEST(ScreenRecording, RegionReachingPastTheEdgeRecordsWhatIsOnScreen) {
+  ASSERT_TRUE(screen().running());
+  Recording rec;
+  screen().fill(0, 0, 800, 600, 0x00ff00);
+  rec.recorder->start({736, 536, 128, 128}, 30, 23, std::nullopt);  // half of it beyond the screen
+  std::this_thread::sleep_for(500ms);
+  const auto result = rec.recorder->stop();
+  const auto p = testing::ffprobe(result.file_path);
+  ASSERT_EQ(p.exit_code, 0) << p.errors;
+  EXPECT_EQ(p.video["width"], 128);
+  const auto inside = testing::first_frame_pixel(result.file_path, 20, 20);
+  const auto beyond = testing::first_frame_pixel(result.file_path, 100, 100);
+  EXPECT_GT(inside[1], 200);
+  EXPECT_LT(beyond[1], 40);
+}
+
+}  // namespace
+}  // namespace vantorel::native_recorder
