@@ -18,9 +18,10 @@ class FrameGrabber {
   virtual ScreenRect primary_monitor() = 0;
   // The whole screen that grabs may cover.
   virtual ScreenRect bounds() = 0;
-  // Writes `rect` (inside bounds()) into `dst`: BGRA (the fourth byte undefined), top row first,
-  // `stride` bytes from one row to the next. Throws ScreenError.
-  virtual void grab(const ScreenRect& rect, std::uint8_t* dst, std::size_t stride) = 0;
+  // Writes `rect` (inside bounds()) into `dst`: BGRA (the fourth byte undefined), the top row at
+  // `dst` and each next row `stride` bytes on; a negative stride stores the picture bottom row
+  // first, as encoders take it. Throws ScreenError.
+  virtual void grab(const ScreenRect& rect, std::uint8_t* dst, std::ptrdiff_t stride) = 0;
 };
 
 using FrameGrabberFactory = std::function<std::unique_ptr<FrameGrabber>()>;

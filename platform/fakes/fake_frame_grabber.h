@@ -27,7 +27,7 @@ class FakeFrameGrabber : public FrameGrabber {
   explicit FakeFrameGrabber(FakeFrameGrabberState& s) : s_(s) {}
   ScreenRect primary_monitor() override { return s_.primary; }
   ScreenRect bounds() override { return s_.bounds; }
-  void grab(const ScreenRect& rect, std::uint8_t* dst, std::size_t stride) override {
+  void grab(const ScreenRect& rect, std::uint8_t* dst, std::ptrdiff_t stride) override {
     if (s_.grab_error) throw ScreenError(*s_.grab_error);
     {
       std::lock_guard lock(s_.mutex);
@@ -35,7 +35,7 @@ class FakeFrameGrabber : public FrameGrabber {
     }
     const std::uint32_t px = s_.bgra.load();
     for (std::uint32_t y = 0; y < rect.height; ++y)
-      for (std::uint32_t x = 0; x < rect.width; ++x) std::memcpy(dst + y * stride + x * 4, &px, 4);
+      for (std::uint32_t x = 0; x < rect.width; ++x) std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * stride + x * 4, &px, 4);
     ++s_.grabs;
   }
 

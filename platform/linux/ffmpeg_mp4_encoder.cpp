@@ -157,8 +157,9 @@ class FfmpegMp4Encoder : public VideoEncoder {
     c->framerate = AVRational{static_cast<int>(s_.fps), 1};
     c->sample_aspect_ratio = AVRational{1, 1};
     c->bit_rate = s_.bit_rate;
-    // One key frame a second: a fragment ends at each, which bounds what a crash can lose.
-    c->gop_size = static_cast<int>(s_.fps);
+    // Key frames every two seconds keep seeks in the editor short; fragments are cut every
+    // second regardless (see open_file), which bounds what a crash can lose.
+    c->gop_size = static_cast<int>(s_.fps) * 2;
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
     c->colorspace = AVCOL_SPC_BT709;
@@ -213,6 +214,7 @@ class FfmpegMp4Encoder : public VideoEncoder {
       AVDictionary* opts = nullptr;
       if (s_.crash_safe) {
         av_dict_set(&opts, "movflags", "+frag_keyframe+delay_moov+default_base_moof", 0);
+        av_dict_set(&opts, "frag_duration", "1000000", 0);
         fmt_->flush_packets = 1;
       } else {
         av_dict_set(&opts, "movflags", "+faststart", 0);

@@ -45,7 +45,7 @@ void quiet(Display* dpy, bool on) {
 // Composites the pointer image (premultiplied ARGB, one `unsigned long` per pixel) onto a BGRA
 // frame whose top-left corner is (ox, oy) on the screen.
 void draw_cursor(const XFixesCursorImage& c, std::int32_t ox, std::int32_t oy, std::uint32_t width,
-                 std::uint32_t height, std::uint8_t* dst, std::size_t stride) {
+                 std::uint32_t height, std::uint8_t* dst, std::ptrdiff_t stride) {
   const std::int64_t left = std::int64_t{c.x} - c.xhot - ox;
   const std::int64_t top = std::int64_t{c.y} - c.yhot - oy;
   for (int cy = 0; cy < c.height; ++cy) {
@@ -58,7 +58,7 @@ void draw_cursor(const XFixesCursorImage& c, std::int32_t ox, std::int32_t oy, s
       const auto argb = static_cast<std::uint32_t>(c.pixels[cy * c.width + cx] & 0xffffffffUL);
       const std::uint32_t a = argb >> 24;
       if (a == 0) continue;
-      std::uint8_t* p = dst + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
+      std::uint8_t* p = dst + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4;
       const std::uint32_t inv = 255 - a;
       p[0] = static_cast<std::uint8_t>((argb & 0xff) + (p[0] * inv + 127) / 255);
       p[1] = static_cast<std::uint8_t>(((argb >> 8) & 0xff) + (p[1] * inv + 127) / 255);
@@ -114,13 +114,12 @@ class X11FrameGrabber : public FrameGrabber {
     return {0, 0, static_cast<std::uint32_t>(DisplayWidth(dpy_, s)), static_cast<std::uint32_t>(DisplayHeight(dpy_, s))};
   }
 
-  void grab(const ScreenRect& rect, std::uint8_t* dst, std::size_t stride) override {
+  void grab(const ScreenRect& rect, std::uint8_t* dst, std::ptrdiff_t stride) override {
     if (rect.width == 0 || rect.height == 0) return;
     ensure_image(rect.width, rect.height);
-    XSync(dpy_, False);
+    // XShmGetImage waits for its reply, and an error arrives in its place: no extra round trips.
     t_error = 0;
     const Bool ok = XShmGetImage(dpy_, DefaultRootWindow(dpy_), image_, rect.x, rect.y, AllPlanes);
-    XSync(dpy_, False);
     if (!ok || t_error != 0) {
       t_error = 0;
       throw ScreenError("XShmGetImage failed");
@@ -128,7 +127,7 @@ class X11FrameGrabber : public FrameGrabber {
     const std::size_t row = static_cast<std::size_t>(rect.width) * 4;
     if (image_->bits_per_pixel != 32) throw ScreenError("Screen recording needs a 24- or 32-bit screen");
     for (std::uint32_t y = 0; y < rect.height; ++y)
-      std::memcpy(dst + y * stride, image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line, row);
+      std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * stride, image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line, row);
     if (cursor_) {
       if (XFixesCursorImage* c = XFixesGetCursorImage(dpy_)) {
         draw_cursor(*c, rect.x, rect.y, rect.width, rect.height, dst, stride);

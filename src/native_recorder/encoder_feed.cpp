@@ -25,19 +25,6 @@ std::int64_t recording_time_hns(std::int64_t ms_since_start, std::uint64_t pause
   return ms * kHnsPerMs;
 }
 
-void reverse_rows(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height) {
-  const std::size_t row = static_cast<std::size_t>(width) * 4;
-  if (height < 2 || pixels.size() < row * height) return;
-  std::vector<std::uint8_t> tmp(row);
-  for (std::uint32_t k = 0; k < height / 2; ++k) {
-    std::uint8_t* a = pixels.data() + row * k;
-    std::uint8_t* b = pixels.data() + row * (height - 1 - k);
-    std::memcpy(tmp.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, tmp.data(), row);
-  }
-}
-
 std::int16_t to_s16(float s) {
   if (std::isnan(s)) return 0;
   const float v = std::clamp(s, -1.0f, 1.0f) * 32767.0f;

@@ -36,10 +36,6 @@ class FrameGate {
 // counted in whole milliseconds and given in 100-ns units; never negative.
 std::int64_t recording_time_hns(std::int64_t ms_since_start, std::uint64_t paused_total_ms);
 
-// Turns a packed image of `width` × 4-byte pixels upside down in place. Leaves a buffer that is
-// shorter than the image, or an image under two rows, as it is.
-void reverse_rows(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height);
-
 // Float samples to signed 16-bit: clamped to [-1, 1], scaled by 32767, truncated; NaN gives 0.
 std::int16_t to_s16(float sample);
 void to_s16(std::span<const float> in, std::vector<std::int16_t>& out);

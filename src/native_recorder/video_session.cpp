@@ -16,7 +16,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct RecorderFrame {
-  std::vector<std::uint8_t> pixels;  // BGRA, top row first, packed
+  std::vector<std::uint8_t> pixels;  // BGRA, bottom row first, packed
   std::int64_t time_hns = 0;
 };
 
@@ -97,10 +97,9 @@ class SessionAccess {
 
 namespace {
 
-void frame_pump(FrameChannel& frames, EncoderSlot& slot, std::uint32_t width, std::uint32_t height) {
+void frame_pump(FrameChannel& frames, EncoderSlot& slot) {
   bool reported = false;
   while (auto f = frames.pop()) {
-    reverse_rows(f->pixels, width, height);
     {
       std::lock_guard lock(slot.mutex);
       if (slot.encoder) {
@@ -151,8 +150,10 @@ void audio_pump(AudioFeed& feed, EncoderSlot& slot, SessionAccess& session) {
 
 // Paces the grabs at the frame rate until the stop message comes. Waiting on the stop between
 // frames (not only when a frame arrives) lets a stop on a still screen answer at once.
+// The grab writes the picture bottom row first (a negative stride from its top row), the order the
+// encoder takes, so no pass over the pixels is spent turning it over.
 void capture_loop(Run& run, SessionAccess& session, platform::FrameGrabber& grabber, const platform::ScreenRect& clip,
-                  std::size_t dst_offset, std::size_t stride, FrameChannel& frames) {
+                  std::size_t top_row_offset, std::size_t row_bytes, FrameChannel& frames) {
   FrameGate gate(run.fps);
   const auto period = std::chrono::nanoseconds(1'000'000'000LL / run.fps);
   auto next = Clock::now();
@@ -161,15 +162,19 @@ void capture_loop(Run& run, SessionAccess& session, platform::FrameGrabber& grab
       std::unique_lock lock(run.mutex);
       if (run.changed.wait_until(lock, next, [&] { return run.stop_requested; })) return;
     }
+    // A frame's arrival is its slot in the schedule: a late wake-up must not make the next,
+    // punctual frame look too soon.
+    const auto slot_time = next;
     const auto now = Clock::now();
     next += period;
-    if (next <= now) next = now + period;  // fell behind: skip what was missed, keep the rhythm
+    // Late frames are caught up; only after a long stall does the rhythm start over.
+    if (now - next > 4 * period) next = now + period;
     if (session.paused()) continue;
-    const auto arrival = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count() / 100;
+    const auto arrival = std::chrono::duration_cast<std::chrono::nanoseconds>(slot_time.time_since_epoch()).count() / 100;
     if (!gate.accept(arrival)) continue;
 
     RecorderFrame frame{frames.take_buffer(), 0};
-    grabber.grab(clip, frame.pixels.data() + dst_offset, stride);
+    grabber.grab(clip, frame.pixels.data() + top_row_offset, -static_cast<std::ptrdiff_t>(row_bytes));
     const auto since_start =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - run.session_start).count();
     frame.time_hns = recording_time_hns(since_start, session.paused_total_ms());
@@ -219,8 +224,9 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
                                       height};
     const platform::ScreenRect clip = platform::intersect(wanted, grabber->bounds());
     if (clip.width == 0 || clip.height == 0) throw platform::ScreenError("The recording region lies outside the screen");
-    const std::size_t dst_offset =
-        static_cast<std::size_t>(clip.y - wanted.y) * stride + static_cast<std::size_t>(clip.x - wanted.x) * 4;
+    // The clip's top row, counted from the picture's top, sits that many rows above the last.
+    const std::size_t top_row_offset = (height - 1 - static_cast<std::size_t>(clip.y - wanted.y)) * stride +
+                                       static_cast<std::size_t>(clip.x - wanted.x) * 4;
 
     MicrophoneFormat format;
     if (run->audio_device) {
@@ -244,7 +250,7 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
       }
     }
 
-    frame_thread = std::thread([&] { frame_pump(frames, slot, width, height); });
+    frame_thread = std::thread([&] { frame_pump(frames, slot); });
 
     platform::VideoEncoderSettings settings;
     settings.width = width;
@@ -263,7 +269,7 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
     } catch (const std::exception& e) {
       throw platform::ScreenError(std::string("New handler error: ") + e.what());
     }
-    capture_loop(*run, session, *grabber, clip, dst_offset, stride, frames);
+    capture_loop(*run, session, *grabber, clip, top_row_offset, stride, frames);
   } catch (const std::exception& e) {
     error = e.what();
   }

@@ -35,28 +35,6 @@ TEST(RecordingTime, LeavesPausesOutAndNeverGoesNegative) {
   EXPECT_EQ(recording_time_hns(std::numeric_limits<std::int64_t>::max(), 0), std::numeric_limits<std::int64_t>::max());
 }
 
-std::vector<std::uint8_t> rows(std::uint32_t height) {
-  std::vector<std::uint8_t> v;
-  for (std::uint32_t r = 0; r < height; ++r)
-    for (int i = 0; i < 8; ++i) v.push_back(static_cast<std::uint8_t>(r));  // 2 pixels a row
-  return v;
-}
-
-TEST(ReverseRows, SwapsAroundTheMiddleRow) {
-  auto five = rows(5);
-  reverse_rows(five, 2, 5);
-  EXPECT_EQ(five, (std::vector<std::uint8_t>{4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2,
-                                             1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
-  auto one = rows(1);
-  reverse_rows(one, 2, 1);
-  EXPECT_EQ(one, rows(1));
-  auto short_buffer = rows(3);
-  short_buffer.pop_back();
-  const auto before = short_buffer;
-  reverse_rows(short_buffer, 2, 3);
-  EXPECT_EQ(short_buffer, before);
-}
-
 TEST(SampleConversion, ClampsScalesAndTruncates) {
   std::vector<std::int16_t> out;
   to_s16(std::vector<float>{1.5f, -2.0f, 0.5f, -0.5f, std::nanf(""), 0.0f, 1.0f}, out);

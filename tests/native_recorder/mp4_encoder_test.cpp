@@ -174,7 +174,7 @@ TEST(Mp4Encoder, CrashSafeFileSurvivesSigkillAndIsRewrittenAtFinish) {
     for (int i = 0;; ++i) {
       enc->send_frame(frame, i * 333'333LL);
       enc->send_audio(tone(1600, 2, 440, 48'000, static_cast<std::size_t>(i) * 1600));
-      if (i == 75) (void)!write(pipe_fds[1], "k", 1);  // past two key frames: two fragments are out
+      if (i == 100) (void)!write(pipe_fds[1], "k", 1);  // fragments are cut every second: two or more are out
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
