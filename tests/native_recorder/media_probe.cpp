@@ -6,6 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -120,16 +121,23 @@ DecodedAudio decode_audio(const std::string& path) {
 
 double tone_hz(const std::vector<float>& samples, int sample_rate) {
   if (samples.size() < 2 || sample_rate <= 0) return 0;
-  std::size_t crossings = 0, first = 0, last = 0;
-  for (std::size_t i = 1; i < samples.size(); ++i) {
-    if (samples[i - 1] < 0 && samples[i] >= 0) {
-      if (crossings == 0) first = i;
-      last = i;
-      ++crossings;
+  // The median of 0.1 s windows: a gap the sound server left under load spoils one window only.
+  const std::size_t window = static_cast<std::size_t>(sample_rate) / 10;
+  std::vector<double> rates;
+  for (std::size_t start = 0; start + window <= samples.size(); start += window) {
+    std::size_t crossings = 0, first = 0, last = 0;
+    for (std::size_t i = start + 1; i < start + window; ++i) {
+      if (samples[i - 1] < 0 && samples[i] >= 0) {
+        if (crossings == 0) first = i;
+        last = i;
+        ++crossings;
+      }
     }
+    if (crossings >= 2) rates.push_back(static_cast<double>(crossings - 1) * sample_rate / static_cast<double>(last - first));
   }
-  if (crossings < 2) return 0;
-  return static_cast<double>(crossings - 1) * sample_rate / static_cast<double>(last - first);
+  if (rates.empty()) return 0;
+  std::nth_element(rates.begin(), rates.begin() + rates.size() / 2, rates.end());
+  return rates[rates.size() / 2];
 }
 
 std::array<int, 3> first_frame_pixel(const std::string& path, int x, int y) {

@@ -29,7 +29,7 @@ struct DecodedAudio {
   std::vector<float> first_channel;
 };
 DecodedAudio decode_audio(const std::string& path);
-// The pitch of a clean tone, from its zero crossings.
+// The pitch of a clean tone, from its zero crossings (the median over 0.1 s windows).
 double tone_hz(const std::vector<float>& samples, int sample_rate);
 
 // RGB of the pixel (x, y) of the video's first decoded picture.
