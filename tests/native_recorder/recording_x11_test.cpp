@@ -2,6 +2,7 @@
 // ffprobe and by decoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -115,6 +116,25 @@ TEST(ScreenRecording, RegionReachingPastTheEdgeRecordsWhatIsOnScreen) {
   const auto beyond = testing::first_frame_pixel(result.file_path, 100, 100);
   EXPECT_GT(inside[1], 200);
   EXPECT_LT(beyond[1], 40);
+}
+
+TEST(ScreenRecording, DevicesAreTheMicrophonesAndAnUnusableOneIsReportedWithTheResult) {
+  ASSERT_TRUE(screen().running());
+  Recording rec;
+  if (!rec.pulse.running()) GTEST_SKIP() << "no PulseAudio daemon";
+  const auto devices = rec.recorder->audio_devices();
+  EXPECT_NE(std::find(devices.begin(), devices.end(), "Test Microphone"), devices.end());
+  EXPECT_NE(std::find(devices.begin(), devices.end(), "Wide Microphone"), devices.end());
+  for (const auto& d : devices) EXPECT_EQ(d.find("Monitor"), std::string::npos) << d;
+
+  rec.recorder->start({0, 0, 128, 128}, 30, 23, "Wide Microphone");  // 24-bit samples
+  std::this_thread::sleep_for(500ms);
+  const auto result = rec.recorder->stop();
+  ASSERT_TRUE(result.audio_error);
+  EXPECT_EQ(*result.audio_error, "Microphone unavailable: the device's sample format s24le is not supported");
+  const auto p = testing::ffprobe(result.file_path);
+  ASSERT_EQ(p.exit_code, 0) << p.errors;
+  EXPECT_GT(std::stoi(p.video["nb_read_frames"].get<std::string>()), 0);
 }
 
 }  // namespace
