@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <thread>
 
@@ -135,6 +140,48 @@ TEST(ScreenRecording, DevicesAreTheMicrophonesAndAnUnusableOneIsReportedWithTheR
   const auto p = testing::ffprobe(result.file_path);
   ASSERT_EQ(p.exit_code, 0) << p.errors;
   EXPECT_GT(std::stoi(p.video["nb_read_frames"].get<std::string>()), 0);
+}
+
+TEST(ScreenRecording, AProcessKilledMidRecordingLeavesAPlayableFile) {
+  ASSERT_TRUE(screen().running());
+  char tmpl[] = "/tmp/vantorel-killed-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  screen().fill(0, 0, 320, 240, 0x2080c0);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string display = screen().name(), folder = dir.string();
+  char* args[] = {const_cast<char*>(RECORDING_PROBE), const_cast<char*>(display.c_str()),
+                  const_cast<char*>(folder.c_str()), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, RECORDING_PROBE, &actions, nullptr, args, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string said;  // the probe's log lines come first
+  char buf[512];
+  ssize_t got = 0;
+  while (said.find("fragments written") == std::string::npos && (got = read(out[0], buf, sizeof buf)) > 0)
+    said.append(buf, static_cast<std::size_t>(got));
+  close(out[0]);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_NE(said.find("fragments written"), std::string::npos) << said;
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  std::string file;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".mp4") file = entry.path().string();
+  ASSERT_FALSE(file.empty());
+  const auto p = testing::ffprobe(file);
+  EXPECT_EQ(p.exit_code, 0) << p.errors;
+  EXPECT_EQ(p.errors, "");
+  EXPECT_GE(std::stoi(p.video.value("nb_read_frames", "0")), 30);  // at least the first second's fragment
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace
