@@ -1,7 +1,6 @@
 // A 10 s 1920x1080 recording at 30 fps of a screen with moving content: our recorder, then
 // ffmpeg's x11grab with libx264 ultrafast at the same bit rate, on the same Xvfb screen.
 // Prints CPU seconds per recorded second, frames, real time and file size for each.
-#include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +17,9 @@
 #include "src/native_recorder/video_recorder.h"
 #include "tests/native_recorder/media_probe.h"
 #include "xvfb.h"
+
+// Last: Xlib's macros (None, Bool) would clash with the test library's names above.
+#include <X11/Xlib.h>
 
 namespace {
 

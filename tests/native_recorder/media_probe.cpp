@@ -157,4 +157,14 @@ std::array<int, 3> first_frame_pixel(const std::string& path, int x, int y) {
   return rgb;
 }
 
+::testing::AssertionResult red_over_blue(const std::string& path, int x, int top_y, int bottom_y) {
+  const auto top = first_frame_pixel(path, x, top_y);
+  const auto bottom = first_frame_pixel(path, x, bottom_y);
+  const bool red = top[0] > 200 && top[2] < 60;
+  const bool blue = bottom[2] > 200 && bottom[0] < 60;
+  if (red && blue) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "top (" << top[0] << "," << top[1] << "," << top[2] << "), bottom ("
+                                       << bottom[0] << "," << bottom[1] << "," << bottom[2] << ")";
+}
+
 }  // namespace vantorel::testing

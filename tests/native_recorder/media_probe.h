@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace vantorel::testing {
@@ -34,5 +35,9 @@ double tone_hz(const std::vector<float>& samples, int sample_rate);
 
 // RGB of the pixel (x, y) of the video's first decoded picture.
 std::array<int, 3> first_frame_pixel(const std::string& path, int x, int y);
+
+// Whether the first picture shows red at (x, top_y) and blue at (x, bottom_y): upright and with
+// red and blue in their places.
+::testing::AssertionResult red_over_blue(const std::string& path, int x, int top_y, int bottom_y);
 
 }  // namespace vantorel::testing

@@ -60,10 +60,7 @@ std::vector<std::int16_t> tone(std::size_t frames, int channels, double hz, int 
 TEST(Mp4Encoder, PicturesKeepTheirSizeCountOrientationAndRate) {
   TempDir dir;
   const auto path = dir.file("pictures.mp4");
-  VideoEncoderSettings s;
-  s.width = 96;
-  s.height = 64;
-  s.fps = 30;
+  const VideoEncoderSettings s{.width = 96, .height = 64, .fps = 30};
   auto enc = make_ffmpeg_mp4_encoder(s, path);
   const auto frame = red_over_blue(96, 64);
   for (int i = 0; i < 30; ++i) enc->send_frame(frame, 5'000'000 + i * 333'333LL);  // the first time is zero
@@ -81,20 +78,13 @@ TEST(Mp4Encoder, PicturesKeepTheirSizeCountOrientationAndRate) {
   EXPECT_NEAR(testing::rate_of(p.video["avg_frame_rate"]), 30.0, 0.5);
   EXPECT_NEAR(p.duration, 1.0, 0.05);
   EXPECT_TRUE(p.audio.is_null());
-  const auto top = testing::first_frame_pixel(path, 48, 8);
-  const auto bottom = testing::first_frame_pixel(path, 48, 56);
-  EXPECT_GT(top[0], 200);
-  EXPECT_LT(top[2], 60);
-  EXPECT_GT(bottom[2], 200);
-  EXPECT_LT(bottom[0], 60);
+  EXPECT_TRUE(testing::red_over_blue(path, 48, 8, 56));
 }
 
 TEST(Mp4Encoder, RepeatedTimesMoveToTheNextTickInsteadOfFailing) {
   TempDir dir;
   const auto path = dir.file("repeat.mp4");
-  VideoEncoderSettings s;
-  s.width = 64;
-  s.height = 64;
+  const VideoEncoderSettings s{.width = 64, .height = 64};
   auto enc = make_ffmpeg_mp4_encoder(s, path);
   const auto frame = red_over_blue(64, 64);
   // A resume in the same millisecond as the last frame, and a time that goes backwards.
@@ -108,12 +98,7 @@ TEST(Mp4Encoder, RepeatedTimesMoveToTheNextTickInsteadOfFailing) {
 TEST(Mp4Encoder, SoundIsLaidEndToEndBySampleCount) {
   TempDir dir;
   const auto path = dir.file("sound.mp4");
-  VideoEncoderSettings s;
-  s.width = 64;
-  s.height = 64;
-  s.audio = true;
-  s.sample_rate = 48'000;
-  s.channels = 2;
+  const VideoEncoderSettings s{.width = 64, .height = 64, .audio = true, .sample_rate = 48'000, .channels = 2};
   auto enc = make_ffmpeg_mp4_encoder(s, path);
   const auto frame = red_over_blue(64, 64);
   for (int i = 0; i < 30; ++i) {
@@ -134,9 +119,7 @@ TEST(Mp4Encoder, SoundIsLaidEndToEndBySampleCount) {
 
 TEST(Mp4Encoder, NoPictureLeavesNoFileAndAnUnwritablePlaceFailsWithItsText) {
   TempDir dir;
-  VideoEncoderSettings s;
-  s.width = 64;
-  s.height = 64;
+  const VideoEncoderSettings s{.width = 64, .height = 64};
   const auto empty = dir.file("empty.mp4");
   auto enc = make_ffmpeg_mp4_encoder(s, empty);
   enc->finish();
@@ -157,12 +140,7 @@ TEST(Mp4Encoder, NoPictureLeavesNoFileAndAnUnwritablePlaceFailsWithItsText) {
 TEST(Mp4Encoder, CrashSafeFileSurvivesSigkillAndIsRewrittenAtFinish) {
   TempDir dir;
   const auto killed = dir.file("killed.mp4");
-  VideoEncoderSettings s;
-  s.width = 128;
-  s.height = 96;
-  s.fps = 30;
-  s.audio = true;
-  s.crash_safe = true;
+  const VideoEncoderSettings s{.width = 128, .height = 96, .fps = 30, .audio = true, .crash_safe = true};
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   const pid_t child = fork();

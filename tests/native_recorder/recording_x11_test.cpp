@@ -82,12 +82,7 @@ TEST(ScreenRecording, ThreeSecondsOfRegionWithMicrophone) {
   EXPECT_EQ(p.audio["channels"], 2);
   const auto sound = testing::decode_audio(result.file_path);
   EXPECT_NEAR(testing::tone_hz(sound.first_channel, sound.sample_rate), 1000.0, 20.0);
-  const auto top = testing::first_frame_pixel(result.file_path, 160, 40);
-  const auto bottom = testing::first_frame_pixel(result.file_path, 160, 200);
-  EXPECT_GT(top[0], 200);
-  EXPECT_LT(top[2], 60);
-  EXPECT_GT(bottom[2], 200);
-  EXPECT_LT(bottom[0], 60);
+  EXPECT_TRUE(testing::red_over_blue(result.file_path, 160, 40, 200));
 }
 
 TEST(ScreenRecording, APauseLeavesItsTimeOut) {
