@@ -105,7 +105,6 @@ class VideoRecorder {
   std::chrono::milliseconds stop_timeout{15'000};
 
  private:
-  friend void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run);
   friend class SessionAccess;
 
   std::uint64_t elapsed_ms_locked(std::chrono::steady_clock::time_point now) const;
