@@ -164,6 +164,9 @@ class FfmpegMp4Encoder : public VideoEncoder {
     c->color_trc = AVCOL_TRC_BT709;
     c->colorspace = AVCOL_SPC_BT709;
     c->color_range = AVCOL_RANGE_MPEG;
+    // x264's default of 1.5 threads a core spends more on switching than it gains here; four
+    // keep a 1080p recording well ahead of real time on this preset.
+    c->thread_count = 4;
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "preset", kX264Preset, 0);
