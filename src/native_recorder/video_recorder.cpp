@@ -145,7 +145,12 @@ RecordingResult VideoRecorder::stop() {
     throw RecorderError("No session found after stopping");
   }
   run->request_stop(false);
-  const bool finished = run->wait_done(stop_timeout);
+  // Completing the file rewrites it once (about 0.3 s per 100 MB here), so long recordings get
+  // a longer wait.
+  std::error_code size_ec;
+  const auto written = std::filesystem::file_size(run->output_path, size_ec);
+  const auto budget = stop_timeout + std::chrono::seconds(size_ec ? 0 : written / 50'000'000);
+  const bool finished = run->wait_done(budget);
 
   RecordingResult result;
   {
@@ -165,7 +170,8 @@ RecordingResult VideoRecorder::stop() {
                         "ms");
   // Only a completed file is a recording: a file still being written is not playable yet.
   if (!finished) {
-    write_log("ERROR", "Video recording did not finish within " + std::to_string(stop_timeout.count()) +
+    write_log("ERROR", "Video recording did not finish within " +
+                           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count()) +
                            " ms: " + result.file_path);
     throw RecorderError("Video recording failed: the recording did not finish in time");
   }

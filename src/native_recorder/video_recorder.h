@@ -101,7 +101,8 @@ class VideoRecorder {
   bool is_paused() const { return is_paused_.load(); }
   std::uint64_t frame_count() const { return frame_count_.load(); }
 
-  // How long stop waits for the recording to be completed (encoder drain and final rewrite).
+  // How long stop waits for the recording to be completed (encoder drain and final rewrite),
+  // plus a second for every 50 MB already written.
   std::chrono::milliseconds stop_timeout{15'000};
 
  private:
