@@ -21,6 +21,9 @@
 #include "src/native_recorder/video_recorder.h"
 #include "xvfb.h"
 
+// Last: Xlib's macros (None, Bool) would clash with the test library's names above.
+#include <X11/Xlib.h>
+
 namespace vantorel::native_recorder {
 namespace {
 
@@ -54,6 +57,48 @@ struct Recording {
     fs::remove_all(dir, ec);
   }
 };
+
+void move_pointer(int x, int y) {
+  Display* dpy = XOpenDisplay(screen().name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  XWarpPointer(dpy, 0, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
+  XSync(dpy, False);
+  XCloseDisplay(dpy);
+}
+
+TEST(FrameGrabber, GrabsBottomRowFirstWithThePointerDrawnIn) {
+  ASSERT_TRUE(screen().running());
+  screen().fill(0, 0, 800, 600, 0x00ff00);
+  screen().fill(0, 0, 800, 10, 0xff0000);  // a red band along the top
+  move_pointer(700, 500);
+  auto grabber = platform::make_x11_frame_grabber(screen().name());
+  const platform::ScreenRect primary = grabber->primary_monitor();
+  EXPECT_EQ(primary.width, 800u);
+  EXPECT_EQ(primary.height, 600u);
+  const platform::ScreenRect bounds = grabber->bounds();
+  EXPECT_EQ(bounds.width, 800u);
+
+  constexpr std::uint32_t w = 64, h = 64;
+  const std::size_t row = w * 4;
+  std::vector<std::uint8_t> up(row * h), down(row * h);
+  grabber->grab({0, 0, w, h}, up.data(), static_cast<std::ptrdiff_t>(row));
+  grabber->grab({0, 0, w, h}, down.data() + row * (h - 1), -static_cast<std::ptrdiff_t>(row));
+  EXPECT_EQ(up[2], 255);                    // B,G,R: red at the top-left
+  EXPECT_EQ(up[row * 20 + 1], 255);         // green below the band
+  EXPECT_EQ(down[row * (h - 1) + 2], 255);  // stored last when bottom row first
+  EXPECT_EQ(down[1], 255);
+
+  // The server leaves the pointer out of grabs; the grabber draws it at its place.
+  std::vector<std::uint8_t> around(row * h);
+  grabber->grab({668, 468, w, h}, around.data(), static_cast<std::ptrdiff_t>(row));
+  int not_green = 0;
+  for (std::size_t i = 0; i < around.size(); i += 4)
+    if (!(around[i] == 0 && around[i + 1] == 255 && around[i + 2] == 0)) ++not_green;
+  EXPECT_GT(not_green, 10);
+  std::vector<std::uint8_t> away(row * h);
+  grabber->grab({100, 100, w, h}, away.data(), static_cast<std::ptrdiff_t>(row));
+  for (std::size_t i = 0; i < away.size(); i += 4) ASSERT_EQ(away[i + 1], 255) << i;
+}
 
 TEST(ScreenRecording, ThreeSecondsOfRegionWithMicrophone) {
   ASSERT_TRUE(screen().running());
