@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/video_encoder.h"
+#include "src/annotated_encoder/export_inputs.h"
 
 namespace vantorel::annotated_encoder {
 
@@ -39,15 +40,6 @@ class ExportError : public std::runtime_error {
 // Limits of a frame side: beyond this no H.264 level applies, and a page could otherwise make
 // the back end allocate gigabytes per frame.
 inline constexpr std::uint32_t kMaxSide = 8192;
-
-// A path directly inside `temp_folder` named like the app's own recordings and exports.
-bool in_recordings_folder(const std::string& path, const std::filesystem::path& temp_folder);
-
-// The header's frame time: visible ASCII (or tabs) that reads wholly as a decimal number.
-std::optional<double> parse_timestamp(std::string_view text);
-
-// Seconds to 100-ns units, truncated; NaN gives 0, out-of-range values saturate.
-std::int64_t seconds_to_hns(double seconds);
 
 struct Channel;
 
