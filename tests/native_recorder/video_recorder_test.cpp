@@ -220,6 +220,19 @@ TEST(VideoRecorder, FailuresOfTheSessionReachTheEventAndTheStopAnswer) {
     }
   }
   {
+    Rig rig;  // every picture refused by the encoder: no file is left, and stop says so
+    rig.encoder.frame_error = "refused";
+    rig.recorder->start({0, 0, 64, 64}, 30, 23, std::nullopt);
+    ASSERT_TRUE(rig.eventually([&] { return rig.recorder->frame_count() >= 2; }));
+    try {
+      rig.recorder->stop();
+      FAIL();
+    } catch (const RecorderError& e) {
+      EXPECT_STREQ(e.what(), "Video recording failed: no data captured");
+    }
+    EXPECT_TRUE(fs::is_empty(rig.dir));
+  }
+  {
     Rig rig;  // no picture: no file, and no success
     rig.screen.grab_error = "grab failed";
     rig.recorder->start({0, 0, 64, 64}, 30, 23, std::nullopt);
