@@ -1,4 +1,4 @@
-// A 10 s 1920x1080 recording at 30 fps of a screen with moving content: our recorder, then
+// A 10 s 1920x1080 recording at 30 fps of a screen whose content scrolls: our recorder, then
 // ffmpeg's x11grab with libx264 ultrafast at the same bit rate, on the same Xvfb screen.
 // Prints CPU seconds per recorded second, frames, real time and file size for each.
 #include <signal.h>
@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/ffmpeg_mp4_encoder.h"
 #include "platform/linux/x11_frame_grabber.h"
@@ -33,25 +35,34 @@ double cpu_seconds(const rusage& r) {
   return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
-// Draws a desktop-like scene with a box sliding across it and a growing bar, 30 times a second.
+// Scrolls a detailed picture sideways by 7 pixels every frame, 30 times a second, with a box
+// sliding over it: every pixel changes, as when a page or a document is scrolled.
 [[noreturn]] void animate(const std::string& display) {
   Display* dpy = XOpenDisplay(display.c_str());
   if (dpy == nullptr) _exit(1);
   const Window root = DefaultRootWindow(dpy);
-  GC gc = XCreateGC(dpy, root, 0, nullptr);
-  for (long i = 0;; ++i) {
-    const int x = static_cast<int>((i * 17) % (1920 - 400));
-    XSetForeground(dpy, gc, 0x30343c);
-    XFillRectangle(dpy, root, gc, 0, 0, 1920, 1080);
-    for (int k = 0; k < 12; ++k) {
-      XSetForeground(dpy, gc, 0x5080b0 + k * 0x081008);
-      XFillRectangle(dpy, root, gc, 40 + k * 150, 60, 120, 90);
+  const int screen = DefaultScreen(dpy);
+  constexpr int kW = 1920 * 2, kH = 1080;
+  // A picture twice the screen's width: small blocks of varied colour, like text and icons.
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kW) * kH);
+  std::uint32_t seed = 12345;
+  for (int by = 0; by < kH; by += 6)
+    for (int bx = 0; bx < kW; bx += 8) {
+      seed = seed * 1664525u + 1013904223u;
+      const std::uint32_t colour = (seed >> 8) & 0xffffff;
+      for (int y = by; y < std::min(by + 6, kH); ++y)
+        for (int x = bx; x < std::min(bx + 8, kW); ++x) pixels[static_cast<std::size_t>(y) * kW + x] = colour;
     }
+  XImage* image = XCreateImage(dpy, DefaultVisual(dpy, screen), DefaultDepth(dpy, screen), ZPixmap, 0,
+                               reinterpret_cast<char*>(pixels.data()), kW, kH, 32, kW * 4);
+  const Pixmap picture = XCreatePixmap(dpy, root, kW, kH, DefaultDepth(dpy, screen));
+  GC gc = XCreateGC(dpy, root, 0, nullptr);
+  XPutImage(dpy, picture, gc, image, 0, 0, 0, 0, kW, kH);
+  for (long i = 0;; ++i) {
+    XCopyArea(dpy, picture, root, gc, static_cast<int>((i * 7) % 1920), 0, 1920, 1080, 0, 0);
     XSetForeground(dpy, gc, 0xe0a030);
-    XFillRectangle(dpy, root, gc, x, 400, 400, 300);
-    XSetForeground(dpy, gc, 0x20c060);
-    XFillRectangle(dpy, root, gc, 0, 1040, static_cast<int>((i * 5) % 1920), 20);
-    XFlush(dpy);
+    XFillRectangle(dpy, root, gc, static_cast<int>((i * 17) % (1920 - 400)), 400, 400, 300);
+    XSync(dpy, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(33));
   }
 }
