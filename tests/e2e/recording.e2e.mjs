@@ -45,6 +45,10 @@ try {
       'a recording made through the app is a finished MP4 that the web view plays',
       async () => {
         const region = { x: 0, y: 0, width: 330, height: 250 };
+        await app.run(() => {
+          window.__progress = [];
+          window.__VANTOREL__.listen('video-recording-progress', (_e, _id, p) => window.__progress.push(p));
+        });
         assert.deepEqual(await invoke('start_video_recording', { region, fps: 30, quality: 23, audioDeviceId: null }), {
           ok: null,
         });
@@ -52,6 +56,11 @@ try {
           err: 'Already recording',
         });
         await sleep(2000);
+        const progress = (await app.run(() => window.__progress)).ok;
+        assert.ok(progress.length >= 5, JSON.stringify(progress));
+        const last = progress[progress.length - 1];
+        assert.equal(last.is_paused, false);
+        assert.ok(last.frame_count > 0 && last.elapsed_ms > 0, JSON.stringify(last));
         const stopped = await invoke('stop_video_recording', {});
         assert.ok(stopped.ok, JSON.stringify(stopped));
         const { file_path: file, file_size: size, duration_ms: ms } = stopped.ok;
