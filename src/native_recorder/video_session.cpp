@@ -23,6 +23,7 @@ struct EncoderSlot {
 
 }  // namespace
 
+// The recording's thread reaches the recorder's shared state only through this door.
 class SessionAccess {
  public:
   explicit SessionAccess(VideoRecorder& r) : r_(r) {}
