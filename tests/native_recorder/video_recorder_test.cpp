@@ -196,6 +196,21 @@ TEST(VideoRecorder, PauseStopsTheClockAndFramesAndLaterFramesContinueTheTimeLine
   EXPECT_LT(result.duration_ms, 400u + 3000u);
 }
 
+TEST(VideoRecorder, StopWhilePausedEndsTheClockAtThePauseAndTheNextRecordingRunsUnpaused) {
+  Rig rig;
+  rig.recorder->start({0, 0, 64, 64}, 30, 23, std::nullopt);
+  ASSERT_TRUE(rig.eventually([&] { return rig.frames_sent() >= 1; }));
+  const auto t0 = Clock::now();
+  rig.recorder->pause();
+  std::this_thread::sleep_for(500ms);
+  const auto result = rig.recorder->stop();
+  EXPECT_LT(result.duration_ms, static_cast<std::uint64_t>((Clock::now() - t0) / 1ms));
+  rig.recorder->start({0, 0, 64, 64}, 30, 23, std::nullopt);
+  EXPECT_FALSE(rig.recorder->is_paused());
+  ASSERT_TRUE(rig.eventually([&] { return rig.recorder->frame_count() >= 2; }));
+  rig.recorder->stop();
+}
+
 TEST(VideoRecorder, FailuresOfTheSessionReachTheEventAndTheStopAnswer) {
   {
     testing::LogCapture log;
