@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "context/app_context.h"
+#include "platform/linux/ffmpeg_mp4_encoder.h"
 #include "platform/linux/gtk_host.h"
 #include "platform/linux/pulse_audio_input.h"
 #include "platform/linux/shell_services.h"
@@ -19,6 +20,9 @@
 #include "platform/linux/x11_pointer.h"
 #include "platform/linux/x11_screen.h"
 #include "platform/linux/x11_screen_pointer.h"
+#include "platform/linux/x11_frame_grabber.h"
+#include "src/annotated_encoder/annotated_encoder_commands.h"
+#include "src/capture/base64.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/base64.h"
 #include "src/capture/capture_core.h"
@@ -42,6 +46,8 @@
 #include "src/lib/tray_menu.h"
 #include "src/scrolling_capture/scrolling_commands.h"
 #include "src/voice_recorder/voice_commands.h"
+#include "src/native_recorder/microphone.h"
+#include "src/native_recorder/native_recorder_commands.h"
 
 namespace vantorel {
 namespace {
@@ -158,6 +164,18 @@ int run(int argc, char** argv) {
                                           [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }, {}});
   register_voice_commands(commands, platform::make_pulse_audio_input());
   register_gif_commands(commands, platform::make_x11_screen_source(), platform::make_x11_pointer_source);
+  register_native_recorder_commands(
+      commands, {[] { return platform::make_x11_frame_grabber(); }, platform::make_ffmpeg_mp4_encoder,
+                 native_recorder::microphone_access(platform::make_pulse_audio_input()),
+                 [&shell](const std::string& e, const nlohmann::json& p) { shell.emit(e, p); },
+                 std::filesystem::temp_directory_path()});
+  register_annotated_encoder_commands(
+      commands, {platform::make_ffmpeg_mp4_encoder,
+                 [&permissions](const std::string& path) {
+                   return annotated_encoder::in_recordings_folder(path, std::filesystem::temp_directory_path()) ||
+                          permissions.admit_path("annotated-export", path).has_value();
+                 },
+                 [](std::string_view text) { return capture::base64_decode(text); }});
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

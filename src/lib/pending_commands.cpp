@@ -2,9 +2,6 @@
 // the real body will, so a caller sees the same argument errors now and later, and then refuses
 // with "{name} is not available yet". An area that lands registers its bodies after these and
 // deletes its block here.
-#include <cmath>
-#include <cstdlib>
-
 #include "src/lib/command_table.h"
 
 namespace vantorel {
@@ -26,13 +23,6 @@ void pending(CommandRegistry& r, const char* name, Decode decode = nullptr) {
          }});
 }
 
-void read_region(const nlohmann::json& v) {
-  read_field<std::int32_t>(v, "x");
-  read_field<std::int32_t>(v, "y");
-  read_field<std::uint32_t>(v, "width");
-  read_field<std::uint32_t>(v, "height");
-}
-
 int read_points(const nlohmann::json& v) {
   if (!v.is_array()) throw ArgMismatch("invalid type: " + json_kind_text(v) + ", expected a sequence");
   for (const auto& p : v) {
@@ -48,15 +38,6 @@ void rect_u32(const CommandArgs& a) {
   a.required<std::uint32_t>("y");
   a.required<std::uint32_t>("width");
   a.required<std::uint32_t>("height");
-}
-
-bool printable_number(const std::string& text) {
-  if (text.empty()) return false;
-  for (unsigned char c : text)
-    if (c < 0x21 || c > 0x7e) return false;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(v);
 }
 
 }  // namespace
@@ -88,43 +69,6 @@ void register_pending_commands(CommandRegistry& r) {
   pending(r, "complete_video_region", rect_u32);
 
   // recording
-  pending(r, "start_annotated_encode", [](const CommandArgs& a) {
-    a.required<std::string>("outputPath");
-    a.required<std::uint32_t>("width");
-    a.required<std::uint32_t>("height");
-    a.required<std::uint32_t>("fps");
-    a.optional_with("audio", [](const nlohmann::json& v) {
-      read_field<std::uint32_t>(v, "sampleRate");
-      read_field<std::uint32_t>(v, "channels");
-      return 0;
-    });
-  });
-  r.add({"push_annotated_frame", CommandMode::Sync, [](CommandContext& ctx) -> nlohmann::json {
-           const auto& headers = ctx.request.headers;
-           auto ts = headers.find("x-ts-ms");
-           if (ts == headers.end() || !printable_number(ts->second))
-             throw CommandError("push_annotated_frame: missing/invalid x-ts-ms header");
-           if (!ctx.request.is_raw) throw CommandError("push_annotated_frame: expected a raw RGBA body");
-           throw CommandError("push_annotated_frame is not available yet");
-         }});
-  pending(r, "push_annotated_audio", [](const CommandArgs& a) {
-    a.required<std::string>("pcmBase64");
-    a.required<double>("timestampMs");
-  });
-  pending(r, "finish_annotated_encode");
-  pending(r, "cancel_annotated_encode");
-  pending(r, "start_video_recording", [](const CommandArgs& a) {
-    a.required_with("region", [](const nlohmann::json& v) {
-      read_region(v);
-      return 0;
-    });
-    a.required<std::uint32_t>("fps");
-    a.required<std::uint32_t>("quality");
-    a.optional<std::string>("audioDeviceId");
-  });
-  for (const char* n : {"stop_video_recording", "pause_video_recording", "resume_video_recording",
-                        "cancel_video_recording", "get_audio_devices"})
-    pending(r, n);
   pending(r, "show_region_border", [](const CommandArgs& a) {
     a.required<std::int32_t>("x");
     a.required<std::int32_t>("y");

@@ -13,6 +13,8 @@
 #include "src/eyedropper/eyedropper_commands.h"
 #include "src/scrolling_capture/scrolling_commands.h"
 #include "src/voice_recorder/voice_commands.h"
+#include "src/annotated_encoder/annotated_encoder_commands.h"
+#include "src/native_recorder/native_recorder_commands.h"
 
 namespace vantorel::testing {
 
@@ -42,6 +44,8 @@ struct CommandHarness {
                                             }, [](std::chrono::milliseconds) {}, {}});
     register_voice_commands(registry, std::make_shared<platform::FakeAudioInput>());
     register_gif_commands(registry, std::make_shared<platform::FakeScreen>(640, 480), {});
+    register_native_recorder_commands(registry, {});
+    register_annotated_encoder_commands(registry, {});
   }
 
   // nullopt: the dispatcher did not know the name.

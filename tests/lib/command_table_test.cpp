@@ -10,7 +10,7 @@ namespace {
 using testing::CommandHarness;
 using nlohmann::json;
 
-TEST(CommandTable, HoldsSeventyTwoCommandsSixteenOfThemSync) {
+TEST(CommandTable, HoldsSeventyTwoCommandsElevenOfThemSync) {
   CommandHarness h;
   EXPECT_EQ(command_table().size(), 72u);
   EXPECT_EQ(h.registry.size(), 72u);
@@ -24,9 +24,7 @@ TEST(CommandTable, HoldsSeventyTwoCommandsSixteenOfThemSync) {
   EXPECT_EQ(sync, (std::set<std::string>{"greet", "trigger_annotation_region_capture", "set_autostart",
                                          "is_autostart_enabled", "reset_window_state", "frontend_log_info",
                                          "frontend_log_warn", "frontend_log_debug", "frontend_log_error",
-                                         "dispatch_pending_taskbar_action", "reset_capture_state",
-                                         "start_annotated_encode", "push_annotated_frame", "push_annotated_audio",
-                                         "finish_annotated_encode", "cancel_annotated_encode"}));
+                                         "dispatch_pending_taskbar_action", "reset_capture_state"}));
 }
 
 TEST(CommandTable, NamesMatchExactlyAndCaseSensitively) {
@@ -85,7 +83,7 @@ TEST(CommandTable, ArgumentDecodingTexts) {
        "invalid args `region` for command `start_video_recording`: invalid type: floating point `1.5`, expected u32"},
       {"start_annotated_encode", {{"outputPath", "/tmp/x.mp4"}, {"width", 2}, {"height", 2}, {"fps", 30}, {"audio", {{"sampleRate", 48000}}}},
        "invalid args `audio` for command `start_annotated_encode`: missing field `channels`"},
-      {"push_annotated_audio", {{"pcmBase64", ""}, {"timestampMs", 12.25}}, "push_annotated_audio is not available yet"},
+      {"push_annotated_audio", {{"pcmBase64", ""}, {"timestampMs", 12.25}}, "No active annotated export"},
       {"run_ocr_on_image", {{"request", {{"dataUrl", 5}}}},
        "invalid args `request` for command `run_ocr_on_image`: invalid type: integer `5`, expected a string"},
       // a JSON body to the raw-body command fails with that command's own text
@@ -114,7 +112,7 @@ TEST(CommandTable, RawBodies) {
   EXPECT_EQ(r->body, "null");
 
   r = h.call_raw("push_annotated_frame", {0, 0, 0, 0}, {{"X-Ts-Ms", "12.5"}});
-  EXPECT_EQ(r->body, "push_annotated_frame is not available yet");
+  EXPECT_EQ(r->body, "No active annotated export");
   r = h.call_raw("push_annotated_frame", {0, 0, 0, 0}, {{"x-ts-ms", "twelve"}});
   EXPECT_EQ(r->body, "push_annotated_frame: missing/invalid x-ts-ms header");
   CommandRequest json_req;

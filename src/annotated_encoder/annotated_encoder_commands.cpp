@@ -1,0 +1,70 @@
+#include "src/annotated_encoder/annotated_encoder_commands.h"
+
+namespace vantorel {
+
+namespace {
+
+using annotated_encoder::AnnotatedExport;
+using annotated_encoder::ExportError;
+
+template <typename F>
+nlohmann::json answer(F&& body) {
+  try {
+    return body();
+  } catch (const ExportError& e) {
+    throw CommandError(e.what());
+  }
+}
+
+}  // namespace
+
+// The commands run on worker threads: a push waits while the encoder's queue is full, and that
+// wait must not stop the window event loop.
+void register_annotated_encoder_commands(CommandRegistry& registry, annotated_encoder::ExportPlatform platform) {
+  auto exporter = std::make_shared<AnnotatedExport>(std::move(platform));
+  registry.add({"start_annotated_encode", CommandMode::Async, [exporter](CommandContext& ctx) {
+                  const auto path = ctx.args.required<std::string>("outputPath");
+                  const auto width = ctx.args.required<std::uint32_t>("width");
+                  const auto height = ctx.args.required<std::uint32_t>("height");
+                  const auto fps = ctx.args.required<std::uint32_t>("fps");
+                  const auto audio = ctx.args.optional_with("audio", [](const nlohmann::json& v) {
+                    return annotated_encoder::AudioConfig{read_field<std::uint32_t>(v, "sampleRate"),
+                                                          read_field<std::uint32_t>(v, "channels")};
+                  });
+                  return answer([&] {
+                    const auto size = exporter->start(path, width, height, fps, audio);
+                    return nlohmann::json{{"width", size.width}, {"height", size.height}};
+                  });
+                }});
+  registry.add({"push_annotated_frame", CommandMode::Async, [exporter](CommandContext& ctx) {
+                  const auto& headers = ctx.request.headers;
+                  const auto ts = headers.find("x-ts-ms");
+                  const auto ms = ts == headers.end() ? std::nullopt : annotated_encoder::parse_timestamp(ts->second);
+                  if (!ms) throw CommandError("push_annotated_frame: missing/invalid x-ts-ms header");
+                  if (!ctx.request.is_raw) throw CommandError("push_annotated_frame: expected a raw RGBA body");
+                  return answer([&] {
+                    exporter->push_frame(ctx.request.raw, *ms);
+                    return nlohmann::json(nullptr);
+                  });
+                }});
+  registry.add({"push_annotated_audio", CommandMode::Async, [exporter](CommandContext& ctx) {
+                  const auto pcm = ctx.args.required<std::string>("pcmBase64");
+                  const auto ts = ctx.args.required<double>("timestampMs");
+                  return answer([&] {
+                    exporter->push_audio(pcm, ts);
+                    return nlohmann::json(nullptr);
+                  });
+                }});
+  registry.add({"finish_annotated_encode", CommandMode::Async, [exporter](CommandContext&) {
+                  return answer([&] {
+                    exporter->finish();
+                    return nlohmann::json(nullptr);
+                  });
+                }});
+  registry.add({"cancel_annotated_encode", CommandMode::Async, [exporter](CommandContext&) {
+                  exporter->cancel();
+                  return nlohmann::json(nullptr);
+                }});
+}
+
+}  // namespace vantorel

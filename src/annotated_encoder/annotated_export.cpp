@@ -1,0 +1,297 @@
+#include "src/annotated_encoder/annotated_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <system_error>
+#include <variant>
+
+#include "src/lib/log.h"
+
+namespace vantorel::annotated_encoder {
+
+namespace fs = std::filesystem;
+
+struct FrameMessage {
+  std::vector<std::uint8_t> bgra_bottom_up;
+  double seconds = 0;
+};
+struct AudioMessage {
+  std::vector<float> samples;
+  double seconds = 0;
+};
+struct FinishMessage {};
+using Message = std::variant<FrameMessage, AudioMessage, FinishMessage>;
+
+// Bounded to 16 messages: a push that finds it full waits, which paces the page. Commands run
+// on worker threads, so that wait never holds up the windows.
+struct Channel {
+  static constexpr std::size_t kCapacity = 16;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Message> queue;
+  bool closed = false;         // no more sends
+  bool receiver_gone = false;  // the encoder thread has ended
+
+  bool send(Message m) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return queue.size() < kCapacity || receiver_gone || closed; });
+    if (receiver_gone || closed) return false;
+    queue.push_back(std::move(m));
+    changed.notify_all();
+    return true;
+  }
+  std::optional<Message> receive() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return !queue.empty() || closed; });
+    if (queue.empty()) return std::nullopt;
+    Message m = std::move(queue.front());
+    queue.pop_front();
+    changed.notify_all();
+    return m;
+  }
+  void close() {
+    std::lock_guard lock(mutex);
+    closed = true;
+    changed.notify_all();
+  }
+  void drop_receiver() {
+    std::lock_guard lock(mutex);
+    receiver_gone = true;
+    queue.clear();
+    changed.notify_all();
+  }
+};
+
+struct ThreadOutcome {
+  std::optional<std::string> error;
+  bool panicked = false;
+};
+
+namespace {
+
+std::int16_t to_pcm16(float s) {
+  if (std::isnan(s)) return 0;
+  return static_cast<std::int16_t>(std::trunc(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+}
+
+std::string audio_text(bool on, std::uint32_t rate, std::uint32_t channels) {
+  return on ? "Some((" + std::to_string(rate) + ", " + std::to_string(channels) + "))" : "None";
+}
+
+struct ThreadArgs {
+  std::shared_ptr<Channel> channel;
+  std::shared_ptr<ThreadOutcome> outcome;
+  platform::VideoEncoderFactory factory;
+  platform::VideoEncoderSettings settings;
+  std::string path;
+};
+
+std::optional<std::string> encode(ThreadArgs& a) {
+  write_log("INFO", "[annotated] creating Windows H.264 encoder " + std::to_string(a.settings.width) + "x" +
+                        std::to_string(a.settings.height) + " @ " + std::to_string(a.settings.fps) +
+                        "fps audio=" + (a.settings.audio ? "true" : "false"));
+  std::unique_ptr<platform::VideoEncoder> encoder;
+  try {
+    encoder = a.factory(a.settings, a.path);
+  } catch (const std::exception& e) {
+    return std::string("Failed to create H.264 encoder: ") + e.what();
+  }
+  write_log("INFO", "[annotated] Windows encoder created → " + a.path);
+  std::uint64_t frames = 0, audio_buffers = 0;
+  std::int64_t last_audio_hns = 0;
+  std::vector<std::int16_t> pcm;
+  while (auto m = a.channel->receive()) {
+    if (std::holds_alternative<FinishMessage>(*m)) break;
+    if (auto* f = std::get_if<FrameMessage>(&*m)) {
+      try {
+        encoder->send_frame(f->bgra_bottom_up, seconds_to_hns(f->seconds));
+      } catch (const std::exception& e) {
+        // Dropped without finishing: the file is abandoned, the queue discarded.
+        encoder.reset();
+        a.channel->drop_receiver();
+        return "Encoder send_frame_buffer failed @ frame " + std::to_string(frames) + ": " + e.what();
+      }
+      if (++frames == 1) write_log("INFO", "[annotated] first video frame encoded");
+      continue;
+    }
+    auto& audio = std::get<AudioMessage>(*m);
+    pcm.resize(audio.samples.size());
+    std::transform(audio.samples.begin(), audio.samples.end(), pcm.begin(), to_pcm16);
+    last_audio_hns = std::max(last_audio_hns, seconds_to_hns(audio.seconds));
+    try {
+      encoder->send_audio(pcm);
+      ++audio_buffers;
+    } catch (const std::exception& e) {
+      write_log("WARN", "[annotated] send_audio_buffer failed @ " + std::to_string(last_audio_hns) + "hns: " + e.what());
+    }
+  }
+  write_log("INFO", "[annotated] finalizing Windows encoder (" + std::to_string(frames) + " frames, " +
+                        std::to_string(audio_buffers) + " audio buffers) …");
+  try {
+    encoder->finish();
+  } catch (const std::exception& e) {
+    return std::string("Encoder finish() failed: ") + e.what();
+  }
+  write_log("INFO", "[annotated] Windows encoder finalized OK");
+  return std::nullopt;
+}
+
+void encoder_thread(ThreadArgs a) {
+  try {
+    a.outcome->error = encode(a);
+    if (a.outcome->error) write_log("ERROR", "[annotated] " + *a.outcome->error);
+  } catch (...) {
+    a.outcome->panicked = true;
+  }
+  a.channel->drop_receiver();
+}
+
+}  // namespace
+
+AnnotatedExport::AnnotatedExport(ExportPlatform platform) : platform_(std::move(platform)) {}
+
+AnnotatedExport::~AnnotatedExport() { cancel(); }
+
+AnnotatedExport::Size AnnotatedExport::start(const std::string& output_path, std::uint32_t width, std::uint32_t height,
+                                             std::uint32_t fps, std::optional<AudioConfig> audio) {
+  std::lock_guard lock(mutex_);
+  if (active_) throw ExportError("An annotated export is already in progress");
+  const std::uint32_t w = width & ~15u, h = height & ~15u;
+  if (width < 16 || height < 16) throw ExportError("Video dimensions are too small to encode");
+  if (width > kMaxSide || height > kMaxSide) throw ExportError("Video dimensions are too large to encode");
+  if (!platform_.path_allowed || !platform_.path_allowed(output_path))
+    throw ExportError("The export may only be written to a file chosen in the save dialog: " + output_path);
+  const bool with_audio = audio && audio->sample_rate != 0 && audio->channels != 0;
+  const std::uint32_t clamped_fps = std::clamp<std::uint32_t>(fps, 1, 60);
+  write_log("INFO", "[annotated] start: path=" + output_path + " req=" + std::to_string(width) + "x" +
+                        std::to_string(height) + " aligned=" + std::to_string(w) + "x" + std::to_string(h) +
+                        " fps=" + std::to_string(clamped_fps) + " audio=" +
+                        audio_text(with_audio, with_audio ? audio->sample_rate : 0, with_audio ? audio->channels : 0));
+
+  ThreadArgs args;
+  args.channel = std::make_shared<Channel>();
+  args.outcome = std::make_shared<ThreadOutcome>();
+  args.factory = platform_.encoder;
+  args.path = output_path;
+  args.settings.width = w;
+  args.settings.height = h;
+  args.settings.fps = clamped_fps;
+  args.settings.bit_rate = 12'000'000;
+  args.settings.audio = with_audio;
+  args.settings.sample_rate = with_audio ? audio->sample_rate : 48'000;
+  args.settings.channels = static_cast<std::uint16_t>(with_audio ? std::min<std::uint32_t>(audio->channels, 8) : 2);
+  args.settings.audio_bit_rate = 192'000;
+
+  Active a;
+  a.channel = args.channel;
+  a.outcome = args.outcome;
+  a.output_path = output_path;
+  a.audio = with_audio;
+  a.width = w;
+  a.height = h;
+  a.thread = std::thread(encoder_thread, std::move(args));
+  active_ = std::move(a);
+  return {w, h};
+}
+
+void AnnotatedExport::push_frame(std::span<const std::uint8_t> rgba, double ts_ms) {
+  std::shared_ptr<Channel> channel;
+  std::uint32_t w = 0, h = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!active_) throw ExportError("No active annotated export");
+    channel = active_->channel;
+    w = active_->width;
+    h = active_->height;
+  }
+  // 64-bit throughout: sizes come from the page.
+  const std::uint64_t row = std::uint64_t{w} * 4;
+  const std::uint64_t expected = row * h;
+  if (rgba.size() < expected)
+    throw ExportError("push_annotated_frame: frame too small (" + std::to_string(rgba.size()) + " bytes, expected " +
+                      std::to_string(expected) + ")");
+  // One pass: RGBA to BGRA, written bottom row first as the encoder takes it.
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(expected));
+  for (std::uint32_t y = 0; y < h; ++y) {
+    const std::uint8_t* src = rgba.data() + row * y;
+    std::uint8_t* dst = out.data() + row * (h - 1 - y);
+    for (std::uint32_t x = 0; x < w; ++x, src += 4, dst += 4) {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+      dst[3] = src[3];
+    }
+  }
+  if (!channel->send(FrameMessage{std::move(out), ts_ms / 1000.0}))
+    throw ExportError("Encoder thread is no longer running");
+}
+
+void AnnotatedExport::push_audio(const std::string& pcm_base64, double timestamp_ms) {
+  std::shared_ptr<Channel> channel;
+  {
+    std::lock_guard lock(mutex_);
+    if (!active_) throw ExportError("No active annotated export");
+    if (!active_->audio) return;
+    channel = active_->channel;
+  }
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = platform_.decode_base64(pcm_base64);
+  } catch (const std::exception& e) {
+    throw ExportError(std::string("Audio base64 decode failed: ") + e.what());
+  }
+  const std::size_t n = bytes.size() / 4;
+  if (n == 0) return;
+  std::vector<float> samples(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t bits = std::uint32_t{bytes[4 * i]} | std::uint32_t{bytes[4 * i + 1]} << 8 |
+                               std::uint32_t{bytes[4 * i + 2]} << 16 | std::uint32_t{bytes[4 * i + 3]} << 24;
+    std::memcpy(&samples[i], &bits, 4);
+  }
+  if (!channel->send(AudioMessage{std::move(samples), timestamp_ms / 1000.0}))
+    throw ExportError("Encoder thread is no longer running");
+}
+
+std::optional<AnnotatedExport::Active> AnnotatedExport::take() {
+  std::lock_guard lock(mutex_);
+  std::optional<Active> a = std::move(active_);
+  active_.reset();
+  return a;
+}
+
+void AnnotatedExport::finish() {
+  auto a = take();
+  if (!a) throw ExportError("No active annotated export");
+  write_log("INFO", "[annotated] finish requested → " + a->output_path);
+  a->channel->send(FinishMessage{});
+  a->channel->close();
+  a->thread.join();
+  if (a->outcome->panicked) throw ExportError("Encoder thread panicked");
+  std::error_code ec;
+  const auto size = fs::file_size(a->output_path, ec);
+  if (!ec) {
+    write_log("INFO", "[annotated] output exists: " + a->output_path + " (" + std::to_string(size) + " bytes)");
+  } else {
+    write_log("ERROR", "[annotated] output MISSING after finish: " + a->output_path);
+  }
+  if (a->outcome->error) {
+    write_log("ERROR", "[annotated] finish error: " + *a->outcome->error);
+    throw ExportError(*a->outcome->error);
+  }
+  write_log("INFO", "[annotated] finish complete");
+}
+
+void AnnotatedExport::cancel() {
+  auto a = take();
+  if (!a) return;
+  write_log("WARN", "[annotated] cancel requested → " + a->output_path);
+  a->channel->close();
+  if (a->thread.joinable()) a->thread.join();
+}
+
+}  // namespace vantorel::annotated_encoder

@@ -1,0 +1,69 @@
+#pragma once
+// The frames between a recording's capture and its encoder.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace vantorel::native_recorder {
+
+struct RecorderFrame {
+  std::vector<std::uint8_t> pixels;  // BGRA, bottom row first, packed
+  std::int64_t time_hns = 0;
+};
+
+// The frames between the capture and the encoder: at most 8 wait; the capture never blocks, a
+// frame that finds the queue full is dropped. Buffers come back for reuse, since a fresh 8 MB
+// buffer per 1080p frame would cost a page fault per page.
+class FrameChannel {
+ public:
+  static constexpr std::size_t kCapacity = 8;
+
+  explicit FrameChannel(std::size_t frame_bytes) : frame_bytes_(frame_bytes) {}
+
+  std::vector<std::uint8_t> take_buffer() {
+    std::lock_guard lock(mutex_);
+    if (!free_.empty()) {
+      auto b = std::move(free_.back());
+      free_.pop_back();
+      return b;
+    }
+    return std::vector<std::uint8_t>(frame_bytes_, 0);
+  }
+  void give_back(std::vector<std::uint8_t> buffer) {
+    std::lock_guard lock(mutex_);
+    if (free_.size() < kCapacity + 2) free_.push_back(std::move(buffer));
+  }
+  bool try_push(RecorderFrame& frame) {
+    std::lock_guard lock(mutex_);
+    if (closed_ || queue_.size() >= kCapacity) return false;
+    queue_.push_back(std::move(frame));
+    cv_.notify_one();
+    return true;
+  }
+  std::optional<RecorderFrame> pop() {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] { return !queue_.empty() || closed_; });
+    if (queue_.empty()) return std::nullopt;
+    RecorderFrame f = std::move(queue_.front());
+    queue_.pop_front();
+    return f;
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::size_t frame_bytes_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<RecorderFrame> queue_;
+  std::vector<std::vector<std::uint8_t>> free_;
+  bool closed_ = false;
+};
+
+}  // namespace vantorel::native_recorder
