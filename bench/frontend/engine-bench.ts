@@ -5,9 +5,7 @@
 // painters keep per record is reused (the first draw of new records is timed on its own).
 import { allDrawables, createShapeFromDefaults, defaultShapeStyle, type ArrowStroke, type Drawable, type ItemLists, type LineStroke, type PenStroke, type ShapeItem, type TextItem } from '../../frontend/src/engine/model';
 import { SpatialHash } from '../../frontend/src/engine/hit/spatialHash';
-import { syncSpatialHash } from '../../frontend/src/engine/hit/indexBounds';
-import { getItemAtPoint } from '../../frontend/src/engine/hit/itemAtPoint';
-import { drawItem } from '../../frontend/src/engine/render/drawItem';
+import { drawItem, getItemAtPoint, syncSpatialHash } from '../../frontend/src/engine/kinds';
 import { beginPaint } from '../../frontend/src/engine/render/paintState';
 import { createItemStore } from '../../frontend/src/engine/store/createItemStore';
 

@@ -1,6 +1,6 @@
 import type { PortSide, ShapeItem } from '../model';
 import { drawShape } from '../render/shape';
-import { OPPOSITE_PORT, PORT_VECTORS } from './direction';
+import { OPPOSITE_PORT, PORT_VECTORS } from '../geometry/portDirection';
 import { getPortOf } from './ports';
 
 export const GHOST_ID = 'port-hover-ghost';

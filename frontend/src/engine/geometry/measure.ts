@@ -7,14 +7,25 @@ let measureContext: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D
  */
 let measureVersion = 0;
 let watchingFonts = false;
+const listeners = new Set<() => void>();
+
+function bump(): void {
+  measureVersion++;
+  for (const listener of listeners) listener();
+}
+
+/** Told whenever measured widths may have changed; returns the unsubscribe function. */
+export function onTextMeasureChange(listener: () => void): () => void {
+  textMeasureVersion();
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
 
 export function textMeasureVersion(): number {
   if (!watchingFonts) {
     watchingFonts = true;
     if (typeof document !== 'undefined' && document.fonts && typeof document.fonts.addEventListener === 'function') {
-      document.fonts.addEventListener('loadingdone', () => {
-        measureVersion++;
-      });
+      document.fonts.addEventListener('loadingdone', bump);
     }
   }
   return measureVersion;
@@ -37,5 +48,5 @@ export function getMeasureContext(): TextMeasurer | null {
 /** Lets tests and hosts without a canvas supply their own measurer (null forces the estimate). */
 export function setMeasureContext(ctx: TextMeasurer | null): void {
   measureContext = ctx as CanvasRenderingContext2D | null;
-  measureVersion++;
+  bump();
 }

@@ -1,6 +1,6 @@
 import type { Point } from '../geometry/vec';
 import type { ArrowStroke, PortSide } from '../model';
-import { directionOfVector, isHorizontal, OPPOSITE_PORT, PORT_VECTORS } from './direction';
+import { directionOfVector, isHorizontal, OPPOSITE_PORT, PORT_VECTORS } from './portDirection';
 
 /** Length of the straight stub that leaves and enters a port, in item units. */
 export const ELBOW_STUB = 30;

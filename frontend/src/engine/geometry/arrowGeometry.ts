@@ -1,4 +1,4 @@
-import { computeElbowRoute, ELBOW_STUB } from '../connectors/elbow';
+import { computeElbowRoute, ELBOW_STUB } from './elbow';
 import type { Point } from '../geometry/vec';
 import type { ArrowStroke } from '../model';
 import { headMetrics, type HeadMetrics } from './arrowHeads';

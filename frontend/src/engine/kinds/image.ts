@@ -1,0 +1,40 @@
+import { boxBounds } from '../geometry/bounds';
+import { hitImage } from '../hit/itemHits';
+import { isScreenshotImage, isWhiteboardImage, type ScreenshotImage, type WhiteboardImage } from '../model';
+import { paintImageItem } from '../render/image';
+import { moveBox, turnedBox } from './boxes';
+import type { KindModule } from './module';
+
+const imageParts = {
+  hitKind: 'image',
+  bounds: boxBounds,
+  indexBox: (image: WhiteboardImage | ScreenshotImage) => turnedBox(boxBounds(image), image.rotation),
+  hit: (x: number, y: number, image: WhiteboardImage | ScreenshotImage, q: { selectTool: boolean }) => q.selectTool && hitImage(x, y, image),
+  moveBy: moveBox,
+  paint: (state, image, o) => paintImageItem(state, image, o.imageSource?.(image) ?? null),
+} as const satisfies Partial<KindModule<WhiteboardImage | ScreenshotImage>>;
+
+export const whiteboardImageKind: KindModule<WhiteboardImage, 'WhiteboardImage', false> = {
+  ...imageParts,
+  replaceable: false,
+  tag: 'image',
+  list: 'whiteboardImages',
+  selection: 'selectedWhiteboardImageId',
+  storeName: 'WhiteboardImage',
+  owns: isWhiteboardImage,
+  erase: 'contains',
+  drag: { inOwnList: true, movesConnectors: false },
+};
+
+/** Editor store only; the eraser leaves attached screenshots alone. */
+export const screenshotImageKind: KindModule<ScreenshotImage, 'ScreenshotImage', false> = {
+  ...imageParts,
+  replaceable: false,
+  tag: 'screenshot-image',
+  list: 'screenshotImages',
+  selection: 'selectedScreenshotImageId',
+  storeName: 'ScreenshotImage',
+  owns: isScreenshotImage,
+  erase: 'none',
+  drag: { inOwnList: false, movesConnectors: false },
+};
