@@ -9,3 +9,4 @@ export { drawLine, drawLineCaps } from './line';
 export { drawArrow } from './arrow';
 export { drawTextItem } from './text';
 export { drawImageItem, ImageCache, type ImageItem } from './image';
+export { drawPortHoverGhost, isApplePlatform } from './portGhost';
