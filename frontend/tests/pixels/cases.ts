@@ -5,6 +5,7 @@ import type { Drawable, HighlighterStroke, LineStroke } from '../../src/engine/m
 import { beginPaint, drawArrow, drawLine, drawShape, drawTextItem } from '../../src/engine/render';
 import { drawItem } from '../../src/engine/kinds';
 import { getTextItemBounds } from '../../src/engine/geometry/textLayout';
+import { EFFECT_CASES } from './effectCases';
 
 interface CaseResult {
   name: string;
@@ -345,6 +346,7 @@ const CASES = [
   framedMatchesItemByItem,
   overflowingShapeTextIsClipped,
   highlighterInAFrameKeepsTheFrameState,
+  ...EFFECT_CASES,
 ];
 
 declare global {
