@@ -1,0 +1,16 @@
+export { createStrokePoint, smoothStrokePoints, DEFAULT_PRESSURE } from './smoothing';
+export {
+  startStroke,
+  extendStroke,
+  finishPenStroke,
+  finishHighlighterStroke,
+  thicknessRange,
+  MIN_POINT_STEP,
+  BRUSH_WIDTH_ABOVE,
+  PEN_PRESET,
+  BRUSH_PRESET,
+  type StrokeCapture,
+  type StrokeTool,
+  type SnapAxis,
+  type CaptureBounds,
+} from './capture';
