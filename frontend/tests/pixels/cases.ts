@@ -6,6 +6,7 @@ import { beginPaint, drawArrow, drawLine, drawShape, drawTextItem } from '../../
 import { drawItem } from '../../src/engine/kinds';
 import { getTextItemBounds } from '../../src/engine/geometry/textLayout';
 import { EFFECT_CASES } from './effectCases';
+import { RENDERER_CASES } from './rendererCases';
 
 interface CaseResult {
   name: string;
@@ -347,6 +348,7 @@ const CASES = [
   overflowingShapeTextIsClipped,
   highlighterInAFrameKeepsTheFrameState,
   ...EFFECT_CASES,
+  ...RENDERER_CASES,
 ];
 
 declare global {

@@ -8,5 +8,5 @@ export { drawHighlighterStroke, drawHighlighterSelection } from './highlighter';
 export { drawLine, drawLineCaps } from './line';
 export { drawArrow } from './arrow';
 export { drawTextItem } from './text';
-export { drawImageItem, ImageCache, type ImageItem } from './image';
+export { drawImageItem, ImageCache, isDrawableImageUrl, type ImageItem } from './image';
 export { drawPortHoverGhost, isApplePlatform } from './portGhost';

@@ -1,0 +1,70 @@
+// The last full scene, kept while panning: a pan with unchanged items shifts the copy instead of drawing again.
+import { makeCanvas, type AnyCanvas, type AnyContext } from '../render/canvas2d';
+import type { Drawable, Spotlight, ZoomInset } from '../model';
+import type { RenderState, ViewTransform } from './types';
+import type { Viewport } from './viewport';
+
+const NONE: readonly never[] = [];
+
+interface Key {
+  allDrawables: readonly Drawable[];
+  editingTextId: string | null | undefined;
+  editingShapeTextId: string | null | undefined;
+  screenshotImg: CanvasImageSource | null | undefined;
+  spotlights: readonly Spotlight[];
+  zooms: readonly ZoomInset[];
+}
+
+const keyOf = (s: RenderState): Key => ({
+  allDrawables: s.allDrawables,
+  editingTextId: s.editingTextId,
+  editingShapeTextId: s.editingShapeTextId,
+  screenshotImg: s.screenshotImg,
+  spotlights: s.spotlights ?? NONE,
+  zooms: s.zooms ?? NONE,
+});
+
+export class StaticLayer {
+  private copy: { canvas: AnyCanvas; ctx: AnyContext } | null = null;
+  private key: Key | null = null;
+  private camera: ViewTransform | null = null;
+
+  store(source: HTMLCanvasElement | OffscreenCanvas, state: RenderState): void {
+    const vt = state.viewTransform;
+    if (!vt) return;
+    if (!this.copy || this.copy.canvas.width !== source.width || this.copy.canvas.height !== source.height) {
+      this.copy = makeCanvas(source.width, source.height);
+      if (!this.copy) return;
+    }
+    this.copy.ctx.setTransform(1, 0, 0, 1, 0, 0);
+    this.copy.ctx.clearRect(0, 0, source.width, source.height);
+    this.copy.ctx.drawImage(source, 0, 0);
+    this.key = keyOf(state);
+    this.camera = { ...vt };
+  }
+
+  usable(state: RenderState, v: Viewport): boolean {
+    const vt = state.viewTransform;
+    if (!vt || !this.copy || !this.key || !this.camera) return false;
+    if (this.camera.effectiveScale !== vt.effectiveScale) return false;
+    const now = keyOf(state);
+    const same = (Object.keys(now) as (keyof Key)[]).every((k) => now[k] === this.key![k]);
+    return same && this.copy.canvas.width === v.bufferWidth && this.copy.canvas.height === v.bufferHeight;
+  }
+
+  /** Sizes and clears the canvas and draws the copy shifted by the camera's move. */
+  blit(ctx: CanvasRenderingContext2D, canvas: HTMLCanvasElement | OffscreenCanvas, state: RenderState, v: Viewport): void {
+    const vt = state.viewTransform!;
+    if (canvas.width !== v.bufferWidth) canvas.width = v.bufferWidth;
+    if (canvas.height !== v.bufferHeight) canvas.height = v.bufferHeight;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, canvas.width, canvas.height);
+    ctx.drawImage(this.copy!.canvas, (vt.offsetX - this.camera!.offsetX) * v.f, (vt.offsetY - this.camera!.offsetY) * v.f);
+  }
+
+  clear(): void {
+    this.copy = null;
+    this.key = null;
+    this.camera = null;
+  }
+}
