@@ -1,6 +1,7 @@
 // The store's operations under the names that views use, over one core.
 import type {
   ArrowStroke,
+  LineStroke,
   Drawable,
   ShapeItem,
   Spotlight,
@@ -9,8 +10,8 @@ import type {
 import { EDITOR_STORE_CONFIG, WHITEBOARD_STORE_CONFIG, type ItemStoreOptions } from './config';
 import * as defaultsOps from './defaultsOps';
 import { completeArrow, completeTextItem } from './loadCompletion';
-import { deleteShape } from './itemOps';
-import { perKindOperations, type PerKindOperations } from './kindOperations';
+import { deleteShape, splitArrowStroke } from './itemOps';
+import { genericKindOperations, perKindOperations, type GenericKindOperations, type PerKindOperations } from './kindOperations';
 import { ItemStoreCore, type Recording } from './itemStore';
 import { getConnectedArrows, resetCalloutNumbering, updateConnectedArrows } from './linkOps';
 import * as overlays from './overlayOps';
@@ -21,7 +22,7 @@ import { reattachConnector } from '../connectors/reattach';
 import type { SpatialHash } from '../hit/spatialHash';
 import { onTextMeasureChange } from '../geometry/measure';
 
-export interface ItemStore extends PerKindOperations {
+export interface ItemStore extends PerKindOperations, GenericKindOperations {
   readonly kind: StoreKind;
   /** This store's own index of item boxes, kept up to date after every change of the lists. */
   readonly spatialIndex: SpatialHash;
@@ -32,6 +33,8 @@ export interface ItemStore extends PerKindOperations {
 
   /** Also frees the connector ends attached to the shape and renumbers the number callouts. */
   deleteShape(id: string): void;
+  /** The pieces of an arrow cut by the eraser, in one step. */
+  splitArrowStroke(id: string, lines: readonly LineStroke[], arrow: ArrowStroke | null): void;
 
   /** Editor store only. */
   addSpotlight(spotlight: Spotlight): void;
@@ -134,6 +137,8 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
     subscribeLists: (listener: (lists: StoreLists) => void) => core.subscribeLists(listener),
     ...perKindOperations(core),
     deleteShape: (id: string) => deleteShape(core, id),
+    ...genericKindOperations(core),
+    splitArrowStroke: bind(core, splitArrowStroke),
 
     addSpotlight: bind(core, overlays.addSpotlight),
     updateSpotlight: bind(core, overlays.updateSpotlight),

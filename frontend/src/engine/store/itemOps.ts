@@ -106,3 +106,17 @@ export function getSelectedItem<K extends ItemKind>(core: ItemStoreCore, kind: K
   if (id === null) return null;
   return listOf(state, kind).find((item) => item.id === id) ?? null;
 }
+
+/**
+ * Puts the pieces of a cut arrow in its place, in one step: the arrow leaves, its line pieces
+ * join the lines and the piece that keeps the head (if any) takes the arrow's place.
+ */
+export function splitArrowStroke(core: ItemStoreCore, id: string, lines: readonly ItemOf<'lineStroke'>[], arrow: ItemOf<'arrowStroke'> | null): void {
+  const state = core.getState();
+  const at = state.arrowStrokes.findIndex((a) => a.id === id);
+  if (at < 0) return;
+  const arrowStrokes = [...state.arrowStrokes.slice(0, at), ...(arrow ? [arrow] : []), ...state.arrowStrokes.slice(at + 1)];
+  const patch: Partial<ItemStoreState> = { arrowStrokes, lineStrokes: [...state.lineStrokes, ...lines] };
+  if (state.selectedArrowStrokeId === id) patch.selectedArrowStrokeId = null;
+  core.change(patch, 'record');
+}

@@ -1,7 +1,7 @@
 // addX, updateX, deleteX, replaceX, selectX and getSelectedX of every kind, named and typed from
 // the kind table, so a new kind gets its operations without touching the store.
 import type { IsReplaceable } from '../kinds/table';
-import { addItem, deleteItem, getSelectedItem, replaceItem, selectItem, updateItem, type ItemValues } from './itemOps';
+import { addItem, deleteItem, deleteShape, getSelectedItem, replaceItem, selectItem, updateItem, type ItemValues } from './itemOps';
 import type { ItemStoreCore, Recording } from './itemStore';
 import { ALL_KINDS, ITEM_KINDS, type ItemKind, type ItemOf, type StoreNameOf } from './kinds';
 
@@ -37,4 +37,17 @@ export function perKindOperations(core: ItemStoreCore): PerKindOperations {
   for (const kind of ALL_KINDS) Object.assign(all, kindOperations(core, kind));
   // The names above are built from the same table as the type, kind by kind.
   return all as PerKindOperations;
+}
+
+/** Kind-generic forms, for callers that dispatch over the kind table (the eraser). */
+export interface GenericKindOperations {
+  deleteOfKind<K extends ItemKind>(kind: K, id: string): void;
+  replaceOfKind<K extends ItemKind>(kind: K, id: string, items: readonly ItemOf<K>[]): void;
+}
+
+export function genericKindOperations(core: ItemStoreCore): GenericKindOperations {
+  return {
+    deleteOfKind: (kind, id) => (kind === 'shape' ? deleteShape(core, id) : deleteItem(core, kind, id)),
+    replaceOfKind: (kind, id, items) => replaceItem(core, kind, id, items),
+  };
 }
