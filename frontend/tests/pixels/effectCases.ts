@@ -1,6 +1,7 @@
 // Pixel checks of effect regions, spotlights and highlighter compositing: the looks that depend
 // on the browser engine's compositing and filters.
-import type { EffectRegion, HighlighterStroke, Spotlight, StrokePoint } from '../../src/engine/model';
+import type { EffectRegion, HighlighterStroke, ShapeItem, Spotlight, StrokePoint } from '../../src/engine/model';
+import { drawShape } from '../../src/engine/render/shape';
 import { hasNativeBlur, setNativeBlurForTesting } from '../../src/engine/render/blur';
 import { drawEffectRegion } from '../../src/engine/render/effects';
 import { drawHighlighterStroke } from '../../src/engine/render/highlighter';
@@ -173,4 +174,38 @@ export function highlighterMultiplies(): CaseResult {
   };
 }
 
-export const EFFECT_CASES = [blurSoftensAnEdgeAlike, pixelateMakesBlocks, redactPatterns, spotlightHolesEvenOdd, highlighterMultiplies];
+export const EFFECT_CASES: (() => CaseResult)[] = [blurSoftensAnEdgeAlike, pixelateMakesBlocks, redactPatterns, spotlightHolesEvenOdd, highlighterMultiplies];
+
+export function calloutsDrawnByTheShapePainter(): CaseResult {
+  const ctx = canvas(200, 120);
+  const base = {
+    zIndex: 1,
+    type: 'callout',
+    rotation: 0,
+    fill: { type: 'solid', color: 'transparent' },
+    opacity: 100,
+    border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: 'transparent' } },
+  };
+  // A status badge stretched to twice its natural height (40.8 x 68) fills the whole box.
+  const status = { ...base, id: 'st', x: 10, y: 10, width: 40.8, height: 68, calloutMode: 'status', calloutVariant: 'approved' } as unknown as ShapeItem;
+  const number = { ...base, id: 'n', x: 100, y: 10, width: 36, height: 36, calloutMode: 'number', calloutNumber: 7 } as unknown as ShapeItem;
+  drawShape(ctx, status);
+  drawShape(ctx, number);
+  const px = (x: number, y: number) => Array.from(ctx.getImageData(x, y, 1, 1).data);
+  const badgeTop = px(30, 12);
+  const badgeBottom = px(14, 75);
+  // The dashed circle of radius 12 about (118, 28), in the fallback red.
+  let ring = 0;
+  for (let a = 0; a < 360; a += 5) {
+    const [r, , , al] = px(Math.round(118 + 12 * Math.cos((a * Math.PI) / 180)), Math.round(28 + 12 * Math.sin((a * Math.PI) / 180)));
+    if (al > 100 && r > 180) ring++;
+  }
+  const badgeOk = badgeTop[1] > 120 && badgeTop[3] === 255 && badgeBottom[3] === 255;
+  return {
+    name: 'callouts are drawn: a stretched status badge fills its box, a number sits in a dashed ring',
+    ok: badgeOk && ring > 20 && ring < 72,
+    detail: `badge top ${badgeTop.join(',')}, bottom ${badgeBottom.join(',')}, ring samples inked ${ring} of 72`,
+  };
+}
+
+EFFECT_CASES.push(calloutsDrawnByTheShapePainter);
