@@ -367,3 +367,10 @@ window.runPixelCases = () =>
     }
   });
 window.__ready = true;
+
+// In the WebKitGTK runner there is no driver to ask: the page runs its cases and posts them.
+const host = (window as unknown as { webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } } }).webkit;
+if (host?.messageHandlers?.done) {
+  const done = host.messageHandlers.done;
+  setTimeout(() => done.postMessage(JSON.stringify(window.runPixelCases())), 0);
+}
