@@ -1,0 +1,184 @@
+// The render engine on the whiteboard's path: 2,000 mixed items on a 1920 x 1080 canvas with a
+// camera. Frames run when the engine asks for them (a hand-cranked frame for the timed parts, the
+// display frame for the pointer test); each timed frame ends by reading one pixel back, so the
+// raster work is in the figure and not left to the next frame.
+import { allDrawables, type Drawable, type HighlighterStroke, type ShapeItem } from '../../../frontend/src/engine/model';
+import { CanvasRenderer, type RenderState, type ViewTransform } from '../../../frontend/src/engine/renderer';
+import { mixedScene, random } from '../scene';
+
+const ITEMS = 2_000;
+const WIDTH = 1920;
+const HEIGHT = 1080;
+const FRAMES = 40;
+
+function scene(): Drawable[] {
+  const lists = mixedScene(ITEMS - 200, WIDTH, HEIGHT);
+  const rnd = random(3);
+  const extra: Drawable[] = [];
+  for (let i = 0; i < 200; i++) {
+    const id = `extra_${i}`;
+    const zIndex = ITEMS + i;
+    const x = rnd() * WIDTH;
+    const y = rnd() * HEIGHT;
+    if (i % 2 === 0) {
+      const points = Array.from({ length: 16 }, (_, k) => ({ x: x + k * 6, y: y + Math.cos(k / 2) * 10, pressure: 0.5, timestamp: k }));
+      extra.push({ id, zIndex, type: 'highlighter', points, color: '#FFD000', width: 14, opacity: 40, tipStyle: 'round' } as HighlighterStroke);
+    } else {
+      extra.push({
+        id,
+        zIndex,
+        type: 'callout',
+        x,
+        y,
+        width: 36,
+        height: 36,
+        rotation: 0,
+        fill: { type: 'solid', color: 'transparent' },
+        opacity: 100,
+        border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: 'transparent' } },
+        calloutMode: 'number',
+        calloutNumber: i,
+      } as ShapeItem);
+    }
+  }
+  return [...allDrawables(lists), ...extra];
+}
+
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const fmt = (xs: number[]) => `median ${median(xs).toFixed(1)} ms, max ${Math.max(...xs).toFixed(1)} ms`;
+
+class Crank {
+  queue: (() => void)[] = [];
+  request = (cb: () => void) => {
+    this.queue.push(cb);
+    return this.queue.length;
+  };
+  cancel = () => undefined;
+  run(): void {
+    const due = this.queue;
+    this.queue = [];
+    for (const cb of due) cb();
+  }
+}
+
+function rig() {
+  const crank = new Crank();
+  const engine = new CanvasRenderer({ requestFrame: crank.request, cancelFrame: crank.cancel, deviceRatio: () => 1 });
+  const canvas = document.getElementById('scene') as HTMLCanvasElement;
+  const interaction = document.getElementById('interaction') as HTMLCanvasElement;
+  engine.attach(canvas);
+  engine.attachDynamic(interaction);
+  const ctx = canvas.getContext('2d') as CanvasRenderingContext2D;
+  const frame = (state: RenderState) => {
+    const t0 = performance.now();
+    engine.markStaticDirty(state);
+    crank.run();
+    ctx.getImageData(0, 0, 1, 1);
+    return performance.now() - t0;
+  };
+  return { engine, frame, crank, canvas, interaction };
+}
+
+const stateOf = (items: readonly Drawable[], view: ViewTransform, over: Partial<RenderState> = {}): RenderState => ({
+  width: WIDTH,
+  height: HEIGHT,
+  displayWidth: WIDTH,
+  displayHeight: HEIGHT,
+  viewTransform: view,
+  allDrawables: items,
+  selectedTool: 'select',
+  ...over,
+});
+
+function timedParts(): string[] {
+  const items = scene();
+  const { engine, frame } = rig();
+  const out: string[] = [];
+  const cold = frame(stateOf(items, { effectiveScale: 1, offsetX: 0, offsetY: 0 }));
+  out.push(`cold first frame: ${cold.toFixed(1)} ms (${ITEMS} items, nothing cached)`);
+  const warm: number[] = [];
+  for (let i = 0; i < FRAMES; i++) warm.push(frame(stateOf(items, { effectiveScale: 1, offsetX: 0, offsetY: i % 2 })));
+  out.push(`full redraw, same records: ${fmt(warm)}`);
+  const pan: number[] = [];
+  for (let i = 0; i < FRAMES; i++) pan.push(frame(stateOf(items, { effectiveScale: 1, offsetX: -3 * i, offsetY: -2 * i }, { isPanning: true })));
+  out.push(`pan frame (static-layer blit): ${fmt(pan)}`);
+  const zoom: number[] = [];
+  for (let i = 0; i < FRAMES; i++) {
+    const s = 1 + 0.01 * (i + 1);
+    zoom.push(frame(stateOf(items, { effectiveScale: s, offsetX: -(s - 1) * WIDTH / 2, offsetY: -(s - 1) * HEIGHT / 2 })));
+  }
+  out.push(`zoom frame (scale changes each frame): ${fmt(zoom)}`);
+  const change: number[] = [];
+  let current = items;
+  for (let i = 0; i < FRAMES; i++) {
+    const k = (i * 37) % current.length;
+    const next = current.slice();
+    const item = next[k] as { x?: number; startX?: number };
+    next[k] = { ...(next[k] as object), ...(item.x !== undefined ? { x: item.x + 1 } : {}) } as Drawable;
+    current = next;
+    change.push(frame(stateOf(current, { effectiveScale: 1.5, offsetX: 0, offsetY: 0 })));
+  }
+  out.push(`frame after changing one item: ${fmt(change)}`);
+  engine.detach();
+  return out;
+}
+
+/** Pointer moves at about 4 per display frame, each changing the hover: redraws per move. */
+function pointerMoves(): Promise<string> {
+  const items = scene();
+  const engine = new CanvasRenderer({ deviceRatio: () => 1 });
+  const canvas = document.getElementById('scene') as HTMLCanvasElement;
+  const interaction = document.getElementById('interaction') as HTMLCanvasElement;
+  engine.attach(canvas);
+  engine.attachDynamic(interaction);
+  engine.perf.enabled = true;
+  const state = stateOf(items, { effectiveScale: 1, offsetX: 0, offsetY: 0 });
+  engine.markStaticDirty(state);
+  engine.markDynamicDirty(state);
+  const MOVES = 240;
+  let displayFrames = 0;
+  let counting = true;
+  const tick = () => {
+    displayFrames++;
+    if (counting) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  const start = engine.perf.live.interactionFrames;
+  return new Promise((done) => {
+    let k = 0;
+    const move = () => {
+      const item = items[(k * 13) % items.length];
+      engine.setHover({ shapeId: item.id, penStrokeId: item.type === 'pen' ? item.id : null });
+      k++;
+      if (k < MOVES) setTimeout(move, 4);
+      else
+        setTimeout(() => {
+          counting = false;
+          const frames = engine.perf.live.interactionFrames - start;
+          engine.detach();
+          done(`pointer moves: ${MOVES} hover changes, ${frames} interaction redraws over ${displayFrames} display frames (${(frames / MOVES).toFixed(2)} redraws per move, at most one per display frame)`);
+        }, 50);
+    };
+    move();
+  });
+}
+
+declare global {
+  interface Window {
+    __ready: boolean;
+    runRendererBench: () => Promise<string[]>;
+  }
+}
+
+window.runRendererBench = async () => {
+  const lines = timedParts();
+  lines.push(await pointerMoves());
+  return lines;
+};
+window.__ready = true;
+
+const host = (window as unknown as { webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } } }).webkit;
+if (host?.messageHandlers?.done) {
+  const done = host.messageHandlers.done;
+  setTimeout(async () => done.postMessage(JSON.stringify(await window.runRendererBench())), 100);
+}
