@@ -52,6 +52,28 @@ export class StaticLayer {
     return same && this.copy.canvas.width === v.bufferWidth && this.copy.canvas.height === v.bufferHeight;
   }
 
+  /**
+   * The items of the last full scene, when only the items changed since it was drawn: the same
+   * camera, buffer and every other key part. The caller may then redraw just what changed.
+   */
+  itemsIfOnlyItemsChanged(state: RenderState, v: Viewport): readonly Drawable[] | null {
+    const vt = state.viewTransform;
+    if (!vt || !this.copy || !this.key || !this.camera) return null;
+    if (this.camera.effectiveScale !== vt.effectiveScale || this.camera.offsetX !== vt.offsetX || this.camera.offsetY !== vt.offsetY) return null;
+    if (this.copy.canvas.width !== v.bufferWidth || this.copy.canvas.height !== v.bufferHeight) return null;
+    const now = keyOf(state);
+    const others = (Object.keys(now) as (keyof Key)[]).filter((k) => k !== 'allDrawables');
+    return others.every((k) => now[k] === this.key![k]) ? this.key.allDrawables : null;
+  }
+
+  /** Puts the last scene back on the canvas as it was drawn. */
+  restore(ctx: CanvasRenderingContext2D, canvas: HTMLCanvasElement | OffscreenCanvas): void {
+    if (!this.copy) return;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, canvas.width, canvas.height);
+    ctx.drawImage(this.copy.canvas, 0, 0);
+  }
+
   /** Sizes and clears the canvas and draws the copy shifted by the camera's move. */
   blit(ctx: CanvasRenderingContext2D, canvas: HTMLCanvasElement | OffscreenCanvas, state: RenderState, v: Viewport): void {
     const vt = state.viewTransform!;
