@@ -97,11 +97,14 @@ describe('cutting items', () => {
 describe('erase gestures', () => {
   it('full mode deletes the item under the pointer once, and leaves effects alone', () => {
     const store = testStore('whiteboard');
+    const lineId = store.addLineStroke({ ...line(), startY: 400, endY: 400 });
     store.addShape(box(0, 0));
+    store.selectLineStroke(lineId);
     store.addEffectRegion({ type: 'effect', effectType: 'blur', points: [p(300, 300)], strokeWidth: 30, opacity: 100, blurRadius: 10, pixelSize: 10, redactColor: '#000000' });
     const gesture = new EraseGesture(store);
     const ctx = { mode: 'full' as const, eraserSize: 20, viewScale: 1, surface: 'whiteboard' as const };
     gesture.press(50, 25, ctx);
+    expect(store.getState().selectedLineStrokeId).toBeNull();
     gesture.move(300, 300, ctx);
     expect(store.getState().shapes).toHaveLength(0);
     expect(store.getState().effectRegions).toHaveLength(1);
