@@ -102,12 +102,17 @@ function timedParts(): string[] {
   const pan: number[] = [];
   for (let i = 0; i < FRAMES; i++) pan.push(frame(stateOf(items, { effectiveScale: 1, offsetX: -3 * i, offsetY: -2 * i }, { isPanning: true })));
   out.push(`pan frame (static-layer blit): ${fmt(pan)}`);
+  frame(stateOf(items, { effectiveScale: 1, offsetX: 0, offsetY: 0 }));
   const zoom: number[] = [];
-  for (let i = 0; i < FRAMES; i++) {
+  const zoomAt = (i: number) => {
     const s = 1 + 0.01 * (i + 1);
-    zoom.push(frame(stateOf(items, { effectiveScale: s, offsetX: -(s - 1) * WIDTH / 2, offsetY: -(s - 1) * HEIGHT / 2 })));
-  }
-  out.push(`zoom frame (scale changes each frame): ${fmt(zoom)}`);
+    return { effectiveScale: s, offsetX: (-(s - 1) * WIDTH) / 2, offsetY: (-(s - 1) * HEIGHT) / 2 };
+  };
+  for (let i = 0; i < FRAMES; i++) zoom.push(frame(stateOf(items, zoomAt(i), { isPanning: true })));
+  out.push(`zoom frame during a zoom gesture (static layer scaled): ${fmt(zoom)}`);
+  const settle: number[] = [];
+  for (let i = 0; i < 8; i++) settle.push(frame(stateOf(items, zoomAt(FRAMES + i))));
+  out.push(`frame when a zoom settles (full pass at the new scale): ${fmt(settle)}`);
   const change: number[] = [];
   let current = items;
   for (let i = 0; i < FRAMES; i++) {

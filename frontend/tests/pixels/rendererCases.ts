@@ -80,13 +80,17 @@ export function panningBlitsUntilItemsChange(): CaseResult {
   const blits = engine.perf.live.staticCacheBlits;
   // The shifted copy shows the square 30 px further right.
   const shifted = alphaAt(scene, 85, 30) > 0 && alphaAt(scene, 20, 30) === 0;
+  // A zoom gesture shows the same copy scaled: the square, twice as large, from (20, 20) to (120, 120).
+  engine.markStaticDirty(stateOf(items, { isPanning: true, viewTransform: { effectiveScale: 2, offsetX: 0, offsetY: 0 } }));
+  frames.run();
+  const scaled = engine.perf.live.staticCacheBlits === 2 && alphaAt(scene, 110, 110) > 0 && alphaAt(scene, 130, 60) === 0;
   const moved = [shapeAt('a', 1, { x: 12, y: 10, width: 50, height: 50 })];
   engine.markStaticDirty(stateOf(moved, { isPanning: true, viewTransform: { effectiveScale: 1, offsetX: 40, offsetY: 0 } }));
   frames.run();
   return {
-    name: 'panning with unchanged items blits the last scene; a change of the items draws in full',
-    ok: blits === 1 && shifted && engine.perf.live.staticCacheBlits === 1 && engine.perf.live.staticLayerRedraws === 2,
-    detail: `blits ${engine.perf.live.staticCacheBlits}, full redraws ${engine.perf.live.staticLayerRedraws}, copy shifted ${shifted}`,
+    name: 'panning or zooming with unchanged items shows the last scene moved or scaled; a change of the items draws in full',
+    ok: blits === 1 && shifted && scaled && engine.perf.live.staticCacheBlits === 2 && engine.perf.live.staticLayerRedraws === 2,
+    detail: `blits ${engine.perf.live.staticCacheBlits}, full redraws ${engine.perf.live.staticLayerRedraws}, copy shifted ${shifted}, scaled while zooming ${scaled}`,
   };
 }
 
