@@ -128,8 +128,10 @@ function timedParts(): string[] {
   return out;
 }
 
+const nextFrames = () => new Promise<void>((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok())));
+
 /** Pointer moves at about 4 per display frame, each changing the hover: redraws per move. */
-function pointerMoves(): Promise<string> {
+async function pointerMoves(): Promise<string> {
   const items = scene();
   const engine = new CanvasRenderer({ deviceRatio: () => 1 });
   const canvas = document.getElementById('scene') as HTMLCanvasElement;
@@ -140,6 +142,8 @@ function pointerMoves(): Promise<string> {
   const state = stateOf(items, { effectiveScale: 1, offsetX: 0, offsetY: 0 });
   engine.markStaticDirty(state);
   engine.markDynamicDirty(state);
+  // The moves start once the first (cold) scene is on screen.
+  await nextFrames();
   const MOVES = 240;
   let displayFrames = 0;
   let counting = true;
