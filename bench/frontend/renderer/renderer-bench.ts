@@ -133,12 +133,20 @@ const nextFrames = () => new Promise<void>((ok) => requestAnimationFrame(() => r
 /** Pointer moves at about 4 per display frame, each changing the hover: redraws per move. */
 async function pointerMoves(): Promise<string> {
   const items = scene();
-  const engine = new CanvasRenderer({ deviceRatio: () => 1 });
+  // Every frame the engine asks for is a redraw of one canvas: counted as it runs.
+  let redraws = 0;
+  const engine = new CanvasRenderer({
+    deviceRatio: () => 1,
+    requestFrame: (cb) =>
+      requestAnimationFrame(() => {
+        redraws++;
+        cb();
+      }),
+  });
   const canvas = document.getElementById('scene') as HTMLCanvasElement;
   const interaction = document.getElementById('interaction') as HTMLCanvasElement;
   engine.attach(canvas);
   engine.attachDynamic(interaction);
-  engine.perf.enabled = true;
   const state = stateOf(items, { effectiveScale: 1, offsetX: 0, offsetY: 0 });
   engine.markStaticDirty(state);
   engine.markDynamicDirty(state);
@@ -152,7 +160,7 @@ async function pointerMoves(): Promise<string> {
     if (counting) requestAnimationFrame(tick);
   };
   requestAnimationFrame(tick);
-  const start = engine.perf.live.interactionFrames;
+  const start = redraws;
   return new Promise((done) => {
     let k = 0;
     const move = () => {
@@ -163,7 +171,7 @@ async function pointerMoves(): Promise<string> {
       else
         setTimeout(() => {
           counting = false;
-          const frames = engine.perf.live.interactionFrames - start;
+          const frames = redraws - start;
           engine.detach();
           done(`pointer moves: ${MOVES} hover changes, ${frames} interaction redraws over ${displayFrames} display frames (${(frames / MOVES).toFixed(2)} redraws per move, at most one per display frame)`);
         }, 50);
