@@ -1,4 +1,4 @@
-import type { ArrowHeadType, Border, Colour, EffectType, Fill, LineStyle, ShapeItem, ShapeType } from './types';
+import type { ArrowHeadType, Border, Colour, EffectType, Fill, LineStyle, RedactPattern, ShapeItem, ShapeType } from './types';
 
 export interface ShapeStyle {
   type: ShapeType | (string & {});
@@ -51,6 +51,8 @@ export interface EffectDefaults {
   pixelSize: number;
   redactColor: Colour;
   strokeWidth: number;
+  /** Written by the effects panel; absent means "solid". */
+  redactPattern?: RedactPattern;
 }
 
 export const BRAND_TEAL = '#359E92';
