@@ -1,1 +1,2 @@
 export * from './textEditing';
+export { InlineTextToolbar, type InlineTextToolbarProps } from './InlineTextToolbar';
