@@ -3,7 +3,7 @@
 // display frame for the pointer test); each timed frame ends by reading one pixel back, so the
 // raster work is in the figure and not left to the next frame.
 import { allDrawables, type Drawable, type HighlighterStroke, type ShapeItem } from '../../../frontend/src/engine/model';
-import { CanvasRenderer, type RenderState, type ViewTransform } from '../../../frontend/src/engine/renderer';
+import { CanvasRenderer, ManualFrames, type RenderState, type ViewTransform } from '../../../frontend/src/engine/renderer';
 import { mixedScene, random } from '../scene';
 
 const ITEMS = 2_000;
@@ -47,22 +47,8 @@ function scene(): Drawable[] {
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (xs: number[]) => `median ${median(xs).toFixed(1)} ms, max ${Math.max(...xs).toFixed(1)} ms`;
 
-class Crank {
-  queue: (() => void)[] = [];
-  request = (cb: () => void) => {
-    this.queue.push(cb);
-    return this.queue.length;
-  };
-  cancel = () => undefined;
-  run(): void {
-    const due = this.queue;
-    this.queue = [];
-    for (const cb of due) cb();
-  }
-}
-
 function rig() {
-  const crank = new Crank();
+  const crank = new ManualFrames();
   const engine = new CanvasRenderer({ requestFrame: crank.request, cancelFrame: crank.cancel, deviceRatio: () => 1 });
   const canvas = document.getElementById('scene') as HTMLCanvasElement;
   const interaction = document.getElementById('interaction') as HTMLCanvasElement;
@@ -115,6 +101,8 @@ function timedParts(): string[] {
   out.push(`frame when a zoom settles (full pass at the new scale): ${fmt(settle)}`);
   const change: number[] = [];
   let current = items;
+  // The camera the edits happen under is drawn once first, so every timed frame is an edit.
+  frame(stateOf(current, { effectiveScale: 1.5, offsetX: 0, offsetY: 0 }));
   for (let i = 0; i < FRAMES; i++) {
     const k = (i * 37) % current.length;
     const next = current.slice();

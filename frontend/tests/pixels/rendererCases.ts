@@ -2,27 +2,11 @@
 // and a hand-cranked display frame, so no case depends on timing.
 import { arrowAt, shapeAt } from '../../src/engine/model/testing';
 import type { Drawable, EffectRegion, ShapeItem, StrokePoint } from '../../src/engine/model';
-import { CanvasRenderer, ShapeBitmapCache, type RenderState } from '../../src/engine/renderer';
+import { CanvasRenderer, ManualFrames, ShapeBitmapCache, type RenderState } from '../../src/engine/renderer';
 import type { CaseResult } from './effectCases';
 
-class Frames {
-  queue: (() => void)[] = [];
-  requested = 0;
-  request = (cb: () => void) => {
-    this.requested++;
-    this.queue.push(cb);
-    return this.queue.length;
-  };
-  cancel = () => undefined;
-  run(): void {
-    const due = this.queue;
-    this.queue = [];
-    for (const cb of due) cb();
-  }
-}
-
 function rig(withDynamic = true) {
-  const frames = new Frames();
+  const frames = new ManualFrames();
   const engine = new CanvasRenderer({ requestFrame: frames.request, cancelFrame: frames.cancel, deviceRatio: () => 1 });
   engine.perf.enabled = true;
   const scene = document.createElement('canvas');

@@ -6,7 +6,7 @@ import { DragOverrideCache } from './dragOverride';
 import { drawInteraction } from './interaction';
 import { PathCache } from './pathCache';
 import { RendererPerf } from './perf';
-import { drawScene, type SceneImages } from './scene';
+import { drawScene, type SceneContext, type SceneImages } from './scene';
 import { ShapeBitmapCache } from './shapeBitmapCache';
 import { StaticLayer } from './staticLayer';
 import { NO_HOVER, type DragOverride, type HoverRecord, type MarqueeState, type RenderState } from './types';
@@ -298,16 +298,7 @@ export class CanvasRenderer {
     }
     if (this.redrawChanged(ctx, canvas, state, v)) return;
     setUpCanvas(ctx, canvas, state, v);
-    drawScene(ctx, {
-      state,
-      viewport: v,
-      paths: this.paths,
-      shapes: this.shapeCache,
-      images: this.images,
-      perf: this.perf,
-      override: this.override,
-      snapshot: () => this.snapshot(canvas.width, canvas.height),
-    });
+    drawScene(ctx, this.sceneContext(state, v, canvas));
     this.perf.setShapeCacheBytes(this.shapeCache.bytesUsed);
     if (state.viewTransform) {
       this.staticLayer.store(canvas, state);
@@ -338,17 +329,7 @@ export class CanvasRenderer {
       for (const r of rects) ctx.clearRect(r.x, r.y, r.width, r.height);
       ctx.setTransform(vt.effectiveScale * v.f, 0, 0, vt.effectiveScale * v.f, vt.offsetX * v.f, vt.offsetY * v.f);
       ctx.imageSmoothingEnabled = true;
-      drawScene(ctx, {
-        state,
-        viewport: v,
-        paths: this.paths,
-        shapes: this.shapeCache,
-        images: this.images,
-        perf: this.perf,
-        override: this.override,
-        only: rects.map((r) => itemRect(r, vt, v)),
-        snapshot: () => this.snapshot(canvas.width, canvas.height),
-      });
+      drawScene(ctx, this.sceneContext(state, v, canvas, rects.map((r) => itemRect(r, vt, v))));
       ctx.restore();
     }
     this.perf.setShapeCacheBytes(this.shapeCache.bytesUsed);
@@ -374,6 +355,20 @@ export class CanvasRenderer {
       highlighterPreview: this.highlighterPreview,
       override: this.override,
     });
+  }
+
+  private sceneContext(state: RenderState, viewport: Viewport, canvas: Canvas, only?: SceneContext['only']): SceneContext {
+    return {
+      state,
+      viewport,
+      paths: this.paths,
+      shapes: this.shapeCache,
+      images: this.images,
+      perf: this.perf,
+      override: this.override,
+      only,
+      snapshot: () => this.snapshot(canvas.width, canvas.height),
+    };
   }
 
   private snapshot(width: number, height: number) {
