@@ -1,4 +1,5 @@
-// Pixel checks of the item painters, run in Chromium by run.mjs. Each case draws on a fresh
+// Pixel checks of the item painters, and the option bars pressed in a real DOM, run in Chromium
+// (run.mjs) and WebKitGTK (run-webkit.mjs). Each drawing case draws on a fresh
 // canvas and reports whether the pixels show the intended look.
 import { arrowAt, penAt, shapeAt, textAt } from '../../src/engine/model/testing';
 import type { Drawable, HighlighterStroke, LineStroke } from '../../src/engine/model';
@@ -7,6 +8,7 @@ import { drawItem } from '../../src/engine/kinds';
 import { getTextItemBounds } from '../../src/engine/geometry/textLayout';
 import { EFFECT_CASES } from './effectCases';
 import { RENDERER_CASES } from './rendererCases';
+import { UI_CASES } from './uiCases';
 
 interface CaseResult {
   name: string;
@@ -349,6 +351,7 @@ const CASES = [
   highlighterInAFrameKeepsTheFrameState,
   ...EFFECT_CASES,
   ...RENDERER_CASES,
+  ...UI_CASES,
 ];
 
 declare global {
