@@ -5,6 +5,10 @@ import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import { EraserModePopup } from '../../src/engine/eraser';
 import { SwatchColorDialog } from '../../src/engine/swatches';
+import { StrokeOptionsPopover } from '../../src/engine/strokes';
+import { CalloutOptions } from '../../src/engine/callouts';
+import { ShapeProvider, useShapes } from '../../src/engine/store';
+import { ToolProvider } from '../../src/engine/tools/ToolContext';
 import type { CaseResult } from './effectCases';
 
 function mount(node: ReturnType<typeof createElement>) {
@@ -105,4 +109,60 @@ export function swatchDialogReportsColourTexts(): CaseResult {
   }
 }
 
-export const UI_CASES = [eraserBarStaysOpenAndMarksTheMode, swatchDialogReportsColourTexts];
+export function strokeBarPresets(): CaseResult {
+  let store: ReturnType<typeof useShapes> | null = null;
+  function Probe() {
+    store = useShapes();
+    return null;
+  }
+  const m = mount(
+    createElement(ToolProvider, null, createElement(ShapeProvider, null, createElement(Probe), createElement(StrokeOptionsPopover, { mode: 'drawing', anchorRect: { x: 400, y: 600, width: 40, height: 40 } }))),
+  );
+  try {
+    const range = () => {
+      const input = document.querySelector('input[type="range"]') as HTMLInputElement | null;
+      return input ? `${input.min}-${input.max}` : 'none';
+    };
+    flushSync(() => byLabel('Brush (B)')?.click());
+    flushSync(() => byLabel('Thickness')?.click());
+    const brush = `${store!.penDefaults.width}/${store!.penDefaults.opacity} ${range()}`;
+    flushSync(() => byLabel('Pen (P)')?.click());
+    const pen = `${store!.penDefaults.width}/${store!.penDefaults.opacity} ${range()}`;
+    return {
+      name: 'the stroke bar\'s Brush sets the pen to 26 at 40% with thicknesses 17-50; Pen goes back to 4 at 100% with 1-16',
+      ok: brush === '26/40 17-50' && pen === '4/100 1-16',
+      detail: `brush ${brush}, pen ${pen}`,
+    };
+  } finally {
+    m.unmount();
+  }
+}
+
+export function calloutVariantClickOrDrag(): CaseResult {
+  const patches: string[] = [];
+  const m = mount(createElement(CalloutOptions, { value: { mode: 'status', variant: 'approved' }, onChange: (p: object) => patches.push(JSON.stringify(p)) }));
+  const button = [...document.querySelectorAll('button')].find((b) => b.textContent === 'Bug') as HTMLElement;
+  const r = button.getBoundingClientRect();
+  const at = (dx: number) => ({ clientX: r.left + 5 + dx, clientY: r.top + 5, bubbles: true, button: 0, pointerId: 1 });
+  const gesture = (dx: number) => {
+    button.dispatchEvent(new PointerEvent('pointerdown', at(0)));
+    window.dispatchEvent(new PointerEvent('pointermove', at(dx)));
+    window.dispatchEvent(new PointerEvent('pointerup', at(dx)));
+  };
+  try {
+    gesture(5);
+    const afterClick = patches.length;
+    gesture(6);
+    const pillLeft = [...document.body.children].some((el) => (el as HTMLElement).style?.zIndex === '99999');
+    const ok = afterClick === 1 && patches[0] === JSON.stringify({ variant: 'bug' }) && patches.length === 1 && !pillLeft;
+    return {
+      name: 'a variant moved 5 px before release is chosen; moved 6 px and released off the canvas nothing happens',
+      ok,
+      detail: `after a 5 px press ${afterClick} change(s) ${patches[0] ?? ''}, after a 6 px drag ${patches.length}, pill left behind ${pillLeft}`,
+    };
+  } finally {
+    m.unmount();
+  }
+}
+
+export const UI_CASES = [eraserBarStaysOpenAndMarksTheMode, swatchDialogReportsColourTexts, strokeBarPresets, calloutVariantClickOrDrag];
