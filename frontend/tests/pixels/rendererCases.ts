@@ -250,7 +250,27 @@ export function changedItemsRedrawLikeAFullPass(): CaseResult {
   };
 }
 
+export function oneCanvasMarksFollowTheCamera(): CaseResult {
+  const { frames, engine, scene } = rig(false);
+  const a = shapeAt('a', 1, { x: 10, y: 10, width: 50, height: 50, opacity: 0, border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } } } as never);
+  const selected = { selectedShape: a, selectedShapeId: 'a', hideRotationIcons: true };
+  const items = [a];
+  engine.markStaticDirty(stateOf(items, selected));
+  frames.run();
+  // Panning blits the scene; the selection frame must still be drawn where the shape now is.
+  engine.markStaticDirty(stateOf(items, { ...selected, isPanning: true, viewTransform: { effectiveScale: 1, offsetX: 30, offsetY: 0 } }));
+  frames.run();
+  const frameAt = (x: number) => (scene.getContext('2d') as CanvasRenderingContext2D).getImageData(x, 35, 1, 1).data[3];
+  const ok = engine.perf.live.staticCacheBlits === 1 && frameAt(40) > 0 && frameAt(10) === 0;
+  return {
+    name: 'on a surface with one canvas, the selection frame follows the camera while the scene is blitted',
+    ok,
+    detail: `blits ${engine.perf.live.staticCacheBlits}, frame ink at the moved edge ${frameAt(40)}, at the old edge ${frameAt(10)}`,
+  };
+}
+
 export const RENDERER_CASES = [
+  oneCanvasMarksFollowTheCamera,
   changedItemsRedrawLikeAFullPass,
   severalMarksOneFrame,
   panningBlitsUntilItemsChange,
