@@ -357,23 +357,26 @@ const CASES = [
 declare global {
   interface Window {
     __ready: boolean;
-    runPixelCases: () => CaseResult[];
+    runPixelCases: () => Promise<CaseResult[]>;
   }
 }
 
-window.runPixelCases = () =>
-  CASES.map((c) => {
+window.runPixelCases = async () => {
+  const results: CaseResult[] = [];
+  for (const c of CASES) {
     try {
-      return c();
+      results.push(await c());
     } catch (e) {
-      return { name: c.name, ok: false, detail: `threw ${(e as Error).message}` };
+      results.push({ name: c.name, ok: false, detail: `threw ${(e as Error).message}` });
     }
-  });
+  }
+  return results;
+};
 window.__ready = true;
 
 // In the WebKitGTK runner there is no driver to ask: the page runs its cases and posts them.
 const host = (window as unknown as { webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } } }).webkit;
 if (host?.messageHandlers?.done) {
   const done = host.messageHandlers.done;
-  setTimeout(() => done.postMessage(JSON.stringify(window.runPixelCases())), 0);
+  setTimeout(async () => done.postMessage(JSON.stringify(await window.runPixelCases())), 0);
 }

@@ -269,7 +269,36 @@ export function oneCanvasMarksFollowTheCamera(): CaseResult {
   };
 }
 
-export const RENDERER_CASES = [
+export async function imageLoadingAfterTheFirstFrameIsDrawn(): Promise<CaseResult> {
+  const { frames, engine, scene } = rig();
+  const tiny = document.createElement('canvas');
+  tiny.width = 4;
+  tiny.height = 4;
+  const tctx = tiny.getContext('2d') as CanvasRenderingContext2D;
+  tctx.fillStyle = '#FF0000';
+  tctx.fillRect(0, 0, 4, 4);
+  const image = { id: 'img', zIndex: 1, type: 'image', x: 20, y: 20, width: 40, height: 40, rotation: 0, opacity: 100, dataUrl: tiny.toDataURL('image/png') } as unknown as Drawable;
+  const items = [image];
+  const imageCache = new Map<string, HTMLImageElement>();
+  const state = stateOf(items, { imageCache });
+  engine.markStaticDirty(state);
+  frames.run();
+  const before = alphaAt(scene, 40, 40);
+  const element = imageCache.get('img');
+  if (element && !element.complete) await new Promise((ok) => element.addEventListener('load', ok, { once: true }));
+  // What a surface does on "imageloaded": hand the same state again.
+  engine.markStaticDirty(state);
+  frames.run();
+  const after = alphaAt(scene, 40, 40);
+  return {
+    name: 'an image still loading at the first frame is drawn when the surface asks again with the same items',
+    ok: before === 0 && after === 255,
+    detail: `alpha before loading ${before}, after ${after}`,
+  };
+}
+
+export const RENDERER_CASES: (() => CaseResult | Promise<CaseResult>)[] = [
+  imageLoadingAfterTheFirstFrameIsDrawn,
   oneCanvasMarksFollowTheCamera,
   changedItemsRedrawLikeAFullPass,
   severalMarksOneFrame,

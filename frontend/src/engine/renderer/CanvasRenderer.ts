@@ -65,6 +65,7 @@ export class CanvasRenderer {
       decoding: new Set(),
       onElementLoad: () => this.canvas?.dispatchEvent(new Event('imageloaded')),
       onBitmap: () => this.requestScene(),
+      incomplete: false,
     };
   }
 
@@ -303,7 +304,7 @@ export class CanvasRenderer {
     drawScene(ctx, this.sceneContext(state, v, canvas));
     this.perf.setShapeCacheBytes(this.shapeCache.bytesUsed);
     if (state.viewTransform) {
-      this.staticLayer.store(canvas, state);
+      this.staticLayer.store(canvas, state, !this.images.incomplete);
       this.perf.count('staticLayerRedraws');
     }
   }
@@ -335,7 +336,7 @@ export class CanvasRenderer {
       ctx.restore();
     }
     this.perf.setShapeCacheBytes(this.shapeCache.bytesUsed);
-    this.staticLayer.store(canvas, state);
+    this.staticLayer.store(canvas, state, rects.length === 0 || !this.images.incomplete);
     this.perf.count('staticLayerRedraws');
     return true;
   }
