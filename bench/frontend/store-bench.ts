@@ -88,6 +88,6 @@ console.log(snapshotGrowth('whiteboard', 'adds', (store, k) => store.addShape(ne
 console.log(
   snapshotGrowth('editor', 'moves of one existing shape', (store, k) => {
     const { shapes } = store.getState();
-    store.updateShape(shapes[(k * 97) % shapes.length].id, { x: k });
+    store.updateShape(shapes[(k * 97) % shapes.length].id, { x: k }, 'record');
   }),
 );

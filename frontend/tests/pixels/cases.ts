@@ -1,8 +1,14 @@
-// Pixel checks of the item painters, run in Chromium by run.mjs. Each case draws on a fresh
+// Pixel checks of the item painters, and the option bars pressed in a real DOM, run in Chromium
+// (run.mjs) and WebKitGTK (run-webkit.mjs). Each drawing case draws on a fresh
 // canvas and reports whether the pixels show the intended look.
 import { arrowAt, penAt, shapeAt, textAt } from '../../src/engine/model/testing';
 import type { Drawable, HighlighterStroke, LineStroke } from '../../src/engine/model';
-import { beginPaint, drawArrow, drawItem, drawLine, drawShape, drawTextItem, getTextItemBounds, registerPainter, unregisterPainter } from '../../src/engine/render';
+import { beginPaint, drawArrow, drawLine, drawShape, drawTextItem } from '../../src/engine/render';
+import { drawItem } from '../../src/engine/kinds';
+import { getTextItemBounds } from '../../src/engine/geometry/textLayout';
+import { EFFECT_CASES } from './effectCases';
+import { RENDERER_CASES } from './rendererCases';
+import { UI_CASES } from './uiCases';
 
 interface CaseResult {
   name: string;
@@ -311,27 +317,24 @@ function overflowingShapeTextIsClipped(): CaseResult {
   };
 }
 
-function featurePainterGetsTheFrameState(): CaseResult {
+function highlighterInAFrameKeepsTheFrameState(): CaseResult {
   const ctx = canvas(200, 200);
+  ctx.fillStyle = '#FFFFFF';
+  ctx.fillRect(0, 0, 200, 200);
   ctx.setTransform(0.5, 0, 0, 0.5, 10, 20);
   ctx.globalAlpha = 0.9;
-  let seen = '';
-  registerPainter('highlighter', (c) => {
-    const m = c.getTransform();
-    seen = `${[m.a, m.b, m.c, m.d, m.e, m.f].join(',')} alpha ${c.globalAlpha.toFixed(2)} dash [${c.getLineDash().join(',')}] cap ${c.lineCap}`;
-  });
-  try {
-    const highlighter = { id: 'h', zIndex: 3, type: 'highlighter', points: [{ x: 0, y: 0 }], color: '#FFFF00', width: 12, opacity: 40 } as unknown as HighlighterStroke;
-    drawFrame(ctx, [
-      shapeAt('s', 1, { x: 20, y: 20, width: 80, height: 60, rotation: 30, opacity: 20, border: { width: 3, type: 'dotted', roundness: 0, fill: { type: 'solid', color: '#000000' } } }),
-      lineAt('l', 2, { style: 'dashed' }),
-      highlighter,
-    ]);
-  } finally {
-    unregisterPainter('highlighter');
-  }
-  const expected = '0.5,0,0,0.5,10,20 alpha 0.90 dash [] cap butt';
-  return { name: 'a feature painter in a frame gets the context as the frame began', ok: seen === expected, detail: seen || 'not called' };
+  // A single point draws a disc: at item (100, 100), width 40, it lands at device (60, 70), radius 10.
+  const highlighter = { id: 'h', zIndex: 3, type: 'highlighter', points: [{ x: 100, y: 100, pressure: 0.5, timestamp: 0 }], color: '#FFFF00', width: 40, opacity: 40 } as unknown as HighlighterStroke;
+  drawFrame(ctx, [
+    shapeAt('s', 1, { x: 300, y: 300, width: 40, height: 40, rotation: 30, opacity: 20, border: { width: 3, type: 'dotted', roundness: 0, fill: { type: 'solid', color: '#000000' } } }),
+    lineAt('l', 2, { style: 'dashed', startX: 300, startY: 0, endX: 380, endY: 0 }),
+    highlighter,
+  ]);
+  const [r, g, b] = ctx.getImageData(60, 70, 1, 1).data;
+  const [, , outsideBlue] = ctx.getImageData(60, 84, 1, 1).data;
+  // Yellow multiplied into white at 0.4 x 0.9 leaves blue at 255 x (1 - 0.36) = 163.
+  const ok = r === 255 && g === 255 && Math.abs(b - 163) <= 2 && outsideBlue === 255;
+  return { name: 'a highlighter in a frame is drawn under the frame transform and alpha', ok, detail: `rgb ${r},${g},${b}; outside blue ${outsideBlue}` };
 }
 
 const CASES = [
@@ -345,22 +348,35 @@ const CASES = [
   stateDoesNotLeak,
   framedMatchesItemByItem,
   overflowingShapeTextIsClipped,
-  featurePainterGetsTheFrameState,
+  highlighterInAFrameKeepsTheFrameState,
+  ...EFFECT_CASES,
+  ...RENDERER_CASES,
+  ...UI_CASES,
 ];
 
 declare global {
   interface Window {
     __ready: boolean;
-    runPixelCases: () => CaseResult[];
+    runPixelCases: () => Promise<CaseResult[]>;
   }
 }
 
-window.runPixelCases = () =>
-  CASES.map((c) => {
+window.runPixelCases = async () => {
+  const results: CaseResult[] = [];
+  for (const c of CASES) {
     try {
-      return c();
+      results.push(await c());
     } catch (e) {
-      return { name: c.name, ok: false, detail: `threw ${(e as Error).message}` };
+      results.push({ name: c.name, ok: false, detail: `threw ${(e as Error).message}` });
     }
-  });
+  }
+  return results;
+};
 window.__ready = true;
+
+// In the WebKitGTK runner there is no driver to ask: the page runs its cases and posts them.
+const host = (window as unknown as { webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } } }).webkit;
+if (host?.messageHandlers?.done) {
+  const done = host.messageHandlers.done;
+  setTimeout(async () => done.postMessage(JSON.stringify(await window.runPixelCases())), 0);
+}

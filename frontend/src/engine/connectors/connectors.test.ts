@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { defaultShapeStyle } from '../model';
 import { arrowAt, shapeAt } from '../model/testing';
-import { computeElbowRoute } from './elbow';
+import { computeElbowRoute } from '../geometry/elbow';
 import { planConnectorRelease } from './gestures';
 import { findNearestPort, findSmartTarget, getPortAt, isNearShapeEdge } from './portHit';
 import { getPortOf, getShapePorts } from './ports';

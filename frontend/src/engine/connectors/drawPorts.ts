@@ -1,5 +1,5 @@
 import type { PortSide, ShapeItem } from '../model';
-import { PORT_VECTORS } from './direction';
+import { PORT_VECTORS } from '../geometry/portDirection';
 import { portIndicator } from './portHit';
 import { getShapePorts } from './ports';
 

@@ -1,6 +1,6 @@
 import type { Surface } from '../hit/surface';
 import { connectorDefaults, type ArrowStroke, type PortSide, type ShapeItem, type ShapeStyle } from '../model';
-import { OPPOSITE_PORT, PORT_VECTORS } from './direction';
+import { OPPOSITE_PORT, PORT_VECTORS } from '../geometry/portDirection';
 import { buildPortHoverGhost } from './ghost';
 import { findSmartTarget, getPortAt, isNearShapeEdge, nearestPortOf, type PortOnShape } from './portHit';
 import { getPortOf, type Port } from './ports';
@@ -28,7 +28,7 @@ export function connectorRecord(
   from: { x: number; y: number; shapeId?: string; port?: PortSide },
   to: { x: number; y: number; shapeId?: string; port?: PortSide },
 ): NewConnector {
-  const arrow: NewConnector = {
+  return {
     type: 'arrow',
     startX: from.x,
     startY: from.y,
@@ -36,16 +36,9 @@ export function connectorRecord(
     endY: to.y,
     ...connectorDefaults,
     routeType: 'elbow',
+    ...(from.shapeId ? { sourceShapeId: from.shapeId, sourcePort: from.port } : {}),
+    ...(to.shapeId ? { targetShapeId: to.shapeId, targetPort: to.port } : {}),
   };
-  if (from.shapeId) {
-    arrow.sourceShapeId = from.shapeId;
-    arrow.sourcePort = from.port;
-  }
-  if (to.shapeId) {
-    arrow.targetShapeId = to.shapeId;
-    arrow.targetPort = to.port;
-  }
-  return arrow;
 }
 
 export interface PortHover {

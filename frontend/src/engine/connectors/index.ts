@@ -1,4 +1,4 @@
-export { PORT_ORDER, PORT_VECTORS, OPPOSITE_PORT, directionOfVector, isHorizontal } from './direction';
+export { PORT_ORDER, PORT_VECTORS, OPPOSITE_PORT, directionOfVector, isHorizontal } from '../geometry/portDirection';
 export { getShapePorts, getPortOf, type Port } from './ports';
 export {
   getPortAt,
@@ -12,8 +12,8 @@ export {
   type PortOnShape,
 } from './portHit';
 export { reattachConnector, isAttachedTo, type ConnectorPatch } from './reattach';
-export { computeElbowRoute, ELBOW_STUB } from './elbow';
-export { buildPortHoverGhost, drawPortHoverGhost, GHOST_ID } from './ghost';
+export { computeElbowRoute, ELBOW_STUB } from '../geometry/elbow';
+export { buildPortHoverGhost, GHOST_ID } from './ghost';
 export { drawShapePorts } from './drawPorts';
 export { entrySide, quickShapeSize, placeByPort, buildQuickShape, QUICK_SHAPE_KINDS, QUICK_CONNECT_DISTANCE, type QuickShapeKind } from './quickShape';
 export {

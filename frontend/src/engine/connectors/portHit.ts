@@ -1,6 +1,6 @@
 import type { Surface } from '../hit/surface';
 import type { PortSide, ShapeItem } from '../model';
-import { isHorizontal, OPPOSITE_PORT, PORT_VECTORS } from './direction';
+import { isHorizontal, OPPOSITE_PORT, PORT_VECTORS } from '../geometry/portDirection';
 import { getPortOf, getShapePorts, type Port } from './ports';
 
 // Sizes in screen pixels; divided by the view scale they become item units.

@@ -1,7 +1,7 @@
 import { rotatePoint, DEG_TO_RAD, type Point } from '../geometry/vec';
 import type { PortSide, ShapeItem } from '../model';
 import type { Surface } from '../hit/surface';
-import { directionOfVector, OPPOSITE_PORT, PORT_ORDER, PORT_VECTORS } from './direction';
+import { directionOfVector, OPPOSITE_PORT, PORT_ORDER, PORT_VECTORS } from '../geometry/portDirection';
 
 export interface Port {
   /** The side the port faces after the shape's rotation. */

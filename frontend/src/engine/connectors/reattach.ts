@@ -3,9 +3,9 @@ import type { ArrowStroke, ShapeItem } from '../model';
 import { nearestPortOf } from './portHit';
 import { getPortOf } from './ports';
 
-export type ConnectorPatch = Partial<
-  Pick<ArrowStroke, 'startX' | 'startY' | 'endX' | 'endY' | 'sourceShapeId' | 'sourcePort' | 'targetShapeId' | 'targetPort'>
->;
+type ConnectorFields = Pick<ArrowStroke, 'startX' | 'startY' | 'endX' | 'endY' | 'sourceShapeId' | 'sourcePort' | 'targetShapeId' | 'targetPort'>;
+/** A patch is built up field by field before it is merged into a new arrow record. */
+export type ConnectorPatch = { -readonly [K in keyof ConnectorFields]?: ConnectorFields[K] };
 
 type End = 'source' | 'target';
 

@@ -12,8 +12,8 @@ import {
   type TextItem,
   type WhiteboardImage,
 } from '../model';
-import { getDrawableBounds } from '../render/bounds';
-import { getTextItemBounds } from '../render/text';
+import { penBounds } from '../geometry/bounds';
+import { getTextItemBounds } from '../geometry/textLayout';
 
 // Handle sizes in screen pixels; divided by the view scale they become item units.
 /** Side handles of a shape sit this far outside its sides. */
@@ -134,7 +134,7 @@ export function getRotationHandlePosition(item: Drawable, s: number): Point | nu
     return { x: (item.startX + item.endX) / 2 - arrowOffset, y: (item.startY + item.endY) / 2 + arrowOffset };
   }
   if (isPenStroke(item)) {
-    const bounds = getDrawableBounds(item);
+    const bounds = penBounds(item);
     const centre = penRotationCentre(item);
     if (!bounds || !centre) return null;
     const grown = growBox(bounds, PEN_ROTATION_BOX_PAD_PX / s);

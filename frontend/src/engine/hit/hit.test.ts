@@ -2,12 +2,10 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { EffectRegion, HighlighterStroke, LineStroke, WhiteboardImage } from '../model';
 import { allDrawables } from '../model';
 import { arrowAt, emptyLists, penAt, shapeAt, textAt } from '../model/testing';
-import { setMeasureContext } from '../render/measure';
+import { setMeasureContext } from '../geometry/measure';
 import { getImageHandleAt, getResizeHandleAt, getRotationHandlePosition, getTextHandleAt, hitRotationHandle, axisLock } from './handles';
-import { syncSpatialHash } from './indexBounds';
-import { getItemAtPoint } from './itemAtPoint';
+import { getItemAtPoint, marqueeSelect, syncSpatialHash } from '../kinds';
 import { hitArrow, hitHighlighterStroke, hitImage, hitLine, hitPenStroke, hitTestShape, hitTextItem, lineEndAt } from './itemHits';
-import { marqueeSelect } from './marquee';
 import { SpatialHash } from './spatialHash';
 
 // Ten units per character keeps text boxes predictable without a canvas.
@@ -78,7 +76,7 @@ describe('stroke hits at several view scales', () => {
   });
 
   it('hits highlighters, lines, arrow shafts and arrow heads within tolerance', () => {
-    const highlighter = { type: 'highlighter', points: [pt(0, 0), pt(0, 100)], width: 12 } as HighlighterStroke;
+    const highlighter = { type: 'highlighter', points: [pt(0, 0), pt(0, 100)], width: 12 } as unknown as HighlighterStroke;
     expect(hitHighlighterStroke(15, 50, highlighter, 10)).toBe(true);
     expect(hitHighlighterStroke(17, 50, highlighter, 10)).toBe(false);
     const line = { type: 'line', startX: 0, startY: 0, endX: 100, endY: 0, width: 4 } as LineStroke;
@@ -172,7 +170,7 @@ describe('getItemAtPoint', () => {
     const l = emptyLists();
     l.shapes = [shapeAt('below', 1, { x: 0, y: 0, width: 100, height: 100 }), shapeAt('turned', 3, { x: 500, y: 500, width: 100, height: 100, rotation: 45 })];
     l.penStrokes = [penAt('pen', 2, { points: [pt(0, 50), pt(100, 50)] })];
-    l.effectRegions = [{ id: 'fx', zIndex: 9, type: 'effect', points: [pt(300, 300)], strokeWidth: 30 } as EffectRegion];
+    l.effectRegions = [{ id: 'fx', zIndex: 9, type: 'effect', points: [pt(300, 300)], strokeWidth: 30 } as unknown as EffectRegion];
     return l;
   };
 

@@ -12,9 +12,9 @@ import type {
   TextItem,
   WhiteboardImage,
 } from '../model';
-import { arrowRoute } from '../render/arrowGeometry';
-import { headMetrics } from '../render/arrowHeads';
-import { getTextItemBounds } from '../render/text';
+import { arrowRoute } from '../geometry/arrowGeometry';
+import { headMetrics } from '../geometry/arrowHeads';
+import { getTextItemBounds } from '../geometry/textLayout';
 import type { Surface } from './surface';
 
 /** A callout without a measured box is taken as this size. */

@@ -8,58 +8,58 @@ export type Colour = string;
 export type LineStyle = 'solid' | 'dashed' | 'dotted';
 
 export interface GradientStop {
-  color: Colour;
+  readonly color: Colour;
   /** 0-100, percent along the gradient line. */
-  position: number;
+  readonly position: number;
 }
 
 export interface Gradient {
   /** Degrees. */
-  angle: number;
-  stops: GradientStop[];
+  readonly angle: number;
+  readonly stops: readonly GradientStop[];
 }
 
 export type FillType = 'solid' | 'gradient' | 'transparent';
 
 export interface Fill {
-  type: FillType;
+  readonly type: FillType;
   /** A colour, or "transparent" for a fill that paints nothing. */
-  color: Colour;
+  readonly color: Colour;
   /** Present for type "gradient". */
-  gradient?: Gradient;
+  readonly gradient?: Gradient;
 }
 
 export interface Border {
   /** Pixels; 0 = no border. */
-  width: number;
-  type: LineStyle;
+  readonly width: number;
+  readonly type: LineStyle;
   /** Corner radius in pixels. */
-  roundness: number;
-  fill: Fill;
+  readonly roundness: number;
+  readonly fill: Fill;
 }
 
 export interface StrokePoint {
-  x: number;
-  y: number;
+  readonly x: number;
+  readonly y: number;
   /** 0-1; pointer input records 0.5. */
-  pressure: number;
+  readonly pressure: number;
   /** Milliseconds since the epoch when recorded. */
-  timestamp: number;
+  readonly timestamp: number;
 }
 
 /** Offset, scale and rotation that the editor's scene-graph renderer may set on path-like items. */
 export interface TransformFields {
-  x?: number;
-  y?: number;
-  scaleX?: number;
-  scaleY?: number;
-  rotation?: number;
+  readonly x?: number;
+  readonly y?: number;
+  readonly scaleX?: number;
+  readonly scaleY?: number;
+  readonly rotation?: number;
 }
 
 export interface ItemBase {
-  id: string;
-  type: string;
-  zIndex: number;
+  readonly id: string;
+  readonly type: string;
+  readonly zIndex: number;
 }
 
 export const SHAPE_TYPES = [
@@ -79,150 +79,150 @@ export type TextAlign = 'left' | 'center' | 'right';
 
 export interface ShapeItem extends ItemBase {
   /** One of the shape tags; any tag not used by another kind is taken as a shape too. */
-  type: ShapeType | (string & {});
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-  rotation: number;
-  fill: Fill;
+  readonly type: ShapeType | (string & {});
+  readonly x: number;
+  readonly y: number;
+  readonly width: number;
+  readonly height: number;
+  readonly rotation: number;
+  readonly fill: Fill;
   /** 0-100, for fill and border together. */
-  opacity: number;
-  border: Border;
-  text?: string;
-  textColor?: Colour;
-  textFontFamily?: string;
-  textFontSize?: number;
-  textBold?: boolean;
-  textItalic?: boolean;
-  textUnderline?: boolean;
-  textStrikethrough?: boolean;
-  textAlign?: TextAlign;
-  textBackgroundColor?: Colour;
-  calloutMode?: CalloutMode;
-  calloutVariant?: string;
-  calloutColor?: Colour;
-  calloutNumber?: number;
+  readonly opacity: number;
+  readonly border: Border;
+  readonly text?: string;
+  readonly textColor?: Colour;
+  readonly textFontFamily?: string;
+  readonly textFontSize?: number;
+  readonly textBold?: boolean;
+  readonly textItalic?: boolean;
+  readonly textUnderline?: boolean;
+  readonly textStrikethrough?: boolean;
+  readonly textAlign?: TextAlign;
+  readonly textBackgroundColor?: Colour;
+  readonly calloutMode?: CalloutMode;
+  readonly calloutVariant?: string;
+  readonly calloutColor?: Colour;
+  readonly calloutNumber?: number;
 }
 
 export interface PenStroke extends ItemBase, TransformFields {
-  type: 'pen';
-  points: StrokePoint[];
-  color: Colour;
-  width: number;
-  opacity: number;
+  readonly type: 'pen';
+  readonly points: readonly StrokePoint[];
+  readonly color: Colour;
+  readonly width: number;
+  readonly opacity: number;
   /** 0-100; 0 draws a straight polyline. */
-  smoothing: number;
+  readonly smoothing: number;
   /** Degrees about the centre of the box of the points. */
-  rotation: number;
+  readonly rotation: number;
   /** Set only by the editor's renderer: erases what lies below instead of painting. */
-  isEraser?: boolean;
+  readonly isEraser?: boolean;
 }
 
 export interface HighlighterStroke extends ItemBase, TransformFields {
-  type: 'highlighter';
-  points: StrokePoint[];
-  color: Colour;
-  width: number;
-  opacity: number;
-  tipStyle: 'round';
+  readonly type: 'highlighter';
+  readonly points: readonly StrokePoint[];
+  readonly color: Colour;
+  readonly width: number;
+  readonly opacity: number;
+  readonly tipStyle: 'round';
 }
 
 export type LineCap = 'none' | 'arrow' | 'filled' | 'dot' | 'square';
 
 export interface LineStroke extends ItemBase, TransformFields {
-  type: 'line';
-  startX: number;
-  startY: number;
-  endX: number;
-  endY: number;
-  style: LineStyle;
-  width: number;
-  color: Colour;
-  gradient?: Gradient;
-  opacity: number;
-  startCap?: LineCap;
-  endCap?: LineCap;
+  readonly type: 'line';
+  readonly startX: number;
+  readonly startY: number;
+  readonly endX: number;
+  readonly endY: number;
+  readonly style: LineStyle;
+  readonly width: number;
+  readonly color: Colour;
+  readonly gradient?: Gradient;
+  readonly opacity: number;
+  readonly startCap?: LineCap;
+  readonly endCap?: LineCap;
 }
 
 export type ArrowHeadType = 'none' | 'thin' | 'standard' | 'notched' | 'block' | 'triangle';
 export type PortSide = 'n' | 's' | 'e' | 'w';
 
 export interface ArrowStroke extends ItemBase, TransformFields {
-  type: 'arrow';
-  startX: number;
-  startY: number;
-  endX: number;
-  endY: number;
-  style: LineStyle;
-  headType: ArrowHeadType;
-  width: number;
-  color: Colour;
-  gradient?: Gradient;
-  opacity: number;
-  doubleEnded?: boolean;
-  routeType?: 'elbow';
-  sourceShapeId?: string;
-  targetShapeId?: string;
-  sourcePort?: PortSide;
-  targetPort?: PortSide;
+  readonly type: 'arrow';
+  readonly startX: number;
+  readonly startY: number;
+  readonly endX: number;
+  readonly endY: number;
+  readonly style: LineStyle;
+  readonly headType: ArrowHeadType;
+  readonly width: number;
+  readonly color: Colour;
+  readonly gradient?: Gradient;
+  readonly opacity: number;
+  readonly doubleEnded?: boolean;
+  readonly routeType?: 'elbow';
+  readonly sourceShapeId?: string;
+  readonly targetShapeId?: string;
+  readonly sourcePort?: PortSide;
+  readonly targetPort?: PortSide;
 }
 
 export interface TextItem extends ItemBase {
-  type: 'text';
+  readonly type: 'text';
   /** May hold line breaks. */
-  text: string;
-  x: number;
-  y: number;
-  fontFamily: string;
-  fontSize: number;
-  color: Colour;
-  gradient?: Gradient;
-  opacity: number;
-  rotation: number;
-  bold?: boolean;
-  italic?: boolean;
-  underline?: boolean;
-  strikethrough?: boolean;
-  textAlign?: TextAlign;
-  backgroundColor?: Colour;
-  width?: number;
-  height?: number;
+  readonly text: string;
+  readonly x: number;
+  readonly y: number;
+  readonly fontFamily: string;
+  readonly fontSize: number;
+  readonly color: Colour;
+  readonly gradient?: Gradient;
+  readonly opacity: number;
+  readonly rotation: number;
+  readonly bold?: boolean;
+  readonly italic?: boolean;
+  readonly underline?: boolean;
+  readonly strikethrough?: boolean;
+  readonly textAlign?: TextAlign;
+  readonly backgroundColor?: Colour;
+  readonly width?: number;
+  readonly height?: number;
 }
 
 interface ImageFields {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-  rotation: number;
-  opacity: number;
-  dataUrl: string;
-  sourceWidth?: number;
-  sourceHeight?: number;
+  readonly x: number;
+  readonly y: number;
+  readonly width: number;
+  readonly height: number;
+  readonly rotation: number;
+  readonly opacity: number;
+  readonly dataUrl: string;
+  readonly sourceWidth?: number;
+  readonly sourceHeight?: number;
 }
 
 export interface WhiteboardImage extends ItemBase, ImageFields {
-  type: 'image';
+  readonly type: 'image';
 }
 
 export interface ScreenshotImage extends ItemBase, ImageFields {
-  type: 'screenshot-image';
+  readonly type: 'screenshot-image';
 }
 
 export type EffectType = 'blur' | 'pixelate' | 'redact';
 export type RedactPattern = 'solid' | 'lines' | 'dots';
 
 export interface EffectRegion extends ItemBase, TransformFields {
-  type: 'effect';
-  effectType: EffectType;
-  points: StrokePoint[];
-  strokeWidth: number;
-  opacity: number;
-  blurRadius: number;
-  pixelSize: number;
-  redactColor: Colour;
-  redactPattern?: RedactPattern;
+  readonly type: 'effect';
+  readonly effectType: EffectType;
+  readonly points: readonly StrokePoint[];
+  readonly strokeWidth: number;
+  readonly opacity: number;
+  readonly blurRadius: number;
+  readonly pixelSize: number;
+  readonly redactColor: Colour;
+  readonly redactPattern?: RedactPattern;
 }
 
 export type Drawable =
@@ -240,30 +240,30 @@ export type SpotlightShape = 'rectangle' | 'circle' | 'triangle' | 'hexagon';
 
 /** Not an item: no type, no zIndex, never saved. */
 export interface Spotlight {
-  id: string;
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-  shape: SpotlightShape;
+  readonly id: string;
+  readonly x: number;
+  readonly y: number;
+  readonly width: number;
+  readonly height: number;
+  readonly shape: SpotlightShape;
   /** 0-100. */
-  dimOpacity: number;
+  readonly dimOpacity: number;
 }
 
 export interface Rect {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
+  readonly x: number;
+  readonly y: number;
+  readonly width: number;
+  readonly height: number;
 }
 
 /** Not an item, never saved. */
 export interface ZoomInset {
-  id: string;
-  sourceRect: Rect;
-  displayRect: Rect;
+  readonly id: string;
+  readonly sourceRect: Rect;
+  readonly displayRect: Rect;
   /** The rendered inset; not serialisable. */
-  bitmap: CanvasImageSource | null;
+  readonly bitmap: CanvasImageSource | null;
 }
 
 /** The item lists of a store, in drawing-order concatenation order. */

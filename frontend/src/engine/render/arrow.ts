@@ -1,8 +1,8 @@
 import type { ArrowStroke } from '../model';
-import { arrowGeometry, type ArrowGeometry } from './arrowGeometry';
-import { arrowHeadShapes, HEAD_DESIGN_WIDTH, headPath } from './arrowHeads';
+import { arrowGeometry, type ArrowGeometry } from '../geometry/arrowGeometry';
+import { arrowHeadShapes, HEAD_DESIGN_WIDTH, headPath } from '../geometry/arrowHeads';
 import { headMatrix, headNeedsMirror, solidArrowOutline } from './arrowOutline';
-import { arrowBounds } from './bounds';
+import { arrowBounds } from '../geometry/bounds';
 import { alphaOf } from './color';
 import { applyStrokeStyle, cachedStrokePaint } from './line';
 import { PaintState, paintOn } from './paintState';

@@ -1,6 +1,6 @@
 import type { Point } from '../geometry/vec';
 import type { ArrowHeadType } from '../model';
-import { arrowHeadShapes, type ArrowHeadShape } from './arrowHeads';
+import { arrowHeadShapes, type ArrowHeadShape } from '../geometry/arrowHeads';
 
 // A solid arrow below full opacity is filled as one outline: the shaft's segments as
 // rectangles, its joins and round ends as discs and the heads as their outlines. Filled once with

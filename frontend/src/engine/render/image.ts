@@ -4,6 +4,25 @@ import { paintOn, type PaintState } from './paintState';
 
 export type ImageItem = WhiteboardImage | ScreenshotImage;
 
+/** Only image data URLs of these types are drawn; anything else (remote URLs, SVG, scripts) is skipped. */
+const DRAWABLE_IMAGE_URL = /^data:image\/(png|jpeg|webp|gif)[;,]/i;
+
+const refused = new Set<string>();
+
+/**
+ * Whether a data URL may be turned into an image. A refused one is logged once per URL to the
+ * page console, so a bad record in a loaded file does not flood it every frame.
+ */
+export function isDrawableImageUrl(url: string | undefined | null): url is string {
+  if (url && DRAWABLE_IMAGE_URL.test(url)) return true;
+  const key = (url ?? '').slice(0, 64);
+  if (!refused.has(key)) {
+    refused.add(key);
+    console.warn(`Image item skipped: not a PNG, JPEG, WebP or GIF data URL: ${key}`);
+  }
+  return false;
+}
+
 /** How many decoded images are kept by data URL for records that replace each other. */
 const MAX_CACHED_IMAGES = 64;
 
@@ -28,7 +47,7 @@ export class ImageCache {
   get(item: ImageItem): HTMLImageElement | null {
     let image = this.byRecord.get(item) ?? this.byUrl.get(item.dataUrl);
     if (!image) {
-      if (typeof Image === 'undefined' || !item.dataUrl) return null;
+      if (typeof Image === 'undefined' || !isDrawableImageUrl(item.dataUrl)) return null;
       image = new Image();
       image.onload = () => this.onLoad();
       image.src = item.dataUrl;

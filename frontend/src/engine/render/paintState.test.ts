@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { textAt } from '../model/testing';
-import { setMeasureContext } from './measure';
+import { setMeasureContext } from '../geometry/measure';
 import { PaintState } from './paintState';
-import { layoutTextItem } from './text';
+import { layoutTextItem } from '../geometry/textLayout';
 
 /** A context that records the state writes and calls the paint state makes. */
 function recordingContext() {

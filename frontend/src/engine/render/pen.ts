@@ -40,11 +40,19 @@ export function penTension(smoothing: number): number {
 
 /** Traces the open path of a stroke of two or more points. */
 export function tracePenPath(sink: PathSink, points: readonly StrokePoint[], smoothing: number): void {
+  traceSmoothPath(sink, points, smoothing === 0 ? null : penTension(smoothing));
+}
+
+/**
+ * Straight through the points that run on nearly straight, curved elsewhere; `tension` null
+ * joins every point with a straight segment.
+ */
+export function traceSmoothPath(sink: PathSink, points: readonly Point[], tension: number | null): void {
   const n = points.length;
   if (n === 0) return;
   sink.moveTo(points[0].x, points[0].y);
   if (n === 1) return;
-  if (smoothing === 0 || n === 2) {
+  if (tension === null || n === 2) {
     for (let i = 1; i < n; i++) sink.lineTo(points[i].x, points[i].y);
     return;
   }
@@ -59,7 +67,7 @@ export function tracePenPath(sink: PathSink, points: readonly StrokePoint[], smo
     }
     return;
   }
-  const t = penTension(smoothing);
+  const t = tension;
   const at = (i: number) => points[Math.min(n - 1, Math.max(0, i))];
   for (let i = 0; i < n - 1; i++) {
     const p1 = points[i];

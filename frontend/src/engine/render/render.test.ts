@@ -1,15 +1,15 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { arrowAt, penAt, shapeAt, textAt } from '../model/testing';
 import { cornerRadius } from '../geometry/shapes';
-import { headMetrics } from './arrowHeads';
-import { arrowGeometry } from './arrowGeometry';
-import { getDrawableBounds } from './bounds';
+import { headMetrics } from '../geometry/arrowHeads';
+import { arrowGeometry } from '../geometry/arrowGeometry';
+import { getDrawableBounds } from '../kinds';
 import { hexToRgba } from './color';
-import { setMeasureContext } from './measure';
+import { setMeasureContext } from '../geometry/measure';
 import { cornerFlags, penTension } from './pen';
-import { layoutShapeText, wrapText } from './shapeText';
+import { layoutShapeText, wrapText } from '../geometry/shapeTextLayout';
 import { borderDash, lineDash } from './strokeStyle';
-import { getTextItemBounds, layoutTextItem, textItemFont } from './text';
+import { getTextItemBounds, layoutTextItem, textItemFont } from '../geometry/textLayout';
 
 const tenPerChar = { font: '', measureText: (t: string) => ({ width: t.length * 10 }) as TextMetrics };
 afterEach(() => setMeasureContext(null));

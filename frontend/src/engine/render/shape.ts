@@ -3,7 +3,7 @@ import { DEG_TO_RAD } from '../geometry/vec';
 import type { ShapeItem } from '../model';
 import { alphaOf, fillPaint } from './color';
 import { paintOn, type Paint, type PaintState } from './paintState';
-import { featurePainter } from './painters';
+import { paintCallout } from './callout';
 import { paintShapeText } from './shapeText';
 import { borderDash } from './strokeStyle';
 
@@ -75,14 +75,10 @@ function partsOf(
 }
 
 /** Draws a shape with the run's state; the context is left turned and coloured for the next item. */
-export function paintShape(state: PaintState, shape: ShapeItem, editingTextId: string | null | undefined, viewScale: number): void {
+export function paintShape(state: PaintState, shape: ShapeItem, editingTextId: string | null | undefined): void {
   const ctx = state.ctx;
   if (shape.type === 'callout') {
-    const callout = featurePainter('callout');
-    if (callout) {
-      state.settle();
-      callout(ctx, shape, viewScale);
-    }
+    paintCallout(state, shape, editingTextId);
     return;
   }
   state.rotateAbout(shape.x + shape.width / 2, shape.y + shape.height / 2, shape.rotation);
@@ -114,5 +110,5 @@ export function paintShape(state: PaintState, shape: ShapeItem, editingTextId: s
 }
 
 export function drawShape(ctx: CanvasRenderingContext2D, shape: ShapeItem, options: DrawShapeOptions = {}): void {
-  paintOn(ctx, options.state, (state) => paintShape(state, shape, options.editingTextId, options.viewScale ?? 1));
+  paintOn(ctx, options.state, (state) => paintShape(state, shape, options.editingTextId));
 }

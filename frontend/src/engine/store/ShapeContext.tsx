@@ -1,12 +1,9 @@
 // React access to the item stores: one provider per store, read through `useShapes` (editor) or
 // `useWhiteboardShapes` (whiteboard). The store itself is the pure core of `createItemStore`.
-import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { createContext, useContext, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
 import type { Drawable } from '../model';
 import { createItemStore, type ItemStore } from './createItemStore';
 import type { ItemStoreState, StoreKind } from './state';
-
-/** Window event of the capture flow: a new capture arrived, both main-window stores empty themselves. */
-export const NEW_SCREENSHOT_EVENT = 'new-screenshot-captured';
 
 const contexts: Record<StoreKind, React.Context<ItemStore | null>> = {
   editor: createContext<ItemStore | null>(null),
@@ -16,22 +13,18 @@ const contexts: Record<StoreKind, React.Context<ItemStore | null>> = {
 export interface ShapeProviderProps {
   /** "editor" (default): the editor or annotation-overlay store; "whiteboard": the whiteboard store. */
   kind?: StoreKind;
-  /** Stores of the main window clear themselves on a new capture; the overlay's does not. */
-  clearOnNewScreenshot?: boolean;
   /** A store made elsewhere (tests, benchmarks); by default the provider makes its own. */
   store?: ItemStore;
   children?: ReactNode;
 }
 
-export function ShapeProvider({ kind = 'editor', clearOnNewScreenshot = true, store: given, children }: ShapeProviderProps) {
+/**
+ * The store listens to nobody: the capture flow empties the main window's stores itself
+ * (`clearAllShapes`) when a new capture arrives.
+ */
+export function ShapeProvider({ kind = 'editor', store: given, children }: ShapeProviderProps) {
   const [own] = useState(() => given ?? createItemStore(kind));
   const store = given ?? own;
-  useEffect(() => {
-    if (!clearOnNewScreenshot) return;
-    const clear = () => store.clearAllShapes();
-    window.addEventListener(NEW_SCREENSHOT_EVENT, clear);
-    return () => window.removeEventListener(NEW_SCREENSHOT_EVENT, clear);
-  }, [store, clearOnNewScreenshot]);
   const Context = contexts[store.kind];
   return <Context.Provider value={store}>{children}</Context.Provider>;
 }
@@ -63,4 +56,9 @@ export function useShapes(): EditorShapes {
 export function useWhiteboardShapes(): WhiteboardShapes {
   const value = useStoreValue('whiteboard');
   return useMemo(() => ({ ...value, allDrawables: value.getAllDrawables() }), [value]);
+}
+
+/** The store of either kind with its state, for components that serve both surfaces. */
+export function useShapesOf(kind: StoreKind): EditorShapes {
+  return useStoreValue(kind);
 }

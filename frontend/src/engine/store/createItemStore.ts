@@ -1,24 +1,18 @@
 // The store's operations under the names that views use, over one core.
 import type {
   ArrowStroke,
-  Drawable,
-  EffectRegion,
-  HighlighterStroke,
   LineStroke,
-  PenStroke,
-  ScreenshotImage,
+  Drawable,
   ShapeItem,
   Spotlight,
-  TextItem,
-  WhiteboardImage,
   ZoomInset,
 } from '../model';
 import { EDITOR_STORE_CONFIG, WHITEBOARD_STORE_CONFIG, type ItemStoreOptions } from './config';
 import * as defaultsOps from './defaultsOps';
 import { completeArrow, completeTextItem } from './loadCompletion';
-import { addItem, deleteItem, deleteShape, getSelectedItem, replaceItem, selectItem, updateItem, type ItemValues } from './itemOps';
-import { ItemStoreCore } from './itemStore';
-import { ALL_KINDS, type ItemKind } from './kinds';
+import { deleteShape, splitArrowStroke } from './itemOps';
+import { genericKindOperations, perKindOperations, type GenericKindOperations, type PerKindOperations } from './kindOperations';
+import { ItemStoreCore, type Recording } from './itemStore';
 import { getConnectedArrows, resetCalloutNumbering, updateConnectedArrows } from './linkOps';
 import * as overlays from './overlayOps';
 import * as selection from './selectionOps';
@@ -26,8 +20,9 @@ import { StoreSpatialIndex } from './spatialSync';
 import type { ItemStoreState, StoreKind, StoreLists, StoreMode } from './state';
 import { reattachConnector } from '../connectors/reattach';
 import type { SpatialHash } from '../hit/spatialHash';
+import { onTextMeasureChange } from '../geometry/measure';
 
-export interface ItemStore {
+export interface ItemStore extends PerKindOperations, GenericKindOperations {
   readonly kind: StoreKind;
   /** This store's own index of item boxes, kept up to date after every change of the lists. */
   readonly spatialIndex: SpatialHash;
@@ -36,74 +31,20 @@ export interface ItemStore {
   /** Told at once and after every change of the lists. */
   subscribeLists(listener: (lists: StoreLists) => void): () => void;
 
-  addShape(values: ItemValues<'shape'>): string;
-  updateShape(id: string, changes: Partial<ShapeItem>, skipHistory?: boolean): void;
+  /** Also frees the connector ends attached to the shape and renumbers the number callouts. */
   deleteShape(id: string): void;
-  selectShape(id: string | null): void;
-  getSelectedShape(): ShapeItem | null;
-
-  addPenStroke(values: ItemValues<'penStroke'>): string;
-  updatePenStroke(id: string, changes: Partial<PenStroke>, skipHistory?: boolean): void;
-  deletePenStroke(id: string): void;
-  replacePenStroke(id: string, items: readonly PenStroke[]): void;
-  selectPenStroke(id: string | null): void;
-  getSelectedPenStroke(): PenStroke | null;
-
-  addHighlighterStroke(values: ItemValues<'highlighterStroke'>): string;
-  updateHighlighterStroke(id: string, changes: Partial<HighlighterStroke>, skipHistory?: boolean): void;
-  deleteHighlighterStroke(id: string): void;
-  replaceHighlighterStroke(id: string, items: readonly HighlighterStroke[]): void;
-  selectHighlighterStroke(id: string | null): void;
-  getSelectedHighlighterStroke(): HighlighterStroke | null;
-
-  addLineStroke(values: ItemValues<'lineStroke'>): string;
-  updateLineStroke(id: string, changes: Partial<LineStroke>, skipHistory?: boolean): void;
-  deleteLineStroke(id: string): void;
-  replaceLineStroke(id: string, items: readonly LineStroke[]): void;
-  selectLineStroke(id: string | null): void;
-  getSelectedLineStroke(): LineStroke | null;
-
-  addArrowStroke(values: ItemValues<'arrowStroke'>): string;
-  updateArrowStroke(id: string, changes: Partial<ArrowStroke>, skipHistory?: boolean): void;
-  deleteArrowStroke(id: string): void;
-  replaceArrowStroke(id: string, items: readonly ArrowStroke[]): void;
-  selectArrowStroke(id: string | null): void;
-  getSelectedArrowStroke(): ArrowStroke | null;
-
-  addTextItem(values: ItemValues<'textItem'>): string;
-  updateTextItem(id: string, changes: Partial<TextItem>, skipHistory?: boolean): void;
-  deleteTextItem(id: string): void;
-  selectTextItem(id: string | null): void;
-  getSelectedTextItem(): TextItem | null;
-
-  addWhiteboardImage(values: ItemValues<'whiteboardImage'>): string;
-  updateWhiteboardImage(id: string, changes: Partial<WhiteboardImage>, skipHistory?: boolean): void;
-  deleteWhiteboardImage(id: string): void;
-  selectWhiteboardImage(id: string | null): void;
-  getSelectedWhiteboardImage(): WhiteboardImage | null;
-
-  /** Editor store only. */
-  addScreenshotImage(values: ItemValues<'screenshotImage'>): string;
-  updateScreenshotImage(id: string, changes: Partial<ScreenshotImage>, skipHistory?: boolean): void;
-  deleteScreenshotImage(id: string): void;
-  selectScreenshotImage(id: string | null): void;
-  getSelectedScreenshotImage(): ScreenshotImage | null;
-
-  addEffectRegion(values: ItemValues<'effectRegion'>): string;
-  updateEffectRegion(id: string, changes: Partial<EffectRegion>, skipHistory?: boolean): void;
-  deleteEffectRegion(id: string): void;
-  selectEffectRegion(id: string | null): void;
-  getSelectedEffectRegion(): EffectRegion | null;
+  /** The pieces of an arrow cut by the eraser, in one step. */
+  splitArrowStroke(id: string, lines: readonly LineStroke[], arrow: ArrowStroke | null): void;
 
   /** Editor store only. */
   addSpotlight(spotlight: Spotlight): void;
-  updateSpotlight(id: string, changes: Partial<Spotlight>): void;
+  updateSpotlight(id: string, changes: Partial<Spotlight>, history: Recording): void;
   removeSpotlight(id: string): void;
-  setSpotlights(update: overlays.ListUpdate<Spotlight>): void;
+  setSpotlights(update: overlays.ListUpdate<Spotlight>, history: Recording): void;
   addZoom(zoom: ZoomInset): void;
-  updateZoom(id: string, changes: Partial<ZoomInset>): void;
+  updateZoom(id: string, changes: Partial<ZoomInset>, history: Recording): void;
   removeZoom(id: string): void;
-  setZooms(update: overlays.ListUpdate<ZoomInset>): void;
+  setZooms(update: overlays.ListUpdate<ZoomInset>, history: Recording): void;
 
   getConnectedArrows(shapeId: string): ArrowStroke[];
   updateConnectedArrows(shapeId: string, updatedShape?: ShapeItem): void;
@@ -155,47 +96,6 @@ export interface ItemStore {
 
 type OmitCore<F> = F extends (core: ItemStoreCore, ...args: infer A) => infer R ? (...args: A) => R : never;
 
-function kindOps<K extends ItemKind>(core: ItemStoreCore, kind: K) {
-  return {
-    add: (values: ItemValues<K>) => addItem(core, kind, values),
-    update: (id: string, changes: object, skipHistory = false) => updateItem(core, kind, id, changes, skipHistory),
-    remove: (id: string) => deleteItem(core, kind, id),
-    replace: (id: string, items: readonly never[]) => replaceItem(core, kind, id, items),
-    select: (id: string | null) => selectItem(core, kind, id),
-    getSelected: () => getSelectedItem(core, kind),
-  };
-}
-
-const NAMES: Record<ItemKind, string> = {
-  shape: 'Shape',
-  penStroke: 'PenStroke',
-  highlighterStroke: 'HighlighterStroke',
-  lineStroke: 'LineStroke',
-  arrowStroke: 'ArrowStroke',
-  textItem: 'TextItem',
-  whiteboardImage: 'WhiteboardImage',
-  screenshotImage: 'ScreenshotImage',
-  effectRegion: 'EffectRegion',
-};
-const REPLACEABLE: readonly ItemKind[] = ['penStroke', 'highlighterStroke', 'lineStroke', 'arrowStroke'];
-
-/** addX, updateX, deleteX, replaceX, selectX and getSelectedX for every kind. */
-function perKindOperations(core: ItemStoreCore): Record<string, unknown> {
-  const named: Record<string, unknown> = {};
-  for (const kind of ALL_KINDS) {
-    const ops = kindOps(core, kind);
-    const name = NAMES[kind];
-    named[`add${name}`] = ops.add;
-    named[`update${name}`] = ops.update;
-    named[`delete${name}`] = ops.remove;
-    named[`select${name}`] = ops.select;
-    named[`getSelected${name}`] = ops.getSelected;
-    if (REPLACEABLE.includes(kind)) named[`replace${name}`] = ops.replace;
-  }
-  named.deleteShape = (id: string) => deleteShape(core, id);
-  return named;
-}
-
 function bind<A extends unknown[], R>(core: ItemStoreCore, op: (core: ItemStoreCore, ...args: A) => R) {
   return (...args: A): R => op(core, ...args);
 }
@@ -209,6 +109,13 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
   // The editor store leaves attached screenshot images out of its index.
   const index = new StoreSpatialIndex(config.itemListKeys.filter((key) => key !== 'screenshotImages'));
   core.subscribeLists((lists) => index.sync(lists));
+  // Held weakly: a store that is dropped (tests make many) leaves the font listener with it.
+  const indexRef = new WeakRef(index);
+  const stopRemeasuring = onTextMeasureChange(() => {
+    const live = indexRef.deref();
+    if (live) live.remeasure();
+    else stopRemeasuring();
+  });
 
   const loadWhiteboardData = (lists: Partial<StoreLists>) => {
     if (!config.completesLoadedItems) return core.load(lists);
@@ -223,18 +130,21 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
     if (lists && config.kind === 'whiteboard') {
       const given: Partial<StoreLists> = {};
       for (const key of config.snapshotKeys) if (lists[key]) (given as Record<string, unknown>)[key] = lists[key];
-      core.change(given);
+      core.change(given, 'skip');
     }
     core.recordStep();
   };
 
-  const store = {
+  const store: ItemStore = {
     kind,
     spatialIndex: index.hash,
     getState: core.getState,
     subscribe: core.subscribe,
     subscribeLists: (listener: (lists: StoreLists) => void) => core.subscribeLists(listener),
     ...perKindOperations(core),
+    deleteShape: (id: string) => deleteShape(core, id),
+    ...genericKindOperations(core),
+    splitArrowStroke: bind(core, splitArrowStroke),
 
     addSpotlight: bind(core, overlays.addSpotlight),
     updateSpotlight: bind(core, overlays.updateSpotlight),
@@ -275,10 +185,10 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
     updateTextDefaults: bind(core, defaultsOps.updateTextDefaults),
     updateEffectDefaults: bind(core, defaultsOps.updateEffectDefaults),
 
-    setIsDrawing: (value: boolean) => core.change({ isDrawing: value }),
-    setIsDragging: (value: boolean) => core.change({ isDragging: value }),
-    setIsRotating: (value: boolean) => core.change({ isRotating: value }),
-    setIsEditingShapeText: (value: boolean) => core.change({ isEditingShapeText: value }),
+    setIsDrawing: (value: boolean) => core.change({ isDrawing: value }, 'skip'),
+    setIsDragging: (value: boolean) => core.change({ isDragging: value }, 'skip'),
+    setIsRotating: (value: boolean) => core.change({ isRotating: value }, 'skip'),
+    setIsEditingShapeText: (value: boolean) => core.change({ isEditingShapeText: value }, 'skip'),
 
     clearAllShapes: () => core.clearAllShapes(),
     loadWhiteboardData,
@@ -289,5 +199,5 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
     redo: () => core.redo(),
     getAllDrawables: () => core.drawables(),
   };
-  return store as unknown as ItemStore;
+  return store;
 }

@@ -30,7 +30,7 @@ describe('undo and redo', () => {
   it.each(['editor', 'whiteboard'] as const)('%s: a drag without history then one snapshot is one step', (kind) => {
     const store = testStore(kind);
     const id = store.addShape(box(10, 10));
-    for (let x = 11; x <= 40; x++) store.updateShape(id, { x }, true);
+    for (let x = 11; x <= 40; x++) store.updateShape(id, { x }, 'skip');
     store.saveSnapshot();
     store.undo();
     expect(store.getState().shapes[0].x).toBe(10);
@@ -54,13 +54,13 @@ describe('undo and redo', () => {
 
   it('an operation on an unknown id records a step only in the editor', () => {
     const editor = testStore('editor');
-    editor.updateShape('missing', { x: 1 });
+    editor.updateShape('missing', { x: 1 }, 'record');
     editor.deletePenStroke('missing');
     editor.undo();
     expect(editor.getState().canUndo).toBe(true);
 
     const whiteboard = testStore('whiteboard');
-    whiteboard.updateShape('missing', { x: 1 });
+    whiteboard.updateShape('missing', { x: 1 }, 'record');
     whiteboard.deleteShape('missing');
     expect(whiteboard.getState().canUndo).toBe(false);
   });

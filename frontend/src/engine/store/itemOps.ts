@@ -2,8 +2,8 @@
 import { clampWidth, HIGHLIGHTER_WIDTH_RANGE } from './constants';
 import { renumberCallouts } from './callouts';
 import { detachConnectors } from './connectorLinks';
-import type { ItemStoreCore } from './itemStore';
-import { ADD_SELECTION, ITEM_KINDS, type ItemKind, type ItemOf } from './kinds';
+import type { ItemStoreCore, Recording } from './itemStore';
+import { ITEM_KINDS, type ItemKind, type ItemOf } from './kinds';
 import { NO_SELECTION, type ItemStoreState, type SingleSelection } from './state';
 
 export type ItemValues<K extends ItemKind> = Omit<ItemOf<K>, 'id' | 'zIndex'>;
@@ -27,19 +27,19 @@ export function addItem<K extends ItemKind>(core: ItemStoreCore, kind: K, values
   if (kind === 'screenshotImage') item = { ...item, type: 'screenshot-image' } as ItemOf<K>;
   const state = core.getState();
   const patch: Partial<ItemStoreState> = { [ITEM_KINDS[kind].list]: [...listOf(state, kind), item] };
-  const rule = ADD_SELECTION[kind];
+  const rule = ITEM_KINDS[kind].onAdd;
   if (rule.selects) {
     const selection = patch as Partial<SingleSelection>;
-    for (const cleared of rule.clears) selection[ITEM_KINDS[cleared].selection] = null;
+    for (const cleared of rule.clears) selection[cleared] = null;
     selection[ITEM_KINDS[kind].selection] = id;
   }
-  core.change(patch, { record: true });
+  core.change(patch, 'record');
   return id;
 }
 
 /** The editor records a step even for an unknown id; the whiteboard records nothing then. */
-function missedId(core: ItemStoreCore, skipHistory: boolean): void {
-  if (core.config.kind === 'editor' && !skipHistory) core.recordStep();
+function missedId(core: ItemStoreCore, history: Recording): void {
+  if (core.config.kind === 'editor' && history === 'record') core.recordStep();
 }
 
 export function updateItem<K extends ItemKind>(
@@ -47,24 +47,24 @@ export function updateItem<K extends ItemKind>(
   kind: K,
   id: string,
   changes: Partial<ItemOf<K>>,
-  skipHistory = false,
+  history: Recording,
 ): void {
   const list = listOf(core.getState(), kind);
   const at = list.findIndex((item) => item.id === id);
-  if (at < 0) return missedId(core, skipHistory);
+  if (at < 0) return missedId(core, history);
   const next = list.slice();
   next[at] = { ...list[at], ...clampStrokeWidth(core, kind, changes) };
-  core.change({ [ITEM_KINDS[kind].list]: next }, { record: !skipHistory });
+  core.change({ [ITEM_KINDS[kind].list]: next }, history);
 }
 
 export function deleteItem(core: ItemStoreCore, kind: ItemKind, id: string): void {
   const state = core.getState();
   const list = listOf(state, kind);
-  if (!list.some((item) => item.id === id)) return missedId(core, false);
+  if (!list.some((item) => item.id === id)) return missedId(core, 'record');
   const patch: Partial<ItemStoreState> = { [ITEM_KINDS[kind].list]: list.filter((item) => item.id !== id) };
   const selection = ITEM_KINDS[kind].selection;
   if (state[selection] === id) (patch as Partial<SingleSelection>)[selection] = null;
-  core.change(patch, { record: true });
+  core.change(patch, 'record');
 }
 
 /**
@@ -73,12 +73,12 @@ export function deleteItem(core: ItemStoreCore, kind: ItemKind, id: string): voi
  */
 export function deleteShape(core: ItemStoreCore, id: string): void {
   const state = core.getState();
-  if (!state.shapes.some((shape) => shape.id === id)) return missedId(core, false);
+  if (!state.shapes.some((shape) => shape.id === id)) return missedId(core, 'record');
   const shapes = renumberCallouts(state.shapes.filter((shape) => shape.id !== id), 1);
   const arrowStrokes = detachConnectors(state.arrowStrokes, new Set([id]));
   const patch: Partial<ItemStoreState> = { shapes, arrowStrokes };
   if (state.selectedShapeId === id) patch.selectedShapeId = null;
-  core.change(patch, { record: true });
+  core.change(patch, 'record');
 }
 
 /** Puts `replacement` (taken as given, ids and zIndex included) where the item `id` was. */
@@ -90,14 +90,14 @@ export function replaceItem<K extends ItemKind>(core: ItemStoreCore, kind: K, id
   const patch: Partial<ItemStoreState> = { [ITEM_KINDS[kind].list]: [...list.slice(0, at), ...replacement, ...list.slice(at + 1)] };
   const selection = ITEM_KINDS[kind].selection;
   if (state[selection] === id) (patch as Partial<SingleSelection>)[selection] = null;
-  core.change(patch, { record: true });
+  core.change(patch, 'record');
 }
 
 export function selectItem(core: ItemStoreCore, kind: ItemKind, id: string | null): void {
   const patch: Partial<ItemStoreState> = id === null ? {} : { ...NO_SELECTION };
   (patch as Partial<SingleSelection>)[ITEM_KINDS[kind].selection] = id;
   if (id !== null && kind === 'screenshotImage') patch.selectedIds = new Set();
-  core.change(patch);
+  core.change(patch, 'skip');
 }
 
 export function getSelectedItem<K extends ItemKind>(core: ItemStoreCore, kind: K): ItemOf<K> | null {
@@ -105,4 +105,18 @@ export function getSelectedItem<K extends ItemKind>(core: ItemStoreCore, kind: K
   const id = state[ITEM_KINDS[kind].selection];
   if (id === null) return null;
   return listOf(state, kind).find((item) => item.id === id) ?? null;
+}
+
+/**
+ * Puts the pieces of a cut arrow in its place, in one step: the arrow leaves, its line pieces
+ * join the lines and the piece that keeps the head (if any) takes the arrow's place.
+ */
+export function splitArrowStroke(core: ItemStoreCore, id: string, lines: readonly ItemOf<'lineStroke'>[], arrow: ItemOf<'arrowStroke'> | null): void {
+  const state = core.getState();
+  const at = state.arrowStrokes.findIndex((a) => a.id === id);
+  if (at < 0) return;
+  const arrowStrokes = [...state.arrowStrokes.slice(0, at), ...(arrow ? [arrow] : []), ...state.arrowStrokes.slice(at + 1)];
+  const patch: Partial<ItemStoreState> = { arrowStrokes, lineStrokes: [...state.lineStrokes, ...lines] };
+  if (state.selectedArrowStrokeId === id) patch.selectedArrowStrokeId = null;
+  core.change(patch, 'record');
 }

@@ -9,6 +9,8 @@ import {
   type Drawable,
 } from '../model';
 import type { ItemStoreOptions, StoreConfig } from './config';
+import { deepFreeze, FREEZE_RECORDS } from '../model/freeze';
+import { ITEM_LIST_KEYS } from '../model';
 import {
   canRedo,
   canUndo,
@@ -28,12 +30,19 @@ interface ParkedState {
   history: ListHistory;
 }
 
-export interface ChangeOptions {
-  /** Record one undo step after the change. */
-  record?: boolean;
-}
+/** Whether a change of the store records an undo step: every change says so. */
+export type Recording = 'record' | 'skip';
 
 type Listener = () => void;
+
+const FROZEN_KEYS: readonly (keyof ItemStoreState)[] = [...ITEM_LIST_KEYS, 'spotlights', 'zooms'];
+
+function freezeLists(patch: Partial<ItemStoreState>): void {
+  for (const key of FROZEN_KEYS) {
+    const list = patch[key] as readonly object[] | undefined;
+    if (list) for (const record of list) deepFreeze(record);
+  }
+}
 
 const defaultAfterEvent = (task: () => void) => void setTimeout(task, 0);
 
@@ -88,11 +97,12 @@ export class ItemStoreCore {
     return () => this.listsListeners.delete(listener);
   }
 
-  /** Replaces fields of the state; with `record`, then records one undo step. */
-  change(patch: Partial<ItemStoreState>, options: ChangeOptions = {}): void {
+  /** Replaces fields of the state; with 'record', then records one undo step. */
+  change(patch: Partial<ItemStoreState>, history: Recording): void {
+    if (FREEZE_RECORDS) freezeLists(patch);
     const before = this.state;
     this.state = { ...before, ...patch };
-    if (options.record) this.addStep();
+    if (history === 'record') this.addStep();
     this.publish(before);
   }
 
@@ -163,7 +173,7 @@ export class ItemStoreCore {
     this.restoring = true;
     this.history = { ...this.history, index };
     const lists = listsAt(this.history, index, this.config.snapshotKeys);
-    this.change({ ...lists, ...NO_SELECTION, canUndo: canUndo(this.history), canRedo: canRedo(this.history) });
+    this.change({ ...lists, ...NO_SELECTION, canUndo: canUndo(this.history), canRedo: canRedo(this.history) }, 'skip');
     // Reactions to the restored lists run within the same event and must not record new steps.
     this.afterEvent(() => {
       this.restoring = false;
@@ -180,7 +190,7 @@ export class ItemStoreCore {
     const emptied: Partial<StoreLists> = {};
     for (const key of this.config.itemListKeys) emptied[key] = [];
     this.zCounter = 1;
-    this.change({ ...emptied, ...NO_SELECTION });
+    this.change({ ...emptied, ...NO_SELECTION }, 'skip');
     this.resetHistory();
   }
 
@@ -191,7 +201,7 @@ export class ItemStoreCore {
     const items = this.config.itemListKeys.flatMap((key) => loaded[key] as readonly Drawable[]);
     this.zCounter = nextZIndexCounter(items);
     this.idCounter = nextIdCounter(items);
-    this.change({ ...loaded, ...NO_SELECTION, selectedIds: new Set() });
+    this.change({ ...loaded, ...NO_SELECTION, selectedIds: new Set() }, 'skip');
     // Spotlights and zooms of the editor stay on screen but are not part of the loaded state.
     this.resetHistory({ ...this.state, spotlights: [], zooms: [] });
   }
@@ -220,13 +230,13 @@ export class ItemStoreCore {
       mode,
       canUndo: canUndo(this.history),
       canRedo: canRedo(this.history),
-    });
+    }, 'skip');
     return target !== undefined;
   }
 
   private resetHistory(lists: StoreLists = EMPTY_LISTS): void {
     this.history = startHistory(lists, this.config.snapshotKeys);
-    this.change({ canUndo: false, canRedo: false });
+    this.change({ canUndo: false, canRedo: false }, 'skip');
   }
 
   private publish(before: ItemStoreState): void {

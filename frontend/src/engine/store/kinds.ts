@@ -1,42 +1,8 @@
-// The item kinds as the store's operations see them: their list and their single selection.
-import type { ItemListKey, SingleSelection, StoreLists } from './state';
+// The item kinds as the store's operations see them: lists, selections and what an add selects
+// all come from the kind table.
+import { ALL_KINDS, ITEM_KINDS, type ItemKind, type ItemOf, type StoreNameOf } from '../kinds/table';
 
-export const ITEM_KINDS = {
-  shape: { list: 'shapes', selection: 'selectedShapeId' },
-  penStroke: { list: 'penStrokes', selection: 'selectedPenStrokeId' },
-  highlighterStroke: { list: 'highlighterStrokes', selection: 'selectedHighlighterStrokeId' },
-  lineStroke: { list: 'lineStrokes', selection: 'selectedLineStrokeId' },
-  arrowStroke: { list: 'arrowStrokes', selection: 'selectedArrowStrokeId' },
-  textItem: { list: 'textItems', selection: 'selectedTextItemId' },
-  whiteboardImage: { list: 'whiteboardImages', selection: 'selectedWhiteboardImageId' },
-  screenshotImage: { list: 'screenshotImages', selection: 'selectedScreenshotImageId' },
-  effectRegion: { list: 'effectRegions', selection: 'selectedEffectRegionId' },
-} as const satisfies Record<string, { list: ItemListKey; selection: keyof SingleSelection }>;
+export { ALL_KINDS, ITEM_KINDS, type ItemKind, type ItemOf, type StoreNameOf };
 
-export type ItemKind = keyof typeof ITEM_KINDS;
-export type ListOf<K extends ItemKind> = (typeof ITEM_KINDS)[K]['list'];
-export type ItemOf<K extends ItemKind> = StoreLists[ListOf<K>][number];
-
-/**
- * Which single selections an add changes: whether the new item becomes selected, and which other
- * kinds lose their selection.
- */
-export const ADD_SELECTION: Record<ItemKind, { selects: boolean; clears: readonly ItemKind[] }> = {
-  shape: { selects: true, clears: ['penStroke', 'highlighterStroke', 'lineStroke', 'arrowStroke', 'textItem'] },
-  lineStroke: { selects: true, clears: ['shape', 'penStroke', 'highlighterStroke', 'arrowStroke', 'textItem'] },
-  arrowStroke: { selects: true, clears: ['shape', 'penStroke', 'highlighterStroke', 'lineStroke', 'textItem'] },
-  textItem: { selects: true, clears: ['shape', 'penStroke', 'highlighterStroke', 'lineStroke', 'arrowStroke'] },
-  whiteboardImage: {
-    selects: true,
-    clears: ['shape', 'penStroke', 'highlighterStroke', 'lineStroke', 'arrowStroke', 'textItem', 'screenshotImage'],
-  },
-  screenshotImage: {
-    selects: true,
-    clears: ['shape', 'penStroke', 'highlighterStroke', 'lineStroke', 'arrowStroke', 'textItem', 'whiteboardImage', 'effectRegion'],
-  },
-  penStroke: { selects: false, clears: [] },
-  highlighterStroke: { selects: false, clears: [] },
-  effectRegion: { selects: false, clears: [] },
-};
-
-export const ALL_KINDS = Object.keys(ITEM_KINDS) as ItemKind[];
+/** The kinds whose items the eraser can put pieces in place of. */
+export const REPLACEABLE_KINDS = ALL_KINDS.filter((kind) => ITEM_KINDS[kind].replaceable);

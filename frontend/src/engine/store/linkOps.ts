@@ -24,12 +24,12 @@ export function updateConnectedArrows(core: ItemStoreCore, shapeId: string, upda
     arrows ??= state.arrowStrokes.slice();
     arrows[i] = { ...arrow, ...changes };
   });
-  if (arrows) core.change({ arrowStrokes: arrows });
+  if (arrows) core.change({ arrowStrokes: arrows }, 'skip');
 }
 
 /** Numbers the number callouts from `start`; one step, and only when a number changed. */
 export function resetCalloutNumbering(core: ItemStoreCore, start = 1): void {
   const { shapes } = core.getState();
   const renumbered = renumberCallouts(shapes, start);
-  if (renumbered !== shapes) core.change({ shapes: renumbered }, { record: true });
+  if (renumbered !== shapes) core.change({ shapes: renumbered }, 'record');
 }

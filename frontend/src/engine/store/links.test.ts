@@ -35,7 +35,7 @@ describe('spatial index of a store', () => {
     const a = store.addShape(box(0, 0, 10, 10));
     const b = store.addShape(box(1000, 1000, 10, 10));
     expect(store.spatialIndex.queryPoint(5, 5)).toEqual([a]);
-    store.updateShape(a, { x: 2000 }, true);
+    store.updateShape(a, { x: 2000 }, 'skip');
     expect(store.spatialIndex.queryPoint(5, 5)).toEqual([]);
     expect(store.spatialIndex.queryPoint(2005, 5)).toEqual([a]);
     store.deleteShape(b);

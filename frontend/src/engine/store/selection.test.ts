@@ -158,7 +158,7 @@ describe('adding, selecting and duplicating', () => {
     const store = testStore(kind);
     const id = store.addPenStroke(pen(given));
     expect(store.getState().penStrokes[0].width).toBe(stored);
-    store.updatePenStroke(id, { width: given + 1 });
+    store.updatePenStroke(id, { width: given + 1 }, 'record');
     expect(store.getState().penStrokes[0].width).toBe(stored);
   });
 
@@ -168,7 +168,7 @@ describe('adding, selecting and duplicating', () => {
     store.addShape(box(1, 1));
     const [, other] = store.getState().shapes;
     const pens = store.getState().penStrokes;
-    store.updateShape(a, { x: 5 });
+    store.updateShape(a, { x: 5 }, 'record');
     expect(store.getState().shapes[1]).toBe(other);
     expect(store.getState().penStrokes).toBe(pens);
   });

@@ -8,20 +8,20 @@ import { NO_SELECTION, type ItemListKey, type ItemStoreState, type StoreLists } 
 import { applyZChanges, bringForward, bringToFront, sendBackward, sendToBack, type ZChanges } from './zOrder';
 
 export function selectMultiple(core: ItemStoreCore, ids: Iterable<string>): void {
-  core.change({ selectedIds: new Set(ids), ...NO_SELECTION });
+  core.change({ selectedIds: new Set(ids), ...NO_SELECTION }, 'skip');
 }
 
 function changeSet(core: ItemStoreCore, edit: (ids: Set<string>) => void): void {
   const ids = new Set(core.getState().selectedIds);
   edit(ids);
-  core.change({ selectedIds: ids });
+  core.change({ selectedIds: ids }, 'skip');
 }
 
 export const addToSelection = (core: ItemStoreCore, id: string) => changeSet(core, (ids) => ids.add(id));
 export const removeFromSelection = (core: ItemStoreCore, id: string) => changeSet(core, (ids) => ids.delete(id));
 export const toggleSelection = (core: ItemStoreCore, id: string) =>
   changeSet(core, (ids) => (ids.has(id) ? ids.delete(id) : ids.add(id)));
-export const clearSelection = (core: ItemStoreCore) => core.change({ selectedIds: new Set() });
+export const clearSelection = (core: ItemStoreCore) => core.change({ selectedIds: new Set() }, 'skip');
 
 /** Selected items in drawing order; ids no longer in any list are left out. */
 export function getSelectedItems(core: ItemStoreCore): Drawable[] {
@@ -59,7 +59,7 @@ export function deleteSelected(core: ItemStoreCore): void {
     patch.arrowStrokes = detachConnectors(patch.arrowStrokes ?? [], removedShapeIds);
     patch.shapes = renumberCallouts(patch.shapes ?? [], 1);
   }
-  core.change({ ...patch, ...NO_SELECTION, selectedIds: new Set() }, { record: true });
+  core.change({ ...patch, ...NO_SELECTION, selectedIds: new Set() }, 'record');
 }
 
 /** Lists that `duplicateSelected` copies from, in the order it looks an id up. */
@@ -94,7 +94,7 @@ export function duplicateSelected(core: ItemStoreCore): void {
   for (const [list, copies] of Object.entries(added) as [ItemListKey, Drawable[]][]) {
     (patch as Record<string, unknown>)[list] = [...(state[list] as readonly Drawable[]), ...copies];
   }
-  core.change(patch, { record: true });
+  core.change(patch, 'record');
 }
 
 type ZMove = (items: readonly Drawable[], selectedIds: ReadonlySet<string>) => ZChanges | null;
@@ -112,7 +112,7 @@ function moveLayers(core: ItemStoreCore, move: ZMove): ZChanges | null {
     (patch as Record<string, unknown>)[key] = next;
     changed = true;
   }
-  if (changed) core.change(patch, { record: true });
+  if (changed) core.change(patch, 'record');
   return changed ? changes : null;
 }
 

@@ -1,6 +1,6 @@
 // Keeps a store's own spatial index in line with its lists, touching only what changed: a list
 // that kept its identity is skipped, and inside a changed list only records that are new.
-import { getIndexBounds } from '../hit/indexBounds';
+import { getIndexBounds } from '../kinds/dispatch';
 import { SpatialHash } from '../hit/spatialHash';
 import type { Drawable } from '../model';
 import type { ItemListKey, StoreLists } from './state';
@@ -26,6 +26,14 @@ export class StoreSpatialIndex {
   constructor(keys: readonly ItemListKey[], hash = new SpatialHash()) {
     this.keys = keys;
     this.hash = hash;
+  }
+
+  /**
+   * Text boxes are measured: when fonts load their boxes grow or shrink, so the text items seen
+   * last are placed again.
+   */
+  remeasure(): void {
+    for (const item of this.seen.textItems ?? []) this.put(item);
   }
 
   sync(lists: StoreLists): void {

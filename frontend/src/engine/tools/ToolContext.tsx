@@ -5,6 +5,7 @@ import { useShapes } from '../store/ShapeContext';
 import {
   initialEditorToolState,
   initialToolState,
+  keepIfSame,
   mergeCalloutDefaults,
   mergeSpotlightSettings,
   PANELS_CLOSED_WHEN,
@@ -51,6 +52,12 @@ const WhiteboardToolContext = createContext<WhiteboardToolValue | null>(null);
 
 type Update<S> = (update: (state: S) => S) => void;
 
+/** Hands React the previous state when an update changes nothing, so no reader re-renders. */
+const unlessSame =
+  <S extends object>(setState: Update<S>): Update<S> =>
+  (update) =>
+    setState((prev) => keepIfSame(prev, update(prev)));
+
 function toolActions<S extends ToolState>(update: Update<S>): ToolActions {
   const flag = (key: keyof ToolState) => (open: boolean) => update((s) => ({ ...s, [key]: open }));
   return {
@@ -90,7 +97,7 @@ export interface ToolProviderProps {
 
 function EditorToolProvider({ children }: { children?: ReactNode }) {
   const [state, setState] = useState(initialEditorToolState);
-  const [actions] = useState(() => editorToolActions(setState));
+  const [actions] = useState(() => editorToolActions(unlessSame(setState)));
   // One value per state, so that the many readers on the canvas re-render only on a change.
   const value = useMemo(() => ({ ...state, ...actions }), [state, actions]);
   return <EditorToolContext.Provider value={value}>{children}</EditorToolContext.Provider>;
@@ -98,7 +105,7 @@ function EditorToolProvider({ children }: { children?: ReactNode }) {
 
 function WhiteboardToolProvider({ children }: { children?: ReactNode }) {
   const [state, setState] = useState(initialToolState);
-  const [actions] = useState(() => toolActions<ToolState>(setState));
+  const [actions] = useState(() => toolActions<ToolState>(unlessSame(setState)));
   const value = useMemo(() => ({ ...state, ...actions }), [state, actions]);
   return <WhiteboardToolContext.Provider value={value}>{children}</WhiteboardToolContext.Provider>;
 }
@@ -111,6 +118,15 @@ const MISSING_PROVIDER = 'useTool must be used within a ToolProvider';
 
 export function useTool(): EditorToolValue {
   const value = useContext(EditorToolContext);
+  if (!value) throw new Error(MISSING_PROVIDER);
+  return value;
+}
+
+/** The tool state of either surface, for components that serve both. */
+export function useToolOf(kind: 'editor' | 'whiteboard'): WhiteboardToolValue {
+  // The editor's value holds every field of the whiteboard's, so it reads as one.
+  const context: React.Context<WhiteboardToolValue | null> = kind === 'editor' ? (EditorToolContext as React.Context<WhiteboardToolValue | null>) : WhiteboardToolContext;
+  const value = useContext(context);
   if (!value) throw new Error(MISSING_PROVIDER);
   return value;
 }

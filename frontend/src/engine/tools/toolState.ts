@@ -10,6 +10,8 @@ export interface CalloutDefaults {
   mode: CalloutModeSetting | (string & {});
   variant: string;
   startingNumber: number;
+  /** Number mode's colour; unset shows the first starting-number colour and draws the fallback. */
+  color?: string;
 }
 
 export interface SpotlightSettings {
@@ -131,4 +133,27 @@ export function closePanels<S extends ToolState>(state: S, panels: readonly (key
   const next: S = { ...state };
   for (const panel of panels) next[panel] = false;
   return next;
+}
+
+function sameFields(a: object, b: object): boolean {
+  const ak = Object.keys(a);
+  if (ak.length !== Object.keys(b).length) return false;
+  return ak.every((k) => Object.is((a as Record<string, unknown>)[k], (b as Record<string, unknown>)[k]));
+}
+
+/**
+ * The next state, or the previous one itself when no field changed: readers compare the state
+ * by identity, so a setter that changes nothing must not wake them. Nested records (callout
+ * defaults, spotlight settings) count as unchanged when their fields are.
+ */
+export function keepIfSame<S extends object>(prev: S, next: S): S {
+  if (prev === next) return prev;
+  const merged = { ...next } as Record<string, unknown>;
+  const before = prev as Record<string, unknown>;
+  for (const key of Object.keys(merged)) {
+    const a = before[key];
+    const b = merged[key];
+    if (a !== b && a && b && typeof a === 'object' && typeof b === 'object' && sameFields(a, b)) merged[key] = a;
+  }
+  return sameFields(prev, merged) ? prev : (merged as S);
 }

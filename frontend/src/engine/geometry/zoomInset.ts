@@ -1,0 +1,44 @@
+// Sizes and placement of magnifier insets.
+import type { Rect } from '../model';
+
+/** Neither side of a magnified area may be shorter than this, in item units. */
+export const ZOOM_MIN_SOURCE = 12;
+/** An inset shows its area this many times larger. */
+export const ZOOM_INSET_SCALE = 2;
+
+export type ZoomVariant = 'card' | 'magnifier';
+
+export const ZOOM_LOOK: Record<ZoomVariant, { padding: number; radius: number }> = {
+  card: { padding: 28, radius: 16 },
+  magnifier: { padding: 5, radius: 10 },
+};
+
+/** The canvas of an inset of `source` at `scale`: the image r plus the padding on each side. */
+export function zoomInsetSize(source: Rect, scale: number, variant: ZoomVariant): { image: { width: number; height: number }; width: number; height: number } {
+  const image = { width: Math.round(source.width * scale), height: Math.round(source.height * scale) };
+  const pad = ZOOM_LOOK[variant].padding;
+  return { image, width: image.width + 2 * pad, height: image.height + 2 * pad };
+}
+
+/** The marquee clamped to the surface, or null when a side is under the minimum. */
+export function zoomSourceFromMarquee(m: Rect, surface: { width: number; height: number }): Rect | null {
+  const x0 = Math.min(m.x, m.x + m.width);
+  const y0 = Math.min(m.y, m.y + m.height);
+  const x = Math.max(0, Math.min(surface.width, x0));
+  const y = Math.max(0, Math.min(surface.height, y0));
+  const width = Math.max(0, Math.min(Math.abs(m.width) - (x - x0), surface.width - x));
+  const height = Math.max(0, Math.min(Math.abs(m.height) - (y - y0), surface.height - y));
+  if (width < ZOOM_MIN_SOURCE || height < ZOOM_MIN_SOURCE) return null;
+  return { x, y, width, height };
+}
+
+/** Where an inset of the size goes: centred on the source, kept inside the surface where it fits. */
+export function placeZoomInset(source: Rect, size: { width: number; height: number }, surface: { width: number; height: number }): Rect {
+  const clamp = (v: number, room: number) => Math.max(Math.min(0, room), Math.min(Math.max(0, room), v));
+  return {
+    x: clamp(source.x + source.width / 2 - size.width / 2, surface.width - size.width),
+    y: clamp(source.y + source.height / 2 - size.height / 2, surface.height - size.height),
+    width: size.width,
+    height: size.height,
+  };
+}

@@ -1,0 +1,14 @@
+export { ITEM_KINDS, ALL_KINDS, kindOf, moduleOf, type ItemKind, type ItemOf, type StoreNameOf } from './table';
+export type { KindModule, HitKind, HitContext, PaintOptions, EraseResult, EraserNeeds, SelectionKey } from './module';
+export {
+  drawItem,
+  getDrawableBounds,
+  getIndexBounds,
+  syncSpatialHash,
+  hitItem,
+  getItemAtPoint,
+  type DrawItemOptions,
+  type ItemHit,
+  type ItemAtPointQuery,
+} from './dispatch';
+export { marqueeSelect, MARQUEE_MIN_SIZE, type MarqueeResult } from './marquee';

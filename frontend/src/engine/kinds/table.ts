@@ -1,0 +1,49 @@
+// The item kinds of the engine. Adding a kind means adding its module here.
+import type { Drawable } from '../model';
+import { arrowKind } from './arrow';
+import { effectKind } from './effect';
+import { highlighterKind } from './highlighter';
+import { screenshotImageKind, whiteboardImageKind } from './image';
+import { lineKind } from './line';
+import type { KindModule } from './module';
+import { penKind } from './pen';
+import { shapeKind } from './shape';
+import { textKind } from './text';
+
+export const ITEM_KINDS = {
+  shape: shapeKind,
+  penStroke: penKind,
+  highlighterStroke: highlighterKind,
+  lineStroke: lineKind,
+  arrowStroke: arrowKind,
+  textItem: textKind,
+  whiteboardImage: whiteboardImageKind,
+  screenshotImage: screenshotImageKind,
+  effectRegion: effectKind,
+} as const;
+
+export type ItemKind = keyof typeof ITEM_KINDS;
+/** The record type of a kind, read off its module. */
+export type ItemOf<K extends ItemKind> = (typeof ITEM_KINDS)[K] extends KindModule<infer T, string> ? T : never;
+/** The suffix of a kind's store operations. */
+export type StoreNameOf<K extends ItemKind> = (typeof ITEM_KINDS)[K]['storeName'];
+/** Whether the store can put pieces in place of a kind's item. */
+export type IsReplaceable<K extends ItemKind> = (typeof ITEM_KINDS)[K]['replaceable'];
+
+export const ALL_KINDS = Object.keys(ITEM_KINDS) as ItemKind[];
+
+const BY_TAG = new Map<string, ItemKind>();
+for (const kind of ALL_KINDS) {
+  const tag = ITEM_KINDS[kind].tag;
+  if (tag !== null) BY_TAG.set(tag, kind);
+}
+
+/** The kind of a record by its `type`; anything unknown is a shape. */
+export function kindOf(item: Drawable): ItemKind {
+  return BY_TAG.get(item.type) ?? 'shape';
+}
+
+/** The module of a record, typed loosely for dispatch over mixed lists. */
+export function moduleOf(item: Drawable): KindModule<Drawable> {
+  return ITEM_KINDS[kindOf(item)];
+}

@@ -1,0 +1,177 @@
+// The scene pass: every visible item in drawing order, with the path, image and shape caches.
+import type { Box } from '../geometry/rect';
+import { getDrawableBounds, getIndexBounds, moduleOf } from '../kinds';
+import { isEffectRegion, isPenStroke, isScreenshotImage, isShapeItem, isWhiteboardImage, type Drawable, type EffectRegion, type ShapeItem } from '../model';
+import { drawEffectRegion, type EffectSource, type SourceMapping } from '../render/effects';
+import { isDrawableImageUrl, type ImageItem } from '../render/image';
+import { PaintState } from '../render/paintState';
+import { buildPenPath, paintPenStroke } from '../render/pen';
+import { drawZoomInsets } from '../render/zoomInset';
+import type { PathCache } from './pathCache';
+import type { RendererPerf } from './perf';
+import type { ShapeBitmapCache } from './shapeBitmapCache';
+import type { DragOverride, RenderState } from './types';
+import { touches, type Viewport } from './viewport';
+
+/** A shape is worth a bitmap when drawing it is costly: gradients, patterned borders, a turn. */
+export function isComplexShape(shape: ShapeItem): boolean {
+  return (
+    shape.fill?.type === 'gradient' ||
+    shape.border?.fill?.type === 'gradient' ||
+    (shape.border?.type ?? 'solid') !== 'solid' ||
+    Boolean(shape.rotation)
+  );
+}
+
+/** Images of image items: elements in the surface's map, decoded bitmaps kept by the engine. */
+export interface SceneImages {
+  bitmaps: Map<string, ImageBitmap>;
+  decoding: Set<string>;
+  /** Raised when an element created here finishes loading. */
+  onElementLoad: () => void;
+  /** Raised when a decode finishes. */
+  onBitmap: () => void;
+  /** Set by a frame that met an image still loading: what it drew is not final. */
+  incomplete: boolean;
+}
+
+export interface SceneContext {
+  state: RenderState;
+  viewport: Viewport;
+  paths: PathCache;
+  shapes: ShapeBitmapCache;
+  images: SceneImages;
+  perf: RendererPerf;
+  override: DragOverride | null;
+  /** Item-space areas being redrawn; only items reaching into them are drawn. Absent: all. */
+  only?: readonly Box[];
+  /** Copy of what is drawn so far, for effect regions over drawn content. */
+  snapshot: () => { canvas: HTMLCanvasElement | OffscreenCanvas; ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D } | null;
+}
+
+function imageElement(item: ImageItem, c: SceneContext): HTMLImageElement | null {
+  const cache = c.state.imageCache;
+  let element = cache?.get(item.id);
+  if (!element) {
+    if (typeof Image === 'undefined' || !isDrawableImageUrl(item.dataUrl)) return null;
+    element = new Image();
+    element.onload = () => c.images.onElementLoad();
+    element.src = item.dataUrl;
+    cache?.set(item.id, element);
+  }
+  return element.complete && element.naturalWidth > 0 ? element : null;
+}
+
+function imageSource(item: ImageItem, c: SceneContext): CanvasImageSource | null {
+  const element = imageElement(item, c);
+  if (!element) {
+    // A loading image is drawn by a later frame; a refused or broken one never will be.
+    if (c.state.imageCache?.get(item.id)?.complete === false) c.images.incomplete = true;
+    return null;
+  }
+  const bitmap = c.images.bitmaps.get(item.id);
+  if (bitmap) {
+    c.perf.count('bitmapCacheHits');
+    return bitmap;
+  }
+  c.perf.count('bitmapCacheMisses');
+  if (!c.images.decoding.has(item.id) && typeof createImageBitmap === 'function') {
+    c.images.decoding.add(item.id);
+    createImageBitmap(element)
+      .then((decoded) => {
+        c.images.bitmaps.set(item.id, decoded);
+        c.images.onBitmap();
+      })
+      .catch(() => undefined)
+      .finally(() => c.images.decoding.delete(item.id));
+  }
+  return element;
+}
+
+function drawOne(ctx: CanvasRenderingContext2D, run: PaintState, item: Drawable, c: SceneContext, bucket: number): void {
+  const { state } = c;
+  if (isPenStroke(item)) {
+    const path = c.paths.getOrBuild(item.id, item, () => (item.points.length >= 2 ? buildPenPath(item) : null), c.perf);
+    paintPenStroke(run, item, path ?? undefined);
+    return;
+  }
+  if (isWhiteboardImage(item) || isScreenshotImage(item)) {
+    moduleOf(item).paint(run, item, { viewScale: c.viewport.s, imageSource: (image) => imageSource(image, c) });
+    return;
+  }
+  if (isShapeItem(item) && state.viewTransform && isComplexShape(item) && item.id !== state.editingShapeTextId && !c.override?.has(item.id)) {
+    const bitmap = c.shapes.getOrBuild(item, bucket, c.viewport.f, c.perf);
+    if (bitmap) {
+      run.settle();
+      ctx.drawImage(bitmap.canvas, bitmap.box.x, bitmap.box.y, bitmap.box.width, bitmap.box.height);
+      return;
+    }
+  }
+  const editing = isShapeItem(item) ? state.editingShapeTextId : state.editingTextId;
+  moduleOf(item).paint(run, item, { viewScale: c.viewport.s, editingTextId: editing });
+}
+
+function effectSourceOf(c: SceneContext, snapshot: EffectSource | null): { source: EffectSource | null; mapping: SourceMapping | null } {
+  if (snapshot) {
+    const vt = c.state.viewTransform;
+    const f = c.viewport.f;
+    return { source: snapshot, mapping: vt ? { scale: vt.effectiveScale * f, offsetX: vt.offsetX * f, offsetY: vt.offsetY * f } : { scale: f, offsetX: 0, offsetY: 0 } };
+  }
+  return { source: (c.state.screenshotImg as EffectSource | null | undefined) ?? null, mapping: { scale: 1, offsetX: 0, offsetY: 0 } };
+}
+
+/** Draws the items of the state onto `ctx`, whose viewport is already set up. */
+export function drawScene(ctx: CanvasRenderingContext2D, c: SceneContext): void {
+  const { state, viewport, perf } = c;
+  perf.startScene();
+  c.images.incomplete = false;
+  const vt = state.viewTransform;
+  const bucket = vt ? Math.max(0.25, Math.round(vt.effectiveScale * 4) / 4) : 1;
+  const only = c.only;
+  const visible = (item: Drawable) => {
+    if (only) {
+      const box = getIndexBounds(item);
+      return !box || only.some((r) => touches(box, r));
+    }
+    if (!viewport.visible) return true;
+    const box = getDrawableBounds(item);
+    return !box || touches(box, viewport.visible);
+  };
+  const overDrawn = !state.screenshotImg && state.allDrawables.some(isEffectRegion);
+  const deferred: EffectRegion[] = [];
+  const run = PaintState.begin(ctx);
+  try {
+    for (const item of state.allDrawables) {
+      if (!visible(item)) {
+        perf.count('totalCulled');
+        continue;
+      }
+      perf.count('totalDrawn');
+      if (isEffectRegion(item)) {
+        if (overDrawn) deferred.push(item);
+        else {
+          run.settle();
+          const { source, mapping } = effectSourceOf(c, null);
+          if (source) drawEffectRegion(ctx, item, source, mapping);
+        }
+        continue;
+      }
+      drawOne(ctx, run, item, c, bucket);
+    }
+    run.settle();
+    if (deferred.length > 0) {
+      // Effects over drawn content read a copy of everything drawn so far, not themselves.
+      const snap = c.snapshot();
+      if (snap) {
+        snap.ctx.setTransform(1, 0, 0, 1, 0, 0);
+        snap.ctx.clearRect(0, 0, snap.canvas.width, snap.canvas.height);
+        snap.ctx.drawImage(ctx.canvas, 0, 0);
+        const { source, mapping } = effectSourceOf(c, snap.canvas as EffectSource);
+        for (const region of deferred) drawEffectRegion(ctx, region, source, mapping);
+      }
+    }
+    if (state.zooms && state.zooms.length > 0) drawZoomInsets(ctx, state.zooms);
+  } finally {
+    run.end();
+  }
+}
