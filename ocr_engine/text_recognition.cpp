@@ -73,6 +73,18 @@ Status run_batch(const TextRecognitionAdapter& stage, const std::vector<RegionCr
                                              std::to_string(rows * steps * vocabulary) + " values, got " +
                                              std::to_string(out.data.size()));
     }
+    // A dictionary that does not match the model would decode into the wrong letters (or none)
+    // without any other sign, so the first run says so.
+    if (vocabulary != stage.dictionary.size()) {
+        return OcrEngineError::invalid_input("CRNN: the dictionary has " + std::to_string(stage.dictionary.size()) +
+                                             " symbols but the model scores " + std::to_string(vocabulary) +
+                                             " classes per step");
+    }
+    // Every crop must get its row: a short answer would leave regions silently unread.
+    if (rows < batch.size()) {
+        return OcrEngineError::invalid_input("CRNN: the model returned " + std::to_string(rows) + " rows for a batch of " +
+                                             std::to_string(batch.size()) + " crops");
+    }
     const ScoreView view = ScoreView::contiguous(out.data.data(), rows, steps, vocabulary);
     std::vector<CtcDecodeResult> decoded(rows);
     parallel_for_each_index(rows, [&](std::size_t r) {

@@ -56,6 +56,17 @@ def main(folder):
            helper.make_node("Concat", ["mean", "mean", "mean"], ["maps"], axis=0)],
           [helper.make_tensor_value_info("maps", TensorProto.FLOAT, ["m", 1, "h", "w"])])
 
+    # A recogniser that answers only the batch's first crop: (1, h, w) whatever the batch.
+    starts = helper.make_tensor("starts", TensorProto.INT64, [1], [0])
+    ends = helper.make_tensor("ends", TensorProto.INT64, [1], [1])
+    axes = helper.make_tensor("axes", TensorProto.INT64, [1], [0])
+    write(folder, "first_row_output",
+          [helper.make_node("Constant", [], ["s"], value=starts),
+           helper.make_node("Constant", [], ["e"], value=ends),
+           helper.make_node("Constant", [], ["a"], value=axes),
+           helper.make_node("Slice", ["x", "s", "e", "a"], ["first"]),
+           helper.make_node("ReduceMean", ["first"], ["plane"], axes=[1], keepdims=0)],
+          [helper.make_tensor_value_info("plane", TensorProto.FLOAT, [1, "h", "w"])])
 
 if __name__ == "__main__":
     main(sys.argv[1])
