@@ -15,6 +15,7 @@
 #include "platform/linux/gtk_host.h"
 #include "platform/linux/shell_services.h"
 #include "platform/linux/x11_screen.h"
+#include "platform/resource_directory.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/capture_core.h"
 #include "src/capture/excluding_source.h"
@@ -33,6 +34,7 @@
 #include "src/lib/startup.h"
 #include "src/lib/task_pool.h"
 #include "src/lib/tray_menu.h"
+#include "src/ocr/ocr_commands.h"
 
 namespace vantorel {
 namespace {
@@ -140,6 +142,7 @@ int run(int argc, char** argv) {
   GeneralServices general{autostart, desktop, work_area, printer};
   register_all_commands(commands, general);
   register_capture_commands(commands);
+  register_ocr_commands(commands, platform::resource_directory);
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

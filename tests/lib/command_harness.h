@@ -5,6 +5,7 @@
 #include "platform/fakes/fake_shell_services.h"
 #include "platform/fakes/fake_window_host.h"
 #include "src/lib/command_table.h"
+#include "src/ocr/ocr_commands.h"
 
 namespace vantorel::testing {
 
@@ -22,7 +23,10 @@ struct CommandHarness {
   GeneralServices services{autostart, desktop, work_area, printer};
   CommandRegistry registry;
 
-  CommandHarness() { register_all_commands(registry, services); }
+  CommandHarness() {
+    register_all_commands(registry, services);
+    register_ocr_commands(registry, [](std::string&) { return std::optional<std::string>("/nonexistent"); });
+  }
 
   // nullopt: the dispatcher did not know the name.
   std::optional<CommandReply> send(CommandRequest req) {
