@@ -16,8 +16,11 @@ TextDetectionOptions application_detection_options() {
 
 ModelSessionOptions application_session_options() {
     ModelSessionOptions o;
-    // The runtime's default here is one thread; a recognition batch spreads well over all cores.
+    // The runtime's default here is one thread; a batch spreads well over every core. Idle
+    // runtime threads must not spin: on a busy desktop spinning threads fight the ones doing
+    // the work, and a screenshot took ten times as long (bench/ocr, engine mode).
     o.intra_op_threads = std::max(1u, std::thread::hardware_concurrency());
+    o.config_entries = std::map<std::string, std::string>{{"session.intra_op.allow_spinning", "0"}};
     o.log_severity = 3;  // errors only, as on the default path
     return o;
 }

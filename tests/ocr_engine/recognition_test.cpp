@@ -29,8 +29,13 @@ TextRecognitionAdapter recogniser(const std::string& model, float threshold = 0.
 
 // A recogniser over a synthetic model with a dictionary of `symbols` entries (plus the blank and
 // the space the table adds), so that it fits a model scoring symbols + 2 classes.
-TextRecognitionAdapter sized_recogniser(const std::string& model, std::size_t symbols) {
+TextRecognitionAdapter sized_recogniser(const std::string& model, std::size_t symbols, unsigned sessions = 1) {
     TextRecognitionBuilder b;
+    if (sessions > 1) {
+        ModelSessionOptions o;
+        o.parallel_sessions = sessions;
+        b.set_recognition_session_options(o);
+    }
     b.set_recognition_dictionary(std::vector<std::string>(symbols, "x"));
     auto built = build_text_recognition(b, test::synthetic_model(model));
     EXPECT_TRUE(built.ok()) << (built.ok() ? "" : built.error().text());
@@ -161,6 +166,24 @@ TEST(TextRecognitionStage, TwoDimensionalOutputFailsTheBatch) {
     ASSERT_NE(status.error().cause(), nullptr);
     EXPECT_EQ(status.error().cause()->text(),
               "invalid input: CRNN: expected 3D output (batch, time, vocab), got shape [2, 46080]");
+}
+
+TEST(TextRecognitionStage, SessionsSideBySideFillTheSameSlots) {
+    const TextRecognitionAdapter one = sized_recogniser("plane_output.onnx", 318);
+    const TextRecognitionAdapter three = sized_recogniser("plane_output.onnx", 318, 3);
+    ASSERT_EQ(three.model.sessions.size(), 3u);
+    std::vector<RegionCrop> crops;
+    for (std::size_t i = 0; i < 40; ++i) {
+        crops.push_back(crop_of(RgbImage(10, 20 + static_cast<int>(i % 9), CV_8UC3, cv::Scalar::all(static_cast<double>(i * 6))), i));
+    }
+    std::vector<RegionSlots> serial(1, RegionSlots(40)), side_by_side(1, RegionSlots(40));
+    ASSERT_TRUE(recognize_text_regions(one, 4, crops, serial, 1).ok());
+    ASSERT_TRUE(recognize_text_regions(three, 4, crops, side_by_side, 1).ok());
+    for (std::size_t i = 0; i < 40; ++i) {
+        ASSERT_TRUE(side_by_side[0][i].has_value()) << i;
+        EXPECT_EQ(*side_by_side[0][i]->text, *serial[0][i]->text) << i;
+        EXPECT_EQ(*side_by_side[0][i]->confidence, *serial[0][i]->confidence) << i;
+    }
 }
 
 TEST(TextRecognitionStage, ModelAnswersThatDoNotFitAreErrors) {
