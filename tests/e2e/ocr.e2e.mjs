@@ -12,8 +12,8 @@ try {
   await app.open('app://localhost/index.html');
   const invoke = (command, args) =>
     app.run((c, a, h) => window.__VANTOREL__.invoke(c, JSON.stringify(a), h), command, args, json);
-  const drawnText = () =>
-    app.run(() => {
+  const drawnText = async () => {
+    const drawn = await app.run(() => {
       const canvas = document.createElement('canvas');
       canvas.width = 480;
       canvas.height = 120;
@@ -25,6 +25,9 @@ try {
       g.fillText('Quarterly planning', 24, 70);
       return canvas.toDataURL('image/jpeg', 0.82);
     });
+    assert.ok(typeof drawn.ok === 'string', JSON.stringify(drawn));
+    return drawn.ok;
+  };
 
   const ok = await runCases([
     [
@@ -40,7 +43,8 @@ try {
         assert.equal(region.id, 'ocr-region-0');
         assert.equal(region.text, 'Quarterly planning');
         assert.ok(region.confidence >= 0.18 && region.confidence <= 1);
-        assert.deepEqual(Object.keys(region), ['id', 'text', 'confidence', 'rect', 'points']);
+        assert.equal(region.points.length, 4);
+        assert.ok(region.rect.width > 100 && region.rect.height > 10, JSON.stringify(region.rect));
       },
     ],
     [
