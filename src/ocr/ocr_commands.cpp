@@ -33,6 +33,8 @@ void register_ocr_commands(CommandRegistry& registry, ocr::ResourceDirectory res
                                  : CommandReply{false, std::move(outcome.error)};
       } catch (const std::exception& e) {
         reply = {false, std::string("OCR worker failed: ") + e.what()};
+      } catch (...) {
+        reply = {false, "OCR worker failed: unknown failure"};
       }
       respond(std::move(reply));
     });
