@@ -59,6 +59,17 @@ TEST(OcrWorker, MissingModelIsReportedFirstAndLookedForAgain) {
   EXPECT_EQ(ocr_worker(folder_of(folder.path()), readable_image(), runtime).error, missing);
   EXPECT_EQ(runtime.builds(), 0u);
 
+  // A model that does not load fails the build; the next call builds again.
+  std::ofstream(folder.path() + "/" + kDetectionModelFile) << "not a model";
+  const OcrOutcome broken = ocr_worker(folder_of(folder.path()), readable_image(), runtime);
+  EXPECT_EQ(broken.error.rfind("Failed to initialize OCR models: model load failed for '" + folder.path() + "/" +
+                                   kDetectionModelFile + "'",
+                               0),
+            0u)
+      << broken.error;
+  EXPECT_EQ(runtime.builds(), 0u);
+
+  fs::remove(folder.path() + "/" + kDetectionModelFile);
   folder.link_resource(kDetectionModelFile, "");
   const OcrOutcome outcome = ocr_worker(folder_of(folder.path()), readable_image(), runtime);
   ASSERT_TRUE(outcome.response.has_value()) << outcome.error;
