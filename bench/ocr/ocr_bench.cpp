@@ -258,7 +258,9 @@ int run_worker(const std::string& image_path, const std::string& out_path, int r
     };
     std::vector<double> times;
     std::string answer;
+    rusage cpu_start{};
     for (int i = 0; i <= repeats; ++i) {
+        if (i == 1) getrusage(RUSAGE_SELF, &cpu_start);
         const auto start = Clock::now();
         vantorel::ocr::OcrOutcome outcome = vantorel::ocr::ocr_worker(resources, data_url);
         if (!outcome.response) {
@@ -273,9 +275,14 @@ int run_worker(const std::string& image_path, const std::string& out_path, int r
     std::sort(warm.begin(), warm.end());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    // Processor time per warm call: on a busy machine it says more than the wall clock.
+    auto cpu_ms = [](const rusage& u) {
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    };
+    const double cpu_per_call = repeats > 0 ? (cpu_ms(usage) - cpu_ms(cpu_start)) / repeats : cpu_ms(usage);
     const auto json = nlohmann::json::parse(answer);
-    std::printf("first_ms %.1f\nmedian_ms %.1f\nregions %zu\npeak_rss_mb %.1f\n", first,
-                warm.empty() ? first : warm[warm.size() / 2], json["regions"].size(),
+    std::printf("first_ms %.1f\nmedian_ms %.1f\ncpu_ms %.1f\nregions %zu\npeak_rss_mb %.1f\n", first,
+                warm.empty() ? first : warm[warm.size() / 2], cpu_per_call, json["regions"].size(),
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
     std::ofstream out(out_path);
     for (const auto& region : json["regions"]) {
