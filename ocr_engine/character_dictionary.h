@@ -20,9 +20,13 @@ struct CharacterDictionary {
     std::size_t size() const { return symbols.size(); }
 };
 
+// Far above any real dictionary (the largest we ship is under 30 KB).
+inline constexpr std::size_t kMaxDictionaryBytes = 16u << 20;
+
 // The lines of a UTF-8 dictionary file: cut at line feeds, a carriage return right before a
 // line feed removed with it, empty lines kept, no empty line after a final line feed. A
 // leading byte-order mark is dropped (it is not a symbol).
+// Only a regular file of at most kMaxDictionaryBytes is read.
 Result<std::vector<std::string>> read_dictionary_lines(const std::string& path);
 
 // Forms the table from the lines; without lines it uses the 36 digits and lower-case letters.

@@ -1,6 +1,9 @@
 #include "ocr_engine/ctc_decode.h"
 
+#include <algorithm>
+
 #include "ocr_engine/kernels.h"
+#include "ocr_engine/word_spaces.h"
 
 namespace vantorel::ocr {
 namespace {
@@ -42,23 +45,48 @@ Best best_symbol(const ScoreView& s, std::size_t b, std::size_t t) {
 template <bool Positions>
 CtcDecodeResult decode(const ScoreView& s, std::size_t row, const CharacterDictionary& dictionary) {
     CtcDecodeResult result;
+    std::vector<DecodedCharacter> characters;
     std::size_t previous = kBlank;
     float sum = 0.0f;
-    std::size_t count = 0;
     for (std::size_t t = 0; t < s.time; ++t) {
         const Best best = best_symbol(s, row, t);
         if (best.symbol != previous && best.symbol != kBlank && best.symbol < dictionary.size()) {
-            append_utf8(result.text, dictionary.symbols[best.symbol]);
-            sum += best.score;
-            ++count;
-            if constexpr (Positions) {
-                result.character_steps.push_back(t);
-                result.character_positions.push_back(static_cast<float>(t) / static_cast<float>(s.time));
+            float space = 0.0f;
+            const std::size_t space_index = dictionary.size() - 1;
+            const std::size_t from = characters.empty() ? t : characters.back().last_step + 1;
+            if (space_index < s.vocabulary) {
+                for (std::size_t u = from; u < t; ++u) space = std::max(space, s.at(row, u, space_index));
             }
+            characters.push_back({dictionary.symbols[best.symbol], t, t, space});
+            sum += best.score;
+        } else if (best.symbol == previous && best.symbol != kBlank && best.symbol < dictionary.size() &&
+                   !characters.empty()) {
+            characters.back().last_step = t;  // the run of the same character goes on
         }
         previous = best.symbol;
     }
-    result.confidence = count ? sum / static_cast<float>(count) : 0.0f;
+    result.confidence = characters.empty() ? 0.0f : sum / static_cast<float>(characters.size());
+
+    // Restored spaces do not count towards the confidence: the model did not score them.
+    const std::vector<std::size_t> spaces = word_space_positions(characters);
+    std::size_t next_space = 0;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        if (next_space < spaces.size() && spaces[next_space] == i) {
+            ++next_space;
+            result.text.push_back(' ');
+            if constexpr (Positions) {
+                const std::size_t step = (characters[i - 1].last_step + characters[i].first_step) / 2;
+                result.character_steps.push_back(step);
+                result.character_positions.push_back(static_cast<float>(step) / static_cast<float>(s.time));
+            }
+        }
+        append_utf8(result.text, characters[i].symbol);
+        if constexpr (Positions) {
+            result.character_steps.push_back(characters[i].first_step);
+            result.character_positions.push_back(static_cast<float>(characters[i].first_step) /
+                                                 static_cast<float>(s.time));
+        }
+    }
     if constexpr (Positions) result.step_count = s.time;
     return result;
 }

@@ -9,7 +9,8 @@ std::string format_float(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Fixed notation: the plain form never switches to an exponent (0.0001 stays 0.0001).
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return ec == std::errc{} ? std::string(buffer, end) : std::string();
 }
 

@@ -309,8 +309,16 @@ Result<ModelSession> open_model_session(const std::string& model_path, const std
         return create_session(rt, model_path, so.value().get(), kPlainOpenSuggestion, kDefaultModelName, input_name);
     }
     if (auto applied = apply_options(rt, so.value().get(), *options); !applied) return std::move(applied).error();
-    return create_session(rt, model_path, so.value().get(), kOptionsOpenSuggestion,
-                          model_name.value_or(kDefaultModelName), input_name);
+    auto opened = create_session(rt, model_path, so.value().get(), kOptionsOpenSuggestion,
+                                 model_name.value_or(kDefaultModelName), input_name);
+    if (!opened) return opened;
+    for (unsigned extra = 1; extra < options->parallel_sessions.value_or(1); ++extra) {
+        auto another = create_session(rt, model_path, so.value().get(), kOptionsOpenSuggestion,
+                                      model_name.value_or(kDefaultModelName), input_name);
+        if (!another) return std::move(another).error();
+        opened.value().sessions.push_back(std::move(another.value().sessions.front()));
+    }
+    return opened;
 }
 
 Result<ort::ValuePtr> make_input_tensor(const ModelInput& input) {

@@ -30,6 +30,9 @@ struct ModelSessionOptions {
     std::optional<bool> parallel_execution;
     std::optional<bool> memory_pattern;
     std::optional<std::uint8_t> graph_optimization_level;  // 0 to 4
+    // Independent sessions of the same model, so that runs can go side by side; runs take
+    // them in turn. Unset means one.
+    std::optional<unsigned> parallel_sessions;
 };
 
 // One runtime session and the lock that serialises its runs. The lock is marked broken for

@@ -3,14 +3,6 @@
 #include "ocr_engine/character_dictionary.h"
 
 namespace vantorel::ocr {
-namespace {
-
-OcrEngineError stage_not_available(const char* stage) {
-    return OcrEngineError::config("invalid configuration: the " + std::string(stage) +
-                                  " stage is not available in this engine");
-}
-
-}  // namespace
 
 Status validate_batch_size(const char* field, std::size_t value) {
     if (value >= 1 && value <= kMaxBatchSize) return {};
@@ -29,14 +21,29 @@ Result<OcrPipeline> build_ocr_pipeline(OcrPipelineBuilder builder) {
     auto lines = read_dictionary_lines(builder.dictionary_path);
     if (!lines) return std::move(lines).error();
 
-    if (builder.rectifier_model_path) return stage_not_available("uvdoc_rectifier");
-    if (builder.document_orientation_model_path) return stage_not_available("document_orientation");
+    std::optional<UVDocRectifierAdapter> rectifier;
+    if (builder.rectifier_model_path) {
+        auto built = build_rectifier(builder.session_options, *builder.rectifier_model_path);
+        if (!built) return std::move(built).error();
+        rectifier = std::move(built).value();
+    }
+    std::optional<OrientationClassifierAdapter> document_orientation;
+    if (builder.document_orientation_model_path) {
+        auto built = build_document_orientation(builder.session_options, *builder.document_orientation_model_path);
+        if (!built) return std::move(built).error();
+        document_orientation = std::move(built).value();
+    }
 
     auto detection = build_text_detection(builder.detection_options, builder.text_kind, builder.session_options,
                                           builder.detection_model_path);
     if (!detection) return std::move(detection).error();
 
-    if (builder.text_line_orientation_model_path) return stage_not_available("text_line_orientation");
+    std::optional<OrientationClassifierAdapter> text_line_orientation;
+    if (builder.text_line_orientation_model_path) {
+        auto built = build_text_line_orientation(builder.session_options, *builder.text_line_orientation_model_path);
+        if (!built) return std::move(built).error();
+        text_line_orientation = std::move(built).value();
+    }
 
     TextRecognitionBuilder recognition;
     if (builder.recognition_options) {
@@ -49,7 +56,8 @@ Result<OcrPipeline> build_ocr_pipeline(OcrPipelineBuilder builder) {
     auto recognizer = build_text_recognition(std::move(recognition), builder.recognition_model_path);
     if (!recognizer) return std::move(recognizer).error();
 
-    return OcrPipeline{std::move(recognizer).value(), std::move(detection).value(), builder.image_batch_size,
+    return OcrPipeline{std::move(recognizer).value(), std::move(detection).value(), std::move(rectifier),
+                       std::move(document_orientation), std::move(text_line_orientation), builder.image_batch_size,
                        builder.region_batch_size, std::move(builder.text_kind), builder.return_word_box};
 }
 

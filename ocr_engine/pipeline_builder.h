@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "ocr_engine/document_preprocess.h"
 #include "ocr_engine/model_session.h"
+#include "ocr_engine/orientation_classifier.h"
 #include "ocr_engine/result.h"
 #include "ocr_engine/stage_config.h"
 #include "ocr_engine/text_detection.h"
@@ -32,20 +34,20 @@ struct OcrPipelineBuilder {
     bool return_word_box = false;
 };
 
-// The optional stages (document orientation, rectification, text-line orientation) are not
-// part of this engine yet: a pipeline never holds them, and a builder that names one of their
-// models is refused.
 struct OcrPipeline {
     TextRecognitionAdapter recognition;
     TextDetectionAdapter detection;
+    std::optional<UVDocRectifierAdapter> rectifier;
+    std::optional<OrientationClassifierAdapter> document_orientation;
+    std::optional<OrientationClassifierAdapter> text_line_orientation;
     std::optional<std::size_t> image_batch_size;
     std::optional<std::size_t> region_batch_size;
     std::optional<std::string> text_kind;
     bool return_word_box = false;
 
-    bool has_rectifier() const { return false; }
-    bool has_document_orientation() const { return false; }
-    bool has_text_line_orientation() const { return false; }
+    bool has_rectifier() const { return rectifier.has_value(); }
+    bool has_document_orientation() const { return document_orientation.has_value(); }
+    bool has_text_line_orientation() const { return text_line_orientation.has_value(); }
 };
 
 Status validate_batch_size(const char* field, std::size_t value);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numeric>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "ocr_engine/character_boxes.h"
 #include "ocr_engine/kernels.h"
 #include "ocr_engine/parallel.h"
@@ -72,6 +75,18 @@ Status run_batch(const TextRecognitionAdapter& stage, const std::vector<RegionCr
                                              format_shape({rows, steps, vocabulary}) + " needs " +
                                              std::to_string(rows * steps * vocabulary) + " values, got " +
                                              std::to_string(out.data.size()));
+    }
+    // A dictionary that does not match the model would decode into the wrong letters (or none)
+    // without any other sign, so the first run says so.
+    if (vocabulary != stage.dictionary.size()) {
+        return OcrEngineError::invalid_input("CRNN: the dictionary has " + std::to_string(stage.dictionary.size()) +
+                                             " symbols but the model scores " + std::to_string(vocabulary) +
+                                             " classes per step");
+    }
+    // Every crop must get its row: a short answer would leave regions silently unread.
+    if (rows < batch.size()) {
+        return OcrEngineError::invalid_input("CRNN: the model returned " + std::to_string(rows) + " rows for a batch of " +
+                                             std::to_string(batch.size()) + " crops");
     }
     const ScoreView view = ScoreView::contiguous(out.data.data(), rows, steps, vocabulary);
     std::vector<CtcDecodeResult> decoded(rows);
@@ -164,16 +179,34 @@ Status recognize_text_regions(const TextRecognitionAdapter& stage, std::optional
                          [](const RegionCrop* a, const RegionCrop* b) { return a->aspect_ratio < b->aspect_ratio; });
     }
     const std::size_t batch_size = std::max<std::size_t>(region_batch_size.value_or(kDefaultRegionBatchSize), 1);
+    std::vector<std::vector<RegionCrop*>> batches;
     for (std::size_t first = 0; first < order.size(); first += batch_size) {
         const std::size_t last = std::min(order.size(), first + batch_size);
-        std::vector<RegionCrop*> batch(order.begin() + static_cast<std::ptrdiff_t>(first),
-                                       order.begin() + static_cast<std::ptrdiff_t>(last));
-        if (auto status = run_batch(stage, batch, slots, image_count); !status) {
-            return wrap_adapter_error("TextRecognitionAdapter",
-                                      "forward (batch_size=" + std::to_string(batch.size()) +
-                                          ", return_word_box=" + (stage.return_word_box ? "true" : "false") + ")",
-                                      std::move(status).error());
+        batches.emplace_back(order.begin() + static_cast<std::ptrdiff_t>(first),
+                             order.begin() + static_cast<std::ptrdiff_t>(last));
+    }
+    // With several sessions the batches run side by side, as many at a time as there are
+    // sessions; each writes only its own crops' slots. The first failing batch in order decides.
+    std::vector<std::optional<OcrEngineError>> failures(batches.size());
+    const std::size_t lanes = std::max<std::size_t>(stage.model.sessions.size(), 1);
+    auto run_one = [&](std::size_t b) {
+        if (auto status = run_batch(stage, batches[b], slots, image_count); !status) failures[b] = std::move(status).error();
+    };
+    if (lanes == 1 || batches.size() == 1) {
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            run_one(b);
+            if (failures[b]) break;
         }
+    } else {
+        tbb::task_arena arena(static_cast<int>(std::min(lanes, batches.size())));
+        arena.execute([&] { tbb::parallel_for(std::size_t{0}, batches.size(), run_one); });
+    }
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        if (!failures[b]) continue;
+        return wrap_adapter_error("TextRecognitionAdapter",
+                                  "forward (batch_size=" + std::to_string(batches[b].size()) +
+                                      ", return_word_box=" + (stage.return_word_box ? "true" : "false") + ")",
+                                  std::move(*failures[b]));
     }
     return {};
 }

@@ -23,8 +23,8 @@
 #include "platform/linux/x11_frame_grabber.h"
 #include "src/annotated_encoder/annotated_encoder_commands.h"
 #include "src/capture/base64.h"
+#include "platform/resource_directory.h"
 #include "src/capture/capture_commands.h"
-#include "src/capture/base64.h"
 #include "src/capture/capture_core.h"
 #include "src/capture/excluding_source.h"
 #include "src/eyedropper/eyedropper_commands.h"
@@ -48,6 +48,7 @@
 #include "src/voice_recorder/voice_commands.h"
 #include "src/native_recorder/microphone.h"
 #include "src/native_recorder/native_recorder_commands.h"
+#include "src/ocr/ocr_commands.h"
 
 namespace vantorel {
 namespace {
@@ -176,6 +177,7 @@ int run(int argc, char** argv) {
                           permissions.admit_path("annotated-export", path).has_value();
                  },
                  [](std::string_view text) { return capture::base64_decode(text); }});
+  register_ocr_commands(commands, platform::resource_directory);
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

@@ -2,10 +2,17 @@
 //   ocr_bench generate <folder>        writes screenshot.png and paragraph.png with their known
 //                                      text (<name>.truth.tsv: left top right bottom text)
 //   ocr_bench run <image> <out.tsv> [repeats]
-//                                      builds the engine with the worker's settings, reads the
-//                                      image repeats + 1 times (the first is a warm-up) and
-//                                      prints the median time of detection, crop and recognition
-//                                      and the peak memory; writes the regions of the last run.
+//                                      what run_ocr_on_image does, in process: the image as a
+//                                      data URL through the worker to the answer's JSON text,
+//                                      repeats + 1 times. The first call (it loads the models)
+//                                      is reported apart; then the median of the others and the
+//                                      peak memory. Writes the regions of the last answer.
+//   ocr_bench engine <image> <out.tsv> [repeats]
+//                                      the engine's stages alone with the application's settings,
+//                                      timed one by one; OCR_BENCH_REGION_BATCH, OCR_BENCH_THREADS
+//                                      OCR_BENCH_SESSIONS and OCR_BENCH_SPIN (0 or 1)
+//                                      override the batch size, threads per session, number
+//                                      of sessions and whether idle runtime threads spin.
 #include <opencv2/freetype.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -19,9 +26,14 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "ocr_engine/app_settings.h"
 #include "ocr_engine/pipeline_builder.h"
 #include "ocr_engine/reading_order.h"
 #include "ocr_engine/region_crop.h"
+#include "src/capture/base64.h"
+#include "src/ocr/ocr_worker.h"
 
 using namespace vantorel::ocr;
 
@@ -171,22 +183,19 @@ std::vector<PipelineRegion> read_once(const OcrPipeline& p, const SharedRgbImage
     return regions;
 }
 
-int run(const std::string& image_path, const std::string& out_path, int repeats) {
-    OcrPipelineBuilder b;
-    b.detection_model_path = std::string(VANTOREL_OCR_RESOURCE_DIR) + "/pp-ocrv4_mobile_det.onnx";
-    b.recognition_model_path = std::string(VANTOREL_OCR_RESOURCE_DIR) + "/en_pp-ocrv4_mobile_rec.onnx";
-    b.dictionary_path = std::string(VANTOREL_OCR_RESOURCE_DIR) + "/en_dict.txt";
-    TextDetectionOptions d;
-    d.max_candidates = 1000;
-    d.score_threshold = 0.15f;
-    d.box_threshold = 0.35f;
-    d.unclip_ratio = 1.6f;
-    b.detection_options = d;
+int run_engine(const std::string& image_path, const std::string& out_path, int repeats) {
+    const std::string r = std::string(VANTOREL_OCR_RESOURCE_DIR) + "/";
+    OcrPipelineBuilder b = application_pipeline_builder(r + "pp-ocrv4_mobile_det.onnx", r + "en_pp-ocrv4_mobile_rec.onnx",
+                                                        r + "en_dict.txt");
     if (const char* batch = std::getenv("OCR_BENCH_REGION_BATCH")) b.region_batch_size = std::strtoul(batch, nullptr, 10);
     if (const char* threads = std::getenv("OCR_BENCH_THREADS")) {
-        ModelSessionOptions o;
-        o.intra_op_threads = static_cast<unsigned>(std::strtoul(threads, nullptr, 10));
-        b.session_options = o;
+        b.session_options->intra_op_threads = static_cast<unsigned>(std::strtoul(threads, nullptr, 10));
+    }
+    if (const char* spin = std::getenv("OCR_BENCH_SPIN")) {
+        b.session_options->config_entries = std::map<std::string, std::string>{{"session.intra_op.allow_spinning", spin}};
+    }
+    if (const char* sessions = std::getenv("OCR_BENCH_SESSIONS")) {
+        b.session_options->parallel_sessions = static_cast<unsigned>(std::strtoul(sessions, nullptr, 10));
     }
     auto built_at = Clock::now();
     auto pipeline = build_ocr_pipeline(b);
@@ -233,6 +242,57 @@ int run(const std::string& image_path, const std::string& out_path, int repeats)
     return 0;
 }
 
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The app's road from the page's data URL to the JSON text it gets back.
+int run_worker(const std::string& image_path, const std::string& out_path, int repeats) {
+    const std::string bytes = slurp(image_path);
+    const std::string data_url =
+        "data:image/png;base64," +
+        vantorel::capture::base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    const vantorel::ocr::ResourceDirectory resources = [](std::string&) {
+        return std::optional<std::string>(VANTOREL_REPO_ROOT);  // <root>/resources/ocr
+    };
+    std::vector<double> times;
+    std::string answer;
+    rusage cpu_start{};
+    for (int i = 0; i <= repeats; ++i) {
+        if (i == 1) getrusage(RUSAGE_SELF, &cpu_start);
+        const auto start = Clock::now();
+        vantorel::ocr::OcrOutcome outcome = vantorel::ocr::ocr_worker(resources, data_url);
+        if (!outcome.response) {
+            std::cerr << outcome.error << "\n";
+            return 1;
+        }
+        answer = vantorel::ocr::to_json_text(*outcome.response);
+        times.push_back(ms(start, Clock::now()));
+    }
+    const double first = times.front();
+    std::vector<double> warm(times.begin() + 1, times.end());
+    std::sort(warm.begin(), warm.end());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    // Processor time per warm call: on a busy machine it says more than the wall clock.
+    auto cpu_ms = [](const rusage& u) {
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    };
+    const double cpu_per_call = repeats > 0 ? (cpu_ms(usage) - cpu_ms(cpu_start)) / repeats : cpu_ms(usage);
+    const auto json = nlohmann::json::parse(answer);
+    std::printf("first_ms %.1f\nmedian_ms %.1f\ncpu_ms %.1f\nregions %zu\npeak_rss_mb %.1f\n", first,
+                warm.empty() ? first : warm[warm.size() / 2], cpu_per_call, json["regions"].size(),
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::ofstream out(out_path);
+    for (const auto& region : json["regions"]) {
+        const auto& rect = region["rect"];
+        const float l = rect["x"], t = rect["y"], w = rect["width"], h = rect["height"];
+        out << l << "\t" << t << "\t" << l + w << "\t" << t + h << "\t" << region["text"].get<std::string>() << "\n";
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,7 +302,9 @@ int main(int argc, char** argv) {
         paragraph(argv[2]);
         return 0;
     }
-    if (mode == "run" && (argc == 4 || argc == 5)) return run(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 5);
-    std::cerr << "usage: ocr_bench generate <folder> | ocr_bench run <image> <out.tsv> [repeats]\n";
+    const int repeats = argc == 5 ? std::atoi(argv[4]) : 5;
+    if (mode == "run" && (argc == 4 || argc == 5)) return run_worker(argv[2], argv[3], repeats);
+    if (mode == "engine" && (argc == 4 || argc == 5)) return run_engine(argv[2], argv[3], repeats);
+    std::cerr << "usage: ocr_bench generate <folder> | ocr_bench run|engine <image> <out.tsv> [repeats]\n";
     return 2;
 }

@@ -57,10 +57,16 @@ enum class CommandMode { Sync, Async };
 // it throws CommandError with the text the front end must see.
 using CommandBody = std::function<nlohmann::json(CommandContext&)>;
 
+// An async body that hands its work to another pool instead of holding a worker thread: it
+// decodes its arguments (throwing CommandError as any body), then answers through the
+// responder exactly once, later, from wherever the work ends.
+using HandOffBody = std::function<void(CommandContext&, Responder)>;
+
 struct CommandSpec {
   std::string name;
   CommandMode mode = CommandMode::Async;
   CommandBody body;
+  HandOffBody hand_off;  // used instead of body when set
 };
 
 class CommandRegistry {

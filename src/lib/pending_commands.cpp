@@ -124,11 +124,6 @@ void register_pending_commands(CommandRegistry& r) {
   pending(r, "set_annotation_interactive", [](const CommandArgs& a) { a.required<bool>("interactive"); });
   pending(r, "raise_annotation_controls");
   pending(r, "cleanup_annotations");
-
-  // text recognition
-  pending(r, "run_ocr_on_image", [](const CommandArgs& a) {
-    a.required_with("request", [](const nlohmann::json& v) { return read_field<std::string>(v, "dataUrl"); });
-  });
 }
 
 }  // namespace vantorel

@@ -15,6 +15,7 @@
 #include "src/voice_recorder/voice_commands.h"
 #include "src/annotated_encoder/annotated_encoder_commands.h"
 #include "src/native_recorder/native_recorder_commands.h"
+#include "src/ocr/ocr_commands.h"
 
 namespace vantorel::testing {
 
@@ -46,6 +47,7 @@ struct CommandHarness {
     register_gif_commands(registry, std::make_shared<platform::FakeScreen>(640, 480), {});
     register_native_recorder_commands(registry, {});
     register_annotated_encoder_commands(registry, {});
+    register_ocr_commands(registry, [](std::string&) { return std::optional<std::string>("/nonexistent"); });
   }
 
   // nullopt: the dispatcher did not know the name.

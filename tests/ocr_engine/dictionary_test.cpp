@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "ocr_engine/character_dictionary.h"
 #include "ocr_engine/pipeline_builder.h"
@@ -68,6 +73,33 @@ TEST(CharacterDictionary, ReadFailures) {
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().text(),
               "invalid input: Failed to read character dictionary from '/nonexistent/en_dict.txt': No such file or directory");
+}
+
+// Anything but a bounded regular file is refused with the engine's error, at once: no abort
+// on a folder, no endless read of a device, no wait on a FIFO without a writer.
+TEST(CharacterDictionary, OnlyBoundedRegularFilesAreRead) {
+    char pattern[] = "/tmp/vantorel-dict-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = folder + "/large.txt";
+    {
+        std::ofstream out(large, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(kMaxDictionaryBytes));
+        out.put('a');
+    }
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {folder, "Is a directory"},
+        {"/dev/zero", "not a regular file"},
+        {fifo, "not a regular file"},
+        {large, "file larger than " + std::to_string(kMaxDictionaryBytes) + " bytes"},
+    };
+    for (const auto& [path, why] : cases) {
+        auto lines = read_dictionary_lines(path);
+        ASSERT_FALSE(lines.ok()) << path;
+        EXPECT_EQ(lines.error().text(), "invalid input: Failed to read character dictionary from '" + path + "': " + why);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CharacterDictionary, ApplicationDictionaryMatchesTheModelWidth) {

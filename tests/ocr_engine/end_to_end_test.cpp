@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ocr_engine/app_settings.h"
 #include "ocr_engine/pipeline_builder.h"
 #include "ocr_engine/reading_order.h"
 #include "ocr_engine/region_crop.h"
@@ -11,14 +12,9 @@
 namespace vantorel::ocr {
 namespace {
 
-// The settings the application's worker gives the builder.
+// The engine exactly as the application's worker builds it.
 OcrPipelineBuilder worker_builder() {
-    OcrPipelineBuilder b;
-    b.detection_model_path = test::detection_model();
-    b.recognition_model_path = test::recognition_model();
-    b.dictionary_path = test::dictionary();
-    b.detection_options = test::worker_detection();
-    return b;
+    return application_pipeline_builder(test::detection_model(), test::recognition_model(), test::dictionary());
 }
 
 // Detection, reading order, crops and recognition of one image.

@@ -11,7 +11,6 @@
 namespace vantorel::ocr {
 namespace {
 
-
 TextDetectionAdapter synthetic_detector(const std::string& model) {
     auto built = build_text_detection(test::worker_detection(), std::nullopt, std::nullopt, test::synthetic_model(model));
     EXPECT_TRUE(built.ok()) << (built.ok() ? "" : built.error().text());
@@ -24,6 +23,21 @@ TextRecognitionAdapter recogniser(const std::string& model, float threshold = 0.
     b.set_recognition_dictionary(lines.value());
     b.score_threshold = threshold;
     auto built = build_text_recognition(b, model);
+    EXPECT_TRUE(built.ok()) << (built.ok() ? "" : built.error().text());
+    return std::move(built).value();
+}
+
+// A recogniser over a synthetic model with a dictionary of `symbols` entries (plus the blank and
+// the space the table adds), so that it fits a model scoring symbols + 2 classes.
+TextRecognitionAdapter sized_recogniser(const std::string& model, std::size_t symbols, unsigned sessions = 1) {
+    TextRecognitionBuilder b;
+    if (sessions > 1) {
+        ModelSessionOptions o;
+        o.parallel_sessions = sessions;
+        b.set_recognition_session_options(o);
+    }
+    b.set_recognition_dictionary(std::vector<std::string>(symbols, "x"));
+    auto built = build_text_recognition(b, test::synthetic_model(model));
     EXPECT_TRUE(built.ok()) << (built.ok() ? "" : built.error().text());
     return std::move(built).value();
 }
@@ -113,7 +127,8 @@ TEST(TextRecognitionStage, BatchWidthAndInputFill) {
 }
 
 TEST(TextRecognitionStage, BatchesOfTheGivenSize) {
-    const TextRecognitionAdapter stage = recogniser(test::synthetic_model("plane_output.onnx"));
+    // Narrow crops make 320-wide batches, which this model scores as 320 classes.
+    const TextRecognitionAdapter stage = sized_recogniser("plane_output.onnx", 318);
     std::vector<RegionCrop> crops;
     for (std::size_t i = 0; i < 130; ++i) crops.push_back(crop_of(RgbImage(10, 20 + static_cast<int>(i % 7), CV_8UC3, cv::Scalar::all(1)), i));
     std::vector<RegionSlots> slots(1, RegionSlots(130));
@@ -151,6 +166,54 @@ TEST(TextRecognitionStage, TwoDimensionalOutputFailsTheBatch) {
     ASSERT_NE(status.error().cause(), nullptr);
     EXPECT_EQ(status.error().cause()->text(),
               "invalid input: CRNN: expected 3D output (batch, time, vocab), got shape [2, 46080]");
+}
+
+TEST(TextRecognitionStage, SessionsSideBySideFillTheSameSlots) {
+    const TextRecognitionAdapter one = sized_recogniser("plane_output.onnx", 318);
+    const TextRecognitionAdapter three = sized_recogniser("plane_output.onnx", 318, 3);
+    ASSERT_EQ(three.model.sessions.size(), 3u);
+    std::vector<RegionCrop> crops;
+    for (std::size_t i = 0; i < 40; ++i) {
+        crops.push_back(crop_of(RgbImage(10, 20 + static_cast<int>(i % 9), CV_8UC3, cv::Scalar::all(static_cast<double>(i * 6))), i));
+    }
+    std::vector<RegionSlots> serial(1, RegionSlots(40)), side_by_side(1, RegionSlots(40));
+    ASSERT_TRUE(recognize_text_regions(one, 4, crops, serial, 1).ok());
+    ASSERT_TRUE(recognize_text_regions(three, 4, crops, side_by_side, 1).ok());
+    for (std::size_t i = 0; i < 40; ++i) {
+        ASSERT_TRUE(side_by_side[0][i].has_value()) << i;
+        EXPECT_EQ(*side_by_side[0][i]->text, *serial[0][i]->text) << i;
+        EXPECT_EQ(*side_by_side[0][i]->confidence, *serial[0][i]->confidence) << i;
+    }
+}
+
+TEST(TextRecognitionStage, ModelAnswersThatDoNotFitAreErrors) {
+    struct Case {
+        const char* name;
+        std::string model;
+        std::size_t symbols;
+        std::size_t crops;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        // The application's dictionary (6625 entries) against a model scoring 320 classes.
+        {"dictionary larger than the model", "plane_output.onnx", 6623, 1,
+         "invalid input: CRNN: the dictionary has 6625 symbols but the model scores 320 classes per step"},
+        {"dictionary smaller than the model", "plane_output.onnx", 100, 1,
+         "invalid input: CRNN: the dictionary has 102 symbols but the model scores 320 classes per step"},
+        {"fewer rows than crops", "first_row_output.onnx", 318, 3,
+         "invalid input: CRNN: the model returned 1 rows for a batch of 3 crops"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextRecognitionAdapter stage = sized_recogniser(c.model, c.symbols);
+        std::vector<RegionCrop> crops;
+        for (std::size_t i = 0; i < c.crops; ++i) crops.push_back(crop_of(RgbImage(10, 20, CV_8UC3, cv::Scalar::all(9)), i));
+        std::vector<RegionSlots> slots(1, RegionSlots(c.crops));
+        auto status = recognize_text_regions(stage, std::nullopt, crops, slots, 1);
+        ASSERT_FALSE(status.ok());
+        ASSERT_NE(status.error().cause(), nullptr);
+        EXPECT_EQ(status.error().cause()->text(), c.cause);
+    }
 }
 
 TEST(TextRecognitionStage, SortsByRatioButFillsEachCropsOwnSlot) {

@@ -120,9 +120,29 @@ TEST(PipelineBuilder, FailuresInBuildOrder) {
     EXPECT_EQ(build_ocr_pipeline(bad_recognition).error().text(),
               "configuration: invalid configuration: max_text_length must be at least 1");
 
-    auto optional_stage = valid_builder();
-    optional_stage.text_line_orientation_model_path = test::detection_model();
-    EXPECT_EQ(build_ocr_pipeline(optional_stage).error().kind(), ErrorKind::ConfigError);
+    // The optional stages are built from their models: a missing rectification model is
+    // reported before a bad detection option, a missing text-line model after it.
+    auto missing_rectifier = valid_builder();
+    missing_rectifier.rectifier_model_path = "/nonexistent/uvdoc.onnx";
+    missing_rectifier.detection_options->max_candidates = 0;
+    EXPECT_EQ(build_ocr_pipeline(missing_rectifier).error().kind(), ErrorKind::ModelLoad);
+    auto late_line_model = valid_builder();
+    late_line_model.text_line_orientation_model_path = "/nonexistent/line.onnx";
+    late_line_model.detection_options->max_candidates = 0;
+    EXPECT_EQ(build_ocr_pipeline(late_line_model).error().kind(), ErrorKind::ConfigError);
+
+    auto optional_stages = valid_builder();
+    optional_stages.document_orientation_model_path = test::synthetic_model("page_classifier.onnx");
+    optional_stages.text_line_orientation_model_path = test::synthetic_model("line_classifier.onnx");
+    optional_stages.rectifier_model_path = test::synthetic_model("rectifier_identity.onnx");
+    auto built = build_ocr_pipeline(optional_stages);
+    ASSERT_TRUE(built.ok()) << built.error().text();
+    EXPECT_EQ(built.value().document_orientation->labels, (std::vector<std::string>{"0", "90", "180", "270"}));
+    EXPECT_EQ(built.value().document_orientation->topk, 4u);
+    EXPECT_EQ(built.value().text_line_orientation->topk, 2u);
+    EXPECT_EQ(built.value().text_line_orientation->info.kind, StageKind::TextLineOrientation);
+    EXPECT_EQ(built.value().rectifier->info.name, "uvdoc_rectifier");
+    EXPECT_EQ(built.value().rectifier->session.input_name, "image");
 }
 
 TEST(PipelineBuilder, WorkerValuesBuildDetectionAndRecognitionOnly) {

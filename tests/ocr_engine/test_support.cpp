@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "ocr_engine/app_settings.h"
+
 #include <gtest/gtest.h>
 #include <opencv2/freetype.hpp>
 #include <opencv2/imgproc.hpp>
@@ -14,14 +16,7 @@
 
 namespace vantorel::ocr::test {
 
-TextDetectionOptions worker_detection() {
-    TextDetectionOptions d;
-    d.max_candidates = 1000;
-    d.score_threshold = 0.15f;
-    d.box_threshold = 0.35f;
-    d.unclip_ratio = 1.6f;
-    return d;
-}
+TextDetectionOptions worker_detection() { return application_detection_options(); }
 
 std::string resource(const std::string& name) { return std::string(VANTOREL_OCR_RESOURCE_DIR) + "/" + name; }
 std::string detection_model() { return resource("pp-ocrv4_mobile_det.onnx"); }

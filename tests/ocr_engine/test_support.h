@@ -15,7 +15,7 @@ std::string detection_model();
 std::string recognition_model();
 std::string dictionary();
 
-// The detection options the application's worker gives the builder.
+// The detection options the application's worker gives the builder (application_detection_options).
 TextDetectionOptions worker_detection();
 
 // Small ONNX models written by make_models.py into a temporary folder, once per process.

@@ -1,0 +1,19 @@
+// One pass of a built pipeline over a list of images: page steps, detection in groups,
+// reading order, crops, text-line orientation, recognition in bulk, results per image.
+#pragma once
+
+#include <vector>
+
+#include "ocr_engine/pipeline_builder.h"
+#include "ocr_engine/pipeline_records.h"
+#include "ocr_engine/result.h"
+
+namespace vantorel::ocr {
+
+inline constexpr std::size_t kDefaultImageBatchSize = 8;
+inline constexpr std::size_t kMaxPendingCrops = 4096;
+
+// One result per image, in input order, or the first error: never a partial list.
+Result<std::vector<PipelineImageResult>> run_ocr_pipeline(const OcrPipeline& pipeline, std::vector<RgbImage> images);
+
+}  // namespace vantorel::ocr

@@ -1,0 +1,45 @@
+#include "src/ocr/ocr_commands.h"
+
+#include <memory>
+
+namespace vantorel::ocr {
+
+std::string read_run_ocr_request(const nlohmann::json& value) {
+  if (value.is_object()) return read_field<std::string>(value, "dataUrl");
+  if (!value.is_array()) throw ArgMismatch("invalid type: " + json_kind_text(value) + ", expected struct RunOcrRequest");
+  if (value.empty()) throw ArgMismatch("invalid length 0, expected struct RunOcrRequest with 1 element");
+  std::string data_url = read_arg<std::string>(value[0]);
+  if (value.size() > 1) {
+    throw ArgMismatch("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
+  }
+  return data_url;
+}
+
+}  // namespace vantorel::ocr
+
+namespace vantorel {
+
+void register_ocr_commands(CommandRegistry& registry, ocr::ResourceDirectory resources) {
+  auto shared = std::make_shared<ocr::ResourceDirectory>(std::move(resources));
+  CommandSpec spec{"run_ocr_on_image", CommandMode::Async, nullptr, nullptr};
+  spec.hand_off = [shared](CommandContext& ctx, Responder respond) {
+    std::string data_url = ctx.args.required_with("request", ocr::read_run_ocr_request);
+    // Decoding and inference take long: they run on the blocking pool, never on a worker.
+    ctx.app.blocking.post([shared, data_url = std::move(data_url), respond = std::move(respond)] {
+      CommandReply reply;
+      try {
+        ocr::OcrOutcome outcome = ocr::ocr_worker(*shared, data_url);
+        reply = outcome.response ? CommandReply{true, ocr::to_json_text(*outcome.response)}
+                                 : CommandReply{false, std::move(outcome.error)};
+      } catch (const std::exception& e) {
+        reply = {false, std::string("OCR worker failed: ") + e.what()};
+      } catch (...) {
+        reply = {false, "OCR worker failed: unknown failure"};
+      }
+      respond(std::move(reply));
+    });
+  };
+  registry.add(std::move(spec));
+}
+
+}  // namespace vantorel

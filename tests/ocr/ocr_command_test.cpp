@@ -1,0 +1,72 @@
+// run_ocr_on_image through the real dispatcher.
+#include <gtest/gtest.h>
+
+#include "tests/lib/command_harness.h"
+#include "tests/ocr/ocr_test_support.h"
+
+namespace vantorel {
+namespace {
+
+using nlohmann::json;
+
+struct OcrHarness : testing::CommandHarness {
+  ocr::test::TempFolder resources;
+  OcrHarness() {
+    for (const char* name : {ocr::kDetectionModelFile, ocr::kRecognitionModelFile, ocr::kDictionaryFile}) {
+      resources.link_resource(name);
+    }
+    register_ocr_commands(registry, [path = resources.path()](std::string&) { return std::optional<std::string>(path); });
+  }
+};
+
+TEST(RunOcrOnImage, RequestForms) {
+  OcrHarness h;
+  const std::string blank = ocr::test::data_url_of(ocr::test::render_text(90, 50, {}));
+  const std::string answer = "{\"imageWidth\":90,\"imageHeight\":50,\"regions\":[]}";
+  const std::string prefix = "invalid args `request` for command `run_ocr_on_image`: ";
+  struct Case {
+    const char* name;
+    json args;
+    bool ok;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"object with a further key", {{"request", {{"dataUrl", blank}, {"other", 1}}}}, true, answer},
+      {"array of the data URL", {{"request", json::array({blank})}}, true, answer},
+      {"no request", json::object(), false, prefix + "command run_ocr_on_image missing required key request"},
+      {"number", {{"request", 5}}, false, prefix + "invalid type: integer `5`, expected struct RunOcrRequest"},
+      {"object without dataUrl", {{"request", json::object()}}, false, prefix + "missing field `dataUrl`"},
+      {"empty array", {{"request", json::array()}}, false,
+       prefix + "invalid length 0, expected struct RunOcrRequest with 1 element"},
+      {"two elements", {{"request", json::array({blank, "x"})}}, false,
+       prefix + "invalid length 2, expected fewer elements in array"},
+      {"first element not a string", {{"request", json::array({5})}}, false,
+       prefix + "invalid type: integer `5`, expected a string"},
+      {"worker error passes unchanged", {{"request", {{"dataUrl", "data:image/png;base64"}}}}, false, "Invalid data URL"},
+  };
+  for (const Case& c : cases) {
+    auto reply = h.call("run_ocr_on_image", c.args);
+    ASSERT_TRUE(reply.has_value()) << c.name;
+    EXPECT_EQ(reply->ok, c.ok) << c.name;
+    EXPECT_EQ(reply->body, c.body) << c.name;
+  }
+}
+
+TEST(RunOcrOnImage, AnswersWithTheRegionsOfARealImage) {
+  OcrHarness h;
+  const auto image = ocr::test::render_text(520, 120, {"Quarterly planning", "Due date 31 May"}, 26);
+  auto reply = h.call("run_ocr_on_image", {{"request", {{"dataUrl", ocr::test::data_url_of(image)}}}});
+  ASSERT_TRUE(reply.has_value());
+  ASSERT_TRUE(reply->ok) << reply->body;
+  const json answer = json::parse(reply->body);
+  EXPECT_EQ(answer["imageWidth"], 520);
+  EXPECT_EQ(answer["imageHeight"], 120);
+  ASSERT_EQ(answer["regions"].size(), 2u);
+  EXPECT_EQ(answer["regions"][0]["id"], "ocr-region-0");
+  EXPECT_EQ(answer["regions"][0]["text"], "Quarterly planning");
+  EXPECT_EQ(answer["regions"][1]["text"], "Due date 31 May");
+  EXPECT_EQ(answer["regions"][1]["points"].size(), 4u);
+}
+
+}  // namespace
+}  // namespace vantorel
