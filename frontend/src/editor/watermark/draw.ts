@@ -7,7 +7,7 @@ const MIN_STEP_PX = 1;
 
 /**
  * Tiles the text over (0, 0, width, height) of the context. The grid itself stays upright and
- * reaches past the area by its diagonal on every side, so turned copies still cover the corners.
+ * is laid from a diagonal before the area, so turned copies still cover the corners.
  */
 export function drawWatermark(ctx: CanvasRenderingContext2D, width: number, height: number, settings: WatermarkSettings): void {
   if (!hasWatermarkText(settings)) return;
@@ -22,13 +22,22 @@ export function drawWatermark(ctx: CanvasRenderingContext2D, width: number, heig
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
     const tw = ctx.measureText(s.text).width;
+    // Text that measures nothing shows nothing, and would only make the grid dense.
+    if (!(tw > 0)) return;
     const stepX = Math.max(MIN_STEP_PX, s.horizontalSpacing + tw);
     const stepY = Math.max(MIN_STEP_PX, s.verticalSpacing + s.size);
     const d = Math.sqrt(width * width + height * height);
+    // The grid starts a diagonal before the area; copies whose turned box cannot reach the area
+    // are skipped without moving the grid, so dense settings stay cheap.
+    const reach = Math.sqrt(tw * tw + s.size * s.size) / 2 + 1;
+    const firstX = -d + Math.max(0, Math.floor((d - reach) / stepX)) * stepX;
+    const firstY = -d + Math.max(0, Math.floor((d - reach) / stepY)) * stepY;
+    const endX = Math.min(width + d, width + reach);
+    const endY = Math.min(height + d, height + reach);
     const base = ctx.getTransform();
     const turn = (s.rotation * Math.PI) / 180;
-    for (let y = -d; y < height + d; y += stepY) {
-      for (let x = -d; x < width + d; x += stepX) {
+    for (let y = firstY; y < endY; y += stepY) {
+      for (let x = firstX; x < endX; x += stepX) {
         if (turn === 0) {
           ctx.fillText(s.text, x, y);
           continue;

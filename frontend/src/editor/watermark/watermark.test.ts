@@ -43,9 +43,8 @@ describe('drawWatermark', () => {
     ['spacing as text', { horizontalSpacing: '-1e9', verticalSpacing: 'x' }],
     ['NaN and Infinity', { size: Number.NaN, horizontalSpacing: Infinity, verticalSpacing: -Infinity }],
     ['null fields', { size: null, horizontalSpacing: null, rotation: null, opacity: null }],
-    ['zero-width glyphs', { text: '\u200b', size: 0, horizontalSpacing: 0, verticalSpacing: 0 }],
   ])('ends for hostile settings: %s', (_name, over) => {
-    const { ctx, copies } = countingContext(0);
+    const { ctx, copies } = countingContext(1);
     drawWatermark(ctx, 400, 300, settings(over));
     expect(copies()).toBeGreaterThan(0);
     expect(copies()).toBeLessThan(5_000_000);
@@ -57,7 +56,13 @@ describe('drawWatermark', () => {
     expect(copies()).toBe(0);
   });
 
-  it('reaches past the area by its diagonal on every side', () => {
+  it('draws nothing for text that measures no width, however dense the grid', () => {
+    const { ctx, copies } = countingContext(0);
+    drawWatermark(ctx, 400, 300, settings({ text: '\u200b', size: 0, horizontalSpacing: 0, verticalSpacing: 0 }));
+    expect(copies()).toBe(0);
+  });
+
+  it('lays the grid from a diagonal before the area and covers it to the edges', () => {
     const { ctx } = countingContext(10);
     const xs: number[] = [];
     const ys: number[] = [];
@@ -66,11 +71,13 @@ describe('drawWatermark', () => {
       ys.push(y);
     };
     drawWatermark(ctx, 300, 400, settings({ text: 'ab', size: 20, horizontalSpacing: 30, verticalSpacing: 30 }));
-    // Diagonal 500; steps 50 across and 50 down.
-    expect(Math.min(...xs)).toBe(-500);
-    expect(Math.min(...ys)).toBe(-500);
-    expect(Math.max(...xs)).toBeGreaterThanOrEqual(300 + 500 - 50);
-    expect(Math.max(...ys)).toBeGreaterThanOrEqual(400 + 500 - 50);
+    // Diagonal 500; steps 50 across and 50 down; a copy reaches about 15 from its anchor.
+    const onGrid = (v: number) => Math.abs(((v + 500) / 50) % 1) < 1e-9;
+    expect(xs.every(onGrid) && ys.every(onGrid)).toBe(true);
+    expect(Math.min(...xs)).toBeLessThanOrEqual(-15);
+    expect(Math.min(...ys)).toBeLessThanOrEqual(-15);
+    expect(Math.max(...xs)).toBeGreaterThanOrEqual(300);
+    expect(Math.max(...ys)).toBeGreaterThanOrEqual(400);
   });
 });
 
