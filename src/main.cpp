@@ -16,6 +16,7 @@
 #include "platform/linux/shell_services.h"
 #include "platform/linux/x11_screen.h"
 #include "src/capture/capture_commands.h"
+#include "src/image_export/export_commands.h"
 #include "src/capture/capture_core.h"
 #include "src/capture/excluding_source.h"
 #include "src/jump_list/jump_list.h"
@@ -140,6 +141,7 @@ int run(int argc, char** argv) {
   GeneralServices general{autostart, desktop, work_area, printer};
   register_all_commands(commands, general);
   register_capture_commands(commands);
+  register_image_export_commands(commands);
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

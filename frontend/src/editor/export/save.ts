@@ -1,6 +1,6 @@
 // Saving and copying image data: the shell's save dialog, file write and clipboard inside the
 // app; a download link and the browser clipboard outside it.
-import { clipboard, dialog, fs, isInShell } from '../../shell';
+import { clipboard, dialog, fs, invoke, isInShell } from '../../shell';
 
 interface DialogFilter {
   name: string;
@@ -23,7 +23,8 @@ const NAMES: Record<ImageMime, string> = { 'image/png': 'PNG', 'image/jpeg': 'JP
 
 /**
  * The image encoded as `mime`. Data already of that type is kept as it is for PNG (lossless);
- * JPEG and WebP are always re-encoded at the save quality. A page that cannot encode the type
+ * JPEG and WebP are always re-encoded at the save quality. The app's web view hands back PNG
+ * when asked for WebP, so there the shell encodes it; a page that cannot encode the type at all
  * fails rather than hand back bytes of another.
  */
 export async function encodeAs(dataUrl: string, mime: ImageMime, quality = SAVE_QUALITY): Promise<Uint8Array> {
@@ -33,8 +34,17 @@ export async function encodeAs(dataUrl: string, mime: ImageMime, quality = SAVE_
   const { canvas, ctx } = makeWorkCanvas(width, height);
   ctx.drawImage(image, 0, 0);
   const bytes = dataUrlBytes(canvas.toDataURL(mime, quality));
-  if (!bytesAreOfType(bytes, mime)) throw new Error(`This system cannot encode ${NAMES[mime]} images`);
-  return bytes;
+  if (bytesAreOfType(bytes, mime)) return bytes;
+  if (mime === 'image/webp' && isInShell()) return encodeWebpInShell(ctx.getImageData(0, 0, canvas.width, canvas.height), quality);
+  throw new Error(`This system cannot encode ${NAMES[mime]} images`);
+}
+
+/** WebP of the pixels, encoded by the shell. */
+export async function encodeWebpInShell(pixels: ImageData, quality = SAVE_QUALITY): Promise<Uint8Array> {
+  const body = new Uint8Array(pixels.data.buffer, pixels.data.byteOffset, pixels.data.byteLength);
+  const headers = { 'x-width': String(pixels.width), 'x-height': String(pixels.height), 'x-quality': String(quality) };
+  const { data } = await invoke<{ data: string }>('encode_webp', body, { headers });
+  return dataUrlBytes(`data:image/webp;base64,${data}`);
 }
 
 /** Hands a URL to the browser as a download under the file name. */

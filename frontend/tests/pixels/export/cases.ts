@@ -257,12 +257,16 @@ async function formatsDecodeBack(): Promise<CaseResult[]> {
     const back = await pixels(`data:${mime};base64,${toBase64(bytes)}`);
     results.push({ name: `${name} export carries its signature and size`, ok: bytesAreOfType(bytes, mime) && back.width === 320 && back.height === 200, detail: `${bytes.length} bytes, ${back.width}x${back.height}` });
   }
+  const native = bytesAreOfType(dataUrlBytes(document.createElement('canvas').toDataURL('image/webp')), 'image/webp');
   try {
     const webp = await encodeAs(png, 'image/webp');
     const back = await pixels(`data:image/webp;base64,${toBase64(webp)}`);
     results.push({ name: 'WebP export carries its signature and size', ok: bytesAreOfType(webp, 'image/webp') && back.width === 320 && back.height === 200, detail: `${webp.length} bytes, ${back.width}x${back.height}` });
   } catch (e) {
-    results.push({ name: 'WebP export carries its signature and size', ok: false, detail: `threw ${(e as Error).message}` });
+    // Where the canvas has no WebP encoder, only the app's shell can make WebP; outside it the
+    // export must refuse rather than write PNG bytes under a WebP name.
+    const refused = !native && /cannot encode WebP/.test((e as Error).message);
+    results.push({ name: 'WebP export carries its signature and size, or refuses without an encoder', ok: refused, detail: `canvas WebP ${native}; ${(e as Error).message}` });
   }
   // A JPEG saved under a .png name is written as PNG.
   const asPng = await encodeAs(jpeg, 'image/png');
@@ -282,6 +286,12 @@ async function savesThroughTheShell(): Promise<CaseResult[]> {
   shell.handle('plugin:dialog|save', () => answer);
   shell.handle('plugin:fs|write_file', (args, call) => void written.push({ path: decodeURIComponent(call.headers.path), bytes: args as Uint8Array }));
   shell.handle('plugin:clipboard-manager|write_image', () => null);
+  // Stands in for the shell's encoder: checks what it is sent and answers a 1x1 WebP.
+  let webpRequest = '';
+  shell.handle('encode_webp', (args, call) => {
+    webpRequest = `${(args as Uint8Array).length} bytes, ${call.headers['x-width']}x${call.headers['x-height']} at ${call.headers['x-quality']}`;
+    return { data: 'UklGRhoAAABXRUJQVlA4TA0AAAAvAAAAEAcQERGIiP4HAA==' };
+  });
   setShellTransport(shell);
   try {
     const jpeg = await exportImageWithShapes(solidImage(64, 48, '#AA3300'), [], [], [], [], [], [], [], [], [], 'jpeg');
@@ -298,6 +308,12 @@ async function savesThroughTheShell(): Promise<CaseResult[]> {
       const last = written[written.length - 1];
       results.push({ name: `saving to ${path.split('/').pop()} writes ${mime} bytes`, ok: saved && last.path === path && bytesAreOfType(last.bytes, mime), detail: `${last.bytes.length} bytes` });
     }
+    const webpThroughShell = shell.callsOf('encode_webp').length > 0;
+    results.push({
+      name: 'WebP goes to the shell encoder only where the canvas cannot make it, as RGBA of the image size',
+      ok: webpThroughShell ? webpRequest === '12288 bytes, 64x48 at 0.95' : true,
+      detail: webpThroughShell ? webpRequest : 'the canvas encoded WebP itself',
+    });
     await copyImageToClipboard(png);
     const copied = shell.callsOf('plugin:clipboard-manager|write_image')[0]?.args as Uint8Array | undefined;
     results.push({ name: 'copying hands PNG bytes to the shell clipboard', ok: !!copied && bytesAreOfType(copied, 'image/png'), detail: `${copied?.length ?? 0} bytes` });
