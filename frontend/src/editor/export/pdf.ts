@@ -70,7 +70,8 @@ export async function pdfOfImage(dataUrl: string, width: number, height: number)
   const probe = new JsPdf({ unit: 'px' });
   const page = fitPdfPage(width, height, probe.internal.scaleFactor);
   const doc = new JsPdf({ unit: 'px', format: [page.width, page.height], orientation: page.width > page.height ? 'landscape' : 'portrait' });
-  doc.addImage(dataUrl, 'PNG', 0, 0, page.width, page.height);
+  // Without compression jsPDF stores the raw pixels: a full screen becomes 6 MB.
+  doc.addImage(dataUrl, 'PNG', 0, 0, page.width, page.height, undefined, 'FAST');
   return new Uint8Array(doc.output('arraybuffer'));
 }
 
@@ -84,7 +85,7 @@ export async function exportWhiteboardAsPDF(imageDataUrl: string, fileName = 'wh
     const JsPdf = await loadJsPdf();
     const doc = new JsPdf({ orientation: 'landscape', unit: 'mm', format: 'a4' });
     const at = placeOnA4(width, height);
-    doc.addImage(imageDataUrl, 'PNG', at.x, at.y, at.width, at.height);
+    doc.addImage(imageDataUrl, 'PNG', at.x, at.y, at.width, at.height, undefined, 'FAST');
     bytes = new Uint8Array(doc.output('arraybuffer'));
     save = () => doc.save(fileName);
   } catch (e) {
