@@ -3,7 +3,7 @@
 // display frame for the pointer test); each timed frame ends by reading one pixel back, so the
 // raster work is in the figure and not left to the next frame.
 import { allDrawables, type Drawable, type HighlighterStroke, type ShapeItem } from '../../../frontend/src/engine/model';
-import { CanvasRenderer, type RenderState, type ViewTransform } from '../../../frontend/src/engine/renderer';
+import { CanvasRenderer, ManualFrames, type RenderState, type ViewTransform } from '../../../frontend/src/engine/renderer';
 import { mixedScene, random } from '../scene';
 
 const ITEMS = 2_000;
@@ -47,22 +47,8 @@ function scene(): Drawable[] {
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (xs: number[]) => `median ${median(xs).toFixed(1)} ms, max ${Math.max(...xs).toFixed(1)} ms`;
 
-class Crank {
-  queue: (() => void)[] = [];
-  request = (cb: () => void) => {
-    this.queue.push(cb);
-    return this.queue.length;
-  };
-  cancel = () => undefined;
-  run(): void {
-    const due = this.queue;
-    this.queue = [];
-    for (const cb of due) cb();
-  }
-}
-
 function rig() {
-  const crank = new Crank();
+  const crank = new ManualFrames();
   const engine = new CanvasRenderer({ requestFrame: crank.request, cancelFrame: crank.cancel, deviceRatio: () => 1 });
   const canvas = document.getElementById('scene') as HTMLCanvasElement;
   const interaction = document.getElementById('interaction') as HTMLCanvasElement;
@@ -102,14 +88,21 @@ function timedParts(): string[] {
   const pan: number[] = [];
   for (let i = 0; i < FRAMES; i++) pan.push(frame(stateOf(items, { effectiveScale: 1, offsetX: -3 * i, offsetY: -2 * i }, { isPanning: true })));
   out.push(`pan frame (static-layer blit): ${fmt(pan)}`);
+  frame(stateOf(items, { effectiveScale: 1, offsetX: 0, offsetY: 0 }));
   const zoom: number[] = [];
-  for (let i = 0; i < FRAMES; i++) {
+  const zoomAt = (i: number) => {
     const s = 1 + 0.01 * (i + 1);
-    zoom.push(frame(stateOf(items, { effectiveScale: s, offsetX: -(s - 1) * WIDTH / 2, offsetY: -(s - 1) * HEIGHT / 2 })));
-  }
-  out.push(`zoom frame (scale changes each frame): ${fmt(zoom)}`);
+    return { effectiveScale: s, offsetX: (-(s - 1) * WIDTH) / 2, offsetY: (-(s - 1) * HEIGHT) / 2 };
+  };
+  for (let i = 0; i < FRAMES; i++) zoom.push(frame(stateOf(items, zoomAt(i), { isPanning: true })));
+  out.push(`zoom frame during a zoom gesture (static layer scaled): ${fmt(zoom)}`);
+  const settle: number[] = [];
+  for (let i = 0; i < 8; i++) settle.push(frame(stateOf(items, zoomAt(FRAMES + i))));
+  out.push(`frame when a zoom settles (full pass at the new scale): ${fmt(settle)}`);
   const change: number[] = [];
   let current = items;
+  // The camera the edits happen under is drawn once first, so every timed frame is an edit.
+  frame(stateOf(current, { effectiveScale: 1.5, offsetX: 0, offsetY: 0 }));
   for (let i = 0; i < FRAMES; i++) {
     const k = (i * 37) % current.length;
     const next = current.slice();
@@ -123,18 +116,30 @@ function timedParts(): string[] {
   return out;
 }
 
+const nextFrames = () => new Promise<void>((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok())));
+
 /** Pointer moves at about 4 per display frame, each changing the hover: redraws per move. */
-function pointerMoves(): Promise<string> {
+async function pointerMoves(): Promise<string> {
   const items = scene();
-  const engine = new CanvasRenderer({ deviceRatio: () => 1 });
+  // Every frame the engine asks for is a redraw of one canvas: counted as it runs.
+  let redraws = 0;
+  const engine = new CanvasRenderer({
+    deviceRatio: () => 1,
+    requestFrame: (cb) =>
+      requestAnimationFrame(() => {
+        redraws++;
+        cb();
+      }),
+  });
   const canvas = document.getElementById('scene') as HTMLCanvasElement;
   const interaction = document.getElementById('interaction') as HTMLCanvasElement;
   engine.attach(canvas);
   engine.attachDynamic(interaction);
-  engine.perf.enabled = true;
   const state = stateOf(items, { effectiveScale: 1, offsetX: 0, offsetY: 0 });
   engine.markStaticDirty(state);
   engine.markDynamicDirty(state);
+  // The moves start once the first (cold) scene is on screen.
+  await nextFrames();
   const MOVES = 240;
   let displayFrames = 0;
   let counting = true;
@@ -143,7 +148,7 @@ function pointerMoves(): Promise<string> {
     if (counting) requestAnimationFrame(tick);
   };
   requestAnimationFrame(tick);
-  const start = engine.perf.live.interactionFrames;
+  const start = redraws;
   return new Promise((done) => {
     let k = 0;
     const move = () => {
@@ -154,7 +159,7 @@ function pointerMoves(): Promise<string> {
       else
         setTimeout(() => {
           counting = false;
-          const frames = engine.perf.live.interactionFrames - start;
+          const frames = redraws - start;
           engine.detach();
           done(`pointer moves: ${MOVES} hover changes, ${frames} interaction redraws over ${displayFrames} display frames (${(frames / MOVES).toFixed(2)} redraws per move, at most one per display frame)`);
         }, 50);

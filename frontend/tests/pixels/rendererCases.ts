@@ -2,27 +2,11 @@
 // and a hand-cranked display frame, so no case depends on timing.
 import { arrowAt, shapeAt } from '../../src/engine/model/testing';
 import type { Drawable, EffectRegion, ShapeItem, StrokePoint } from '../../src/engine/model';
-import { CanvasRenderer, ShapeBitmapCache, type RenderState } from '../../src/engine/renderer';
+import { CanvasRenderer, ManualFrames, ShapeBitmapCache, type RenderState } from '../../src/engine/renderer';
 import type { CaseResult } from './effectCases';
 
-class Frames {
-  queue: (() => void)[] = [];
-  requested = 0;
-  request = (cb: () => void) => {
-    this.requested++;
-    this.queue.push(cb);
-    return this.queue.length;
-  };
-  cancel = () => undefined;
-  run(): void {
-    const due = this.queue;
-    this.queue = [];
-    for (const cb of due) cb();
-  }
-}
-
 function rig(withDynamic = true) {
-  const frames = new Frames();
+  const frames = new ManualFrames();
   const engine = new CanvasRenderer({ requestFrame: frames.request, cancelFrame: frames.cancel, deviceRatio: () => 1 });
   engine.perf.enabled = true;
   const scene = document.createElement('canvas');
@@ -80,13 +64,17 @@ export function panningBlitsUntilItemsChange(): CaseResult {
   const blits = engine.perf.live.staticCacheBlits;
   // The shifted copy shows the square 30 px further right.
   const shifted = alphaAt(scene, 85, 30) > 0 && alphaAt(scene, 20, 30) === 0;
+  // A zoom gesture shows the same copy scaled: the square, twice as large, from (20, 20) to (120, 120).
+  engine.markStaticDirty(stateOf(items, { isPanning: true, viewTransform: { effectiveScale: 2, offsetX: 0, offsetY: 0 } }));
+  frames.run();
+  const scaled = engine.perf.live.staticCacheBlits === 2 && alphaAt(scene, 110, 110) > 0 && alphaAt(scene, 130, 60) === 0;
   const moved = [shapeAt('a', 1, { x: 12, y: 10, width: 50, height: 50 })];
   engine.markStaticDirty(stateOf(moved, { isPanning: true, viewTransform: { effectiveScale: 1, offsetX: 40, offsetY: 0 } }));
   frames.run();
   return {
-    name: 'panning with unchanged items blits the last scene; a change of the items draws in full',
-    ok: blits === 1 && shifted && engine.perf.live.staticCacheBlits === 1 && engine.perf.live.staticLayerRedraws === 2,
-    detail: `blits ${engine.perf.live.staticCacheBlits}, full redraws ${engine.perf.live.staticLayerRedraws}, copy shifted ${shifted}`,
+    name: 'panning or zooming with unchanged items shows the last scene moved or scaled; a change of the items draws in full',
+    ok: blits === 1 && shifted && scaled && engine.perf.live.staticCacheBlits === 2 && engine.perf.live.staticLayerRedraws === 2,
+    detail: `blits ${engine.perf.live.staticCacheBlits}, full redraws ${engine.perf.live.staticLayerRedraws}, copy shifted ${shifted}, scaled while zooming ${scaled}`,
   };
 }
 
@@ -220,7 +208,50 @@ export function effectOrderWithAndWithoutScreenshot(): CaseResult {
   };
 }
 
+export function changedItemsRedrawLikeAFullPass(): CaseResult {
+  const items: Drawable[] = [];
+  for (let i = 0; i < 60; i++) {
+    const x = (i * 53) % 360;
+    const y = (i * 37) % 260;
+    if (i % 3 === 0) items.push(shapeAt(`s${i}`, i, { x, y, width: 50, height: 30, rotation: i % 2 ? 20 : 0, opacity: 60 }));
+    else if (i % 3 === 1) items.push(arrowAt(`a${i}`, i, { startX: x, startY: y, endX: x + 60, endY: y + 25, color: '#1F1F20', headType: 'standard', width: 3 } as never));
+    else items.push({ id: `t${i}`, zIndex: i, type: 'text', text: 'note', x, y: y + 20, fontFamily: 'sans-serif', fontSize: 16, color: '#333333', opacity: 100, rotation: 0 } as Drawable);
+  }
+  const view = { effectiveScale: 1.25, offsetX: 7, offsetY: -3 };
+  const { frames, engine, scene } = rig();
+  engine.markStaticDirty(stateOf(items, { viewTransform: view }));
+  frames.run();
+  const changed = items.slice();
+  changed[9] = { ...(changed[9] as ShapeItem), x: 120, y: 140 };
+  changed.splice(20, 1);
+  changed.push(shapeAt('new', 99, { x: 200, y: 60, width: 40, height: 40, opacity: 100 }));
+  engine.markStaticDirty(stateOf(changed, { viewTransform: view }));
+  frames.run();
+  const fresh = rig();
+  fresh.engine.markStaticDirty(stateOf(changed, { viewTransform: view }));
+  fresh.frames.run();
+  const a = (scene.getContext('2d') as CanvasRenderingContext2D).getImageData(0, 0, scene.width, scene.height).data;
+  const b = (fresh.scene.getContext('2d') as CanvasRenderingContext2D).getImageData(0, 0, scene.width, scene.height).data;
+  // Compared premultiplied: the colour of a nearly transparent pixel says nothing. Under a clip
+  // the rasteriser may shade an item's anti-aliased edge a little differently, so edge pixels may
+  // differ slightly; a missing or doubled item differs by far more, over whole areas.
+  let worst = 0;
+  let differing = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    let d = Math.abs(a[i + 3] - b[i + 3]);
+    for (let c = 0; c < 3; c++) d = Math.max(d, Math.abs((a[i + c] * a[i + 3] - b[i + c] * b[i + 3]) / 255));
+    if (d > 8) differing++;
+    worst = Math.max(worst, d);
+  }
+  return {
+    name: 'after a few items change, redrawing only where they were and are gives the picture of a full pass',
+    ok: worst <= 32 && differing <= 50,
+    detail: `pixels differing by more than 8 (premultiplied): ${differing}, largest difference ${worst.toFixed(0)}`,
+  };
+}
+
 export const RENDERER_CASES = [
+  changedItemsRedrawLikeAFullPass,
   severalMarksOneFrame,
   panningBlitsUntilItemsChange,
   shapeCacheEvictsLeastRecent,

@@ -30,6 +30,14 @@ describe('eraser geometry', () => {
     expect(runs[0][1].timestamp).toBeCloseTo(7);
   });
 
+  it('cuts a long segment the eraser lies across, though neither of its ends is inside', () => {
+    const runs = splitPolylineByCircle([p(0, 0), p(20, 0)], { x: 10, y: 0 }, 3);
+    expect(runs.map((run) => run.map((q) => round(q.x)))).toEqual([
+      [0, 7],
+      [13, 20],
+    ]);
+  });
+
   it('drops a run left with a single point', () => {
     expect(splitPolylineByCircle([p(0, 0), p(4, 0)], { x: 4, y: 0 }, 5)).toEqual([]);
   });
@@ -97,11 +105,14 @@ describe('cutting items', () => {
 describe('erase gestures', () => {
   it('full mode deletes the item under the pointer once, and leaves effects alone', () => {
     const store = testStore('whiteboard');
+    const lineId = store.addLineStroke({ ...line(), startY: 400, endY: 400 });
     store.addShape(box(0, 0));
+    store.selectLineStroke(lineId);
     store.addEffectRegion({ type: 'effect', effectType: 'blur', points: [p(300, 300)], strokeWidth: 30, opacity: 100, blurRadius: 10, pixelSize: 10, redactColor: '#000000' });
     const gesture = new EraseGesture(store);
     const ctx = { mode: 'full' as const, eraserSize: 20, viewScale: 1, surface: 'whiteboard' as const };
     gesture.press(50, 25, ctx);
+    expect(store.getState().selectedLineStrokeId).toBeNull();
     gesture.move(300, 300, ctx);
     expect(store.getState().shapes).toHaveLength(0);
     expect(store.getState().effectRegions).toHaveLength(1);

@@ -1,12 +1,8 @@
 // One erase gesture: from the press to the release, each item is handled at most once.
-import { hitTestShape, hitEffectRegion } from '../hit/itemHits';
 import type { Surface } from '../hit/surface';
-import { boxContains } from '../geometry/rect';
-import { getTextItemBounds } from '../geometry/textLayout';
-import { getItemAtPoint, ITEM_KINDS, kindOf } from '../kinds';
-import { allDrawables, isArrowStroke, isEffectRegion, isHighlighterStroke, isLineStroke, isPenStroke, isShapeItem, isTextItem, isWhiteboardImage, type Drawable } from '../model';
+import { getItemAtPoint, ITEM_KINDS, kindOf, type EraseResult } from '../kinds';
+import { allDrawables, type Drawable } from '../model';
 import type { ItemStore } from '../store/createItemStore';
-import { arrowTouchesCircle, cutHighlighterStroke, cutLine, cutPenStroke, eraseArrowPartially } from './cut';
 
 export type EraserMode = 'full' | 'partial';
 
@@ -18,9 +14,6 @@ export interface EraseContext {
   viewScale: number;
   surface: Surface;
 }
-
-/** Kinds the full eraser removes when it finds them under the pointer. */
-const FULL_ERASABLE = new Set(['shape', 'penStroke', 'highlighterStroke', 'lineStroke', 'arrowStroke', 'textItem']);
 
 export class EraseGesture {
   private readonly processed = new Set<string>();
@@ -35,11 +28,8 @@ export class EraseGesture {
   press(x: number, y: number, ctx: EraseContext): void {
     this.processed.clear();
     this.active = true;
-    this.store.clearSelection();
-    for (const kind of Object.values(ITEM_KINDS)) {
-      const select = (this.store as unknown as Record<string, (id: null) => void>)[`select${kind.storeName}`];
-      if (this.store.getState()[kind.selection] !== null) select?.(null);
-    }
+    // An empty multi-selection also clears every single selection.
+    this.store.selectMultiple([]);
     this.eraseAt(x, y, ctx);
   }
 
@@ -71,7 +61,7 @@ export class EraseGesture {
     });
     if (!hit || this.processed.has(hit.item.id)) return;
     const kind = kindOf(hit.item);
-    if (!FULL_ERASABLE.has(kind)) return;
+    if (!ITEM_KINDS[kind].eraser.full) return;
     this.processed.add(hit.item.id);
     this.store.deleteOfKind(kind, hit.item.id);
   }
@@ -89,40 +79,14 @@ export class EraseGesture {
     const c = { x, y };
     for (const item of this.candidates(x, y, r)) {
       if (this.processed.has(item.id)) continue;
-      let changed = true;
-      if (isPenStroke(item)) {
-        const pieces = cutPenStroke(item, c, r);
-        if (pieces) this.store.replacePenStroke(item.id, pieces);
-        else changed = false;
-      } else if (isHighlighterStroke(item)) {
-        const pieces = cutHighlighterStroke(item, c, r);
-        if (pieces) this.store.replaceHighlighterStroke(item.id, pieces);
-        else changed = false;
-      } else if (isLineStroke(item)) {
-        const pieces = cutLine(item, c, r);
-        if (pieces) this.store.replaceLineStroke(item.id, pieces);
-        else changed = false;
-      } else if (isArrowStroke(item)) {
-        if (arrowTouchesCircle(item, c, r)) {
-          const cut = eraseArrowPartially(item, c, r);
-          this.store.splitArrowStroke(item.id, cut.lines, cut.arrow);
-        } else changed = false;
-      } else if (isTextItem(item)) {
-        if (boxContains(getTextItemBounds(item), x, y)) this.store.deleteTextItem(item.id);
-        else changed = false;
-      } else if (isEffectRegion(item)) {
-        if (hitEffectRegion(x, y, item)) this.store.deleteEffectRegion(item.id);
-        else changed = false;
-      } else if (isWhiteboardImage(item)) {
-        if (ctx.surface === 'whiteboard' && boxContains(item, x, y)) this.store.deleteWhiteboardImage(item.id);
-        else changed = false;
-      } else if (isShapeItem(item)) {
-        if (hitTestShape(x, y, item, ctx.surface)) this.store.deleteShape(item.id);
-        else changed = false;
-      } else {
-        changed = false;
-      }
-      if (changed) this.processed.add(item.id);
+      const kind = kindOf(item);
+      const result = ITEM_KINDS[kind].eraser.partial(item as never, c, r, ctx.surface) as EraseResult<Drawable>;
+      if (result.kind === 'miss') continue;
+      if (result.kind === 'delete') this.store.deleteOfKind(kind, item.id);
+      else if (result.kind === 'replace') this.store.replaceOfKind(kind, item.id, result.items as never);
+      else this.store.splitArrowStroke(item.id, result.lines, result.arrow);
+      // Marked as soon as it is handled, so it is not handled twice while the lists catch up.
+      this.processed.add(item.id);
     }
   }
 }

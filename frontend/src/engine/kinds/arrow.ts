@@ -1,3 +1,5 @@
+import { arrowTouchesCircle, eraseArrowPartially } from '../eraser/cut';
+import { MISS } from './erasing';
 import { arrowBounds } from '../geometry/bounds';
 import { hitArrow } from '../hit/itemHits';
 import { isArrowStroke, type ArrowStroke } from '../model';
@@ -18,6 +20,9 @@ export const arrowKind: KindModule<ArrowStroke, 'ArrowStroke', true> = {
   hit: (x, y, arrow, q) => hitArrow(x, y, arrow, q.tolerance),
   paint: (state, arrow) => paintArrow(state, arrow),
   moveBy: moveEnds,
-  erase: 'arrow',
+  eraser: {
+    full: true,
+    partial: (arrow, c, r) => (arrowTouchesCircle(arrow, c, r) ? { kind: 'splitArrow', ...eraseArrowPartially(arrow, c, r) } : MISS),
+  },
   drag: { inOwnList: false, movesConnectors: false },
 };

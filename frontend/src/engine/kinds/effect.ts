@@ -1,3 +1,4 @@
+import { deleteIf } from './erasing';
 import { effectBounds } from '../geometry/bounds';
 import { hitEffectRegion } from '../hit/itemHits';
 import { isEffectRegion, type EffectRegion } from '../model';
@@ -18,6 +19,6 @@ export const effectKind: KindModule<EffectRegion, 'EffectRegion', false> = {
   hit: (x, y, region, q) => q.selectTool && hitEffectRegion(x, y, region),
   paint: (state, region) => paintEffectRegion(state, region),
   moveBy: movePoints,
-  erase: 'contains',
+  eraser: { full: false, partial: (region, c) => deleteIf(hitEffectRegion(c.x, c.y, region)) },
   drag: { inOwnList: true, movesConnectors: false },
 };

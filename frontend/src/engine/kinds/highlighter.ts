@@ -1,3 +1,5 @@
+import { cutHighlighterStroke } from '../eraser/cut';
+import { piecesOf } from './erasing';
 import { highlighterBounds } from '../geometry/bounds';
 import { hitHighlighterStroke } from '../hit/itemHits';
 import { isHighlighterStroke, type HighlighterStroke } from '../model';
@@ -19,6 +21,6 @@ export const highlighterKind: KindModule<HighlighterStroke, 'HighlighterStroke',
   hit: (x, y, stroke, q) => hitHighlighterStroke(x, y, stroke, q.tolerance),
   paint: (state, stroke) => paintHighlighterStroke(state, stroke),
   moveBy: movePoints,
-  erase: 'points',
+  eraser: { full: true, partial: (stroke, c, r) => piecesOf(cutHighlighterStroke(stroke, c, r)) },
   drag: { inOwnList: false, movesConnectors: false },
 };

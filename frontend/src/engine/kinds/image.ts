@@ -1,3 +1,5 @@
+import { boxContains } from '../geometry/rect';
+import { deleteIf, MISS } from './erasing';
 import { boxBounds } from '../geometry/bounds';
 import { hitImage } from '../hit/itemHits';
 import { isScreenshotImage, isWhiteboardImage, type ScreenshotImage, type WhiteboardImage } from '../model';
@@ -22,7 +24,8 @@ export const whiteboardImageKind: KindModule<WhiteboardImage, 'WhiteboardImage',
   selection: 'selectedWhiteboardImageId',
   storeName: 'WhiteboardImage',
   owns: isWhiteboardImage,
-  erase: 'contains',
+  // Only the whiteboard's partial eraser removes images.
+  eraser: { full: false, partial: (image, c, _r, surface) => deleteIf(surface === 'whiteboard' && boxContains(image, c.x, c.y)) },
   drag: { inOwnList: true, movesConnectors: false },
 };
 
@@ -35,6 +38,6 @@ export const screenshotImageKind: KindModule<ScreenshotImage, 'ScreenshotImage',
   selection: 'selectedScreenshotImageId',
   storeName: 'ScreenshotImage',
   owns: isScreenshotImage,
-  erase: 'none',
+  eraser: { full: false, partial: () => MISS },
   drag: { inOwnList: false, movesConnectors: false },
 };

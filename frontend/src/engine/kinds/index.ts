@@ -1,5 +1,5 @@
 export { ITEM_KINDS, ALL_KINDS, kindOf, moduleOf, type ItemKind, type ItemOf, type StoreNameOf } from './table';
-export type { KindModule, HitKind, HitContext, PaintOptions, EraseRule, SelectionKey } from './module';
+export type { KindModule, HitKind, HitContext, PaintOptions, EraseResult, EraserNeeds, SelectionKey } from './module';
 export {
   drawItem,
   getDrawableBounds,

@@ -1,3 +1,5 @@
+import { cutLine } from '../eraser/cut';
+import { piecesOf } from './erasing';
 import { lineBounds } from '../geometry/bounds';
 import { hitLine } from '../hit/itemHits';
 import { isLineStroke, type LineStroke } from '../model';
@@ -18,6 +20,6 @@ export const lineKind: KindModule<LineStroke, 'LineStroke', true> = {
   hit: (x, y, line, q) => hitLine(x, y, line, q.tolerance),
   paint: (state, line) => paintLine(state, line),
   moveBy: moveEnds,
-  erase: 'line',
+  eraser: { full: true, partial: (line, c, r) => piecesOf(cutLine(line, c, r)) },
   drag: { inOwnList: false, movesConnectors: false },
 };

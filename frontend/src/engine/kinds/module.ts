@@ -2,7 +2,8 @@
 // the table in `table.ts` is the one place a new kind is added.
 import type { Box } from '../geometry/rect';
 import type { Surface } from '../hit/surface';
-import type { Drawable, ItemListKey } from '../model';
+import type { Point } from '../geometry/vec';
+import type { ArrowStroke, Drawable, ItemListKey, LineStroke } from '../model';
 import type { PaintState } from '../render/paintState';
 import type { ImageItem } from '../render/image';
 
@@ -37,11 +38,19 @@ export interface PaintOptions {
   imageSource?: (item: ImageItem) => CanvasImageSource | null;
 }
 
-/**
- * How the partial eraser treats a kind: strokes are cut along their points, lines and arrows
- * along their drawn path, the others are removed when the eraser's centre falls inside them.
- */
-export type EraseRule = 'points' | 'line' | 'arrow' | 'contains' | 'none';
+/** What the partial eraser does to one item: nothing, remove it, or put pieces in its place. */
+export type EraseResult<T extends Drawable> =
+  | { readonly kind: 'miss' }
+  | { readonly kind: 'delete' }
+  | { readonly kind: 'replace'; readonly items: readonly T[] }
+  | { readonly kind: 'splitArrow'; readonly lines: readonly LineStroke[]; readonly arrow: ArrowStroke | null };
+
+export interface EraserNeeds<T extends Drawable> {
+  /** Whether the full eraser removes the kind when it finds it under the pointer. */
+  readonly full: boolean;
+  /** The partial eraser of radius r (item units) centred on c. */
+  partial(item: T, c: Point, r: number, surface: Surface): EraseResult<T>;
+}
 
 export interface KindModule<T extends Drawable = Drawable, Name extends string = string, Replaceable extends boolean = boolean> {
   /** The `type` of its records; null for shapes, which take every tag the others leave. */
@@ -63,7 +72,7 @@ export interface KindModule<T extends Drawable = Drawable, Name extends string =
   paint(state: PaintState, item: T, options: PaintOptions): void;
   /** A copy moved by (dx, dy): duplicates and drags move every kind this way. */
   moveBy(item: T, dx: number, dy: number): T;
-  readonly erase: EraseRule;
+  readonly eraser: EraserNeeds<T>;
   /** Whether a drag override replaces it in its own list, and whether its connectors follow it. */
   readonly drag: { readonly inOwnList: boolean; readonly movesConnectors: boolean };
 }

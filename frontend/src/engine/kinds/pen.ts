@@ -1,3 +1,5 @@
+import { cutPenStroke } from '../eraser/cut';
+import { piecesOf } from './erasing';
 import { penBounds } from '../geometry/bounds';
 import { hitPenStroke } from '../hit/itemHits';
 import { isPenStroke, type PenStroke } from '../model';
@@ -18,6 +20,6 @@ export const penKind: KindModule<PenStroke, 'PenStroke', true> = {
   hit: (x, y, stroke, q) => hitPenStroke(x, y, stroke, q.tolerance),
   paint: (state, stroke) => paintPenStroke(state, stroke),
   moveBy: movePoints,
-  erase: 'points',
+  eraser: { full: true, partial: (stroke, c, r) => piecesOf(cutPenStroke(stroke, c, r)) },
   drag: { inOwnList: true, movesConnectors: false },
 };

@@ -1,3 +1,4 @@
+import { deleteIf } from './erasing';
 import { boxBounds } from '../geometry/bounds';
 import { hitTestShape } from '../hit/itemHits';
 import { isShapeItem, type ShapeItem } from '../model';
@@ -19,6 +20,6 @@ export const shapeKind: KindModule<ShapeItem, 'Shape', false> = {
   hit: (x, y, shape, q) => hitTestShape(x, y, shape, q.surface),
   paint: (state, shape, o) => paintShape(state, shape, o.editingTextId),
   moveBy: moveBox,
-  erase: 'contains',
+  eraser: { full: true, partial: (shape, c, _r, surface) => deleteIf(hitTestShape(c.x, c.y, shape, surface)) },
   drag: { inOwnList: true, movesConnectors: true },
 };

@@ -1,3 +1,5 @@
+import { boxContains } from '../geometry/rect';
+import { deleteIf } from './erasing';
 import { getTextItemBounds } from '../geometry/textLayout';
 import { hitTextItem } from '../hit/itemHits';
 import { isTextItem, type TextItem } from '../model';
@@ -20,6 +22,6 @@ export const textKind: KindModule<TextItem, 'TextItem', false> = {
     if (item.id !== o.editingTextId) paintTextItem(state, item);
   },
   moveBy: moveBox,
-  erase: 'contains',
+  eraser: { full: true, partial: (item, c) => deleteIf(boxContains(getTextItemBounds(item), c.x, c.y)) },
   drag: { inOwnList: false, movesConnectors: false },
 };

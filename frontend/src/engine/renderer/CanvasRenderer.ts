@@ -6,11 +6,13 @@ import { DragOverrideCache } from './dragOverride';
 import { drawInteraction } from './interaction';
 import { PathCache } from './pathCache';
 import { RendererPerf } from './perf';
-import { drawScene, type SceneImages } from './scene';
+import { drawScene, type SceneContext, type SceneImages } from './scene';
 import { ShapeBitmapCache } from './shapeBitmapCache';
 import { StaticLayer } from './staticLayer';
 import { NO_HOVER, type DragOverride, type HoverRecord, type MarqueeState, type RenderState } from './types';
-import { computeViewport, setUpCanvas } from './viewport';
+import { computeViewport, setUpCanvas, type Viewport } from './viewport';
+import { changedBoxes, deviceRects, itemRect } from './partialRedraw';
+import { isEffectRegion } from '../model';
 
 type Canvas = HTMLCanvasElement;
 
@@ -294,22 +296,46 @@ export class CanvasRenderer {
       this.perf.count('staticCacheBlits');
       return;
     }
+    if (this.redrawChanged(ctx, canvas, state, v)) return;
     setUpCanvas(ctx, canvas, state, v);
-    drawScene(ctx, {
-      state,
-      viewport: v,
-      paths: this.paths,
-      shapes: this.shapeCache,
-      images: this.images,
-      perf: this.perf,
-      override: this.override,
-      snapshot: () => this.snapshot(canvas.width, canvas.height),
-    });
+    drawScene(ctx, this.sceneContext(state, v, canvas));
     this.perf.setShapeCacheBytes(this.shapeCache.bytesUsed);
     if (state.viewTransform) {
       this.staticLayer.store(canvas, state);
       this.perf.count('staticLayerRedraws');
     }
+  }
+
+  /**
+   * With the same camera and only a few items changed since the last full scene, puts that scene
+   * back and draws again just where the changed items were and are. False when a full pass is due.
+   */
+  private redrawChanged(ctx: CanvasRenderingContext2D, canvas: Canvas, state: RenderState, v: Viewport): boolean {
+    const vt = state.viewTransform;
+    if (!vt) return false;
+    const previous = this.staticLayer.itemsIfOnlyItemsChanged(state, v);
+    if (!previous) return false;
+    // Effects over drawn content sample the canvas: a partial pass would sample them twice.
+    if (!state.screenshotImg && state.allDrawables.some(isEffectRegion)) return false;
+    const boxes = previous === state.allDrawables ? [] : changedBoxes(previous, state.allDrawables);
+    if (!boxes) return false;
+    this.staticLayer.restore(ctx, canvas);
+    const rects = deviceRects(boxes, vt, v).filter((r) => r.width > 0 && r.height > 0);
+    if (rects.length > 0) {
+      ctx.save();
+      ctx.beginPath();
+      for (const r of rects) ctx.rect(r.x, r.y, r.width, r.height);
+      ctx.clip();
+      for (const r of rects) ctx.clearRect(r.x, r.y, r.width, r.height);
+      ctx.setTransform(vt.effectiveScale * v.f, 0, 0, vt.effectiveScale * v.f, vt.offsetX * v.f, vt.offsetY * v.f);
+      ctx.imageSmoothingEnabled = true;
+      drawScene(ctx, this.sceneContext(state, v, canvas, rects.map((r) => itemRect(r, vt, v))));
+      ctx.restore();
+    }
+    this.perf.setShapeCacheBytes(this.shapeCache.bytesUsed);
+    this.staticLayer.store(canvas, state);
+    this.perf.count('staticLayerRedraws');
+    return true;
   }
 
   renderDynamic(ctx: CanvasRenderingContext2D, canvas: Canvas, given: RenderState): void {
@@ -329,6 +355,20 @@ export class CanvasRenderer {
       highlighterPreview: this.highlighterPreview,
       override: this.override,
     });
+  }
+
+  private sceneContext(state: RenderState, viewport: Viewport, canvas: Canvas, only?: SceneContext['only']): SceneContext {
+    return {
+      state,
+      viewport,
+      paths: this.paths,
+      shapes: this.shapeCache,
+      images: this.images,
+      perf: this.perf,
+      override: this.override,
+      only,
+      snapshot: () => this.snapshot(canvas.width, canvas.height),
+    };
   }
 
   private snapshot(width: number, height: number) {

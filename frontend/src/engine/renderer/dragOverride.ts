@@ -1,8 +1,12 @@
 // While the user drags, moving items live in an override map instead of the store; each frame
 // draws the state with them in place, and connectors follow their shapes in the same frame.
 import { reattachConnector } from '../connectors/reattach';
+import { ITEM_KINDS, moduleOf } from '../kinds';
 import { isArrowStroke, isShapeItem, type ArrowStroke, type Drawable, type ShapeItem } from '../model';
 import type { DragOverride, RenderState } from './types';
+
+/** The lists of the state that a drag override replaces items in: those of the kinds that say so. */
+const OVERRIDDEN_LISTS = new Set(Object.values(ITEM_KINDS).filter((k) => k.drag.inOwnList).map((k) => k.list));
 
 function replaceIn<T extends Drawable>(list: readonly T[] | undefined, map: DragOverride): readonly T[] | undefined {
   if (!list) return list;
@@ -21,7 +25,7 @@ export function applyDragOverride(state: RenderState, map: DragOverride): Render
   let movedShape = false;
   const shapesById = new Map<string, ShapeItem>();
   for (const item of map.values()) {
-    if (isShapeItem(item)) {
+    if (moduleOf(item).drag.movesConnectors && isShapeItem(item)) {
       movedShape = true;
       shapesById.set(item.id, item);
     }
@@ -48,10 +52,10 @@ export function applyDragOverride(state: RenderState, map: DragOverride): Render
   return {
     ...state,
     allDrawables,
-    shapes: replaceIn(state.shapes, map),
-    penStrokes: replaceIn(state.penStrokes, map),
-    whiteboardImages: replaceIn(state.whiteboardImages, map),
-    effectRegions: replaceIn(state.effectRegions, map),
+    shapes: OVERRIDDEN_LISTS.has('shapes') ? replaceIn(state.shapes, map) : state.shapes,
+    penStrokes: OVERRIDDEN_LISTS.has('penStrokes') ? replaceIn(state.penStrokes, map) : state.penStrokes,
+    whiteboardImages: OVERRIDDEN_LISTS.has('whiteboardImages') ? replaceIn(state.whiteboardImages, map) : state.whiteboardImages,
+    effectRegions: OVERRIDDEN_LISTS.has('effectRegions') ? replaceIn(state.effectRegions, map) : state.effectRegions,
     selectedShape: pick(state.selectedShape),
     selectedPenStroke: pick(state.selectedPenStroke),
     selectedHighlighterStroke: pick(state.selectedHighlighterStroke),

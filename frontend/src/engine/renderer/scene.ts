@@ -1,5 +1,6 @@
 // The scene pass: every visible item in drawing order, with the path, image and shape caches.
-import { getDrawableBounds, moduleOf } from '../kinds';
+import type { Box } from '../geometry/rect';
+import { getDrawableBounds, getIndexBounds, moduleOf } from '../kinds';
 import { isEffectRegion, isPenStroke, isScreenshotImage, isShapeItem, isWhiteboardImage, type Drawable, type EffectRegion, type ShapeItem } from '../model';
 import { drawEffectRegion, type EffectSource, type SourceMapping } from '../render/effects';
 import { isDrawableImageUrl, type ImageItem } from '../render/image';
@@ -40,6 +41,8 @@ export interface SceneContext {
   images: SceneImages;
   perf: RendererPerf;
   override: DragOverride | null;
+  /** Item-space areas being redrawn; only items reaching into them are drawn. Absent: all. */
+  only?: readonly Box[];
   /** Copy of what is drawn so far, for effect regions over drawn content. */
   snapshot: () => { canvas: HTMLCanvasElement | OffscreenCanvas; ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D } | null;
 }
@@ -117,7 +120,12 @@ export function drawScene(ctx: CanvasRenderingContext2D, c: SceneContext): void 
   perf.startScene();
   const vt = state.viewTransform;
   const bucket = vt ? Math.max(0.25, Math.round(vt.effectiveScale * 4) / 4) : 1;
+  const only = c.only;
   const visible = (item: Drawable) => {
+    if (only) {
+      const box = getIndexBounds(item);
+      return !box || only.some((r) => touches(box, r));
+    }
     if (!viewport.visible) return true;
     const box = getDrawableBounds(item);
     return !box || touches(box, viewport.visible);

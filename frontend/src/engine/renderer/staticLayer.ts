@@ -5,6 +5,8 @@ import type { RenderState, ViewTransform } from './types';
 import type { Viewport } from './viewport';
 
 const NONE: readonly never[] = [];
+/** While the camera moves, the copy is shown scaled up to this factor either way. */
+const MAX_ZOOM_BLIT = 2;
 
 interface Key {
   allDrawables: readonly Drawable[];
@@ -43,23 +45,60 @@ export class StaticLayer {
     this.camera = { ...vt };
   }
 
+  /**
+   * Whether the copy can stand in for a full pass while the camera moves: the same items and
+   * buffer, and a scale within a factor of two of the copy's (a zoom shows the copy scaled
+   * until the camera stops and a full pass runs).
+   */
   usable(state: RenderState, v: Viewport): boolean {
     const vt = state.viewTransform;
     if (!vt || !this.copy || !this.key || !this.camera) return false;
-    if (this.camera.effectiveScale !== vt.effectiveScale) return false;
+    const ratio = vt.effectiveScale / this.camera.effectiveScale;
+    if (!(ratio >= 1 / MAX_ZOOM_BLIT && ratio <= MAX_ZOOM_BLIT)) return false;
     const now = keyOf(state);
     const same = (Object.keys(now) as (keyof Key)[]).every((k) => now[k] === this.key![k]);
     return same && this.copy.canvas.width === v.bufferWidth && this.copy.canvas.height === v.bufferHeight;
   }
 
-  /** Sizes and clears the canvas and draws the copy shifted by the camera's move. */
+  /**
+   * The items of the last full scene, when only the items changed since it was drawn: the same
+   * camera, buffer and every other key part. The caller may then redraw just what changed.
+   */
+  itemsIfOnlyItemsChanged(state: RenderState, v: Viewport): readonly Drawable[] | null {
+    const vt = state.viewTransform;
+    if (!vt || !this.copy || !this.key || !this.camera) return null;
+    if (this.camera.effectiveScale !== vt.effectiveScale || this.camera.offsetX !== vt.offsetX || this.camera.offsetY !== vt.offsetY) return null;
+    if (this.copy.canvas.width !== v.bufferWidth || this.copy.canvas.height !== v.bufferHeight) return null;
+    const now = keyOf(state);
+    const others = (Object.keys(now) as (keyof Key)[]).filter((k) => k !== 'allDrawables');
+    return others.every((k) => now[k] === this.key![k]) ? this.key.allDrawables : null;
+  }
+
+  /** Puts the last scene back on the canvas as it was drawn. */
+  restore(ctx: CanvasRenderingContext2D, canvas: HTMLCanvasElement | OffscreenCanvas): void {
+    if (!this.copy) return;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, canvas.width, canvas.height);
+    ctx.drawImage(this.copy.canvas, 0, 0);
+  }
+
+  /** Sizes and clears the canvas and draws the copy moved (and scaled) as the camera moved. */
   blit(ctx: CanvasRenderingContext2D, canvas: HTMLCanvasElement | OffscreenCanvas, state: RenderState, v: Viewport): void {
     const vt = state.viewTransform!;
+    const cam = this.camera!;
     if (canvas.width !== v.bufferWidth) canvas.width = v.bufferWidth;
     if (canvas.height !== v.bufferHeight) canvas.height = v.bufferHeight;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, canvas.width, canvas.height);
-    ctx.drawImage(this.copy!.canvas, (vt.offsetX - this.camera!.offsetX) * v.f, (vt.offsetY - this.camera!.offsetY) * v.f);
+    // A copied pixel p moves to p k + (o - o_copy k) f, k being the ratio of the scales.
+    const k = vt.effectiveScale / cam.effectiveScale;
+    const copy = this.copy!.canvas;
+    if (k === 1) {
+      ctx.drawImage(copy, (vt.offsetX - cam.offsetX) * v.f, (vt.offsetY - cam.offsetY) * v.f);
+      return;
+    }
+    ctx.imageSmoothingEnabled = true;
+    ctx.drawImage(copy, (vt.offsetX - cam.offsetX * k) * v.f, (vt.offsetY - cam.offsetY * k) * v.f, copy.width * k, copy.height * k);
   }
 
   clear(): void {

@@ -109,6 +109,10 @@ export interface RenderState {
   penStrokes?: readonly PenStroke[];
   whiteboardImages?: readonly WhiteboardImage[];
   effectRegions?: readonly EffectRegion[];
+  /**
+   * The camera is moving (a pan or a zoom gesture): the last full scene is shown moved and
+   * scaled instead of drawn again, until the surface hands a state without it.
+   */
   isPanning?: boolean;
   hideRotationIcons?: boolean;
 }
