@@ -77,3 +77,12 @@ export function useWhiteboardWatermark(): WatermarkValue {
   if (!value) throw new Error(OUTSIDE);
   return value;
 }
+
+/** The copy of the given kind, for components that serve either. */
+export function useWatermarkCopy(variant: WatermarkVariant): WatermarkValue {
+  const editor = useContext(EditorWatermarkContext);
+  const whiteboard = useContext(WhiteboardWatermarkContext);
+  const value = variant === 'whiteboard' ? whiteboard : editor;
+  if (!value) throw new Error(OUTSIDE);
+  return value;
+}

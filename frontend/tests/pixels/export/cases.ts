@@ -21,6 +21,7 @@ import {
 import { createFakeShell } from '../../../src/shell/fake-shell';
 import { setShellTransport } from '../../../src/shell/transport';
 import { toBase64 } from '../../../src/editor/export/save';
+import { DIALOG_CASES } from './dialogCases';
 
 interface CaseResult {
   name: string;
@@ -339,6 +340,7 @@ const CASES: (() => Promise<CaseResult | CaseResult[]>)[] = [
   whiteboardWatermarkCoversTheMargin,
   formatsDecodeBack,
   savesThroughTheShell,
+  ...DIALOG_CASES,
 ];
 
 async function runExportCases(): Promise<CaseResult[]> {
