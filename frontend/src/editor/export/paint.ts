@@ -10,7 +10,7 @@ import {
   type EffectRegion,
   type ItemLists,
 } from '../../engine/model';
-import { beginPaint, drawEffectRegion, type EffectSource, type ImageItem, type PaintState } from '../../engine/render';
+import { beginPaint, drawEffectRegion, isDrawableImageUrl, type EffectSource, type ImageItem, type PaintState } from '../../engine/render';
 import { decodeImage } from '../canvas';
 
 /** Decoded attachments by item id; shared across calls so a video export decodes each once. */
@@ -35,13 +35,14 @@ export function sortedItems(items: ExportItems): Drawable[] {
 }
 
 /**
- * Decodes the attachments whose ids the map lacks; an image that fails to decode is left out.
+ * Decodes the attachments whose ids the map lacks; an image that fails to decode is left out, as
+ * is anything but an image data URL (records come from project files), just as on the canvas.
  * Resolves once every decode has settled.
  */
 export async function preloadScreenshotImages(images: readonly ImageItem[], map: DecodedImages = new Map()): Promise<DecodedImages> {
   await Promise.all(
     images
-      .filter((image) => !map.has(image.id))
+      .filter((image) => !map.has(image.id) && isDrawableImageUrl(image.dataUrl))
       .map((image) =>
         decodeImage(image.dataUrl).then(
           (decoded) => map.set(image.id, decoded),

@@ -16,6 +16,7 @@ import {
   bytesAreOfType,
   dataUrlBytes,
   pdfOfImage,
+  preloadScreenshotImages,
   type WatermarkSettings,
 } from '../../../src/editor';
 import { createFakeShell } from '../../../src/shell/fake-shell';
@@ -326,6 +327,38 @@ async function savesThroughTheShell(): Promise<CaseResult[]> {
 
 type ImageMimeName = 'image/png' | 'image/jpeg' | 'image/webp';
 
+async function attachmentsDecodeOnceAndFailuresAreSkipped(): Promise<CaseResult> {
+  const item = (id: string, dataUrl: string): ScreenshotImage => ({ id, zIndex: 1, type: 'screenshot-image', x: 0, y: 0, width: 10, height: 10, rotation: 0, opacity: 100, dataUrl });
+  const map = await preloadScreenshotImages([item('a', solidImage(4, 4, '#FF0000')), item('bad', 'data:image/png;base64,AAAA'), item('remote', 'http://127.0.0.1:9/x.png')]);
+  const first = map.get('a');
+  const again = await preloadScreenshotImages([item('a', solidImage(4, 4, '#00FF00')), item('b', solidImage(2, 2, '#0000FF'))], map);
+  const ok = again === map && map.get('a') === first && map.has('b') && !map.has('bad') && map.size === 2;
+  return { name: 'attachments decode once across calls; one that does not decode, or is no image data URL, is left out', ok, detail: `ids ${[...map.keys()].join(', ')}` };
+}
+
+async function failedSaveDialogFallsBackToADownload(): Promise<CaseResult> {
+  const log = console.error;
+  const click = HTMLAnchorElement.prototype.click;
+  const downloads: string[] = [];
+  const shell = createFakeShell();
+  shell.handle('plugin:dialog|save', () => {
+    throw 'dialog unavailable';
+  });
+  setShellTransport(shell);
+  console.error = () => {};
+  HTMLAnchorElement.prototype.click = function (this: HTMLAnchorElement) {
+    downloads.push(this.download);
+  };
+  try {
+    const saved = await downloadImage(solidImage(8, 8, '#00FF00'), 'screenshot-9.png');
+    return { name: 'a failing save dialog falls back to a browser download', ok: saved && downloads.join() === 'screenshot-9.png', detail: `downloads ${downloads.join()}` };
+  } finally {
+    HTMLAnchorElement.prototype.click = click;
+    console.error = log;
+    setShellTransport(null);
+  }
+}
+
 const CASES: (() => Promise<CaseResult | CaseResult[]>)[] = [
   watermarkCoversCornersAt45,
   transparentStaysTransparent,
@@ -340,6 +373,8 @@ const CASES: (() => Promise<CaseResult | CaseResult[]>)[] = [
   whiteboardWatermarkCoversTheMargin,
   formatsDecodeBack,
   savesThroughTheShell,
+  attachmentsDecodeOnceAndFailuresAreSkipped,
+  failedSaveDialogFallsBackToADownload,
   ...DIALOG_CASES,
 ];
 
