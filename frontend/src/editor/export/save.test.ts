@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeShell } from '../../shell/fake-shell';
 import { setShellTransport } from '../../shell/transport';
 import { bytesAreOfType, dataUrlBytes, mimeOfPath } from './dataUrl';
-import { fitPdfPage, PDF_MAX_PAGE_UNITS } from './pdf';
+import { fitPdfPage, PDF_MAX_PAGE_UNITS, placeOnA4 } from './pdf';
 import { copyImageToClipboard, downloadImage, IMAGE_FILTERS } from './save';
 
 afterEach(() => setShellTransport(null));
@@ -48,6 +48,17 @@ describe('PDF page size', () => {
     expect(page.height).toBeCloseTo(eh, 3);
     expect(Math.max(page.width, page.height) * PX).toBeLessThanOrEqual(PDF_MAX_PAGE_UNITS);
     expect(page.width / page.height).toBeCloseTo(w / h, 6);
+  });
+});
+
+describe('a whiteboard on A4 landscape', () => {
+  it.each([
+    ['a wide board fills the width, centred vertically', 2970, 1000, { x: 0, y: 55, width: 297, height: 100 }],
+    ['a tall board fills the height, centred horizontally', 1000, 2100, { x: 98.5, y: 0, width: 100, height: 210 }],
+    ['the page shape fills the page', 297, 210, { x: 0, y: 0, width: 297, height: 210 }],
+  ])('%s', (_name, w, h, want) => {
+    const at = placeOnA4(w, h);
+    for (const k of ['x', 'y', 'width', 'height'] as const) expect(at[k]).toBeCloseTo(want[k], 6);
   });
 });
 

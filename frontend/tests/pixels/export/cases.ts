@@ -16,6 +16,7 @@ import {
   bytesAreOfType,
   dataUrlBytes,
   pdfOfImage,
+  exportWhiteboardAsPDF,
   preloadScreenshotImages,
   type WatermarkSettings,
 } from '../../../src/editor';
@@ -315,6 +316,15 @@ async function savesThroughTheShell(): Promise<CaseResult[]> {
       name: 'WebP goes to the shell encoder only where the canvas cannot make it, as RGBA of the image size',
       ok: webpThroughShell ? webpRequest === '12288 bytes, 64x48 at 0.95' : true,
       detail: webpThroughShell ? webpRequest : 'the canvas encoded WebP itself',
+    });
+    answer = '/home/u/board.pdf';
+    const pdfSaved = await exportWhiteboardAsPDF(solidImage(300, 100, '#00AA00'));
+    const pdf = written[written.length - 1];
+    results.push({
+      name: 'a whiteboard PDF is one A4 landscape page written where the dialog says',
+      ok: pdfSaved && pdf.path === '/home/u/board.pdf' && String.fromCharCode(...pdf.bytes.subarray(0, 5)) === '%PDF-',
+      detail: `${pdf.bytes.length} bytes`,
+      pdf: { base64: toBase64(pdf.bytes), width: 841.89, height: 595.28 },
     });
     await copyImageToClipboard(png);
     const copied = shell.callsOf('plugin:clipboard-manager|write_image')[0]?.args as Uint8Array | undefined;
