@@ -62,22 +62,23 @@ export interface PaintItemsOptions {
 
 const EDITOR_PAINT: PaintItemsOptions = { drawImage: isScreenshotImage, eraserClears: true };
 
-function paintEffect(run: PaintState, region: EffectRegion, width: number, height: number, source: EffectSource | null | undefined): void {
+function paintEffect(run: PaintState, region: EffectRegion, source: EffectSource | null | undefined): void {
   run.settle();
   // Blur and pixelate read a given source one pixel per item unit, else what is drawn so far.
   if (source) drawEffectRegion(run.ctx, region, source, { scale: 1, offsetX: 0, offsetY: 0 });
-  else if (width > 0 && height > 0) drawEffectRegion(run.ctx, region);
+  else drawEffectRegion(run.ctx, region);
 }
 
 /**
  * Paints sorted items onto the context in item space. `effectSource` feeds blur and pixelate (the
- * screenshot for editor exports); without one they read the canvas itself.
+ * screenshot for editor exports); without one they read the canvas itself. The area's width and
+ * height are the callers' record of the output; the painters read sizes off their sources.
  */
 export function paintItems(
   ctx: CanvasRenderingContext2D,
   items: readonly Drawable[],
-  width: number,
-  height: number,
+  _width: number,
+  _height: number,
   effectSource?: EffectSource | null,
   images?: DecodedImages | null,
   options: PaintItemsOptions = EDITOR_PAINT,
@@ -87,7 +88,7 @@ export function paintItems(
   try {
     for (const item of items) {
       if (isEffectRegion(item)) {
-        paintEffect(run, item, width, height, effectSource);
+        paintEffect(run, item, effectSource);
         continue;
       }
       if (isWhiteboardImage(item) || isScreenshotImage(item)) {
