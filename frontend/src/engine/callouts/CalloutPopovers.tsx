@@ -3,8 +3,8 @@
 import { useEffect, useRef, useState, type CSSProperties, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { useDragGrip, useSmartPlacement, type Side } from '../panels';
-import { useWhiteboardShapes, useShapes } from '../store/ShapeContext';
-import { useTool, useWhiteboardTool } from '../tools/ToolContext';
+import { useShapesOf } from '../store/ShapeContext';
+import { useToolOf } from '../tools/ToolContext';
 import { CalloutOptions } from './CalloutOptions';
 import { CALLOUT_RESET_NOTICE, selectedCalloutPatch, type CalloutOptionsPatch, type CalloutOptionsValue } from './options';
 
@@ -124,21 +124,9 @@ export interface SelectedCalloutPopoverProps {
   variant?: 'editor' | 'whiteboard';
 }
 
-function useOptional<T>(hook: () => T): T | null {
-  try {
-    return hook();
-  } catch {
-    return null;
-  }
-}
-
 export function SelectedCalloutPopover({ calloutId, position, notify, variant = 'whiteboard' }: SelectedCalloutPopoverProps) {
-  const editorStore = useOptional(useShapes);
-  const boardStore = useOptional(useWhiteboardShapes);
-  const editorTool = useOptional(useTool);
-  const boardTool = useOptional(useWhiteboardTool);
-  const store = variant === 'editor' ? editorStore : boardStore;
-  const tool = variant === 'editor' ? editorTool : boardTool;
+  const store = useShapesOf(variant);
+  const tool = useToolOf(variant);
   const ref = useRef<HTMLDivElement | null>(null);
   const place = useSmartPlacement({
     isOpen: true,
@@ -148,7 +136,6 @@ export function SelectedCalloutPopover({ calloutId, position, notify, variant = 
     gap: 20,
     margin: 12,
   });
-  if (!store || !tool) return null;
   const callout = store.shapes.find((s) => s.id === calloutId);
   if (!callout) return null;
   const value: CalloutOptionsValue = {

@@ -29,3 +29,5 @@ export {
   type CalloutOptionsValue,
   type CalloutOptionsPatch,
 } from './options';
+export { CalloutLabelEditor, type CalloutLabelEditorProps } from './CalloutLabelEditor';
+export { calloutLabelKeystroke, endCalloutLabelEdit, calloutLabelFieldBox } from './labelEditing';

@@ -10,7 +10,7 @@ import { drawScene, type SceneContext, type SceneImages } from './scene';
 import { ShapeBitmapCache } from './shapeBitmapCache';
 import { StaticLayer } from './staticLayer';
 import { NO_HOVER, type DragOverride, type HoverRecord, type MarqueeState, type RenderState } from './types';
-import { computeViewport, setUpCanvas, type Viewport } from './viewport';
+import { applyViewTransform, computeViewport, setUpCanvas, type Viewport } from './viewport';
 import { changedBoxes, deviceRects, itemRect } from './partialRedraw';
 import { isEffectRegion } from '../model';
 
@@ -65,6 +65,7 @@ export class CanvasRenderer {
       decoding: new Set(),
       onElementLoad: () => this.canvas?.dispatchEvent(new Event('imageloaded')),
       onBitmap: () => this.requestScene(),
+      incomplete: false,
     };
   }
 
@@ -285,6 +286,8 @@ export class CanvasRenderer {
     this.renderStatic(ctx, canvas, state);
     const applied = this.overrideCache.apply(state, this.override);
     const v = computeViewport(applied, this.deviceRatio());
+    // A blit or a partial pass leaves the context unscaled: the marks are drawn in item space.
+    applyViewTransform(ctx, applied, v);
     this.interactionOn(ctx, applied, v);
   }
 
@@ -301,7 +304,7 @@ export class CanvasRenderer {
     drawScene(ctx, this.sceneContext(state, v, canvas));
     this.perf.setShapeCacheBytes(this.shapeCache.bytesUsed);
     if (state.viewTransform) {
-      this.staticLayer.store(canvas, state);
+      this.staticLayer.store(canvas, state, !this.images.incomplete);
       this.perf.count('staticLayerRedraws');
     }
   }
@@ -327,13 +330,13 @@ export class CanvasRenderer {
       for (const r of rects) ctx.rect(r.x, r.y, r.width, r.height);
       ctx.clip();
       for (const r of rects) ctx.clearRect(r.x, r.y, r.width, r.height);
-      ctx.setTransform(vt.effectiveScale * v.f, 0, 0, vt.effectiveScale * v.f, vt.offsetX * v.f, vt.offsetY * v.f);
+      applyViewTransform(ctx, state, v);
       ctx.imageSmoothingEnabled = true;
       drawScene(ctx, this.sceneContext(state, v, canvas, rects.map((r) => itemRect(r, vt, v))));
       ctx.restore();
     }
     this.perf.setShapeCacheBytes(this.shapeCache.bytesUsed);
-    this.staticLayer.store(canvas, state);
+    this.staticLayer.store(canvas, state, rects.length === 0 || !this.images.incomplete);
     this.perf.count('staticLayerRedraws');
     return true;
   }

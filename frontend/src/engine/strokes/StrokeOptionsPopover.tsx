@@ -4,8 +4,8 @@ import { useEffect, useRef, useState, type CSSProperties, type RefObject } from 
 import { createPortal } from 'react-dom';
 import { brandColors } from '../swatches';
 import { DragGrip, useDragGrip, useSmartPlacement, type PlacementRect } from '../panels';
-import { useShapes, useWhiteboardShapes } from '../store/ShapeContext';
-import { useTool, useWhiteboardTool } from '../tools/ToolContext';
+import { useShapesOf } from '../store/ShapeContext';
+import { useToolOf } from '../tools/ToolContext';
 import { BRUSH_PRESET, BRUSH_WIDTH_ABOVE, PEN_PRESET, thicknessRange } from './capture';
 import { STROKE_SWATCHES, strokeBarAnchor, subPanelSide } from './popoverLayout';
 
@@ -40,29 +40,10 @@ const rectOf = (el: HTMLElement | null | undefined): PlacementRect | null => {
   return r ? { x: r.left, y: r.top, width: r.width, height: r.height } : null;
 };
 
-function useStrokeContext(variant: 'editor' | 'whiteboard') {
-  // Both hooks are called so that the order of hooks never depends on the variant.
-  const editorTool = useOptional(useTool);
-  const boardTool = useOptional(useWhiteboardTool);
-  const editorStore = useOptional(useShapes);
-  const boardStore = useOptional(useWhiteboardShapes);
-  const tool = variant === 'editor' ? editorTool : boardTool;
-  const store = variant === 'editor' ? editorStore : boardStore;
-  if (!tool || !store) throw new Error('StrokeOptionsPopover must be used within its ToolProvider and ShapeProvider');
-  return { tool, store };
-}
-
-function useOptional<T>(hook: () => T): T | null {
-  try {
-    return hook();
-  } catch {
-    return null;
-  }
-}
-
 export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
   const { mode, position, onDelete, anchorRef, anchorRect, avoidRect, onClose, variant = 'editor' } = props;
-  const { tool, store } = useStrokeContext(variant);
+  const tool = useToolOf(variant);
+  const store = useShapesOf(variant);
   const [panel, setPanel] = useState<Panel>(null);
   const barRef = useRef<HTMLDivElement | null>(null);
   const subRef = useRef<HTMLDivElement | null>(null);

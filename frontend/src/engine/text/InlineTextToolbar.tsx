@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import { createPortal } from 'react-dom';
 import { DragGrip, useDragGrip, useSmartPlacement } from '../panels';
-import { useShapes, useWhiteboardShapes } from '../store/ShapeContext';
+import { useShapesOf } from '../store/ShapeContext';
 import { SwatchColorDialog } from '../swatches';
 import { defaultShapeTextSize, parseToolbarSize, shapeTextPatch, stepTextSize, TOOLBAR_FONTS, type TextStylePatch } from './textEditing';
 import { measureCallout } from '../geometry/callout';
@@ -17,14 +17,6 @@ export interface InlineTextToolbarProps {
 
 const DEFAULT_BACKGROUND = '#FEF08A';
 
-function useOptional<T>(hook: () => T): T | null {
-  try {
-    return hook();
-  } catch {
-    return null;
-  }
-}
-
 const btn = (active = false): CSSProperties => ({
   minWidth: 28,
   height: 28,
@@ -36,9 +28,7 @@ const btn = (active = false): CSSProperties => ({
 });
 
 export function InlineTextToolbar({ textId, shapeId, textBounds, onClose, variant = 'editor' }: InlineTextToolbarProps) {
-  const editorStore = useOptional(useShapes);
-  const boardStore = useOptional(useWhiteboardShapes);
-  const store = variant === 'editor' ? editorStore : boardStore;
+  const store = useShapesOf(variant);
   const ref = useRef<HTMLDivElement | null>(null);
   const colourRef = useRef<HTMLButtonElement | null>(null);
   const backgroundRef = useRef<HTMLButtonElement | null>(null);
@@ -62,7 +52,6 @@ export function InlineTextToolbar({ textId, shapeId, textBounds, onClose, varian
     return () => document.removeEventListener('mousedown', onPress);
   }, [open]);
 
-  if (!store) return null;
   const item = textId ? store.textItems.find((t) => t.id === textId) : undefined;
   const shape = shapeId ? store.shapes.find((s) => s.id === shapeId) : undefined;
   if (!item && !shape) return null;
