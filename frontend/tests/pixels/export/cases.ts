@@ -24,6 +24,7 @@ import { createFakeShell } from '../../../src/shell/fake-shell';
 import { setShellTransport } from '../../../src/shell/transport';
 import { toBase64 } from '../../../src/editor/export/save';
 import { DIALOG_CASES } from './dialogCases';
+import { exportLooksLikeItsCanvas } from './canvasMatch';
 
 interface CaseResult {
   name: string;
@@ -385,6 +386,7 @@ const CASES: (() => Promise<CaseResult | CaseResult[]>)[] = [
   savesThroughTheShell,
   attachmentsDecodeOnceAndFailuresAreSkipped,
   failedSaveDialogFallsBackToADownload,
+  exportLooksLikeItsCanvas,
   ...DIALOG_CASES,
 ];
 
