@@ -73,8 +73,20 @@ export async function downloadImage(dataUrl: string, fileName = 'screenshot.png'
       console.error('Failed to save image:', e);
     }
   }
-  browserDownload(dataUrl, fileName);
+  browserDownload(await asTypeOfName(dataUrl, fileName), fileName);
   return true;
+}
+
+/** The data URL re-encoded to the type its download name says, where the page can encode it. */
+async function asTypeOfName(dataUrl: string, fileName: string): Promise<string> {
+  const wanted = mimeOfPath(fileName);
+  if (mimeOfDataUrl(dataUrl) === wanted) return dataUrl;
+  try {
+    return `data:${wanted};base64,${toBase64(await encodeAs(dataUrl, wanted))}`;
+  } catch (e) {
+    console.error('Failed to save image:', e);
+    return dataUrl;
+  }
 }
 
 /** Puts the image on the clipboard as PNG; failures are logged and passed on. */

@@ -358,11 +358,13 @@ async function failedSaveDialogFallsBackToADownload(): Promise<CaseResult> {
   setShellTransport(shell);
   console.error = () => {};
   HTMLAnchorElement.prototype.click = function (this: HTMLAnchorElement) {
-    downloads.push(this.download);
+    downloads.push(`${this.download} ${this.href.slice(0, 15)}`);
   };
   try {
-    const saved = await downloadImage(solidImage(8, 8, '#00FF00'), 'screenshot-9.png');
-    return { name: 'a failing save dialog falls back to a browser download', ok: saved && downloads.join() === 'screenshot-9.png', detail: `downloads ${downloads.join()}` };
+    const jpeg = await exportImageWithShapes(solidImage(8, 8, '#00FF00'), [], [], [], [], [], [], [], [], [], 'jpeg');
+    const saved = await downloadImage(jpeg, 'screenshot-9.png');
+    const want = 'screenshot-9.png data:image/png;';
+    return { name: 'a failing save dialog falls back to a download whose bytes match its name', ok: saved && downloads.join() === want, detail: `downloads ${downloads.join()}` };
   } finally {
     HTMLAnchorElement.prototype.click = click;
     console.error = log;
