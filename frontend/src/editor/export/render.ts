@@ -14,6 +14,16 @@ export const EXPORT_JPEG_QUALITY = 0.9;
 /** Clear space around a whiteboard's items, in item units. */
 export const WHITEBOARD_MARGIN = 40;
 export const WHITEBOARD_BACKGROUND = '#FFFFFF';
+/** Past these a canvas stays blank or fails in the web view: a board this large is drawn smaller. */
+export const MAX_EXPORT_SIDE = 16384;
+export const MAX_EXPORT_PIXELS = 100_000_000;
+
+/** The pixel ratio asked for, lowered where the image would pass the canvas limits. */
+export function fittedRatio(width: number, height: number, ratio: number): number {
+  const bySide = MAX_EXPORT_SIDE / Math.max(width, height);
+  const byArea = Math.sqrt(MAX_EXPORT_PIXELS / (width * height));
+  return Math.min(ratio, bySide, byArea);
+}
 
 /**
  * The screenshot with its items painted over it. Items go onto a layer of their own first, so an
@@ -121,9 +131,10 @@ export async function exportWhiteboardAsImage(
   const items = sortedItems({ shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions });
   const bounds = whiteboardBounds(items);
   if (!bounds) return null;
-  const ratio = pixelRatio > 0 && Number.isFinite(pixelRatio) ? pixelRatio : 2;
-  const width = Math.round((bounds.width + 2 * WHITEBOARD_MARGIN) * ratio);
-  const height = Math.round((bounds.height + 2 * WHITEBOARD_MARGIN) * ratio);
+  const asked = pixelRatio > 0 && Number.isFinite(pixelRatio) ? pixelRatio : 2;
+  const ratio = fittedRatio(bounds.width + 2 * WHITEBOARD_MARGIN, bounds.height + 2 * WHITEBOARD_MARGIN, asked);
+  const width = Math.max(1, Math.floor((bounds.width + 2 * WHITEBOARD_MARGIN) * ratio));
+  const height = Math.max(1, Math.floor((bounds.height + 2 * WHITEBOARD_MARGIN) * ratio));
   const { canvas, ctx } = makeWorkCanvas(width, height, 'Failed to get canvas context');
   ctx.scale(ratio, ratio);
   ctx.fillStyle = WHITEBOARD_BACKGROUND;

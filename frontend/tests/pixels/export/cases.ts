@@ -123,6 +123,15 @@ async function onlyZeroSizeItemsGiveNull(): Promise<CaseResult> {
   return { name: 'a whiteboard of zero-size items exports nothing', ok: out === null, detail: String(out).slice(0, 30) };
 }
 
+async function hugeBoardIsDrawnSmaller(): Promise<CaseResult> {
+  const a = shapeAt('a', 1, { x: 0, y: 0, width: 100, height: 100, opacity: 100 });
+  const b = shapeAt('b', 2, { x: 40000, y: 0, width: 100, height: 100, opacity: 100 });
+  const url = await exportWhiteboardAsImage([a, b], [], [], [], [], [], [], [], null, 2);
+  const out = url ? await pixels(url) : null;
+  const ok = !!out && out.width <= 16384 && out.width > 16000 && Math.abs(out.width / out.height - 40180 / 180) < 2;
+  return { name: 'a board past the canvas limits is drawn smaller, not blank', ok, detail: out ? `${out.width}x${out.height}` : String(url).slice(0, 20) };
+}
+
 async function rotatedAttachmentDrawnRotated(): Promise<CaseResult> {
   const bar: ScreenshotImage = {
     id: 'att',
@@ -379,6 +388,7 @@ const CASES: (() => Promise<CaseResult | CaseResult[]>)[] = [
   hostileSettingsEnd,
   onlyZeroSizeItemsGiveNull,
   rotatedAttachmentDrawnRotated,
+  hugeBoardIsDrawnSmaller,
   triangleTextNarrowsTowardsTheApex,
   eraserClearsAnnotationsNotTheScreenshot,
   blurSamplesTheScreenshot,
