@@ -31,3 +31,13 @@ export const imageSize = (image: HTMLImageElement): { width: number; height: num
   width: image.naturalWidth || image.width,
   height: image.naturalHeight || image.height,
 });
+
+/**
+ * The canvas as a data URL. A canvas past the web view's limits encodes to an empty "data:,":
+ * that is an error, never an image.
+ */
+export function canvasDataUrl(canvas: HTMLCanvasElement, mime = 'image/png', quality?: number): string {
+  const url = canvas.toDataURL(mime, quality);
+  if (!url.startsWith('data:image/')) throw new Error('The image is too large to export');
+  return url;
+}

@@ -3,7 +3,7 @@
 import { getIndexBounds } from '../../engine/kinds';
 import { isWhiteboardImage, type Drawable, type EffectRegion, type ScreenshotImage, type WhiteboardImage } from '../../engine/model';
 import type { EffectSource } from '../../engine/render';
-import { decodeImage, imageSize, makeWorkCanvas } from '../canvas';
+import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../canvas';
 import { drawWatermark, type WatermarkSettings } from '../watermark';
 import { paintItems, preloadScreenshotImages, sortedItems, type DecodedImages, type ExportItems } from './paint';
 
@@ -59,7 +59,7 @@ export async function exportImageWithShapes(
     drawWatermark(base.ctx, width, height, watermarkSettings);
     base.ctx.globalCompositeOperation = 'source-over';
   }
-  return format === 'jpeg' ? base.canvas.toDataURL('image/jpeg', EXPORT_JPEG_QUALITY) : base.canvas.toDataURL('image/png');
+  return format === 'jpeg' ? canvasDataUrl(base.canvas, 'image/jpeg', EXPORT_JPEG_QUALITY) : canvasDataUrl(base.canvas);
 }
 
 /** The items alone on a transparent canvas, as PNG: one frame of an annotated video export. */
@@ -82,7 +82,7 @@ export async function exportAnnotationsAsOverlay(
   const decoded = await preloadScreenshotImages(screenshotImages, preloaded ?? new Map());
   const items = sortedItems({ shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions, screenshotImages });
   paintItems(ctx, items, width, height, effectSource, decoded);
-  return canvas.toDataURL('image/png');
+  return canvasDataUrl(canvas);
 }
 
 interface Box {
@@ -147,5 +147,5 @@ export async function exportWhiteboardAsImage(
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     drawWatermark(ctx, width, height, watermarkSettings);
   }
-  return canvas.toDataURL('image/png');
+  return canvasDataUrl(canvas);
 }

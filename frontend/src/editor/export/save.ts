@@ -6,7 +6,7 @@ interface DialogFilter {
   name: string;
   extensions: string[];
 }
-import { decodeImage, imageSize, makeWorkCanvas } from '../canvas';
+import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../canvas';
 import { bytesAreOfType, dataUrlBytes, mimeOfDataUrl, mimeOfPath, type ImageMime } from './dataUrl';
 
 export const IMAGE_FILTERS: DialogFilter[] = [
@@ -33,7 +33,7 @@ export async function encodeAs(dataUrl: string, mime: ImageMime, quality = SAVE_
   const { width, height } = imageSize(image);
   const { canvas, ctx } = makeWorkCanvas(width, height);
   ctx.drawImage(image, 0, 0);
-  const bytes = dataUrlBytes(canvas.toDataURL(mime, quality));
+  const bytes = dataUrlBytes(canvasDataUrl(canvas, mime, quality));
   if (bytesAreOfType(bytes, mime)) return bytes;
   if (mime === 'image/webp' && isInShell()) return encodeWebpInShell(ctx.getImageData(0, 0, canvas.width, canvas.height), quality);
   throw new Error(`This system cannot encode ${NAMES[mime]} images`);

@@ -1,5 +1,5 @@
 // Painting the watermark: the text tiled in a grid, every copy turned about its own centre.
-import { decodeImage, imageSize, makeWorkCanvas } from '../canvas';
+import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../canvas';
 import { DEFAULT_WATERMARK_SETTINGS, hasWatermarkText, mergeWatermarkSettings, type WatermarkSettings } from './settings';
 
 /** The grid never steps by less than this, whatever the settings say. */
@@ -65,5 +65,5 @@ export async function applyWatermarkToImage(dataUrl: string, settings: Watermark
   b.ctx.globalCompositeOperation = 'destination-in';
   b.ctx.drawImage(image, 0, 0);
   a.ctx.drawImage(b.canvas, 0, 0);
-  return a.canvas.toDataURL('image/png');
+  return canvasDataUrl(a.canvas);
 }

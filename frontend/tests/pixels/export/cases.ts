@@ -132,6 +132,17 @@ async function hugeBoardIsDrawnSmaller(): Promise<CaseResult> {
   return { name: 'a board past the canvas limits is drawn smaller, not blank', ok, detail: out ? `${out.width}x${out.height}` : String(url).slice(0, 20) };
 }
 
+async function imagePastTheCanvasLimitsIsAnError(): Promise<CaseResult> {
+  const huge = `data:image/svg+xml,${encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="70000" height="4000"><rect width="70000" height="4000" fill="red"/></svg>')}`;
+  try {
+    const url = await exportImageWithShapes(huge, [], [], [], [], [], []);
+    return { name: 'an image past the canvas limits is an export error, not an empty file', ok: false, detail: `gave ${url.slice(0, 24)}` };
+  } catch (e) {
+    const message = (e as Error).message;
+    return { name: 'an image past the canvas limits is an export error, not an empty file', ok: /too large to export|canvas context/.test(message), detail: message };
+  }
+}
+
 async function rotatedAttachmentDrawnRotated(): Promise<CaseResult> {
   const bar: ScreenshotImage = {
     id: 'att',
@@ -389,6 +400,7 @@ const CASES: (() => Promise<CaseResult | CaseResult[]>)[] = [
   onlyZeroSizeItemsGiveNull,
   rotatedAttachmentDrawnRotated,
   hugeBoardIsDrawnSmaller,
+  imagePastTheCanvasLimitsIsAnError,
   triangleTextNarrowsTowardsTheApex,
   eraserClearsAnnotationsNotTheScreenshot,
   blurSamplesTheScreenshot,
