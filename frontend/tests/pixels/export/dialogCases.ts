@@ -2,7 +2,7 @@
 import { createElement, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { flushSync } from 'react-dom';
-import { WATERMARK_STORAGE_KEY, WatermarkDialog, WatermarkProvider, useWatermarkCopy, type SettingsStorage, type WatermarkValue } from '../../../src/editor';
+import { WATERMARK_STORAGE_KEY, WatermarkDialog, WatermarkProvider, useWatermarkCopy, useWhiteboardWatermark, type SettingsStorage, type WatermarkValue } from '../../../src/editor';
 
 interface CaseResult {
   name: string;
@@ -78,4 +78,22 @@ async function dialogOf(variant: 'editor' | 'whiteboard'): Promise<CaseResult> {
   }
 }
 
-export const DIALOG_CASES = [() => dialogOf('editor'), () => dialogOf('whiteboard')];
+async function whiteboardCopyOutsideItsProvider(): Promise<CaseResult> {
+  const host = document.createElement('div');
+  let caught = '';
+  const root = createRoot(host, { onUncaughtError: (e) => void (caught = (e as Error).message) });
+  const Reader = () => {
+    useWhiteboardWatermark();
+    return null;
+  };
+  try {
+    // Inside the editor copy only: the whiteboard copy is not there.
+    flushSync(() => root.render(createElement(WatermarkProvider, { storage: memoryStorage({}) }, createElement(Reader))));
+    await settle();
+  } finally {
+    root.unmount();
+  }
+  return { name: 'the whiteboard copy asked for outside its provider fails with the provider message', ok: caught === 'useWatermark must be used within a WatermarkProvider', detail: caught };
+}
+
+export const DIALOG_CASES = [() => dialogOf('editor'), () => dialogOf('whiteboard'), whiteboardCopyOutsideItsProvider];
