@@ -113,10 +113,31 @@ function timedParts(): string[] {
   }
   out.push(`frame after changing one item: ${fmt(change)}`);
   engine.detach();
+  out.push(blurPart());
   return out;
 }
 
 const nextFrames = () => new Promise<void>((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok())));
+
+/** The cost of a blur region in the editor: a 400-unit stroke, 60 wide, radius 10, over a screenshot. */
+function blurPart(): string {
+  const shot = document.createElement('canvas');
+  shot.width = WIDTH;
+  shot.height = HEIGHT;
+  const sctx = shot.getContext('2d') as CanvasRenderingContext2D;
+  const rnd = random(5);
+  for (let i = 0; i < 400; i++) {
+    sctx.fillStyle = `hsl(${Math.floor(rnd() * 360)}, 60%, 50%)`;
+    sctx.fillRect(rnd() * WIDTH, rnd() * HEIGHT, 40, 20);
+  }
+  const points = Array.from({ length: 40 }, (_, k) => ({ x: 700 + k * 10, y: 500 + Math.sin(k / 5) * 20, pressure: 0.5, timestamp: k }));
+  const region = { id: 'fx', zIndex: 1, type: 'effect', effectType: 'blur', points, strokeWidth: 60, opacity: 100, blurRadius: 10, pixelSize: 10, redactColor: '#000000' } as Drawable;
+  const { engine, frame } = rig();
+  const times: number[] = [];
+  for (let i = 0; i < 20; i++) times.push(frame(stateOf([region], { viewTransform: null, screenshotImg: shot, editingTextId: i % 2 ? 'x' : null })));
+  engine.detach();
+  return `blur region (400 x 100 brush, radius 10) over a screenshot: ${fmt(times)}`;
+}
 
 /** Pointer moves at about 4 per display frame, each changing the hover: redraws per move. */
 async function pointerMoves(): Promise<string> {
