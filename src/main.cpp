@@ -29,6 +29,7 @@
 #include "src/capture/excluding_source.h"
 #include "src/eyedropper/eyedropper_commands.h"
 #include "src/gif_recorder/gif_commands.h"
+#include "src/image_export/export_commands.h"
 #include "src/jump_list/jump_list.h"
 #include "src/lib/app_state.h"
 #include "src/lib/autostart.h"
@@ -178,6 +179,7 @@ int run(int argc, char** argv) {
                  },
                  [](std::string_view text) { return capture::base64_decode(text); }});
   register_ocr_commands(commands, platform::resource_directory);
+  register_image_export_commands(commands);
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

@@ -105,7 +105,9 @@ try {
           const shot = (await invoke('capture_region', { x: 1220, y: 320, width: 144, height: 166 })).ok;
           return (await readCapture(app, shot, x, y)).ok.pixel;
         };
-        for (let i = 0; i < 25 && (await magnifierPixel(2, 160))[0] !== 26; i++) await new Promise((r) => setTimeout(r, 200));
+        // The ground paints with the page, the sample only once the first poll's script has run.
+        const painted = async () => (await magnifierPixel(2, 160))[0] === 26 && (await magnifierPixel(37, 37))[0] === 10;
+        for (let i = 0; i < 50 && !(await painted()); i++) await new Promise((r) => setTimeout(r, 200));
         assert.deepEqual(await magnifierPixel(37, 37), [10, 171, 255, 255]);
         assert.deepEqual(await magnifierPixel(2, 160), [26, 26, 46, 255]);
         await tell('click 1200 300');

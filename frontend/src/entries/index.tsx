@@ -1,4 +1,10 @@
+import { WatermarkProvider } from '../editor';
 import { Launcher } from './Launcher';
 import { mountPage } from './mount';
 
-mountPage(<Launcher />);
+// The editor's watermark settings live for the whole main window.
+mountPage(
+  <WatermarkProvider>
+    <Launcher />
+  </WatermarkProvider>,
+);

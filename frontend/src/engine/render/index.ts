@@ -10,3 +10,4 @@ export { drawArrow } from './arrow';
 export { drawTextItem } from './text';
 export { drawImageItem, ImageCache, isDrawableImageUrl, type ImageItem } from './image';
 export { drawPortHoverGhost, isApplePlatform } from './portGhost';
+export { drawEffectRegion, type EffectSource, type SourceMapping } from './effects';

@@ -1,0 +1,112 @@
+// Painting items for files: the engine's per-kind painters, so an export looks like the canvas.
+import { drawItem } from '../../engine/kinds';
+import {
+  allDrawables,
+  isEffectRegion,
+  isPenStroke,
+  isScreenshotImage,
+  isWhiteboardImage,
+  type Drawable,
+  type EffectRegion,
+  type ItemLists,
+} from '../../engine/model';
+import { beginPaint, drawEffectRegion, isDrawableImageUrl, type EffectSource, type ImageItem, type PaintState } from '../../engine/render';
+import { decodeImage } from '../canvas';
+
+/** Decoded attachments by item id; shared across calls so a video export decodes each once. */
+export type DecodedImages = Map<string, HTMLImageElement>;
+
+/** The item lists an export takes; any list may be missing. */
+export type ExportItems = Partial<ItemLists>;
+
+/** Every item, bottom first, in the order the canvas draws them. */
+export function sortedItems(items: ExportItems): Drawable[] {
+  return allDrawables({
+    shapes: items.shapes ?? [],
+    penStrokes: items.penStrokes ?? [],
+    highlighterStrokes: items.highlighterStrokes ?? [],
+    lineStrokes: items.lineStrokes ?? [],
+    arrowStrokes: items.arrowStrokes ?? [],
+    textItems: items.textItems ?? [],
+    whiteboardImages: items.whiteboardImages ?? [],
+    screenshotImages: items.screenshotImages ?? [],
+    effectRegions: items.effectRegions ?? [],
+  });
+}
+
+/**
+ * Decodes the attachments whose ids the map lacks; an image that fails to decode is left out, as
+ * is anything but an image data URL (records come from project files), just as on the canvas.
+ * Resolves once every decode has settled.
+ */
+export async function preloadScreenshotImages(images: readonly ImageItem[], map: DecodedImages = new Map()): Promise<DecodedImages> {
+  await Promise.all(
+    images
+      .filter((image) => !map.has(image.id) && isDrawableImageUrl(image.dataUrl))
+      .map((image) =>
+        decodeImage(image.dataUrl).then(
+          (decoded) => map.set(image.id, decoded),
+          () => undefined,
+        ),
+      ),
+  );
+  return map;
+}
+
+export interface PaintItemsOptions {
+  /** Which image items are drawn: screenshots attach to an editor image, whiteboard images are the board's own. */
+  drawImage: (item: ImageItem) => boolean;
+  /** Whether an eraser pen clears what lies below it. */
+  eraserClears: boolean;
+}
+
+const EDITOR_PAINT: PaintItemsOptions = { drawImage: isScreenshotImage, eraserClears: true };
+
+function paintEffect(run: PaintState, region: EffectRegion, source: EffectSource | null | undefined): void {
+  run.settle();
+  // Blur and pixelate read a given source one pixel per item unit, else what is drawn so far.
+  if (source) drawEffectRegion(run.ctx, region, source, { scale: 1, offsetX: 0, offsetY: 0 });
+  else drawEffectRegion(run.ctx, region);
+}
+
+/**
+ * Paints sorted items onto the context in item space. `effectSource` feeds blur and pixelate (the
+ * screenshot for editor exports); without one they read the canvas itself. The area's width and
+ * height are the callers' record of the output; the painters read sizes off their sources.
+ */
+export function paintItems(
+  ctx: CanvasRenderingContext2D,
+  items: readonly Drawable[],
+  _width: number,
+  _height: number,
+  effectSource?: EffectSource | null,
+  images?: DecodedImages | null,
+  options: PaintItemsOptions = EDITOR_PAINT,
+): void {
+  const imageSource = (item: ImageItem) => images?.get(item.id) ?? null;
+  const run = beginPaint(ctx);
+  try {
+    for (const item of items) {
+      if (isEffectRegion(item)) {
+        paintEffect(run, item, effectSource);
+        continue;
+      }
+      if (isWhiteboardImage(item) || isScreenshotImage(item)) {
+        if (options.drawImage(item)) drawItem(ctx, item, { state: run, imageSource });
+        continue;
+      }
+      if (isPenStroke(item) && item.isEraser && options.eraserClears) {
+        run.settle();
+        ctx.save();
+        ctx.globalCompositeOperation = 'destination-out';
+        drawItem(ctx, item);
+        ctx.restore();
+        continue;
+      }
+      drawItem(ctx, item, { state: run });
+    }
+  } finally {
+    run.end();
+  }
+}
+

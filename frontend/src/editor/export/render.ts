@@ -1,0 +1,151 @@
+// Annotated images as data URLs: a screenshot with its items, the items alone over a clear
+// background (one video frame), and a whole whiteboard.
+import { getIndexBounds } from '../../engine/kinds';
+import { isWhiteboardImage, type Drawable, type EffectRegion, type ScreenshotImage, type WhiteboardImage } from '../../engine/model';
+import type { EffectSource } from '../../engine/render';
+import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../canvas';
+import { drawWatermark, type WatermarkSettings } from '../watermark';
+import { paintItems, preloadScreenshotImages, sortedItems, type DecodedImages, type ExportItems } from './paint';
+
+export type ExportFormat = 'png' | 'jpeg';
+
+/** JPEG quality of an editor image export. */
+export const EXPORT_JPEG_QUALITY = 0.9;
+/** Clear space around a whiteboard's items, in item units. */
+export const WHITEBOARD_MARGIN = 40;
+export const WHITEBOARD_BACKGROUND = '#FFFFFF';
+/** Past these a canvas stays blank or fails in the web view: a board this large is drawn smaller. */
+export const MAX_EXPORT_SIDE = 16384;
+export const MAX_EXPORT_PIXELS = 100_000_000;
+
+/** The pixel ratio asked for, lowered where the image would pass the canvas limits. */
+export function fittedRatio(width: number, height: number, ratio: number): number {
+  const bySide = MAX_EXPORT_SIDE / Math.max(width, height);
+  const byArea = Math.sqrt(MAX_EXPORT_PIXELS / (width * height));
+  return Math.min(ratio, bySide, byArea);
+}
+
+/**
+ * The screenshot with its items painted over it. Items go onto a layer of their own first, so an
+ * eraser pen clears earlier annotations but never the screenshot, and blur and pixelate sample the
+ * screenshot alone. With the watermark applied the pattern covers only pixels that exist.
+ */
+export async function exportImageWithShapes(
+  imageDataUrl: string,
+  shapes: ExportItems['shapes'],
+  penStrokes: ExportItems['penStrokes'],
+  highlighterStrokes: ExportItems['highlighterStrokes'],
+  lineStrokes: ExportItems['lineStrokes'],
+  arrowStrokes: ExportItems['arrowStrokes'],
+  textItems: ExportItems['textItems'],
+  whiteboardImages: readonly WhiteboardImage[] = [],
+  effectRegions: readonly EffectRegion[] = [],
+  screenshotImages: readonly ScreenshotImage[] = [],
+  format: ExportFormat = 'png',
+  watermarkSettings?: WatermarkSettings | null,
+  watermarkApplied?: boolean,
+): Promise<string> {
+  const image = await decodeImage(imageDataUrl, 'Failed to load image');
+  const { width, height } = imageSize(image);
+  const base = makeWorkCanvas(width, height, 'Failed to get canvas context');
+  base.ctx.drawImage(image, 0, 0);
+  const decoded = await preloadScreenshotImages(screenshotImages);
+  const overlay = makeWorkCanvas(width, height, 'Failed to get overlay canvas context');
+  const items = sortedItems({ shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions, screenshotImages });
+  paintItems(overlay.ctx, items, width, height, base.canvas, decoded);
+  base.ctx.drawImage(overlay.canvas, 0, 0);
+  if (watermarkApplied && watermarkSettings) {
+    base.ctx.globalCompositeOperation = 'source-atop';
+    drawWatermark(base.ctx, width, height, watermarkSettings);
+    base.ctx.globalCompositeOperation = 'source-over';
+  }
+  return format === 'jpeg' ? canvasDataUrl(base.canvas, 'image/jpeg', EXPORT_JPEG_QUALITY) : canvasDataUrl(base.canvas);
+}
+
+/** The items alone on a transparent canvas, as PNG: one frame of an annotated video export. */
+export async function exportAnnotationsAsOverlay(
+  width: number,
+  height: number,
+  shapes: ExportItems['shapes'],
+  penStrokes: ExportItems['penStrokes'],
+  highlighterStrokes: ExportItems['highlighterStrokes'],
+  lineStrokes: ExportItems['lineStrokes'],
+  arrowStrokes: ExportItems['arrowStrokes'],
+  textItems: ExportItems['textItems'],
+  whiteboardImages: readonly WhiteboardImage[] = [],
+  effectRegions: readonly EffectRegion[] = [],
+  screenshotImages: readonly ScreenshotImage[] = [],
+  effectSource?: EffectSource | null,
+  preloaded?: DecodedImages | null,
+): Promise<string> {
+  const { canvas, ctx } = makeWorkCanvas(width, height, 'Failed to get canvas context');
+  const decoded = await preloadScreenshotImages(screenshotImages, preloaded ?? new Map());
+  const items = sortedItems({ shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions, screenshotImages });
+  paintItems(ctx, items, width, height, effectSource, decoded);
+  return canvasDataUrl(canvas);
+}
+
+interface Box {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * The box around every item that has an area, as drawn (turned items by their turned box, so a
+ * rotated shape is not cut at the margin); null when none has.
+ */
+export function whiteboardBounds(items: readonly Drawable[]): Box | null {
+  let x0 = Infinity;
+  let y0 = Infinity;
+  let x1 = -Infinity;
+  let y1 = -Infinity;
+  for (const item of items) {
+    const box = getIndexBounds(item);
+    if (!box || !(box.width > 0) || !(box.height > 0)) continue;
+    x0 = Math.min(x0, box.x);
+    y0 = Math.min(y0, box.y);
+    x1 = Math.max(x1, box.x + box.width);
+    y1 = Math.max(y1, box.y + box.height);
+  }
+  return x1 > x0 && y1 > y0 ? { x: x0, y: y0, width: x1 - x0, height: y1 - y0 } : null;
+}
+
+/**
+ * A whole whiteboard on white, with a margin, at `pixelRatio` pixels per item unit; null when no
+ * item has an area. The watermark for whiteboards covers the whole image, margin included.
+ */
+export async function exportWhiteboardAsImage(
+  shapes: ExportItems['shapes'],
+  penStrokes: ExportItems['penStrokes'],
+  highlighterStrokes: ExportItems['highlighterStrokes'],
+  lineStrokes: ExportItems['lineStrokes'],
+  arrowStrokes: ExportItems['arrowStrokes'],
+  textItems: ExportItems['textItems'],
+  whiteboardImages: readonly WhiteboardImage[] = [],
+  effectRegions: readonly EffectRegion[] = [],
+  watermarkSettings?: WatermarkSettings | null,
+  pixelRatio = 2,
+): Promise<string | null> {
+  const items = sortedItems({ shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions });
+  const bounds = whiteboardBounds(items);
+  if (!bounds) return null;
+  const asked = pixelRatio > 0 && Number.isFinite(pixelRatio) ? pixelRatio : 2;
+  const ratio = fittedRatio(bounds.width + 2 * WHITEBOARD_MARGIN, bounds.height + 2 * WHITEBOARD_MARGIN, asked);
+  const width = Math.max(1, Math.floor((bounds.width + 2 * WHITEBOARD_MARGIN) * ratio));
+  const height = Math.max(1, Math.floor((bounds.height + 2 * WHITEBOARD_MARGIN) * ratio));
+  const { canvas, ctx } = makeWorkCanvas(width, height, 'Failed to get canvas context');
+  ctx.scale(ratio, ratio);
+  ctx.fillStyle = WHITEBOARD_BACKGROUND;
+  ctx.fillRect(0, 0, width / ratio, height / ratio);
+  ctx.translate(WHITEBOARD_MARGIN - bounds.x, WHITEBOARD_MARGIN - bounds.y);
+  const decoded = await preloadScreenshotImages(whiteboardImages);
+  // Effects read the board drawn so far, as on the whiteboard's own canvas.
+  paintItems(ctx, items, width, height, null, decoded, { drawImage: isWhiteboardImage, eraserClears: false });
+  if (watermarkSettings?.whiteboardEnabled) {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    drawWatermark(ctx, width, height, watermarkSettings);
+  }
+  return canvasDataUrl(canvas);
+}

@@ -1,0 +1,105 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createFakeShell } from '../../shell/fake-shell';
+import { setShellTransport } from '../../shell/transport';
+import { bytesAreOfType, dataUrlBytes, mimeOfPath } from './dataUrl';
+import { fitPdfPage, PDF_MAX_PAGE_UNITS, placeOnA4 } from './pdf';
+import { copyImageToClipboard, downloadImage, IMAGE_FILTERS } from './save';
+
+afterEach(() => setShellTransport(null));
+
+const PNG_1PX =
+  'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+
+describe('which type a chosen path asks for', () => {
+  it.each([
+    ['/home/u/shot.png', 'image/png'],
+    ['/home/u/shot.JPG', 'image/jpeg'],
+    ['/home/u/shot.jpeg', 'image/jpeg'],
+    ['/home/u/shot.WebP', 'image/webp'],
+    ['/home/u/shot', 'image/png'],
+    ['/home/u/my.pictures/shot', 'image/png'],
+    ['C:\\Users\\u\\shot.jpg', 'image/jpeg'],
+    ['/home/u/shot.gif', 'image/png'],
+  ])('%s -> %s', (path, mime) => expect(mimeOfPath(path)).toBe(mime));
+});
+
+describe('image bytes', () => {
+  it('reads a base64 data URL and knows the signatures', () => {
+    const bytes = dataUrlBytes(PNG_1PX);
+    expect(bytesAreOfType(bytes, 'image/png')).toBe(true);
+    expect(bytesAreOfType(bytes, 'image/jpeg')).toBe(false);
+    expect(bytesAreOfType(new Uint8Array([0xff, 0xd8, 0xff, 0xe0]), 'image/jpeg')).toBe(true);
+    expect(bytesAreOfType(new TextEncoder().encode('RIFF\0\0\0\0WEBPVP8 '), 'image/webp')).toBe(true);
+    expect(() => dataUrlBytes('data:image/png,plain')).toThrow();
+  });
+});
+
+describe('PDF page size', () => {
+  // jsPDF's "px" unit is 4/3 of a point.
+  const PX = 96 / 72;
+  it.each([
+    ['an ordinary screenshot keeps its size', 1920, 1080, 1920, 1080],
+    ['a tall capture is scaled to the limit', 1200, 30000, 1200 * (10800 / 30000), 10800],
+    ['a wide one too', 40000, 1000, 10800, 1000 * (10800 / 40000)],
+    ['exactly at the limit stays', 10800, 500, 10800, 500],
+  ])('%s', (_name, w, h, ew, eh) => {
+    const page = fitPdfPage(w, h, PX);
+    expect(page.width).toBeCloseTo(ew, 3);
+    expect(page.height).toBeCloseTo(eh, 3);
+    expect(Math.max(page.width, page.height) * PX).toBeLessThanOrEqual(PDF_MAX_PAGE_UNITS);
+    expect(page.width / page.height).toBeCloseTo(w / h, 6);
+  });
+});
+
+describe('a whiteboard on A4 landscape', () => {
+  it.each([
+    ['a wide board fills the width, centred vertically', 2970, 1000, { x: 0, y: 55, width: 297, height: 100 }],
+    ['a tall board fills the height, centred horizontally', 1000, 2100, { x: 98.5, y: 0, width: 100, height: 210 }],
+    ['the page shape fills the page', 297, 210, { x: 0, y: 0, width: 297, height: 210 }],
+  ])('%s', (_name, w, h, want) => {
+    const at = placeOnA4(w, h);
+    for (const k of ['x', 'y', 'width', 'height'] as const) expect(at[k]).toBeCloseTo(want[k], 6);
+  });
+});
+
+describe('saving and copying in the app', () => {
+  it('writes PNG data unchanged to a .png path chosen in the dialog', async () => {
+    const shell = createFakeShell();
+    shell.handle('plugin:dialog|save', () => '/home/u/Pictures/shot.png');
+    shell.handle('plugin:fs|write_file', () => null);
+    setShellTransport(shell);
+    expect(await downloadImage(PNG_1PX, 'screenshot-1.png')).toBe(true);
+    expect(shell.callsOf('plugin:dialog|save')[0].args).toEqual({ defaultPath: 'screenshot-1.png', filters: IMAGE_FILTERS });
+    const write = shell.callsOf('plugin:fs|write_file')[0];
+    expect(decodeURIComponent(write.headers.path)).toBe('/home/u/Pictures/shot.png');
+    expect(write.args).toEqual(dataUrlBytes(PNG_1PX));
+  });
+
+  it('writes nothing and answers false when the dialog is dismissed', async () => {
+    const shell = createFakeShell();
+    shell.handle('plugin:dialog|save', () => null);
+    setShellTransport(shell);
+    expect(await downloadImage(PNG_1PX)).toBe(false);
+    expect(shell.callsOf('plugin:fs|write_file')).toHaveLength(0);
+  });
+
+  it('hands the image bytes to the clipboard plug-in', async () => {
+    const shell = createFakeShell();
+    shell.handle('plugin:clipboard-manager|write_image', () => null);
+    setShellTransport(shell);
+    await copyImageToClipboard(PNG_1PX);
+    expect(shell.callsOf('plugin:clipboard-manager|write_image')[0].args).toEqual(dataUrlBytes(PNG_1PX));
+  });
+
+  it('passes a clipboard failure on after logging it', async () => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const shell = createFakeShell();
+    shell.handle('plugin:clipboard-manager|write_image', () => {
+      throw 'Clipboard is busy';
+    });
+    setShellTransport(shell);
+    await expect(copyImageToClipboard(PNG_1PX)).rejects.toBe('Clipboard is busy');
+    expect(log).toHaveBeenCalledWith('Failed to copy to clipboard:', 'Clipboard is busy');
+    log.mockRestore();
+  });
+});

@@ -1,0 +1,52 @@
+#include "src/image_export/export_commands.h"
+
+#include <charconv>
+#include <string>
+
+#include "src/image_export/webp_encoder.h"
+
+namespace vantorel {
+namespace {
+
+std::uint32_t side_header(const CommandRequest& request, const char* name) {
+  auto it = request.headers.find(name);
+  std::uint32_t value = 0;
+  if (it != request.headers.end()) {
+    const auto& text = it->second;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size() && value > 0) return value;
+  }
+  throw CommandError(std::string("encode_webp: missing/invalid ") + name + " header");
+}
+
+double quality_header(const CommandRequest& request) {
+  auto it = request.headers.find("x-quality");
+  if (it == request.headers.end()) return 0.95;
+  try {
+    std::size_t used = 0;
+    const double q = std::stod(it->second, &used);
+    if (used == it->second.size()) return q;
+  } catch (const std::exception&) {
+  }
+  throw CommandError("encode_webp: missing/invalid x-quality header");
+}
+
+}  // namespace
+
+void register_image_export_commands(CommandRegistry& registry) {
+  // Encoding a full screen takes tens of milliseconds: off the main thread.
+  registry.add({"encode_webp", CommandMode::Async, [](CommandContext& ctx) -> nlohmann::json {
+                  const auto& request = ctx.request;
+                  if (!request.is_raw) throw CommandError("encode_webp: expected a raw RGBA body");
+                  const auto width = side_header(request, "x-width");
+                  const auto height = side_header(request, "x-height");
+                  try {
+                    const auto webp = image_export::encode_webp(request.raw, width, height, quality_header(request));
+                    return {{"data", image_export::to_base64(webp)}};
+                  } catch (const image_export::WebpError& e) {
+                    throw CommandError(e.what());
+                  }
+                }});
+}
+
+}  // namespace vantorel

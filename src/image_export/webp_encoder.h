@@ -1,0 +1,27 @@
+#pragma once
+// WebP encoding of RGBA pixels for the front end's image export: the web view of this platform
+// encodes PNG and JPEG itself but hands back PNG when asked for WebP.
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vantorel::image_export {
+
+class WebpError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Largest side libwebp accepts.
+inline constexpr std::uint32_t kMaxWebpSide = 16383;
+
+// Lossy WebP at `quality` (0 to 1, clamped) of `width` x `height` RGBA pixels, rows packed.
+std::vector<std::uint8_t> encode_webp(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                                      double quality);
+
+// Standard base64 with "=" padding, as the front end's data URLs carry it.
+std::string to_base64(std::span<const std::uint8_t> bytes);
+
+}  // namespace vantorel::image_export
