@@ -7,6 +7,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kReleaseInterval{10};
 constexpr std::chrono::milliseconds kAfterRelease{80};
+// A still cursor is sampled again now and then: the magnifier's page may not have been ready for
+// the first sample, and what lies under the cursor can change while it rests.
+constexpr int kStillResamplePolls = 32;
 
 platform::ScreenRect sample_rect(std::int32_t x, std::int32_t y) {
   constexpr std::int32_t half = kSampleSide / 2;
@@ -30,10 +33,13 @@ std::optional<std::string> run_sampler(SamplerIo& io) {
   std::optional<platform::ScreenRect> magnifier;  // where it was last put
   std::optional<std::pair<std::int32_t, std::int32_t>> sampled;
   bool was_down = false;
+  int still_polls = 0;
   for (;;) {
     const platform::PointerState s = io.pointer.poll();
     if (s.escape_down) return std::nullopt;
-    if (!sampled || sampled->first != s.x || sampled->second != s.y) {
+    const bool moved = !sampled || sampled->first != s.x || sampled->second != s.y;
+    if (moved || ++still_polls >= kStillResamplePolls) {
+      still_polls = 0;
       const platform::ScreenRect area = sample_rect(s.x, s.y);
       if (io.measure_magnifier) std::tie(io.magnifier_width, io.magnifier_height) = io.measure_magnifier();
       const Placement to = magnifier_position(s.x, s.y, screen, io.magnifier_width, io.magnifier_height);
