@@ -97,15 +97,18 @@ std::optional<SavedWindowState> RegionSelection::saved_window_state() {
 }
 
 CaptureResult RegionSelection::start(OverlayEnv& env, const std::string& event) {
+  bool already_running = false;
   {
     std::lock_guard lock(progress_mutex_);
-    if (capture_in_progress_) {
-      // The running selection stays as it is; its overlay comes to the front.
-      quietly([&] { env.windows.show(kMainWindow); });
-      quietly([&] { env.windows.set_focus(kMainWindow); });
-      throw SelectionError("Capture already in progress");
-    }
+    already_running = capture_in_progress_;
     capture_in_progress_ = true;
+  }
+  if (already_running) {
+    // The running selection stays as it is; its overlay comes to the front. Showing waits for the
+    // UI thread, which may itself be waiting for the flag (a reset): never with the lock held.
+    quietly([&] { env.windows.show(kMainWindow); });
+    quietly([&] { env.windows.set_focus(kMainWindow); });
+    throw SelectionError("Capture already in progress");
   }
   return setup_overlay(env, event);
 }

@@ -208,6 +208,48 @@ TEST_F(SelectionTest, SecondConcurrentStartIsRefused) {
   EXPECT_TRUE(selection.capture_in_progress());
 }
 
+// A host whose window operations wait for the UI thread, and whose UI thread is busy with a
+// reset at that moment: the refused start must not hold anything the reset needs. The wait is
+// bounded so that a regression fails here instead of hanging the suite.
+class UiThreadHost : public FakeWindowHost {
+ public:
+  std::function<void()> ui_work;
+  std::atomic<bool> ui_work_finished{false};
+  std::thread ui_thread;
+  void show(const std::string& label) override {
+    if (ui_work) {
+      auto finished = std::make_shared<OneShot>();
+      ui_thread = std::thread([work = std::move(ui_work), finished] {
+        work();
+        finished->signal();
+      });
+      ui_work = nullptr;
+      ui_work_finished = finished->wait_for(5s);
+    }
+    FakeWindowHost::show(label);
+  }
+  ~UiThreadHost() override {
+    if (ui_thread.joinable()) ui_thread.join();
+  }
+};
+
+TEST(SelectionLocking, RefusedStartDoesNotBlockAResetOnTheUiThread) {
+  UiThreadHost host;
+  host.add_window("main");
+  FakeClock clock;
+  RegionSelection selection;
+  OverlayEnv env{host, clock, [] { return std::vector<MonitorInfo>{{0, "D", 0, 0, 4, 4, true, 1.0f, 0}}; },
+                 [] { return frame_of(gradient(4, 4)); }};
+  selection.start(env, kStartGifRegionSelection);
+  ASSERT_TRUE(selection.capture_in_progress());
+
+  host.ui_work = [&] { selection.reset(); };
+  EXPECT_THROW(selection.start(env, kStartRegionSelection), SelectionError);
+  host.ui_thread.join();
+  EXPECT_TRUE(host.ui_work_finished) << "the reset waited for the refused start";
+  EXPECT_FALSE(selection.capture_in_progress());
+}
+
 TEST_F(SelectionTest, MaximizedMainIsUnmaximizedAndMaximizedAgainOnCancel) {
   host.maximize("main");
   selection.start(env, kStartGifRegionSelection);
