@@ -252,13 +252,14 @@ struct GtkShell::Impl {
       });
     };
     if (plugin) {
-      if (handle_event_plugin(cmd, respond)) return;
+      // Event commands are plug-in commands like any other: only the granted windows may send.
       if (gate) {
         if (auto refusal = gate(cmd)) {
           respond({false, *refusal});
           return;
         }
       }
+      if (handle_event_plugin(cmd, respond)) return;
     }
     const std::string name = cmd.name;
     CommandSink& sink = plugin ? plugin_commands : app_commands;

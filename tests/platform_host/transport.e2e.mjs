@@ -9,6 +9,17 @@ try {
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
   const json = { 'Content-Type': 'application/json' };
+  // WebDriver lists window handles in no fixed order: find main by the label the host gave it.
+  const byLabel = async () => {
+    const out = {};
+    for (const h of await app.windowHandles()) {
+      await app.switchTo(h);
+      const label = (await app.run(() => window.__VANTOREL__.label)).ok;
+      if (label === 'main') out.main = h;
+      else out.other = h;
+    }
+    return out;
+  };
 
   const ok = await runCases([
     [
@@ -97,19 +108,45 @@ try {
     [
       'a page emits to other pages through the shell',
       async () => {
-        const handles = await app.windowHandles();
-        await app.switchTo(handles[1]);
+        const { main, other } = await byLabel();
+        await app.switchTo(other);
         await app.run(() => {
           window.__heard = [];
         });
-        await app.switchTo(handles[0]);
+        await app.switchTo(main);
         await app.run((h) =>
           window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'probe', payload: { to: 'page' } }), h),
           json,
         );
         await new Promise((r) => setTimeout(r, 300));
-        await app.switchTo(handles[1]);
+        await app.switchTo(other);
         assert.deepEqual((await app.run(() => window.__heard)).ok, ['page']);
+      },
+    ],
+    [
+      'a window outside the granted ones cannot send events',
+      async () => {
+        const { main, other } = await byLabel();
+        await app.switchTo(main);
+        await app.run(() => {
+          window.__heard = [];
+        });
+        await app.switchTo(other);
+        const r = await app.run(
+          (h) =>
+            Promise.all(
+              ['emit', 'emit_to'].map((c) =>
+                window.__VANTOREL__
+                  .invoke('plugin:event|' + c, JSON.stringify({ event: 'probe', target: 'main', payload: { to: 'stranger' } }), h)
+                  .catch((e) => e),
+              ),
+            ),
+          json,
+        );
+        assert.deepEqual(r.ok, ['Command plugin:event|emit not allowed by ACL', 'Command plugin:event|emit_to not allowed by ACL']);
+        await new Promise((r) => setTimeout(r, 300));
+        await app.switchTo(main);
+        assert.deepEqual((await app.run(() => window.__heard)).ok, []);
       },
     ],
   ]);

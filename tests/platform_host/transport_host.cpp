@@ -9,6 +9,7 @@
 #include "context/app_context.h"
 #include "platform/linux/gtk_host.h"
 #include "src/lib/command.h"
+#include "src/lib/permissions.h"
 
 using namespace vantorel;
 
@@ -69,9 +70,10 @@ int main(int argc, char** argv) {
                   return nlohmann::json(gaps);
                 }});
   CommandRegistry plugins;
+  PluginPermissions permissions(ScopeFolders{});
   shell.set_command_sink(
       [&](CommandRequest r, Responder respond) { return dispatch_command(commands, app, std::move(r), std::move(respond)); },
       [&](CommandRequest r, Responder respond) { return dispatch_command(plugins, app, std::move(r), std::move(respond)); },
-      nullptr);
+      [&](const CommandRequest& r) { return check_plugin_permission(permissions, r); });
   return shell.run(nullptr);
 }
