@@ -47,8 +47,7 @@ Options parse_options(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) o.automation = true;
   }
-  // Development only: main's pages come from the Vite dev server (npm run dev) instead of the assets.
-  if (const char* dev = std::getenv("VANTOREL_DEV_URL"); dev && *dev) o.dev_url = dev;
+  o.dev_url = dev_url_from_environment();
   return o;
 }
 

@@ -47,3 +47,21 @@ ContextBuild build_on_context_thread(const std::function<void()>& build) {
 }
 
 }  // namespace vantorel
+
+namespace vantorel {
+
+bool dev_server_allowed() {
+#ifdef VANTOREL_DEV_SERVER
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::string dev_url_from_environment() {
+  if (!dev_server_allowed()) return {};
+  const char* dev = std::getenv("VANTOREL_DEV_URL");
+  return dev != nullptr ? std::string(dev) : std::string();
+}
+
+}  // namespace vantorel
