@@ -120,6 +120,7 @@ struct GtkShell::Impl {
   ShellOptions options;
   std::thread::id ui_thread;
   WebKitWebContext* web_context = nullptr;
+  GdkPixbuf* icon = nullptr;  // the default window icon, given to every window
   std::map<std::string, Window> windows;  // UI thread only
   std::mutex listeners_mutex;
   std::map<ListenerId, std::pair<std::string, std::function<void(const nlohmann::json&)>>> listeners;
@@ -408,6 +409,7 @@ struct GtkShell::Impl {
     if (windows.count(label)) throw std::runtime_error("a window with the label `" + label + "` already exists");
     GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(win), o.title.c_str());
+    if (icon) gtk_window_set_icon(GTK_WINDOW(win), icon);
     gtk_window_set_decorated(GTK_WINDOW(win), o.decorations);
     gtk_window_set_resizable(GTK_WINDOW(win), o.resizable);
     gtk_window_set_keep_above(GTK_WINDOW(win), o.always_on_top);
@@ -505,6 +507,9 @@ struct GtkShell::Impl {
 GtkShell::GtkShell(const context::AppContext& context, ShellOptions options)
     : impl_(std::make_unique<Impl>(this, context, std::move(options))) {
   impl_->ui_thread = std::this_thread::get_id();
+  // The pixels live in the context, which outlives the shell.
+  impl_->icon = gdk_pixbuf_new_from_data(const_cast<guchar*>(context.icon_rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8,
+                                         16, 16, 16 * 4, nullptr, nullptr);
   const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + impl_->options.identifier + "/webdata";
   const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + impl_->options.identifier + "/webcache";
   auto* manager = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
@@ -529,6 +534,7 @@ GtkShell::~GtkShell() {
   }
   impl_->windows.clear();
   if (impl_->web_context) g_object_unref(impl_->web_context);
+  if (impl_->icon) g_object_unref(impl_->icon);
 }
 
 void GtkShell::set_command_sink(CommandSink app_commands, CommandSink plugin_commands, PluginGate gate) {
