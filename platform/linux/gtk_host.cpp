@@ -39,7 +39,7 @@ struct GObjectPtr {
   T* get() const { return p; }
 };
 
-std::string json_for_script(const nlohmann::json& v) {
+std::string json_for_script(const nlohmann::ordered_json& v) {
   // U+2028/2029 are valid in JSON but end a line in older script parsers; escape them anyway.
   std::string s = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string out;
@@ -295,7 +295,7 @@ struct GtkShell::Impl {
 
   // ---- events into pages ----
 
-  void deliver(WebKitWebView* view, const std::string& event, const nlohmann::json& payload,
+  void deliver(WebKitWebView* view, const std::string& event, const nlohmann::ordered_json& payload,
                const std::optional<std::string>& target) {
     GVariantBuilder b;
     g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
@@ -780,13 +780,13 @@ void GtkShell::eval(const std::string& label, const std::string& script) {
   });
 }
 
-void GtkShell::emit(const std::string& event, const nlohmann::json& payload) {
+void GtkShell::emit(const std::string& event, const nlohmann::ordered_json& payload) {
   post_to_ui([this, event, payload] {
     for (auto& [label, w] : impl_->windows) impl_->deliver(w.view, event, payload, std::nullopt);
   });
 }
 
-void GtkShell::emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) {
+void GtkShell::emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) {
   post_to_ui([this, label, event, payload] {
     auto it = impl_->windows.find(label);
     if (it != impl_->windows.end()) impl_->deliver(it->second.view, event, payload, label);

@@ -70,8 +70,8 @@ class GtkShell final : public WindowHost, public CaptureExclusion {
   // a grab that they would appear in is made.
   std::function<void()> withdraw_excluded(const ScreenRect& area) override;
   void eval(const std::string& label, const std::string& script) override;
-  void emit(const std::string& event, const nlohmann::json& payload) override;
-  void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) override;
+  void emit(const std::string& event, const nlohmann::ordered_json& payload) override;
+  void emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) override;
   ListenerId listen(const std::string& event, std::function<void(const nlohmann::json&)> handler) override;
   void unlisten(ListenerId id) override;
   void on_close_requested(const std::string& label, std::function<bool()> handler) override;

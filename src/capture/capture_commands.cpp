@@ -68,7 +68,7 @@ namespace {
 
 // Runs a body with a core over the process's screen and turns capture failures into replies.
 template <typename F>
-nlohmann::json with_core(F&& body) {
+nlohmann::ordered_json with_core(F&& body) {
   try {
     const auto source = capture::screen_source();
     capture::CaptureCore core(*source);

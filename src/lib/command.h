@@ -55,7 +55,8 @@ enum class CommandMode { Sync, Async };
 
 // A body decodes its arguments through ctx.args (in the documented order), then does its work;
 // it throws CommandError with the text the front end must see.
-using CommandBody = std::function<nlohmann::json(CommandContext&)>;
+// The result is an ordered object, so that answers keep their fields in the documented order.
+using CommandBody = std::function<nlohmann::ordered_json(CommandContext&)>;
 
 struct CommandSpec {
   std::string name;

@@ -13,7 +13,7 @@ SystemClock& system_clock() {
 
 // Runs one selection operation with the shell of the request and the process's screen.
 template <typename F>
-nlohmann::json with_env(CommandContext& ctx, F&& body) {
+nlohmann::ordered_json with_env(CommandContext& ctx, F&& body) {
   auto source_or_null = [] () -> std::shared_ptr<platform::ScreenSource> {
     try {
       return capture::screen_source();
@@ -62,12 +62,12 @@ void register_overlay_commands(CommandRegistry& registry) {
   registry.add({"cancel_region_capture", CommandMode::Async, [](CommandContext& ctx) {
                   return with_env(ctx, [](OverlayEnv& env) {
                     region_selection().cancel(env);
-                    return nlohmann::json(nullptr);
+                    return nlohmann::ordered_json(nullptr);
                   });
                 }});
   registry.add({"reset_capture_state", CommandMode::Sync, [](CommandContext&) {
                   region_selection().reset();
-                  return nlohmann::json(nullptr);
+                  return nlohmann::ordered_json(nullptr);
                 }});
   registry.add({"complete_region_capture", CommandMode::Async, [](CommandContext& ctx) {
                   const RegionRect r = read_rect(ctx);

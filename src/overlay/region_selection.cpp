@@ -59,7 +59,7 @@ double main_scale(OverlayEnv& env) {
   }
 }
 
-void emit_quietly(OverlayEnv& env, const std::string& event, const nlohmann::json& payload) {
+void emit_quietly(OverlayEnv& env, const std::string& event, const nlohmann::ordered_json& payload) {
   quietly([&] { env.windows.emit(event, payload); });
 }
 

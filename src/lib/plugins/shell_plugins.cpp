@@ -102,10 +102,10 @@ void register_fs_plugin(CommandRegistry& r, PluginServices& s) {
     // Invalid UTF-8 is replaced rather than failing the whole reply.
     return json::parse(json(std::string(bytes.begin(), bytes.end())).dump(-1, ' ', false, json::error_handler_t::replace));
   });
-  add(r, "plugin:fs|read_dir", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:fs|read_dir", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     const auto path = ctx.args.required<std::string>("path");
     std::error_code ec;
-    json out = json::array();
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (fs::directory_iterator it(scoped(s, ctx, path), ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code e2;
       out.push_back({{"name", it->path().filename().string()},
