@@ -1,8 +1,8 @@
 #include "src/capture/capture_commands.h"
 
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/stitch.h"
-#include "src/capture/text.h"
+#include "src/lib/text.h"
 #include "src/lib/log.h"
 #include "src/overlay/overlay_commands.h"
 

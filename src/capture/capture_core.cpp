@@ -8,8 +8,8 @@
 #include <thread>
 #include <variant>
 
-#include "src/capture/base64.h"
-#include "src/capture/text.h"
+#include "src/lib/base64.h"
+#include "src/lib/text.h"
 #include "src/lib/log.h"
 
 namespace vantorel::capture {

@@ -32,9 +32,14 @@ namespace {
 CommandReply run_body(const CommandSpec& spec, AppServices& app, const CommandRequest& request) {
   CommandContext ctx{app, request, CommandArgs(request.name, request.is_raw ? nullptr : &request.json, request.is_raw)};
   try {
-    return {true, spec.body(ctx).dump()};
+    // Text from outside (file names, clipboard) may not be UTF-8: replaced, never a failed answer.
+    return {true, spec.body(ctx).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
   } catch (const CommandError& e) {
     return {false, e.what()};
+  } catch (const nlohmann::json::exception& e) {
+    // The library's own wording means nothing to the page; the log keeps it.
+    write_log("ERROR", "[command] " + request.name + " failed in JSON handling: " + e.what());
+    return {false, "the command " + request.name + " failed: its data could not be read or written"};
   } catch (const std::exception& e) {
     // A body that fails in an unexpected way still answers exactly once, and the cause is kept.
     write_log("ERROR", "[command] " + request.name + " failed unexpectedly: " + e.what());

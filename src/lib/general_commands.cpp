@@ -80,7 +80,7 @@ void register_general_commands(CommandRegistry& r, GeneralServices& s) {
            return nullptr;
          }});
   r.add({"show_in_folder", M::Async, [&s](CommandContext& ctx) -> nlohmann::json {
-           show_in_folder(s.desktop, ctx.args.required<std::string>("path"));
+           show_in_folder(s.desktop, ctx.args.required_path("path"));
            return nullptr;
          }});
   r.add({"print_webview", M::Async, [&s](CommandContext& ctx) -> nlohmann::json {

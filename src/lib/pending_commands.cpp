@@ -98,7 +98,7 @@ void register_pending_commands(CommandRegistry& r) {
 
   // recording
   pending(r, "start_annotated_encode", [](const CommandArgs& a) {
-    a.required<std::string>("outputPath");
+    a.required_path("outputPath");
     a.required<std::uint32_t>("width");
     a.required<std::uint32_t>("height");
     a.required<std::uint32_t>("fps");
@@ -148,8 +148,8 @@ void register_pending_commands(CommandRegistry& r) {
   for (const char* n : {"stop_gif_recording", "pause_gif_recording", "resume_gif_recording", "cancel_gif_recording"})
     pending(r, n);
   pending(r, "save_recorded_file", [](const CommandArgs& a) {
-    a.required<std::string>("srcPath");
-    a.required<std::string>("dstPath");
+    a.required_path("srcPath");
+    a.required_path("dstPath");
   });
   pending(r, "show_region_border", [](const CommandArgs& a) {
     a.required<std::int32_t>("x");
@@ -179,7 +179,7 @@ void register_pending_commands(CommandRegistry& r) {
   });
   pending(r, "get_webcam_pos");
   pending(r, "show_media_notification_window", [](const CommandArgs& a) {
-    a.required<std::string>("filePath");
+    a.required_path("filePath");
     a.required<std::uint64_t>("fileSize");
     a.required<std::uint64_t>("durationMs");
     a.optional<std::string>("mediaKind");

@@ -36,14 +36,23 @@ std::optional<fs::path> normalise(const std::string& text) {
   return resolved.lexically_normal();
 }
 
-bool inside(const fs::path& path, const fs::path& folder) {
-  if (folder.empty()) return false;
+// The part of `path` below `folder`, when it is inside it ("" for the folder itself).
+std::optional<fs::path> below(const fs::path& path, const fs::path& folder) {
+  if (folder.empty()) return std::nullopt;
   auto f = folder.begin(), p = path.begin();
   for (; f != folder.end(); ++f, ++p) {
     if (f->empty() && std::next(f) == folder.end()) break;  // trailing separator
-    if (p == path.end() || *p != *f) return false;
+    if (p == path.end() || *p != *f) return std::nullopt;
   }
-  return true;
+  fs::path rest;
+  for (; p != path.end(); ++p)
+    if (!p->empty()) rest /= *p;
+  return rest;
+}
+
+bool strictly_inside(const fs::path& path, const fs::path& folder) {
+  auto rest = below(path, folder);
+  return rest && !rest->empty();
 }
 
 fs::path canonical_folder(const fs::path& p) {
@@ -135,17 +144,24 @@ PluginPermissions::PluginPermissions(ScopeFolders f) {
 }
 
 std::optional<fs::path> PluginPermissions::admit_path(std::string_view key, const std::string& path) const {
+  auto at = locate(key, path);
+  if (!at) return std::nullopt;
+  return at->relative.empty() ? at->root : at->root / at->relative;
+}
+
+std::optional<ScopedPath> PluginPermissions::locate(std::string_view key, const std::string& path) const {
   auto resolved = normalise(path);
   if (!resolved) return std::nullopt;
   const auto* grant = find_grant(key);
   if (grant != nullptr && grant->scope != 0) {
     for (const auto& f : folders_)
-      if (inside(*resolved, f)) return resolved;
+      if (strictly_inside(*resolved, f)) return ScopedPath{f, *below(*resolved, f)};
   }
   std::lock_guard lock(picked_mutex_);
-  if (std::find(picked_files_.begin(), picked_files_.end(), *resolved) != picked_files_.end()) return resolved;
+  if (std::find(picked_files_.begin(), picked_files_.end(), *resolved) != picked_files_.end())
+    return ScopedPath{resolved->parent_path(), resolved->filename()};
   for (const auto& f : picked_folders_)
-    if (inside(*resolved, f)) return resolved;
+    if (auto rest = below(*resolved, f)) return ScopedPath{f, *rest};
   return std::nullopt;
 }
 

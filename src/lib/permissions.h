@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/lib/command.h"
+#include "src/lib/plugins/scoped_fs.h"
 
 namespace vantorel {
 
@@ -38,6 +39,9 @@ class PluginPermissions {
   // The normalised path a file command may work on (links resolved, no ".."), or nothing when
   // its scope does not admit it.
   std::optional<std::filesystem::path> admit_path(std::string_view key, const std::string& path) const;
+  // The same decision as the folder that admits the path and the path below it, for a body that
+  // works from that folder down. A scope folder admits what is below it, never itself.
+  std::optional<ScopedPath> locate(std::string_view key, const std::string& path) const;
   bool admits_url(std::string_view url) const;
 
   // What the user picked in a file dialog stays usable by every file command.

@@ -4,12 +4,11 @@
 #include <memory>
 #include <thread>
 
-#include "src/capture/text.h"
+#include "src/lib/text.h"
 #include "src/lib/log.h"
 
 namespace vantorel::overlay {
 
-using capture::cat;
 
 void OneShot::signal() {
   {

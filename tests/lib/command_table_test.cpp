@@ -88,6 +88,11 @@ TEST(CommandTable, ArgumentDecodingTexts) {
       {"push_annotated_audio", {{"pcmBase64", ""}, {"timestampMs", 12.25}}, "push_annotated_audio is not available yet"},
       {"run_ocr_on_image", {{"request", {{"dataUrl", 5}}}},
        "invalid args `request` for command `run_ocr_on_image`: invalid type: integer `5`, expected a string"},
+      // a NUL would cut the path short where the system reads it
+      {"show_in_folder", {{"path", std::string("/etc/hostname\0/nonexistent", 26)}},
+       "invalid args `path` for command `show_in_folder`: a path cannot contain a NUL character"},
+      {"save_recorded_file", {{"srcPath", std::string("/tmp/a\0b", 8)}, {"dstPath", "/tmp/c"}},
+       "invalid args `srcPath` for command `save_recorded_file`: a path cannot contain a NUL character"},
       // a JSON body to the raw-body command fails with that command's own text
       {"push_annotated_frame", json::object(), "push_annotated_frame: missing/invalid x-ts-ms header"},
   };

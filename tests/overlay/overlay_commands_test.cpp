@@ -6,7 +6,7 @@
 #include "log_capture.h"
 #include "platform/fakes/fake_screen.h"
 #include "platform/fakes/fake_window_host.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/png_codec.h"
 #include "src/overlay/region_selection.h"
@@ -79,7 +79,7 @@ TEST_F(CommandsTest, CaptureCommandsAnswerJson) {
   ASSERT_TRUE(region.ok) << region.body;
   const auto r = nlohmann::json::parse(region.body);
   EXPECT_EQ(r["width"], 3);
-  const auto img = capture::decode_png(capture::base64_decode(r["data"].get<std::string>()));
+  const auto img = capture::decode_png(base64_decode(r["data"].get<std::string>()));
   EXPECT_EQ(img.row(1)[4], 255);  // (10, 10) is red
 
   EXPECT_EQ(call("capture_monitor", {{"monitorIndex", 1}}).body, "Monitor index out of range");
@@ -113,7 +113,7 @@ TEST_F(CommandsTest, RegionSelectionRoundTrip) {
   ASSERT_TRUE(done.ok) << done.body;
   const auto result = nlohmann::json::parse(done.body);
   EXPECT_EQ(result["width"], 8);
-  const auto img = capture::decode_png(capture::base64_decode(result["data"].get<std::string>()));
+  const auto img = capture::decode_png(base64_decode(result["data"].get<std::string>()));
   EXPECT_EQ(img.row(7)[7 * 4 + 3], 0);   // outside the triangle
   EXPECT_EQ(img.row(2)[2 * 4 + 3], 255);
   EXPECT_EQ(host.emitted().back().event, "region-capture-complete");

@@ -7,7 +7,7 @@
 
 #include "log_capture.h"
 #include "platform/fakes/fake_window_host.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/png_codec.h"
 
 namespace vantorel::overlay {
@@ -60,7 +60,7 @@ capture::CapturedFrame frame_of(const RgbaImage& img) {
   capture::CapturedFrame f;
   f.pixels = img;
   f.png = capture::encode_png(img, true);
-  f.result = {capture::base64_encode(f.png), img.width, img.height};
+  f.result = {base64_encode(f.png), img.width, img.height};
   return f;
 }
 
@@ -109,7 +109,7 @@ TEST_F(SelectionTest, StartTurnsMainIntoTheOverlayAndWaitsForTheReadyAnswer) {
   const CaptureResult r = selection.start(env, kStartRegionSelection);
   EXPECT_EQ(r.width, 320u);
   EXPECT_EQ(r.height, 200u);
-  EXPECT_EQ(capture::decode_png(capture::base64_decode(r.data)).pixels, screen.pixels);
+  EXPECT_EQ(capture::decode_png(base64_decode(r.data)).pixels, screen.pixels);
 
   const std::vector<std::string> want{
       "hide main",
@@ -351,7 +351,7 @@ TEST_F(SelectionTest, CompletionCutsMasksAndHandsMainBack) {
   const CaptureResult r = selection.complete_region(env, 300, 190, 50, 50, true, std::vector<Point>{{0, 0}, {20, 0}, {0, 10}});
   EXPECT_EQ(r.width, 20u);  // cut at the screenshot's edge
   EXPECT_EQ(r.height, 10u);
-  const RgbaImage img = capture::decode_png(capture::base64_decode(r.data));
+  const RgbaImage img = capture::decode_png(base64_decode(r.data));
   EXPECT_EQ(img.row(0)[0], 44);  // x 300 of the gradient
   EXPECT_EQ(img.row(0)[1], 190);
   EXPECT_EQ(img.row(0)[3], 0);       // circle corner
