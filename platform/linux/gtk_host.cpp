@@ -14,17 +14,16 @@
 #include <chrono>
 #include <thread>
 
-#include "src/lib/log.h"
+#include "platform/invoke_request.h"
 
 namespace vantorel::platform {
 
 extern const char kBridgeScript[];
+extern const char kBodyGuardScript[];
 
 namespace {
 
 constexpr const char kOrigin[] = "app://localhost";
-constexpr const char kInvokePrefix[] = "/__vantorel/invoke/";
-constexpr std::size_t kBodyChunk = 64 * 1024;
 
 template <typename T>
 struct GObjectPtr {
@@ -170,15 +169,8 @@ struct GtkShell::Impl {
       g_error_free(err);
       return;
     }
-    if (path.rfind(kInvokePrefix, 0) == 0) {
-      // Only the bridge's POST invokes: an image or link pointing here must not run a command.
-      const char* method = webkit_uri_scheme_request_get_http_method(request);
-      if (!method || std::strcmp(method, "POST") != 0) {
-        finish_request(request, 405, "Method Not Allowed", bytes_of(std::string("Commands are invoked with POST")),
-                       "text/plain; charset=utf-8", false, {});
-        return;
-      }
-      handle_invoke(request, path.substr(sizeof(kInvokePrefix) - 1), label);
+    if (path.rfind(kInvokePathPrefix, 0) == 0) {
+      handle_invoke(request, path.substr(sizeof(kInvokePathPrefix) - 1), label);
       return;
     }
     auto served = context::serve(ctx.assets, path);
@@ -191,57 +183,53 @@ struct GtkShell::Impl {
     finish_request(request, 200, "OK", bytes_of(served->bytes), served->content_type, false, {});
   }
 
-  static std::string percent_decode(const std::string& s) {
-    char* decoded = g_uri_unescape_string(s.c_str(), nullptr);
-    if (!decoded) return s;
-    std::string out = decoded;
-    g_free(decoded);
-    return out;
+  void refuse(WebKitURISchemeRequest* request, const InvokeRefusal& refusal) {
+    finish_request(request, refusal.status, refusal.reason.c_str(), bytes_of(refusal.text), "text/plain; charset=utf-8",
+                   true, dev_origin());
+  }
+
+  static std::optional<std::size_t> stream_size(GInputStream* stream) {
+    if (!G_IS_SEEKABLE(stream) || !g_seekable_can_seek(G_SEEKABLE(stream))) return std::nullopt;
+    GSeekable* seekable = G_SEEKABLE(stream);
+    const goffset start = g_seekable_tell(seekable);
+    if (!g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr)) return std::nullopt;
+    const goffset end = g_seekable_tell(seekable);
+    if (!g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr) || end < start) return std::nullopt;
+    return static_cast<std::size_t>(end - start);
   }
 
   void handle_invoke(WebKitURISchemeRequest* request, const std::string& encoded_name, const std::string& label) {
-    CommandRequest cmd;
-    cmd.name = percent_decode(encoded_name);
-    cmd.window_label = label;
-    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    std::map<std::string, std::string, CaseInsensitiveLess> headers;
+    if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
       soup_message_headers_foreach(
-          headers,
-          [](const char* name, const char* value, gpointer data) {
-            static_cast<CommandRequest*>(data)->headers[name] = value;
-          },
-          &cmd);
+          h, [](const char* name, const char* value, gpointer data) { (*static_cast<decltype(headers)*>(data))[name] = value; },
+          &headers);
     }
-    auto type = cmd.headers.find("Content-Type");
-    const bool json = type == cmd.headers.end() || type->second.rfind("application/json", 0) == 0;
-    // Frames of the annotated export are megabytes each: read straight into the request's buffer.
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (auto refusal = check_invoke_request(method ? method : "", headers)) {
+      refuse(request, *refusal);
+      return;
+    }
     std::vector<std::uint8_t> body;
-    if (auto length = cmd.headers.find("Content-Length"); length != cmd.headers.end()) {
-      body.reserve(std::strtoull(length->second.c_str(), nullptr, 10));
-    }
     if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
-      std::size_t used = 0;
-      for (;;) {
-        if (body.capacity() - used < kBodyChunk) body.reserve(std::max(body.capacity() * 2, used + kBodyChunk));
-        body.resize(body.capacity());
-        const gssize got = g_input_stream_read(stream, body.data() + used, body.size() - used, nullptr, nullptr);
-        if (got <= 0) break;
-        used += static_cast<std::size_t>(got);
-      }
-      body.resize(used);
-      g_object_unref(stream);
-    }
-    if (json) {
-      const char* text = reinterpret_cast<const char*>(body.data());
-      cmd.json = body.empty() ? nlohmann::json::object() : nlohmann::json::parse(text, text + body.size(), nullptr, false);
-      if (cmd.json.is_discarded()) {
-        finish_request(request, 400, "Bad Request", bytes_of(std::string("Invalid JSON in the request body")),
-                       "text/plain; charset=utf-8", true, dev_origin());
+      GObjectPtr<GInputStream> owned(stream);
+      auto read = read_body(
+          [stream](std::uint8_t* into, std::size_t n) -> std::ptrdiff_t {
+            return g_input_stream_read(stream, into, n, nullptr, nullptr);
+          },
+          stream_size(stream));
+      if (auto* refusal = std::get_if<InvokeRefusal>(&read)) {
+        refuse(request, *refusal);
         return;
       }
-    } else {
-      cmd.is_raw = true;
-      cmd.raw = std::move(body);
+      body = std::move(std::get<std::vector<std::uint8_t>>(read));
     }
+    auto parsed = parse_invoke(encoded_name, std::move(headers), std::move(body), label);
+    if (auto* refusal = std::get_if<InvokeRefusal>(&parsed)) {
+      refuse(request, *refusal);
+      return;
+    }
+    CommandRequest cmd = std::move(std::get<CommandRequest>(parsed));
 
     const bool plugin = cmd.name.rfind("plugin:", 0) == 0;
     g_object_ref(request);
@@ -371,6 +359,11 @@ struct GtkShell::Impl {
 
   WebKitWebView* make_view(const std::string& label, bool automation) {
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+    // First, and in every frame: no page code runs before it.
+    WebKitUserScript* guard = webkit_user_script_new(kBodyGuardScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, guard);
+    webkit_user_script_unref(guard);
     const std::string prelude = "window.__VANTOREL_LABEL__ = " + nlohmann::json(label).dump() + ";\n";
     const std::string script = prelude + kBridgeScript;
     WebKitUserScript* us = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -8,7 +8,7 @@
 #include "context/app_context.h"
 #include "platform/capture_exclusion.h"
 #include "platform/window_host.h"
-#include "src/lib/command.h"
+#include "platform/transport.h"
 
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;

@@ -1,14 +1,8 @@
 #include "command.h"
 
-#include <strings.h>
-
 #include "src/lib/log.h"
 
 namespace vantorel {
-
-bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
-  return strcasecmp(a.c_str(), b.c_str()) < 0;
-}
 
 void CommandRegistry::add(CommandSpec spec) {
   std::string name = spec.name;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/transport.h"
 #include "platform/window_host.h"
 #include "src/lib/app_state.h"
 #include "src/lib/command_args.h"
@@ -25,18 +26,8 @@ struct AppServices {
   TaskPool& blocking;  // heavy work that must not hold up the workers
 };
 
-struct CaseInsensitiveLess {
-  bool operator()(const std::string& a, const std::string& b) const;
-};
-
-struct CommandRequest {
-  std::string name;
-  nlohmann::json json;               // the argument object; null for a raw body
-  std::vector<std::uint8_t> raw;     // the raw body
-  bool is_raw = false;
-  std::map<std::string, std::string, CaseInsensitiveLess> headers;
-  std::string window_label;          // from the host's own map of web views
-};
+using platform::CaseInsensitiveLess;
+using platform::CommandRequest;
 
 struct CommandContext {
   AppServices& app;
@@ -44,12 +35,8 @@ struct CommandContext {
   CommandArgs args;
 };
 
-// Success carries the JSON text of the result; failure the plain error text.
-struct CommandReply {
-  bool ok = false;
-  std::string body;
-};
-using Responder = std::function<void(CommandReply)>;
+using platform::CommandReply;
+using platform::Responder;
 
 enum class CommandMode { Sync, Async };
 

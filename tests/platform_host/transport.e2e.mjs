@@ -149,6 +149,49 @@ try {
         assert.deepEqual((await app.run(() => window.__heard)).ok, []);
       },
     ],
+    [
+      'hostile bodies are refused with their error and the app answers afterwards',
+      async () => {
+        const { main } = await byLabel();
+        await app.switchTo(main);
+        const r = await app.run(async () => {
+          const url = '/__vantorel/invoke/echo_sync';
+          const bridge = { 'x-vantorel-invoke': '1' };
+          const asText = async (p) => {
+            try {
+              const res = await p;
+              return res.status + ' ' + (await res.text());
+            } catch (e) {
+              return 'rejected ' + e.message;
+            }
+          };
+          const out = {};
+          // a same-origin form post cannot set the bridge's header
+          out.form = await asText(fetch(url, { method: 'POST', body: '{"text":"x"}', headers: { 'Content-Type': 'text/plain' } }));
+          out.blob = await asText(fetch(url, { method: 'POST', body: new Blob(['{"text":"x"}']), headers: bridge }));
+          const form = new FormData();
+          form.append('f', new Blob(['x']));
+          out.formData = await asText(fetch(url, { method: 'POST', body: form, headers: bridge }));
+          out.bridgeBlob = await window.__VANTOREL__.invoke('echo_sync', new Blob(['{}'])).catch((e) => 'rejected ' + e.message);
+          const deep = '['.repeat(100000) + ']'.repeat(100000);
+          out.deepEvent = await window.__VANTOREL__
+            .invoke('plugin:event|emit', '{"event":"probe","payload":' + deep + '}')
+            .catch((e) => String(e));
+          out.deepArgs = await window.__VANTOREL__.invoke('echo_sync', '{"text":' + deep + '}').catch((e) => String(e));
+          out.after = await window.__VANTOREL__.invoke('echo_sync', JSON.stringify({ text: 'still here' }));
+          return out;
+        });
+        assert.deepEqual(r.ok, {
+          form: '403 Commands are invoked only through the app\'s bridge',
+          blob: 'rejected Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string',
+          formData: 'rejected Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string',
+          bridgeBlob: 'rejected Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string',
+          deepEvent: 'The request body nests deeper than 128 levels',
+          deepArgs: 'The request body nests deeper than 128 levels',
+          after: { text: 'still here', window: 'main' },
+        });
+      },
+    ],
   ]);
   process.exitCode = ok ? 0 : 1;
 } finally {
