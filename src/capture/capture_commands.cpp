@@ -39,6 +39,10 @@ CaptureResult capture_all_monitors(CaptureCore& core) {
   const auto monitors = core.list_monitors();
   if (monitors.empty()) throw CaptureError("No monitors found");
   const BoundingBox box = bounding_box(monitors);
+  if (std::uint64_t{box.width} * box.height > kMaxCanvasPixels) {
+    throw CaptureError(cat("The monitors span ", box.width, "x", box.height,
+                           " pixels, more than one image can hold (at most ", kMaxCanvasPixels, " pixels)"));
+  }
   write_log("INFO", cat("Stitching ", monitors.size(), " monitors. Bounding box: ", box.width, "x", box.height, " at ",
                         box.min_x, ",", box.min_y));
   std::vector<std::optional<RgbaImage>> images(monitors.size());

@@ -1,10 +1,20 @@
 #include "src/overlay/overlay_commands.h"
 
 #include "src/capture/capture_core.h"
+#include "src/overlay/masks.h"
 #include "src/overlay/region_selection.h"
 
 namespace vantorel::overlay {
 namespace {
+
+// The length is checked before the points are read, so a huge path costs nothing.
+std::vector<Point> read_lasso(const nlohmann::json& v) {
+  if (v.is_array() && v.size() > kMaxLassoPoints) {
+    throw ArgMismatch("invalid length " + std::to_string(v.size()) + ", expected at most " +
+                      std::to_string(kMaxLassoPoints) + " points");
+  }
+  return read_points(v);
+}
 
 SystemClock& system_clock() {
   static SystemClock clock;
@@ -72,7 +82,7 @@ void register_overlay_commands(CommandRegistry& registry) {
   registry.add({"complete_region_capture", CommandMode::Async, [](CommandContext& ctx) {
                   const RegionRect r = read_rect(ctx);
                   const bool circle = ctx.args.optional<bool>("isCircle").value_or(false);
-                  const auto lasso = ctx.args.optional_with("lassoPath", read_points);
+                  const auto lasso = ctx.args.optional_with("lassoPath", read_lasso);
                   return with_env(ctx, [&](OverlayEnv& env) {
                     return to_json(region_selection().complete_region(env, r.x, r.y, r.width, r.height, circle, lasso));
                   });

@@ -229,6 +229,30 @@ TEST_F(CoreTest, AllMonitorsAreStitched) {
   EXPECT_TRUE(log.has("[INFO] Stitching 2 monitors. Bounding box: 3840x1080 at 0,0"));
 }
 
+TEST_F(CoreTest, LayoutsTooLargeForOneImageAreRefusedBeforeAnyGrab) {
+  struct Case {
+    std::vector<ScreenMonitor> monitors;
+    const char* expected;
+  };
+  const std::vector<Case> cases{
+      {{{-32768, -32768, 1920, 1080, true}, {32767, 32767, 1920, 1080, false}},
+       "The monitors span 67455x66615 pixels, more than one image can hold (at most 268435456 pixels)"},
+      {{{INT32_MIN, 0, 100, 100, true}, {INT32_MAX, 0, 4000000000u, 100, false}},
+       "The monitors span 4294967295x100 pixels, more than one image can hold (at most 268435456 pixels)"},
+  };
+  for (const auto& c : cases) {
+    screen.monitor_list = c.monitors;
+    CaptureCore core(screen, quick());
+    try {
+      capture_all_monitors(core);
+      ADD_FAILURE() << "no error";
+    } catch (const CaptureError& e) {
+      EXPECT_STREQ(e.what(), c.expected);
+    }
+  }
+  EXPECT_EQ(screen.plain_grabs() + screen.fast_grabs(), 0);
+}
+
 // A monitor whose capture fails is left out and its area stays transparent.
 TEST_F(CoreTest, AMonitorThatCannotBeCapturedStaysTransparent) {
   screen.monitor_list.push_back({3840, 0, 100, 100, false});  // beyond the screen: nothing to grab
