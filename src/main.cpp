@@ -15,7 +15,6 @@
 #include "platform/linux/gtk_host.h"
 #include "platform/linux/shell_services.h"
 #include "platform/linux/x11_screen.h"
-#include "src/capture/capture_commands.h"
 #include "src/capture/capture_core.h"
 #include "src/capture/excluding_source.h"
 #include "src/jump_list/jump_list.h"
@@ -138,7 +137,6 @@ int run(int argc, char** argv) {
   CommandRegistry commands;
   GeneralServices general{autostart, desktop, work_area, printer};
   register_all_commands(commands, general);
-  register_capture_commands(commands);
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

@@ -4,7 +4,6 @@
 #include "src/capture/stitch.h"
 #include "src/lib/text.h"
 #include "src/lib/log.h"
-#include "src/overlay/overlay_commands.h"
 
 namespace vantorel::capture {
 
@@ -111,7 +110,6 @@ void register_capture_commands(CommandRegistry& registry) {
   registry.add({"capture_all_monitors", CommandMode::Async, [](CommandContext&) {
                   return with_core([](capture::CaptureCore& core) { return to_json(capture::capture_all_monitors(core)); });
                 }});
-  overlay::register_overlay_commands(registry);
 }
 
 }  // namespace vantorel

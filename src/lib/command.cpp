@@ -6,7 +6,8 @@ namespace vantorel {
 
 void CommandRegistry::add(CommandSpec spec) {
   std::string name = spec.name;
-  specs_.insert_or_assign(std::move(name), std::move(spec));
+  if (specs_.count(name) != 0) throw std::logic_error("the command " + name + " is registered twice");
+  specs_.emplace(std::move(name), std::move(spec));
 }
 
 const CommandSpec* CommandRegistry::find(std::string_view name) const {

@@ -53,7 +53,8 @@ struct CommandSpec {
 
 class CommandRegistry {
  public:
-  // A later registration of the same name replaces the earlier one.
+  // Each name is registered once: a second registration is a wiring mistake and throws
+  // std::logic_error, so it shows at start-up instead of one body silently replacing another.
   void add(CommandSpec spec);
   const CommandSpec* find(std::string_view name) const;
   std::size_t size() const { return specs_.size(); }

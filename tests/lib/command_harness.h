@@ -2,8 +2,10 @@
 // Runs commands through the real dispatcher against fakes, waiting for async replies.
 #include <future>
 
+#include "platform/fakes/fake_screen.h"
 #include "platform/fakes/fake_shell_services.h"
 #include "platform/fakes/fake_window_host.h"
+#include "src/capture/capture_core.h"
 #include "src/lib/command_table.h"
 
 namespace vantorel::testing {
@@ -22,7 +24,15 @@ struct CommandHarness {
   GeneralServices services{autostart, desktop, work_area, printer};
   CommandRegistry registry;
 
-  CommandHarness() { register_all_commands(registry, services); }
+  // The screen the capture commands see: a small fake, so their bodies run for real.
+  std::shared_ptr<platform::FakeScreen> screen = std::make_shared<platform::FakeScreen>(32, 24, 0x336699);
+
+  CommandHarness() {
+    screen->monitor_list = {{0, 0, 32, 24, true}};
+    capture::set_screen_source(screen);
+    register_all_commands(registry, services);
+  }
+  ~CommandHarness() { capture::set_screen_source(nullptr); }
 
   // nullopt: the dispatcher did not know the name.
   std::optional<CommandReply> send(CommandRequest req) {

@@ -29,6 +29,19 @@ TEST(CommandTable, HoldsSeventyTwoCommandsSixteenOfThemSync) {
                                          "finish_annotated_encode", "cancel_annotated_encode"}));
 }
 
+TEST(CommandTable, EachNameIsRegisteredOnce) {
+  CommandRegistry registry;
+  registry.add({"greet", CommandMode::Sync, [](CommandContext&) { return nlohmann::ordered_json(1); }});
+  EXPECT_THROW(registry.add({"greet", CommandMode::Sync, [](CommandContext&) { return nlohmann::ordered_json(2); }}),
+               std::logic_error);
+  // the app's own registration holds every built area's bodies, not stand-ins
+  CommandHarness h;
+  const auto r = h.call("get_monitors_info");
+  ASSERT_TRUE(r && r->ok) << (r ? r->body : "unknown");
+  EXPECT_EQ(r->body, R"([{"index":0,"name":"Display 0","x":0,"y":0,"width":32,"height":24,"is_primary":true,)"
+                     R"("scale_factor":1.0,"id":0}])");
+}
+
 TEST(CommandTable, NamesMatchExactlyAndCaseSensitively) {
   CommandHarness h;
   for (const char* name : {"Greet", "greet ", " greet", "GREET", "plugin:window|show", ""})
@@ -39,7 +52,7 @@ TEST(CommandTable, NamesMatchExactlyAndCaseSensitively) {
 struct DecodeCase {
   const char* command;
   json payload;
-  const char* expected;  // the whole reply text
+  const char* expected;  // the whole reply text of a failure; nullptr when the call succeeds
 };
 
 TEST(CommandTable, ArgumentDecodingTexts) {
@@ -53,9 +66,8 @@ TEST(CommandTable, ArgumentDecodingTexts) {
       {"greet", json::array({"x"}), "invalid args `name` for command `greet`: command greet missing required key name"},
       {"greet", "text", "invalid args `name` for command `greet`: command greet missing required key name"},
       // fast optional: absent or null both reach the body
-      {"capture_region", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}}, "capture_region is not available yet"},
-      {"capture_region", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}, {"fast", nullptr}},
-       "capture_region is not available yet"},
+      {"capture_region", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}}, nullptr},
+      {"capture_region", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}, {"fast", nullptr}}, nullptr},
       {"capture_region", {{"x", 1.5}, {"y", 2}, {"width", 3}, {"height", 4}},
        "invalid args `x` for command `capture_region`: invalid type: floating point `1.5`, expected i32"},
       {"capture_region", {{"x", 1.0}, {"y", 2}, {"width", 3}, {"height", 4}},
@@ -68,7 +80,7 @@ TEST(CommandTable, ArgumentDecodingTexts) {
        "invalid args `width` for command `capture_region`: invalid value: integer `4294967296`, expected u32"},
       {"capture_region", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}, {"fast", "no"}},
        "invalid args `fast` for command `capture_region`: invalid type: string \"no\", expected a boolean"},
-      {"capture_monitor", {{"monitorIndex", 18446744073709551615ULL}}, "capture_monitor is not available yet"},
+      {"capture_monitor", {{"monitorIndex", 18446744073709551615ULL}}, "Monitor index out of range"},
       {"capture_monitor", {{"monitorIndex", -1}},
        "invalid args `monitorIndex` for command `capture_monitor`: invalid value: integer `-1`, expected u64"},
       {"start_scrolling_capture", {{"hwnd", -9223372036854775807LL - 1}}, "start_scrolling_capture is not available yet"},
@@ -79,6 +91,12 @@ TEST(CommandTable, ArgumentDecodingTexts) {
        "invalid args `lassoPath` for command `complete_region_capture`: missing field `y`"},
       {"complete_region_capture", {{"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}, {"lassoPath", {{"x", 1}}}},
        "invalid args `lassoPath` for command `complete_region_capture`: invalid type: map, expected a sequence"},
+      {"complete_region_capture", {{"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}, {"lassoPath", json::array({{1, 2.5}})}},
+       "invalid args `lassoPath` for command `complete_region_capture`: invalid type: floating point `2.5`, expected i32"},
+      {"complete_region_capture",
+       {{"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}, {"lassoPath", json(std::vector<json>(20001, {1, 2}))}},
+       "invalid args `lassoPath` for command `complete_region_capture`: invalid length 20001, expected at most 20000 "
+       "points"},
       {"start_gif_recording", {{"fps", 10}},
        "invalid args `region` for command `start_gif_recording`: command start_gif_recording missing required key region"},
       {"start_video_recording", {{"region", {{"x", -5}, {"y", 0}, {"width", 1.5}, {"height", 1}}}, {"fps", 30}, {"quality", 1}},
@@ -100,6 +118,10 @@ TEST(CommandTable, ArgumentDecodingTexts) {
   for (const auto& c : cases) {
     auto reply = h.call(c.command, c.payload);
     ASSERT_TRUE(reply.has_value()) << c.command;
+    if (c.expected == nullptr) {
+      EXPECT_TRUE(reply->ok) << c.command << " " << c.payload.dump() << ": " << reply->body;
+      continue;
+    }
     EXPECT_FALSE(reply->ok) << c.command << " " << c.payload.dump();
     EXPECT_EQ(reply->body, c.expected) << c.command << " " << c.payload.dump();
   }

@@ -8,6 +8,7 @@
 #include "platform/fakes/fake_window_host.h"
 #include "src/lib/base64.h"
 #include "src/capture/capture_commands.h"
+#include "src/overlay/overlay_commands.h"
 #include "src/capture/png_codec.h"
 #include "src/overlay/region_selection.h"
 
@@ -18,6 +19,7 @@ class CommandsTest : public ::testing::Test {
  protected:
   CommandsTest() {
     register_capture_commands(registry);
+    overlay::register_overlay_commands(registry);
     screen->fill({0, 0, 64, 48}, 0x112233);
     screen->fill({10, 10, 4, 4}, 0xff0000);
     capture::set_screen_source(screen);
@@ -52,7 +54,7 @@ class CommandsTest : public ::testing::Test {
   AppServices app{host, notification, action, workers, blocking};
 };
 
-TEST_F(CommandsTest, RegistersTheCaptureCommandsOnly) {
+TEST_F(CommandsTest, CaptureAndSelectionRegisterTheirOwnCommandsOnly) {
   const std::vector<std::string> want{
       "cancel_region_capture", "capture_all_monitors", "capture_fullscreen", "capture_monitor",
       "capture_region",        "complete_gif_region",  "complete_region_capture", "complete_video_region",
