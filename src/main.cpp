@@ -23,6 +23,7 @@
 #include "src/lib/command.h"
 #include "src/lib/command_table.h"
 #include "src/lib/general_commands.h"
+#include "src/lib/host_config.h"
 #include "src/lib/launch_actions.h"
 #include "src/lib/log.h"
 #include "src/lib/permissions.h"
@@ -102,7 +103,7 @@ int run(int argc, char** argv) {
   shell_options.identifier = app_context->config.identifier;
   shell_options.automation = options.automation;
   shell_options.dev_url = options.dev_url;
-  platform::GtkShell shell(*app_context, shell_options);
+  platform::GtkShell shell(host_config_from(*app_context), shell_options);
   // The web process takes longest to come up: start main's page now and build the rest meanwhile.
   shell.create_configured_windows();
 
@@ -121,6 +122,7 @@ int run(int argc, char** argv) {
 
   const platform::NativeAccess native{
       [&shell](const std::function<void()>& fn) { shell.run_on_ui(fn); },
+      [&shell](std::function<void()> fn) { shell.post_to_ui(std::move(fn)); },
       [&shell](const std::string& label) { return shell.native_window(label); },
       [&shell](const std::string& label) { return shell.native_view(label); },
   };

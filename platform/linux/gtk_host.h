@@ -5,8 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "context/app_context.h"
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "platform/capture_exclusion.h"
+#include "platform/host_config.h"
 #include "platform/window_host.h"
 #include "platform/transport.h"
 
@@ -16,7 +21,7 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace vantorel::platform {
 
 struct ShellOptions {
-  std::string identifier = "com.vantorel.app";
+  std::string identifier;    // names the folders of the web data and cache
   std::string dev_url;       // when set, main's pages come from this server instead of the assets
   bool automation = false;   // WebKitWebDriver drives the app: views are made on its request
 };
@@ -28,7 +33,7 @@ using PluginGate = std::function<std::optional<std::string>(const CommandRequest
 
 class GtkShell final : public WindowHost, public CaptureExclusion {
  public:
-  GtkShell(const context::AppContext& context, ShellOptions options);
+  GtkShell(HostConfig config, ShellOptions options);
   ~GtkShell() override;
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;

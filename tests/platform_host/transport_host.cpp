@@ -9,6 +9,7 @@
 #include "context/app_context.h"
 #include "platform/linux/gtk_host.h"
 #include "src/lib/command.h"
+#include "src/lib/host_config.h"
 #include "src/lib/permissions.h"
 
 using namespace vantorel;
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   platform::ShellOptions options;
   options.identifier = "com.vantorel.transport-probe";
   options.automation = argc > 1 && std::strcmp(argv[1], "--automation") == 0;
-  platform::GtkShell shell(ctx, options);
+  platform::GtkShell shell(host_config_from(ctx), options);
   PendingNotificationState notification;
   PendingTaskbarAction action;
   TaskPool workers(4), blocking(2);
