@@ -1,5 +1,4 @@
 // Vantorel: start-up and wiring of the shell, the commands and the setup hook.
-#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +15,11 @@
 #include "platform/linux/shell_services.h"
 #include "platform/linux/x11_screen.h"
 #include "src/capture/capture_core.h"
+#include "src/capture/png_codec.h"
 #include "src/capture/excluding_source.h"
 #include "src/jump_list/jump_list.h"
 #include "src/lib/app_state.h"
-#include "src/lib/autostart.h"
+#include "platform/linux/xdg/autostart.h"
 #include "src/lib/command.h"
 #include "src/lib/command_table.h"
 #include "src/lib/general_commands.h"
@@ -33,6 +33,7 @@
 #include "src/lib/startup.h"
 #include "src/lib/task_pool.h"
 #include "src/lib/tray_menu.h"
+#include "src/lib/vocabulary.h"
 
 namespace vantorel {
 namespace {
@@ -59,25 +60,19 @@ std::string working_directory() {
 
 // The tray wants an encoded image; the context carries the icon as raw RGBA.
 std::vector<std::uint8_t> icon_png(const context::AppContext& ctx) {
-  std::vector<std::uint8_t> out;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(ctx.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 16, 16, 64, nullptr,
-                                               nullptr);
-  gchar* buffer = nullptr;
-  gsize size = 0;
-  if (pixbuf && gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr)) {
-    out.assign(reinterpret_cast<std::uint8_t*>(buffer), reinterpret_cast<std::uint8_t*>(buffer) + size);
-    g_free(buffer);
+  platform::RgbaImage icon;
+  icon.width = 16;
+  icon.height = 16;
+  icon.pixels.assign(ctx.icon_rgba.begin(), ctx.icon_rgba.end());
+  try {
+    return capture::encode_png(icon, false);
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("The tray icon could not be encoded: ") + e.what());
+    return {};
   }
-  if (pixbuf) g_object_unref(pixbuf);
-  return out;
 }
 
 int run(int argc, char** argv) {
-  // The taskbar identity: program name and window class, which the desktop entry's
-  // StartupWMClass names too. The class is set after GTK's start, which would otherwise
-  // capitalise it from the program name.
-  g_set_prgname("com.vantorel.app");
-
   const Options options = parse_options(argc, argv);
   const std::vector<std::string> args(argv, argv + argc);
 
@@ -93,11 +88,12 @@ int run(int argc, char** argv) {
   // or log line of its own. WebDriver sessions are separate apps under test.
   if (!options.automation && hand_over_to_running_instance(args, working_directory())) return 0;
 
-  if (!gtk_init_check(&argc, &argv)) {
+  // The taskbar identity: program name and window class, which the desktop entry's
+  // StartupWMClass names too.
+  if (!platform::start_gtk(argc, argv, kAppId)) {
     std::fprintf(stderr, "error while running the application: cannot open the display\n");
     return 1;
   }
-  gdk_set_program_class("com.vantorel.app");
 
   platform::ShellOptions shell_options;
   shell_options.identifier = app_context->config.identifier;
@@ -126,7 +122,7 @@ int run(int argc, char** argv) {
       [&shell](const std::string& label) { return shell.native_window(label); },
       [&shell](const std::string& label) { return shell.native_view(label); },
   };
-  XdgAutostart autostart;
+  platform::XdgAutostart autostart{std::string(kAppId)};
   platform::LinuxDesktop desktop;
   platform::GtkWorkArea work_area(native);
   platform::WebKitPrinter printer(native);

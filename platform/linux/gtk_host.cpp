@@ -4,6 +4,14 @@
 
 namespace vantorel::platform {
 
+bool start_gtk(int& argc, char**& argv, std::string_view app_id) {
+  const std::string id(app_id);
+  g_set_prgname(id.c_str());
+  if (!gtk_init_check(&argc, &argv)) return false;
+  gdk_set_program_class(id.c_str());
+  return true;
+}
+
 
 GtkShell::GtkShell(HostConfig config, ShellOptions options)
     : impl_(std::make_unique<Impl>(this, std::move(config), std::move(options))) {

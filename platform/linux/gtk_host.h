@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <array>
 #include <cstdint>
@@ -30,6 +31,10 @@ struct ShellOptions {
 using CommandSink = std::function<bool(CommandRequest, Responder)>;
 // Checked before a plug-in command runs; an error text refuses it.
 using PluginGate = std::function<std::optional<std::string>(const CommandRequest&)>;
+
+// Starts GTK under the app's identity: the program name and the window class (set after GTK's
+// start, which would otherwise capitalise it from the program name). False without a display.
+bool start_gtk(int& argc, char**& argv, std::string_view app_id);
 
 class GtkShell final : public WindowHost, public CaptureExclusion {
  public:

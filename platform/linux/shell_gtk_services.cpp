@@ -304,7 +304,7 @@ bool AppIndicatorTray::create(TraySpec spec) {
   auto state = std::make_unique<State>();
   state->spec = std::move(spec);
   // The indicator takes icons by file: the PNG goes into a private folder of our own.
-  gchar* dir = g_build_filename(g_get_user_runtime_dir(), "com.vantorel.app", "tray", nullptr);
+  gchar* dir = g_build_filename(g_get_user_runtime_dir(), state->spec.app_id.c_str(), "tray", nullptr);
   state->icon_dir = dir;
   g_free(dir);
   if (g_mkdir_with_parents(state->icon_dir.c_str(), 0700) != 0) return false;
@@ -315,7 +315,7 @@ bool AppIndicatorTray::create(TraySpec spec) {
   bool created = false;
   State* s = state.get();
   access_.run_on_ui([&] {
-    s->indicator = app_indicator_new("com.vantorel.app", "vantorel-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    s->indicator = app_indicator_new(s->spec.app_id.c_str(), "vantorel-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_icon_theme_path(s->indicator, s->icon_dir.c_str());
     app_indicator_set_icon_full(s->indicator, "vantorel-tray", s->spec.tooltip.c_str());
     app_indicator_set_title(s->indicator, s->spec.tooltip.c_str());

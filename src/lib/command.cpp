@@ -1,4 +1,4 @@
-#include "command.h"
+#include "src/lib/command.h"
 
 #include "src/lib/log.h"
 

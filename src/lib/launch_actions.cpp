@@ -1,5 +1,7 @@
 #include "src/lib/launch_actions.h"
 
+#include "src/lib/log.h"
+
 namespace vantorel {
 
 namespace {
@@ -10,7 +12,8 @@ template <typename F>
 void ignore_failure(F&& f) {
   try {
     f();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("[launch] a window operation failed: ") + e.what());
   }
 }
 
@@ -18,14 +21,14 @@ void ignore_failure(F&& f) {
 
 const std::vector<LaunchAction>& launch_actions() {
   static const std::vector<LaunchAction> actions{
-      {"show", ""},
-      {"capture_full", "trigger-capture"},
-      {"capture_rect", "trigger-rectangle-capture"},
-      {"capture_circle", "trigger-circle-capture"},
-      {"capture_lasso", "trigger-lasso-capture"},
-      {"capture_scroll", "trigger-scrolling-capture"},
-      {"record_gif", "trigger-gif-capture"},
-      {"record_video", "trigger-video-capture"},
+      {"show", "Show Window", "show", ""},
+      {"capture_full", "Capture Fullscreen", "capture-full", "trigger-capture"},
+      {"capture_rect", "Capture Custom", "capture-rect", "trigger-rectangle-capture"},
+      {"capture_circle", "Capture Circle", "capture-circle", "trigger-circle-capture"},
+      {"capture_lasso", "Capture Freeform", "capture-lasso", "trigger-lasso-capture"},
+      {"capture_scroll", "Capture Scrolling", "capture-scroll", "trigger-scrolling-capture"},
+      {"record_gif", "Record GIF", "record-gif", "trigger-gif-capture"},
+      {"record_video", "Record Video", "record-video", "trigger-video-capture"},
   };
   return actions;
 }

@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "src/lib/log.h"
+#include "src/lib/vocabulary.h"
 
 namespace vantorel {
 
@@ -122,8 +123,8 @@ std::optional<Handover> decode_handover(const std::vector<std::uint8_t>& bytes) 
 
 std::filesystem::path default_instance_dir() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return std::filesystem::path(runtime) / "com.vantorel.app";
-  return std::filesystem::path("/tmp") / ("com.vantorel.app-" + std::to_string(::getuid()));
+  if (runtime != nullptr && runtime[0] == '/') return std::filesystem::path(runtime) / kAppId;
+  return std::filesystem::path("/tmp") / (std::string(kAppId) + "-" + std::to_string(::getuid()));
 }
 
 // A real launch sends its frame as soon as it connects; a client that stays silent longer holds

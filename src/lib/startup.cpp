@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "src/lib/startup.h"
 
 #include <pthread.h>
 
