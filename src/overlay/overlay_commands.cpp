@@ -57,7 +57,7 @@ RegionRect read_rect(CommandContext& ctx) {
   return r;
 }
 
-CommandSpec start_command(const char* name, const char* event) {
+CommandSpec start_command(const char* name, const std::string& event) {
   return {name, CommandMode::Async, [event](CommandContext& ctx) {
             return with_env(ctx, [event](OverlayEnv& env) { return to_json(region_selection().start(env, event)); });
           }};

@@ -179,7 +179,7 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
     std::optional<platform::ListenerId> listener;
     if (wants_ready) {
       quietly([&] {
-        listener = env.windows.listen("region-selection-ready", [ready](const nlohmann::json&) { ready->signal(); });
+        listener = env.windows.listen(std::string(events::kRegionSelectionReady), [ready](const nlohmann::json&) { ready->signal(); });
       });
     }
 
@@ -199,7 +199,7 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
     write_log("INFO", "Showing overlay window");
     quietly([&] { env.windows.show(kMainWindow); });
     quietly([&] { env.windows.set_focus(kMainWindow); });
-    emit_quietly(env, "region-selection-shown", nullptr);
+    emit_quietly(env, std::string(events::kRegionSelectionShown), nullptr);
     env.clock.sleep_for(kWindowSettle);
     quietly([&] { env.windows.set_focus(kMainWindow); });
   }
@@ -216,7 +216,7 @@ void RegionSelection::fail_setup(OverlayEnv& env, const std::string& text) {
   restore_window(env);
   if (main_exists(env)) {
     env.clock.sleep_for(kWindowSettle);
-    emit_quietly(env, "region-capture-cancelled", nullptr);
+    emit_quietly(env, std::string(events::kRegionCaptureCancelled), nullptr);
   }
   throw SelectionError(text);
 }
@@ -255,7 +255,7 @@ void RegionSelection::cancel_selection(OverlayEnv& env) {
   restore_window(env);
   if (main_exists(env)) {
     env.clock.sleep_for(kWindowSettle);
-    emit_quietly(env, "region-capture-cancelled", nullptr);
+    emit_quietly(env, std::string(events::kRegionCaptureCancelled), nullptr);
   }
 }
 

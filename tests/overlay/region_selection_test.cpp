@@ -172,7 +172,7 @@ TEST_F(SelectionTest, RealWaitEndsAsSoonAsTheAnswerArrives) {
 }
 
 TEST_F(SelectionTest, RecordingRegionStartsNeverWaitForAnAnswer) {
-  for (const char* event : {kStartGifRegionSelection, kStartVideoRegionSelection}) {
+  for (const std::string& event : {kStartGifRegionSelection, kStartVideoRegionSelection}) {
     selection.reset();
     selection.start(env, event);
   }
