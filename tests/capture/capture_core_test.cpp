@@ -158,6 +158,7 @@ TEST_F(CoreTest, SnapshotGivenUpOnIsStoppedAndJoined) {
 
 TEST_F(CoreTest, BorderErrorIsRetriedOnceWithTheDefaultMode) {
   screen.fast_error = "Toggling the capture border is not supported";
+  screen.fast_error_is_border = true;
   CaptureCore core(screen, quick(/*border=*/true));
   core.capture_monitor_region(0, 0, 0, 8, 8, false);
   EXPECT_EQ(screen.fast_grabs(), 2);
@@ -165,9 +166,17 @@ TEST_F(CoreTest, BorderErrorIsRetriedOnceWithTheDefaultMode) {
 
   FakeScreen other(100, 100);
   other.fast_error = "Toggling the capture border is not supported";
+  other.fast_error_is_border = true;
   CaptureCore without_border(other, quick(/*border=*/false));
   without_border.capture_monitor_region(0, 0, 0, 8, 8, false);
   EXPECT_EQ(other.fast_grabs(), 1);
+
+  // Only the kind of failure counts, never its wording.
+  FakeScreen worded(100, 100);
+  worded.fast_error = "the capture border of monitor 0";
+  CaptureCore plain(worded, quick(/*border=*/true));
+  plain.capture_monitor_region(0, 0, 0, 8, 8, false);
+  EXPECT_EQ(worded.fast_grabs(), 1);
 }
 
 TEST_F(CoreTest, ErrorTexts) {
