@@ -13,7 +13,8 @@ template <typename F>
 void ignore_failure(F&& f) {
   try {
     f();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("[command] a window operation failed and was ignored: ") + e.what());
   }
 }
 

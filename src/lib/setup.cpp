@@ -23,7 +23,8 @@ void setup_app(AppServices& app, const SetupEnvironment& env, const SetupSteps& 
   windows.on_close_requested("main", [&windows] {
     try {
       windows.hide("main");
-    } catch (...) {
+    } catch (const std::exception& e) {
+      write_log("WARN", std::string("[setup] hiding the main window failed: ") + e.what());
     }
     return true;
   });

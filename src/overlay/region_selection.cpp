@@ -125,7 +125,8 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
         break;
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    write_log("ERROR", std::string("Listing the monitors failed: ") + e.what());
   }
   if (!primary) {
     write_log("ERROR", "No primary monitor found");
@@ -146,8 +147,9 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
         saved_window_state_ = state;
       }
       write_log("INFO", cat("Saved window state: ", state.width, "x", state.height, ", maximized: ", state.maximized));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // An earlier saved state stays in place.
+      log_overlay("WARN", std::string("the window size could not be read: ") + e.what());
     }
     if (maximized) quietly([&] { env.windows.unmaximize(kMainWindow); });
     quietly([&] { env.windows.hide(kMainWindow); });

@@ -1,4 +1,5 @@
 #include "src/lib/plugins/shell_plugins.h"
+#include "src/lib/log.h"
 
 #include <cerrno>
 #include <cstring>
@@ -222,7 +223,8 @@ void register_global_shortcut_plugin(CommandRegistry& r, PluginServices& s) {
         try {
           windows.emit_to(label, kShortcutEvent,
                           {{"shortcut", shortcut}, {"state", state == platform::ShortcutState::Pressed ? "Pressed" : "Released"}});
-        } catch (...) {
+        } catch (const std::exception& e) {
+          write_log("WARN", "[shortcut] the event of " + shortcut + " did not reach " + label + ": " + e.what());
         }
       });
     } catch (const std::exception& e) {
