@@ -14,6 +14,8 @@ InvokeRefusal too_large(std::size_t cap) {
   return {413, "Payload Too Large", "The request body is larger than " + std::to_string(cap / (1024 * 1024)) + " MiB"};
 }
 
+}  // namespace
+
 std::string percent_decode(std::string_view s) {
   auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
@@ -33,8 +35,6 @@ std::string percent_decode(std::string_view s) {
   }
   return out;
 }
-
-}  // namespace
 
 std::optional<InvokeRefusal> check_invoke_request(std::string_view method,
                                                   const std::map<std::string, std::string, CaseInsensitiveLess>& headers) {

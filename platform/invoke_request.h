@@ -32,6 +32,9 @@ struct InvokeRefusal {
   std::string text;
 };
 
+// %XX sequences decoded; anything else (a lone "%", bad hex) stays as it is.
+std::string percent_decode(std::string_view text);
+
 // Whether a request to an invoke path may be read at all (method and the bridge's header).
 std::optional<InvokeRefusal> check_invoke_request(std::string_view method,
                                                   const std::map<std::string, std::string, CaseInsensitiveLess>& headers);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/invoke_request.h"
 #include "src/lib/command.h"
 #include "src/lib/plugins/scoped_fs.h"
 
@@ -27,7 +28,7 @@ ScopeFolders scope_folders_from_environment();
 ScopeFolders scope_folders(const std::filesystem::path& temp, const std::filesystem::path& home,
                            std::string_view user_dirs);
 
-std::string percent_decode(std::string_view text);
+using platform::percent_decode;
 
 class PluginPermissions {
  public:

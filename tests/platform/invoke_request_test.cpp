@@ -60,7 +60,9 @@ TEST(InvokeRequest, BodiesAreReadExactlyAndCapped) {
       ASSERT_TRUE(std::holds_alternative<InvokeRefusal>(got)) << c.size;
       EXPECT_EQ(std::get<InvokeRefusal>(got).status, 413);
       // a known length is refused before anything is read
-      if (c.size_known) EXPECT_EQ(s.at, 0u);
+      if (c.size_known) {
+        EXPECT_EQ(s.at, 0u);
+      }
       continue;
     }
     ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(got)) << c.size;
