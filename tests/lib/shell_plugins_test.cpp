@@ -161,6 +161,19 @@ TEST_F(PluginHarness, FileCommandsNeverLeaveTheScope) {
             "failed to open file at path: " + (desk / "pipe").string() + " with error: Invalid argument");
 }
 
+TEST_F(PluginHarness, LinksThatStayInsideTheScopeStillWork) {
+  const fs::path desk = root / "home/Desktop";
+  fs::create_directories(desk / "real");
+  fs::create_directory_symlink(desk / "real", desk / "link");
+  CommandRequest w;
+  w.name = "plugin:fs|write_file";
+  w.is_raw = true;
+  w.raw = {7, 8};
+  w.headers["path"] = (desk / "link/x.bin").string();
+  ASSERT_TRUE(send(w).ok) << send(w).body;
+  EXPECT_TRUE(fs::exists(desk / "real/x.bin"));
+}
+
 TEST_F(PluginHarness, ReadDirListsNamesThatAreNotUtf8) {
   const fs::path dir = root / "outside/listing";
   fs::create_directories(dir);
