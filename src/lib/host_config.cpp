@@ -1,6 +1,12 @@
 #include "src/lib/host_config.h"
 
+#include "src/lib/vocabulary.h"
+
 namespace vantorel {
+
+namespace {
+const std::string kMain{kMainWindow};
+}  // namespace
 
 platform::WindowOptions window_options_from(const context::WindowConfig& w) {
   platform::WindowOptions o;
@@ -28,7 +34,7 @@ platform::WindowOptions window_options_from(const context::WindowConfig& w) {
 platform::HostConfig host_config_from(const context::AppContext& context) {
   platform::HostConfig config;
   for (const auto& w : context.config.windows) {
-    if (w.label == "main" && w.create) config.main_window = window_options_from(w);
+    if (w.label == kMain && w.create) config.main_window = window_options_from(w);
   }
   config.icon_rgba = context.icon_rgba;
   config.serve_asset = [table = &context.assets](const std::string& path) -> std::optional<platform::HostConfig::Asset> {

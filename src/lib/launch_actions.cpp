@@ -1,8 +1,14 @@
 #include "src/lib/launch_actions.h"
 
+#include "src/lib/vocabulary.h"
+
 #include "src/lib/log.h"
 
 namespace vantorel {
+
+namespace {
+const std::string kMain{kMainWindow};
+}  // namespace
 
 namespace {
 
@@ -44,10 +50,10 @@ void store_launch_action(PendingTaskbarAction& pending, const std::vector<std::s
 }
 
 void bring_main_to_front(platform::WindowHost& windows) {
-  if (!windows.exists("main")) return;
-  ignore_failure([&] { windows.show("main"); });
+  if (!windows.exists(kMain)) return;
+  ignore_failure([&] { windows.show(kMain); });
   // Focusing presents the window, which also takes it out of the minimized state.
-  ignore_failure([&] { windows.set_focus("main"); });
+  ignore_failure([&] { windows.set_focus(kMain); });
 }
 
 void dispatch_action(platform::WindowHost& windows, std::string_view id) {

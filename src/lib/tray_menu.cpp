@@ -7,6 +7,10 @@
 
 namespace vantorel {
 
+namespace {
+const std::string kMain{kMainWindow};
+}  // namespace
+
 const std::vector<platform::TrayMenuItem>& tray_menu_items() {
   static const std::vector<platform::TrayMenuItem> items = [] {
     std::vector<platform::TrayMenuItem> out;
@@ -21,10 +25,10 @@ void on_tray_menu_event(AppServices& app, const std::string& id) {
   auto& w = app.windows;
   if (id == "show") {
     // Show and focus only; unlike the launch action there is no separate unminimize.
-    if (!w.exists("main")) return;
+    if (!w.exists(kMain)) return;
     for (auto op : {&platform::WindowHost::show, &platform::WindowHost::set_focus}) {
       try {
-        (w.*op)("main");
+        (w.*op)(kMain);
       } catch (const std::exception& e) {
         write_log("WARN", std::string("[tray] showing the main window failed: ") + e.what());
       }
