@@ -45,24 +45,41 @@ std::optional<InvokeRefusal> check_invoke_request(std::string_view method,
   return std::nullopt;
 }
 
+std::optional<std::size_t> announced_length(const std::map<std::string, std::string, CaseInsensitiveLess>& headers) {
+  auto it = headers.find(kBodyLengthHeader);
+  if (it == headers.end() || it->second.empty() || it->second.size() > 15) return std::nullopt;
+  std::size_t n = 0;
+  for (char c : it->second) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return n;
+}
+
 std::variant<std::vector<std::uint8_t>, InvokeRefusal> read_body(const BodyReader& read,
-                                                                 std::optional<std::size_t> known_size,
+                                                                 std::optional<std::size_t> size_hint,
                                                                  std::size_t cap) {
-  if (known_size) {
-    if (*known_size > cap) return too_large(cap);
-    std::vector<std::uint8_t> body(*known_size);
+  std::vector<std::uint8_t> body;
+  if (size_hint) {
+    if (*size_hint > cap) return too_large(cap);
+    body.resize(*size_hint);
     std::size_t used = 0;
     while (used < body.size()) {
       const std::ptrdiff_t got = read(body.data() + used, body.size() - used);
       if (got <= 0) break;
       used += static_cast<std::size_t>(got);
     }
-    body.resize(used);
-    return body;
+    if (used < body.size()) {
+      // Shorter than announced: keep only what came, in a buffer of its size.
+      body.resize(used);
+      body.shrink_to_fit();
+      return body;
+    }
   }
-  // Length unknown: pieces of a fixed size, then one buffer of the exact total.
+  // No length known, or more came than announced: the rest in pieces of a fixed size, then one
+  // buffer of the exact total.
   std::vector<std::pair<std::unique_ptr<std::uint8_t[]>, std::size_t>> pieces;
-  std::size_t total = 0;
+  std::size_t total = body.size();
   for (;;) {
     auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(kReadChunk);
     std::size_t filled = 0;
@@ -76,10 +93,12 @@ std::variant<std::vector<std::uint8_t>, InvokeRefusal> read_body(const BodyReade
     if (filled > 0) pieces.emplace_back(std::move(piece), filled);
     if (filled < kReadChunk) break;
   }
-  std::vector<std::uint8_t> body;
-  body.reserve(total);
-  for (const auto& [data, size] : pieces) body.insert(body.end(), data.get(), data.get() + size);
-  return body;
+  if (pieces.empty()) return body;
+  std::vector<std::uint8_t> whole;
+  whole.reserve(total);
+  whole.insert(whole.end(), body.begin(), body.end());
+  for (const auto& [data, size] : pieces) whole.insert(whole.end(), data.get(), data.get() + size);
+  return whole;
 }
 
 bool json_nests_deeper_than(std::string_view text, std::size_t max_depth) {

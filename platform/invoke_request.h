@@ -39,12 +39,20 @@ std::string percent_decode(std::string_view text);
 std::optional<InvokeRefusal> check_invoke_request(std::string_view method,
                                                   const std::map<std::string, std::string, CaseInsensitiveLess>& headers);
 
-// Reads a body. `read` fills up to n bytes and returns how many (0 at the end, <0 on failure);
-// `known_size` is the stream's length when the engine can tell it, so the buffer is allocated
-// once at its exact size. Bodies over `cap` are refused without being held.
+// The body's length as the bridge announces it, so the host can allocate once. Only a hint: the
+// reader checks it against what actually arrives.
+inline constexpr char kBodyLengthHeader[] = "x-vantorel-length";
+
+// The announced length, when the header holds a plain decimal number.
+std::optional<std::size_t> announced_length(const std::map<std::string, std::string, CaseInsensitiveLess>& headers);
+
+// Reads a body. `read` fills up to n bytes and returns how many (0 at the end, <0 on failure).
+// `size_hint` (the stream's length or the announced one) sizes the buffer up front; a body that
+// turns out longer or shorter is still read whole and exactly. Bodies over `cap` are refused
+// without being held.
 using BodyReader = std::function<std::ptrdiff_t(std::uint8_t* into, std::size_t n)>;
 std::variant<std::vector<std::uint8_t>, InvokeRefusal> read_body(const BodyReader& read,
-                                                                 std::optional<std::size_t> known_size,
+                                                                 std::optional<std::size_t> size_hint,
                                                                  std::size_t cap = kMaxBodyBytes);
 
 // True when arrays and objects nest deeper than `max_depth` anywhere in the JSON text.

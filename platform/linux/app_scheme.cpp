@@ -102,11 +102,13 @@ void GtkShell::Impl::handle_invoke(WebKitURISchemeRequest* request, const std::s
   std::vector<std::uint8_t> body;
   if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
     GObjectPtr<GInputStream> owned(stream);
+    auto hint = stream_size(stream);
+    if (!hint) hint = announced_length(headers);
     auto read = read_body(
         [stream](std::uint8_t* into, std::size_t n) -> std::ptrdiff_t {
           return g_input_stream_read(stream, into, n, nullptr, nullptr);
         },
-        stream_size(stream));
+        hint);
     if (auto* refusal = std::get_if<InvokeRefusal>(&read)) {
       refuse(request, *refusal);
       return;

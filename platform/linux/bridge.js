@@ -49,6 +49,8 @@
     Object.keys(given).forEach(function (k) { sent[k] = given[k]; });
     // The host runs commands only for requests that carry this header, which a form cannot set.
     sent['x-vantorel-invoke'] = '1';
+    // Binary bodies announce their length, so the host can read them into one buffer of that size.
+    if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) sent['x-vantorel-length'] = String(body.byteLength);
     return fetch(base + '/__vantorel/invoke/' + encodeURIComponent(command), {
       method: 'POST',
       body: body === null || body === undefined ? '{}' : body,

@@ -41,26 +41,36 @@ TEST(InvokeRequest, OnlyTheBridgesPostMayInvoke) {
 TEST(InvokeRequest, BodiesAreReadExactlyAndCapped) {
   struct Case {
     std::size_t size;
-    bool size_known;
+    std::optional<std::size_t> hint;  // what the stream or the bridge claims
     std::size_t cap;
     bool refused;
   };
+  constexpr std::size_t M = 1 << 20;
   const std::vector<Case> cases{
-      {0, false, 100, false},       {0, true, 100, false},         {3 << 20, false, 4 << 20, false},
-      {(1 << 20) + 5, true, 4 << 20, false}, {1 << 20, false, 4 << 20, false}, {(4 << 20) + 1, false, 4 << 20, true},
-      {(4 << 20) + 1, true, 4 << 20, true},  {4 << 20, false, 4 << 20, false},
+      {0, std::nullopt, 100, false},
+      {0, 0, 100, false},
+      {3 * M, std::nullopt, 4 * M, false},
+      {M + 5, M + 5, 4 * M, false},
+      {M, std::nullopt, 4 * M, false},
+      {4 * M, std::nullopt, 4 * M, false},
+      {4 * M + 1, std::nullopt, 4 * M, true},
+      {4 * M + 1, 4 * M + 1, 4 * M, true},
+      // a wrong claim changes nothing but the first allocation
+      {2 * M + 3, 10, 4 * M, false},
+      {10, 2 * M, 4 * M, false},
+      {4 * M + 1, 16, 4 * M, true},
   };
   for (const auto& c : cases) {
     Stream s;
     s.data.resize(c.size);
     for (std::size_t i = 0; i < c.size; ++i) s.data[i] = static_cast<std::uint8_t>(i * 7);
     s.step = 100000;
-    auto got = read_body(s.reader(), c.size_known ? std::optional(c.size) : std::nullopt, c.cap);
+    auto got = read_body(s.reader(), c.hint, c.cap);
     if (c.refused) {
       ASSERT_TRUE(std::holds_alternative<InvokeRefusal>(got)) << c.size;
       EXPECT_EQ(std::get<InvokeRefusal>(got).status, 413);
-      // a known length is refused before anything is read
-      if (c.size_known) {
+      // a length over the cap is refused before anything is read
+      if (c.hint && *c.hint > c.cap) {
         EXPECT_EQ(s.at, 0u);
       }
       continue;
@@ -70,6 +80,14 @@ TEST(InvokeRequest, BodiesAreReadExactlyAndCapped) {
     EXPECT_EQ(body, s.data) << c.size;
     EXPECT_EQ(body.capacity(), body.size()) << c.size;
   }
+}
+
+TEST(InvokeRequest, TheAnnouncedLengthIsAPlainNumberOrNothing) {
+  using Headers = std::map<std::string, std::string, CaseInsensitiveLess>;
+  EXPECT_EQ(announced_length(Headers{{"X-Vantorel-Length", "8388608"}}), 8388608u);
+  for (const char* bad : {"", "-1", "1e9", " 5", "0x10", "99999999999999999999"})
+    EXPECT_EQ(announced_length(Headers{{"x-vantorel-length", bad}}), std::nullopt) << bad;
+  EXPECT_EQ(announced_length(Headers{}), std::nullopt);
 }
 
 TEST(InvokeRequest, NestingIsMeasuredOutsideStrings) {
