@@ -1,10 +1,11 @@
 # make run: install what is missing, build, start the app.  make test: install, build, run every suite.
+# make format: apply the C++ and front-end formatting.
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all install configure build run test bench clean
+.PHONY: all install configure build run test bench format clean
 
 all: build
 
@@ -25,6 +26,10 @@ test: build
 
 bench: build
 	@bench/run_all.sh $(BUILD_DIR)
+
+# Applies clang-format and Prettier to the tree; `make test` checks that nothing differs.
+format:
+	@scripts/format.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

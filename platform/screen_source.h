@@ -42,6 +42,12 @@ class ScreenError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The grab cannot be made with the capture border switched as asked.
+class BorderModeUnsupported : public ScreenError {
+ public:
+  using ScreenError::ScreenError;
+};
+
 class ScreenSource {
  public:
   virtual ~ScreenSource() = default;

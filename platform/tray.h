@@ -13,6 +13,7 @@ struct TrayMenuItem {
 };
 
 struct TraySpec {
+  std::string app_id;  // names the indicator and its private icon folder
   std::vector<std::uint8_t> icon_png;
   std::string tooltip;
   std::vector<TrayMenuItem> items;

@@ -91,8 +91,8 @@ class WindowHost {
   // Runs a script in the window's page; errors of the script are not reported back.
   virtual void eval(const std::string& label, const std::string& script) = 0;
 
-  virtual void emit(const std::string& event, const nlohmann::json& payload) = 0;
-  virtual void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) = 0;
+  virtual void emit(const std::string& event, const nlohmann::ordered_json& payload) = 0;
+  virtual void emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) = 0;
 
   // Hears events that pages emit (to everyone or to the back end).
   virtual ListenerId listen(const std::string& event, std::function<void(const nlohmann::json&)> handler) = 0;

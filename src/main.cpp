@@ -1,5 +1,4 @@
 // Vantorel: start-up and wiring of the shell, the commands and the setup hook.
-#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,20 +21,22 @@
 #include "platform/linux/x11_screen_pointer.h"
 #include "platform/linux/x11_frame_grabber.h"
 #include "src/annotated_encoder/annotated_encoder_commands.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "platform/resource_directory.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/capture_core.h"
+#include "src/capture/png_codec.h"
 #include "src/capture/excluding_source.h"
 #include "src/eyedropper/eyedropper_commands.h"
 #include "src/gif_recorder/gif_commands.h"
 #include "src/image_export/export_commands.h"
 #include "src/jump_list/jump_list.h"
 #include "src/lib/app_state.h"
-#include "src/lib/autostart.h"
+#include "platform/linux/xdg/autostart.h"
 #include "src/lib/command.h"
 #include "src/lib/command_table.h"
 #include "src/lib/general_commands.h"
+#include "src/lib/host_config.h"
 #include "src/lib/launch_actions.h"
 #include "src/lib/log.h"
 #include "src/lib/permissions.h"
@@ -50,6 +51,7 @@
 #include "src/native_recorder/microphone.h"
 #include "src/native_recorder/native_recorder_commands.h"
 #include "src/ocr/ocr_commands.h"
+#include "src/lib/vocabulary.h"
 
 namespace vantorel {
 namespace {
@@ -64,8 +66,7 @@ Options parse_options(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) o.automation = true;
   }
-  // Development only: main's pages come from the Vite dev server (npm run dev) instead of the assets.
-  if (const char* dev = std::getenv("VANTOREL_DEV_URL"); dev && *dev) o.dev_url = dev;
+  o.dev_url = dev_url_from_environment();
   return o;
 }
 
@@ -77,25 +78,19 @@ std::string working_directory() {
 
 // The tray wants an encoded image; the context carries the icon as raw RGBA.
 std::vector<std::uint8_t> icon_png(const context::AppContext& ctx) {
-  std::vector<std::uint8_t> out;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(ctx.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 16, 16, 64, nullptr,
-                                               nullptr);
-  gchar* buffer = nullptr;
-  gsize size = 0;
-  if (pixbuf && gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr)) {
-    out.assign(reinterpret_cast<std::uint8_t*>(buffer), reinterpret_cast<std::uint8_t*>(buffer) + size);
-    g_free(buffer);
+  platform::RgbaImage icon;
+  icon.width = 16;
+  icon.height = 16;
+  icon.pixels.assign(ctx.icon_rgba.begin(), ctx.icon_rgba.end());
+  try {
+    return capture::encode_png(icon, false);
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("The tray icon could not be encoded: ") + e.what());
+    return {};
   }
-  if (pixbuf) g_object_unref(pixbuf);
-  return out;
 }
 
 int run(int argc, char** argv) {
-  // The taskbar identity: program name and window class, which the desktop entry's
-  // StartupWMClass names too. The class is set after GTK's start, which would otherwise
-  // capitalise it from the program name.
-  g_set_prgname("com.vantorel.app");
-
   const Options options = parse_options(argc, argv);
   const std::vector<std::string> args(argv, argv + argc);
 
@@ -111,17 +106,18 @@ int run(int argc, char** argv) {
   // or log line of its own. WebDriver sessions are separate apps under test.
   if (!options.automation && hand_over_to_running_instance(args, working_directory())) return 0;
 
-  if (!gtk_init_check(&argc, &argv)) {
+  // The taskbar identity: program name and window class, which the desktop entry's
+  // StartupWMClass names too.
+  if (!platform::start_gtk(argc, argv, kAppId)) {
     std::fprintf(stderr, "error while running the application: cannot open the display\n");
     return 1;
   }
-  gdk_set_program_class("com.vantorel.app");
 
   platform::ShellOptions shell_options;
   shell_options.identifier = app_context->config.identifier;
   shell_options.automation = options.automation;
   shell_options.dev_url = options.dev_url;
-  platform::GtkShell shell(*app_context, shell_options);
+  platform::GtkShell shell(host_config_from(*app_context), shell_options);
   // The web process takes longest to come up: start main's page now and build the rest meanwhile.
   shell.create_configured_windows();
 
@@ -140,10 +136,11 @@ int run(int argc, char** argv) {
 
   const platform::NativeAccess native{
       [&shell](const std::function<void()>& fn) { shell.run_on_ui(fn); },
+      [&shell](std::function<void()> fn) { shell.post_to_ui(std::move(fn)); },
       [&shell](const std::string& label) { return shell.native_window(label); },
       [&shell](const std::string& label) { return shell.native_view(label); },
   };
-  XdgAutostart autostart;
+  platform::XdgAutostart autostart{std::string(kAppId)};
   platform::LinuxDesktop desktop;
   platform::GtkWorkArea work_area(native);
   platform::WebKitPrinter printer(native);
@@ -156,9 +153,8 @@ int run(int argc, char** argv) {
   CommandRegistry commands;
   GeneralServices general{autostart, desktop, work_area, printer};
   register_all_commands(commands, general);
-  register_capture_commands(commands);
   register_scrolling_capture_commands(commands, {platform::make_x11_desktop_windows(), [](const platform::RgbaImage& img) {
-                                                   return CaptureResult{capture::base64_encode(capture::encode_png(img, false)),
+                                                   return CaptureResult{vantorel::base64_encode(capture::encode_png(img, false)),
                                                                         img.width, img.height};
                                                  }});
   register_eyedropper_commands(commands, {shell, clipboard, platform::make_x11_screen_source(),
@@ -177,7 +173,7 @@ int run(int argc, char** argv) {
                    return annotated_encoder::in_recordings_folder(path, std::filesystem::temp_directory_path()) ||
                           permissions.admit_path("annotated-export", path).has_value();
                  },
-                 [](std::string_view text) { return capture::base64_decode(text); }});
+                 [](std::string_view text) { return vantorel::base64_decode(text); }});
   register_ocr_commands(commands, platform::resource_directory);
   register_image_export_commands(commands);
 

@@ -19,7 +19,7 @@
 
 #include "platform/fakes/fake_window_host.h"
 #include "platform/linux/x11_screen.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/capture_core.h"
 #include "src/lib/log.h"
 #include "src/overlay/region_selection.h"
@@ -128,7 +128,7 @@ int fullscreen(int runs, const char* out) {
   vantorel::CaptureResult last;
   core.capture_fullscreen();  // warm-up: first connection, page faults
   const Timing t = time_runs(runs, [&] { last = core.capture_fullscreen(); });
-  const auto png = vantorel::capture::base64_decode(last.data);
+  const auto png = vantorel::base64_decode(last.data);
   std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
                                                static_cast<std::streamsize>(png.size()));
   std::printf("%.1f %.1f %zu\n", t.median, t.min, png.size());

@@ -32,7 +32,7 @@
 #include "ocr_engine/pipeline_builder.h"
 #include "ocr_engine/reading_order.h"
 #include "ocr_engine/region_crop.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/ocr/ocr_worker.h"
 
 using namespace vantorel::ocr;
@@ -252,7 +252,7 @@ int run_worker(const std::string& image_path, const std::string& out_path, int r
     const std::string bytes = slurp(image_path);
     const std::string data_url =
         "data:image/png;base64," +
-        vantorel::capture::base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        vantorel::base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     const vantorel::ocr::ResourceDirectory resources = [](std::string&) {
         return std::optional<std::string>(VANTOREL_REPO_ROOT);  // <root>/resources/ocr
     };

@@ -12,7 +12,7 @@
 #include "platform/fakes/fake_window_host.h"
 #include "platform/linux/x11_desktop_windows.h"
 #include "platform/linux/x11_screen_pointer.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/png_codec.h"
 #include "src/eyedropper/sampler.h"
 #include "src/scrolling_capture/scroll_loop.h"
@@ -162,7 +162,7 @@ void bench_scrolling(testing::XvfbServer& server) {
   const auto png = capture::encode_png(*state.stitched, false);
   const double png_ms = ms_since(t);
   t = Clock::now();
-  const auto b64 = capture::base64_encode(png);
+  const auto b64 = vantorel::base64_encode(png);
   const double b64_ms = ms_since(t);
   std::printf("  PNG encode of the %ux%u result: %.1f ms (%.1f MB), base64 %.1f ms (once per capture)\n",
               state.stitched->width, state.stitched->height, png_ms, png.size() / 1e6, b64_ms);

@@ -65,6 +65,7 @@ RgbaImage FakeScreen::grab_fast(const ScreenRect& rect, std::stop_token stop) {
     cv.wait(lock, stop, [] { return false; });
     throw ScreenError("grab stopped");
   }
+  if (fast_error && fast_error_is_border) throw BorderModeUnsupported(*fast_error);
   if (fast_error) throw ScreenError(*fast_error);
   return copy(rect);
 }

@@ -19,6 +19,7 @@ class FakeScreen : public ScreenSource {
   std::vector<ScreenMonitor> monitor_list;
   std::optional<std::string> monitors_error;  // monitors() throws this text
   std::optional<std::string> fast_error;      // grab_fast throws this text
+  bool fast_error_is_border = false;          // ... as BorderModeUnsupported
   std::optional<std::string> plain_error;     // grab_plain throws this text
   bool fast_available = true;
   bool hang_fast = false;  // grab_fast blocks until its stop is requested

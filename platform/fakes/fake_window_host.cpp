@@ -179,7 +179,7 @@ void FakeWindowHost::eval(const std::string& label, const std::string& script) {
   record("eval " + label);
 }
 
-void FakeWindowHost::emit(const std::string& event, const nlohmann::json& payload) {
+void FakeWindowHost::emit(const std::string& event, const nlohmann::ordered_json& payload) {
   Emitted e{event, payload, std::nullopt};
   {
     std::lock_guard lock(mutex_);
@@ -189,7 +189,7 @@ void FakeWindowHost::emit(const std::string& event, const nlohmann::json& payloa
   if (on_emit) on_emit(e);
 }
 
-void FakeWindowHost::emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) {
+void FakeWindowHost::emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) {
   Emitted e{event, payload, label};
   {
     std::lock_guard lock(mutex_);

@@ -25,7 +25,7 @@ class FakeWindowHost : public WindowHost {
   };
   struct Emitted {
     std::string event;
-    nlohmann::json payload;
+    nlohmann::ordered_json payload;
     std::optional<std::string> target;
   };
 
@@ -71,8 +71,8 @@ class FakeWindowHost : public WindowHost {
   void set_excluded_from_capture(const std::string& label, bool excluded) override;
   bool excluded_from_capture(const std::string& label) override;
   void eval(const std::string& label, const std::string& script) override;
-  void emit(const std::string& event, const nlohmann::json& payload) override;
-  void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) override;
+  void emit(const std::string& event, const nlohmann::ordered_json& payload) override;
+  void emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) override;
   ListenerId listen(const std::string& event, std::function<void(const nlohmann::json&)> handler) override;
   void unlisten(ListenerId id) override;
   void on_close_requested(const std::string& label, std::function<bool()> handler) override;

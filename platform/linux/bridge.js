@@ -37,11 +37,24 @@
   // Pages of the app live on its own origin; a page from the development server reaches it across origins.
   var base = location.protocol === 'app:' ? '' : 'app://localhost';
 
+  var blobRefusal = new TypeError(String(window.__VANTOREL_BLOB_REFUSAL__ || 'Blob bodies cannot be sent to commands'));
+  function isBlobBody(body) {
+    return (typeof Blob !== 'undefined' && body instanceof Blob) || (typeof FormData !== 'undefined' && body instanceof FormData);
+  }
+
   function invoke(command, body, headers) {
+    if (isBlobBody(body)) return Promise.reject(blobRefusal);
+    var sent = {};
+    var given = headers || { 'Content-Type': 'application/json' };
+    Object.keys(given).forEach(function (k) { sent[k] = given[k]; });
+    // The host runs commands only for requests that carry this header, which a form cannot set.
+    sent['x-vantorel-invoke'] = '1';
+    // Binary bodies announce their length, so the host can read them into one buffer of that size.
+    if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) sent['x-vantorel-length'] = String(body.byteLength);
     return fetch(base + '/__vantorel/invoke/' + encodeURIComponent(command), {
       method: 'POST',
       body: body === null || body === undefined ? '{}' : body,
-      headers: headers || { 'Content-Type': 'application/json' },
+      headers: sent,
     }).then(function (res) {
       return res.text().then(function (text) {
         if (res.ok) return text.length ? JSON.parse(text) : null;

@@ -4,11 +4,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
-#include "context/app_context.h"
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "platform/capture_exclusion.h"
+#include "platform/host_config.h"
 #include "platform/window_host.h"
-#include "src/lib/command.h"
+#include "platform/transport.h"
 
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
@@ -16,7 +22,7 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace vantorel::platform {
 
 struct ShellOptions {
-  std::string identifier = "com.vantorel.app";
+  std::string identifier;    // names the folders of the web data and cache
   std::string dev_url;       // when set, main's pages come from this server instead of the assets
   bool automation = false;   // WebKitWebDriver drives the app: views are made on its request
 };
@@ -26,9 +32,13 @@ using CommandSink = std::function<bool(CommandRequest, Responder)>;
 // Checked before a plug-in command runs; an error text refuses it.
 using PluginGate = std::function<std::optional<std::string>(const CommandRequest&)>;
 
+// Starts GTK under the app's identity: the program name and the window class (set after GTK's
+// start, which would otherwise capitalise it from the program name). False without a display.
+bool start_gtk(int& argc, char**& argv, std::string_view app_id);
+
 class GtkShell final : public WindowHost, public CaptureExclusion {
  public:
-  GtkShell(const context::AppContext& context, ShellOptions options);
+  GtkShell(HostConfig config, ShellOptions options);
   ~GtkShell() override;
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
@@ -72,8 +82,8 @@ class GtkShell final : public WindowHost, public CaptureExclusion {
   // a grab that they would appear in is made.
   std::function<void()> withdraw_excluded(const ScreenRect& area) override;
   void eval(const std::string& label, const std::string& script) override;
-  void emit(const std::string& event, const nlohmann::json& payload) override;
-  void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) override;
+  void emit(const std::string& event, const nlohmann::ordered_json& payload) override;
+  void emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) override;
   ListenerId listen(const std::string& event, std::function<void(const nlohmann::json&)> handler) override;
   void unlisten(ListenerId id) override;
   void on_close_requested(const std::string& label, std::function<bool()> handler) override;

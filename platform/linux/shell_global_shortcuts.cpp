@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/linux/shell_services.h"
+#include "platform/linux/x_error_trap.h"
 
 namespace vantorel::platform {
 
@@ -99,20 +100,6 @@ std::pair<unsigned, KeySym> parse_accelerator(const std::string& text) {
   return {mods, sym};
 }
 
-// X errors arrive through one process-wide handler; while we grab, ours catches the errors of our
-// own connection and hands every other connection's errors to the handler it replaced.
-Display* g_trap_display = nullptr;
-int g_trapped_error = 0;
-XErrorHandler g_previous_handler = nullptr;
-
-int trap_errors(Display* d, XErrorEvent* e) {
-  if (d == g_trap_display) {
-    if (g_trapped_error == 0) g_trapped_error = e->error_code;
-    return 0;
-  }
-  return g_previous_handler != nullptr ? g_previous_handler(d, e) : 0;
-}
-
 }  // namespace
 
 struct X11GlobalShortcuts::Impl {
@@ -159,20 +146,14 @@ struct X11GlobalShortcuts::Impl {
     const Combination c = combination(accelerator);
     if (grabs.count(c) != 0) throw std::runtime_error("shortcut " + accelerator + " is already registered");
     const Window root = DefaultRootWindow(display);
-    XSync(display, False);
-    g_trap_display = display;
-    g_trapped_error = 0;
-    g_previous_handler = XSetErrorHandler(trap_errors);
+    XErrorTrap trap(display);
     for (unsigned extra : kLockVariants)
       XGrabKey(display, c.keycode, c.modifiers | extra, root, True, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    const int error = g_trapped_error;
+    const int error = trap.finish();
     if (error != 0) {
       for (unsigned extra : kLockVariants) XUngrabKey(display, c.keycode, c.modifiers | extra, root);
       XSync(display, False);
     }
-    XSetErrorHandler(g_previous_handler);
-    g_trap_display = nullptr;
     if (error == BadAccess) throw std::runtime_error("shortcut " + accelerator + " is already registered by another application");
     if (error != 0) throw std::runtime_error("shortcut " + accelerator + " could not be registered (X error " + std::to_string(error) + ")");
     grabs[c] = Grab{accelerator, std::move(on_event), false};
@@ -244,9 +225,11 @@ X11GlobalShortcuts::X11GlobalShortcuts(const char* display_name) : impl_(std::ma
     s.open_error = "global shortcuts need an X display";
     return;
   }
+  trap_errors_of(s.display);
   // Without this a held key repeats as release/press pairs and would raise its event again and again.
   XkbSetDetectableAutoRepeat(s.display, True, nullptr);
   if (::pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    stop_trapping(s.display);
     XCloseDisplay(s.display);
     s.display = nullptr;
     s.open_error = "global shortcuts could not start";
@@ -265,6 +248,7 @@ X11GlobalShortcuts::~X11GlobalShortcuts() {
   const char b = 1;
   [[maybe_unused]] auto w = ::write(s.wake[1], &b, 1);
   s.thread.join();
+  stop_trapping(s.display);
   XCloseDisplay(s.display);
   ::close(s.wake[0]);
   ::close(s.wake[1]);

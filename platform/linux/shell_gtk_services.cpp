@@ -2,7 +2,6 @@
 #include <gio/gio.h>
 
 #include <cstring>
-#include <future>
 #include <stdexcept>
 
 #include "platform/linux/shell_services.h"
@@ -22,33 +21,6 @@ std::string take_error(GError* error) {
 }
 
 }  // namespace
-
-void run_on_gtk_thread(const std::function<void()>& fn) {
-  GMainContext* context = g_main_context_default();
-  if (g_main_context_is_owner(context)) {
-    fn();
-    return;
-  }
-  struct Call {
-    const std::function<void()>* fn;
-    std::promise<void> done;
-  } call{&fn, {}};
-  auto finished = call.done.get_future();
-  g_main_context_invoke(
-      context,
-      [](gpointer data) -> gboolean {
-        auto* c = static_cast<Call*>(data);
-        try {
-          (*c->fn)();
-          c->done.set_value();
-        } catch (...) {
-          c->done.set_exception(std::current_exception());
-        }
-        return G_SOURCE_REMOVE;
-      },
-      &call);
-  finished.get();
-}
 
 // ---- file manager and opener -------------------------------------------------------------------
 
@@ -110,28 +82,20 @@ std::optional<WorkArea> GtkWorkArea::work_area_of(const std::string& label) {
 // ---- printing ----------------------------------------------------------------------------------
 
 void WebKitPrinter::print_page(const std::string& label) {
-  std::string failure;
+  WebKitWebView* view = nullptr;
   access_.run_on_ui([&] {
-    WebKitWebView* view = access_.web_view(label);
-    if (view == nullptr) {
-      failure = "web view not found";
-      return;
-    }
-    // The dialog runs from an idle callback so that the command answers without waiting for it.
-    g_object_ref(view);
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-          auto* v = static_cast<WebKitWebView*>(data);
-          WebKitPrintOperation* op = webkit_print_operation_new(v);
-          GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(v));
-          webkit_print_operation_run_dialog(op, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
-          g_object_unref(op);
-          g_object_unref(v);
-          return G_SOURCE_REMOVE;
-        },
-        view);
+    view = access_.web_view(label);
+    if (view != nullptr) g_object_ref(view);
   });
-  if (!failure.empty()) throw std::runtime_error(failure);
+  if (view == nullptr) throw std::runtime_error("web view not found");
+  // Posted from the calling thread, so the command answers without waiting for the dialog.
+  access_.post_to_ui([view] {
+    WebKitPrintOperation* op = webkit_print_operation_new(view);
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    webkit_print_operation_run_dialog(op, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+    g_object_unref(op);
+    g_object_unref(view);
+  });
 }
 
 // ---- dialogs -----------------------------------------------------------------------------------
@@ -340,7 +304,7 @@ bool AppIndicatorTray::create(TraySpec spec) {
   auto state = std::make_unique<State>();
   state->spec = std::move(spec);
   // The indicator takes icons by file: the PNG goes into a private folder of our own.
-  gchar* dir = g_build_filename(g_get_user_runtime_dir(), "com.vantorel.app", "tray", nullptr);
+  gchar* dir = g_build_filename(g_get_user_runtime_dir(), state->spec.app_id.c_str(), "tray", nullptr);
   state->icon_dir = dir;
   g_free(dir);
   if (g_mkdir_with_parents(state->icon_dir.c_str(), 0700) != 0) return false;
@@ -351,7 +315,7 @@ bool AppIndicatorTray::create(TraySpec spec) {
   bool created = false;
   State* s = state.get();
   access_.run_on_ui([&] {
-    s->indicator = app_indicator_new("com.vantorel.app", "vantorel-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    s->indicator = app_indicator_new(s->spec.app_id.c_str(), "vantorel-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_icon_theme_path(s->indicator, s->icon_dir.c_str());
     app_indicator_set_icon_full(s->indicator, "vantorel-tray", s->spec.tooltip.c_str());
     app_indicator_set_title(s->indicator, s->spec.tooltip.c_str());

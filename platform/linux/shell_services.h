@@ -19,17 +19,16 @@
 
 namespace vantorel::platform {
 
-// What these services need from the window host. `run_on_ui` runs a function on the GTK main
-// thread and waits (at once when already there); the lookups are called on that thread and
-// answer nullptr for an unknown label.
+// What these services need from the window host, whose door to the GTK main thread they share.
+// `run_on_ui` runs a function there and waits (at once when already there); `post_to_ui` queues
+// one without waiting. The lookups are called on that thread and answer nullptr for an unknown
+// label.
 struct NativeAccess {
   std::function<void(const std::function<void()>&)> run_on_ui;
+  std::function<void(std::function<void()>)> post_to_ui;
   std::function<GtkWindow*(const std::string&)> window;
   std::function<WebKitWebView*(const std::string&)> web_view;
 };
-
-// Runs `fn` on the GTK main thread and waits; runs it at once when already there.
-void run_on_gtk_thread(const std::function<void()>& fn);
 
 class LinuxDesktop final : public Desktop {
  public:

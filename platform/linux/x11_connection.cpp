@@ -1,37 +1,11 @@
 #include "platform/linux/x11_connection.h"
 
+#include "platform/linux/x_error_trap.h"
+
 #include <algorithm>
-#include <mutex>
-#include <map>
-#include <set>
 
 namespace vantorel::platform::x11 {
 namespace {
-
-// X errors arrive through one process-wide handler. Ours keeps the errors of our connections
-// (per connection, read back by sync_errors) and hands the rest to the handler it replaced.
-struct Registry {
-  std::mutex mutex;
-  std::set<Display*> ours;
-  std::map<Display*, int> first_error;
-};
-Registry& registry() {
-  static Registry* r = new Registry;  // never destroyed: connections may close during exit
-  return *r;
-}
-XErrorHandler g_previous = nullptr;
-
-int on_error(Display* dpy, XErrorEvent* event) {
-  {
-    std::lock_guard lock(registry().mutex);
-    if (registry().ours.count(dpy) != 0) {
-      auto& slot = registry().first_error[dpy];
-      if (slot == 0) slot = event->error_code;
-      return 0;
-    }
-  }
-  return g_previous != nullptr ? g_previous(dpy, event) : 0;
-}
 
 unsigned shift_of(unsigned long mask) {
   unsigned s = 0;
@@ -57,30 +31,17 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 }  // namespace
 
 Connection::Connection(const std::optional<std::string>& display_name) {
-  static std::once_flag once;
-  std::call_once(once, [] { g_previous = XSetErrorHandler(on_error); });
   dpy_ = XOpenDisplay(display_name ? display_name->c_str() : nullptr);
   if (dpy_ == nullptr) throw ScreenError("Cannot open the X display");
-  std::lock_guard lock(registry().mutex);
-  registry().ours.insert(dpy_);
+  trap_errors_of(dpy_);
 }
 
 Connection::~Connection() {
+  stop_trapping(dpy_);
   XCloseDisplay(dpy_);
-  std::lock_guard lock(registry().mutex);
-  registry().ours.erase(dpy_);
-  registry().first_error.erase(dpy_);
 }
 
-int Connection::sync_errors() {
-  XSync(dpy_, False);
-  std::lock_guard lock(registry().mutex);
-  auto it = registry().first_error.find(dpy_);
-  if (it == registry().first_error.end()) return 0;
-  const int code = it->second;
-  registry().first_error.erase(it);
-  return code;
-}
+int Connection::sync_errors() { return take_x_errors(dpy_); }
 
 void blit_to_rgba(XImage* img, RgbaImage& out, std::uint32_t dx, std::uint32_t dy) {
   blit_rows(img, out, dx, dy, 0, static_cast<std::uint32_t>(img->height));

@@ -1,5 +1,7 @@
 #include "platform/linux/x11_frame_grabber.h"
 
+#include "platform/linux/x_error_trap.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -17,30 +19,6 @@
 
 namespace vantorel::platform {
 namespace {
-
-// Errors on a grabber's connection are recorded instead of ending the process; other displays'
-// errors go to whichever handler was there before.
-std::atomic<Display*> g_quiet_display[8];
-XErrorHandler g_previous = nullptr;
-thread_local int t_error = 0;
-
-int on_error(Display* dpy, XErrorEvent* e) {
-  for (auto& slot : g_quiet_display)
-    if (slot.load() == dpy) {
-      if (t_error == 0) t_error = e->error_code;
-      return 0;
-    }
-  return g_previous != nullptr ? g_previous(dpy, e) : 0;
-}
-
-void quiet(Display* dpy, bool on) {
-  static std::once_flag once;
-  std::call_once(once, [] { g_previous = XSetErrorHandler(on_error); });
-  for (auto& slot : g_quiet_display) {
-    Display* expected = on ? nullptr : dpy;
-    if (slot.compare_exchange_strong(expected, on ? dpy : nullptr)) return;
-  }
-}
 
 // Composites the pointer image (premultiplied ARGB, one `unsigned long` per pixel) onto a BGRA
 // frame whose top-left corner is (ox, oy) on the screen.
@@ -72,7 +50,7 @@ class X11FrameGrabber : public FrameGrabber {
   explicit X11FrameGrabber(const std::optional<std::string>& name) {
     dpy_ = XOpenDisplay(name ? name->c_str() : nullptr);
     if (dpy_ == nullptr) throw ScreenError("Cannot open the display");
-    quiet(dpy_, true);
+    trap_errors_of(dpy_);
     int major = 0, minor = 0;
     Bool pixmaps = False;
     // A recording needs the shared-memory path: plain XGetImage takes ~60 ms a frame.
@@ -118,12 +96,9 @@ class X11FrameGrabber : public FrameGrabber {
     if (rect.width == 0 || rect.height == 0) return;
     ensure_image(rect.width, rect.height);
     // XShmGetImage waits for its reply, and an error arrives in its place: no extra round trips.
-    t_error = 0;
+    forget_x_errors();
     const Bool ok = XShmGetImage(dpy_, DefaultRootWindow(dpy_), image_, rect.x, rect.y, AllPlanes);
-    if (!ok || t_error != 0) {
-      t_error = 0;
-      throw ScreenError("XShmGetImage failed");
-    }
+    if (const int err = take_x_errors_unsynced(); !ok || err != 0) throw ScreenError("XShmGetImage failed");
     const std::size_t row = static_cast<std::size_t>(rect.width) * 4;
     if (image_->bits_per_pixel != 32) throw ScreenError("Screen recording needs a 24- or 32-bit screen");
     for (std::uint32_t y = 0; y < rect.height; ++y)
@@ -158,14 +133,12 @@ class X11FrameGrabber : public FrameGrabber {
     }
     shm_.shmaddr = image_->data = static_cast<char*>(addr);
     shm_.readOnly = False;
-    XSync(dpy_, False);
-    t_error = 0;
+    XErrorTrap trap(dpy_);
     XShmAttach(dpy_, &shm_);
-    XSync(dpy_, False);
+    const int attach_error = trap.finish();
     // Marked for removal at once: the segment goes with its last user, even after a crash.
     shmctl(shm_.shmid, IPC_RMID, nullptr);
-    if (t_error != 0) {
-      t_error = 0;
+    if (attach_error != 0) {
       shmdt(shm_.shmaddr);
       shm_.shmaddr = nullptr;
       release_image();
@@ -195,7 +168,7 @@ class X11FrameGrabber : public FrameGrabber {
     if (dpy_ == nullptr) return;
     release_image();
     XCloseDisplay(dpy_);
-    quiet(dpy_, false);
+    stop_trapping(dpy_);
     dpy_ = nullptr;
   }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/x11_pointer.h"
 
+#include "platform/linux/x_error_trap.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -10,7 +12,10 @@ namespace {
 class X11Pointer : public PointerSource {
  public:
   ~X11Pointer() override {
-    if (display_) XCloseDisplay(display_);
+    if (display_) {
+      stop_trapping(display_);
+      XCloseDisplay(display_);
+    }
   }
 
   std::optional<PointerImage> pointer() override {
@@ -45,8 +50,10 @@ class X11Pointer : public PointerSource {
     tried_ = true;
     display_ = XOpenDisplay(nullptr);
     if (!display_) return false;
+    trap_errors_of(display_);
     int event_base = 0, error_base = 0;
     if (!XFixesQueryExtension(display_, &event_base, &error_base)) {
+      stop_trapping(display_);
       XCloseDisplay(display_);
       display_ = nullptr;
       return false;

@@ -1,5 +1,5 @@
 #include "platform/linux/x11_screen.h"
-
+#include "platform/linux/x_error_trap.h"
 #include "platform/linux/x11_connection.h"
 
 #include <X11/Xlib.h>
@@ -22,56 +22,13 @@
 namespace vantorel::platform {
 namespace {
 
-// Xlib's own error handler ends the process. Ours records errors of our connections for the
-// thread that caused them (each connection belongs to one thread) and hands every other
-// display's errors to whatever handler was installed before.
-// Never destroyed: connections may close during the process's static destruction.
-struct OurDisplays {
-  std::mutex mutex;
-  std::set<Display*> set;
-};
-OurDisplays& our_displays() {
-  static OurDisplays* displays = new OurDisplays;
-  return *displays;
-}
-XErrorHandler g_previous_handler = nullptr;
-thread_local int t_last_error = 0;
-
-int on_x_error(Display* dpy, XErrorEvent* event) {
-  bool ours = false;
-  {
-    std::lock_guard lock(our_displays().mutex);
-    ours = our_displays().set.count(dpy) != 0;
-  }
-  if (ours) {
-    if (t_last_error == 0) t_last_error = event->error_code;
-    return 0;
-  }
-  return g_previous_handler != nullptr ? g_previous_handler(dpy, event) : 0;
-}
-
-void install_error_handler() {
-  static std::once_flag once;
-  std::call_once(once, [] { g_previous_handler = XSetErrorHandler(on_x_error); });
-}
-
-std::string x_error_text(Display* dpy, int code) {
-  char buf[256] = {0};
-  XGetErrorText(dpy, code, buf, sizeof buf);
-  return buf;
-}
-
 // One thread's connection to one display.
 class Connection {
  public:
   explicit Connection(const std::optional<std::string>& name) {
-    install_error_handler();
     dpy_ = XOpenDisplay(name ? name->c_str() : nullptr);
     if (dpy_ == nullptr) return;
-    {
-      std::lock_guard lock(our_displays().mutex);
-      our_displays().set.insert(dpy_);
-    }
+    trap_errors_of(dpy_);
     int major = 0, minor = 0;
     Bool pixmaps = False;
     shm_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) == True;
@@ -91,25 +48,6 @@ class Connection {
  private:
   Display* dpy_ = nullptr;
   bool shm_ = false;
-};
-
-// Errors raised while a scope runs are collected instead of ending the process.
-class ErrorTrap {
- public:
-  explicit ErrorTrap(Display* dpy) : dpy_(dpy) {
-    XSync(dpy_, False);
-    t_last_error = 0;
-  }
-  // Waits for the server to answer everything sent so far and reports the first error, if any.
-  int finish() {
-    XSync(dpy_, False);
-    const int code = t_last_error;
-    t_last_error = 0;
-    return code;
-  }
-
- private:
-  Display* dpy_;
 };
 
 using x11::XImagePtr;
@@ -156,7 +94,7 @@ class ShmSegment {
     }
     info_.shmaddr = static_cast<char*>(addr);
     info_.readOnly = False;
-    ErrorTrap trap(dpy);
+    XErrorTrap trap(dpy);
     XShmAttach(dpy, &info_);
     const int err = trap.finish();
     // Marked for removal at once: the segment goes away with its last user, even after a crash.
@@ -186,9 +124,8 @@ class ShmSegment {
 Connection::~Connection() {
   if (dpy_ == nullptr) return;
   segment.reset();
+  stop_trapping(dpy_);
   XCloseDisplay(dpy_);
-  std::lock_guard lock(our_displays().mutex);
-  our_displays().set.erase(dpy_);
 }
 
 // An XImage header over memory it does not own (a segment).
@@ -271,7 +208,7 @@ class X11ScreenSource : public ScreenSource {
     }
     image.img->obdata = reinterpret_cast<char*>(c.segment->info());
     image.img->data = c.segment->info()->shmaddr;
-    ErrorTrap trap(dpy);
+    XErrorTrap trap(dpy);
     const Bool ok = XShmGetImage(dpy, c.root(), image.img, r.x, r.y, AllPlanes);
     const int err = trap.finish();
     if (!ok || err != 0) {
@@ -285,7 +222,7 @@ class X11ScreenSource : public ScreenSource {
     auto leased = lease();
     Connection& c = *leased;
     const ScreenRect r = clip(c, rect);
-    ErrorTrap trap(c.display());
+    XErrorTrap trap(c.display());
     XImagePtr img(XGetImage(c.display(), c.root(), r.x, r.y, r.width, r.height, AllPlanes, ZPixmap));
     const int err = trap.finish();
     if (!img || err != 0) {

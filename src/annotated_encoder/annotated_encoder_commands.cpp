@@ -23,7 +23,7 @@ nlohmann::json answer(F&& body) {
 void register_annotated_encoder_commands(CommandRegistry& registry, annotated_encoder::ExportPlatform platform) {
   auto exporter = std::make_shared<AnnotatedExport>(std::move(platform));
   registry.add({"start_annotated_encode", CommandMode::Async, [exporter](CommandContext& ctx) {
-                  const auto path = ctx.args.required<std::string>("outputPath");
+                  const auto path = ctx.args.required_path("outputPath");
                   const auto width = ctx.args.required<std::uint32_t>("width");
                   const auto height = ctx.args.required<std::uint32_t>("height");
                   const auto fps = ctx.args.required<std::uint32_t>("fps");

@@ -1,10 +1,9 @@
 #include "src/capture/capture_commands.h"
 
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/stitch.h"
-#include "src/capture/text.h"
+#include "src/lib/text.h"
 #include "src/lib/log.h"
-#include "src/overlay/overlay_commands.h"
 
 namespace vantorel::capture {
 
@@ -39,6 +38,10 @@ CaptureResult capture_all_monitors(CaptureCore& core) {
   const auto monitors = core.list_monitors();
   if (monitors.empty()) throw CaptureError("No monitors found");
   const BoundingBox box = bounding_box(monitors);
+  if (std::uint64_t{box.width} * box.height > kMaxCanvasPixels) {
+    throw CaptureError(cat("The monitors span ", box.width, "x", box.height,
+                           " pixels, more than one image can hold (at most ", kMaxCanvasPixels, " pixels)"));
+  }
   write_log("INFO", cat("Stitching ", monitors.size(), " monitors. Bounding box: ", box.width, "x", box.height, " at ",
                         box.min_x, ",", box.min_y));
   std::vector<std::optional<RgbaImage>> images(monitors.size());
@@ -68,7 +71,7 @@ namespace {
 
 // Runs a body with a core over the process's screen and turns capture failures into replies.
 template <typename F>
-nlohmann::json with_core(F&& body) {
+nlohmann::ordered_json with_core(F&& body) {
   try {
     const auto source = capture::screen_source();
     capture::CaptureCore core(*source);
@@ -107,7 +110,6 @@ void register_capture_commands(CommandRegistry& registry) {
   registry.add({"capture_all_monitors", CommandMode::Async, [](CommandContext&) {
                   return with_core([](capture::CaptureCore& core) { return to_json(capture::capture_all_monitors(core)); });
                 }});
-  overlay::register_overlay_commands(registry);
 }
 
 }  // namespace vantorel

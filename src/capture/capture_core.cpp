@@ -8,8 +8,8 @@
 #include <thread>
 #include <variant>
 
-#include "src/capture/base64.h"
-#include "src/capture/text.h"
+#include "src/lib/base64.h"
+#include "src/lib/text.h"
 #include "src/lib/log.h"
 
 namespace vantorel::capture {
@@ -26,7 +26,6 @@ void log_debug(const std::string& message) {
   if (verbose_logging()) write_log("DEBUG", message);
 }
 
-bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 bool fast_path_probe() {
   try {
@@ -150,14 +149,16 @@ CapturedFrame CaptureCore::capture_monitor_frame(std::uint64_t monitor_id, std::
   SnapshotRequest request{monitor, border, x, y, width, height, fast};
   std::string snapshot_error;
   std::optional<CapturedFrame> frame;
+  bool border_refused = false;
   try {
     frame = spawn_snapshot_capture(request);
+  } catch (const BorderModeRefused& e) {
+    snapshot_error = e.what();
+    border_refused = true;
   } catch (const CaptureError& e) {
     snapshot_error = e.what();
   }
-  if (!frame && border == BorderMode::Borderless &&
-      (contains(snapshot_error, "BorderConfigUnsupported") || contains(snapshot_error, "Toggling the capture border") ||
-       contains(snapshot_error, "capture border"))) {
+  if (!frame && border == BorderMode::Borderless && border_refused) {
     log_display("INFO", cat("border error \u2014 retrying with ", border_mode_name(BorderMode::SystemDefault)));
     request.border = BorderMode::SystemDefault;
     try {
@@ -222,9 +223,9 @@ namespace {
 struct SnapshotChannel {
   std::mutex mutex;
   std::condition_variable cv;
-  std::optional<std::variant<CapturedFrame, std::string>> message;
+  std::optional<std::variant<CapturedFrame, std::exception_ptr>> message;
 
-  void send(std::variant<CapturedFrame, std::string> m) {
+  void send(std::variant<CapturedFrame, std::exception_ptr> m) {
     {
       std::lock_guard lock(mutex);
       if (!message) message = std::move(m);
@@ -275,7 +276,7 @@ void snapshot_thread(std::stop_token stop, platform::ScreenSource& screen, Snaps
   } catch (const std::exception& e) {
     if (stop.stop_requested()) return;  // the waiter has gone; nobody reads an error now
     write_log("ERROR", cat("SnapshotHandler::start failed: ", e.what()));
-    channel.send(std::string(e.what()));
+    channel.send(std::current_exception());
   }
 }
 
@@ -283,7 +284,7 @@ void snapshot_thread(std::stop_token stop, platform::ScreenSource& screen, Snaps
 
 CapturedFrame CaptureCore::spawn_snapshot_capture(const SnapshotRequest& request) {
   SnapshotChannel channel;
-  std::optional<std::variant<CapturedFrame, std::string>> message;
+  std::optional<std::variant<CapturedFrame, std::exception_ptr>> message;
   {
     std::jthread worker(
         [this, &request, &channel](std::stop_token stop) { snapshot_thread(stop, screen_, request, channel); });
@@ -297,7 +298,15 @@ CapturedFrame CaptureCore::spawn_snapshot_capture(const SnapshotRequest& request
     write_log("ERROR", "Snapshot timeout after 5s");
     throw CaptureError("Snapshot timeout after 5s");
   }
-  if (auto* text = std::get_if<std::string>(&*message)) throw CaptureError(*text);
+  if (auto* failure = std::get_if<std::exception_ptr>(&*message)) {
+    try {
+      std::rethrow_exception(*failure);
+    } catch (const platform::BorderModeUnsupported& e) {
+      throw BorderModeRefused(e.what());
+    } catch (const std::exception& e) {
+      throw CaptureError(e.what());
+    }
+  }
   return std::move(std::get<CapturedFrame>(*message));
 }
 

@@ -20,6 +20,12 @@ class CaptureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The screen refused the border mode that was asked for; the grab may be retried without it.
+class BorderModeRefused : public CaptureError {
+ public:
+  using CaptureError::CaptureError;
+};
+
 // The process's screen, set once by main (the Linux source) or by a test (a fake). Setting a
 // source also calls tune_allocator_for_captures().
 void set_screen_source(std::shared_ptr<platform::ScreenSource> source);

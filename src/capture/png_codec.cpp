@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "src/capture/parallel.h"
+#include "src/lib/parallel.h"
 
 namespace vantorel::capture {
 namespace {

@@ -14,8 +14,8 @@ BoundingBox bounding_box(const std::vector<MonitorInfo>& monitors) {
   }
   if (monitors.empty()) return {};
   return {static_cast<std::int32_t>(min_x), static_cast<std::int32_t>(min_y),
-          static_cast<std::uint32_t>(std::max<std::int64_t>(1, max_x - min_x)),
-          static_cast<std::uint32_t>(std::max<std::int64_t>(1, max_y - min_y))};
+          static_cast<std::uint32_t>(std::clamp<std::int64_t>(max_x - min_x, 1, UINT32_MAX)),
+          static_cast<std::uint32_t>(std::clamp<std::int64_t>(max_y - min_y, 1, UINT32_MAX))};
 }
 
 void blend_pixel(const std::uint8_t* src, std::uint8_t* dst) {

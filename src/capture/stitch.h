@@ -18,7 +18,12 @@ struct BoundingBox {
   std::uint32_t height = 1;
 };
 
-// The smallest rectangle holding every monitor; at least 1 x 1. The list must not be empty.
+// A picture of the whole desktop larger than this is refused: 16384 x 16384, a gibibyte of RGBA,
+// far above any real arrangement of monitors.
+inline constexpr std::uint64_t kMaxCanvasPixels = 16384ull * 16384ull;
+
+// The smallest rectangle holding every monitor; at least 1 x 1, each side at most UINT32_MAX.
+// The list must not be empty.
 BoundingBox bounding_box(const std::vector<MonitorInfo>& monitors);
 
 // Source-over on straight alpha, channels scaled to 0..1 and the result truncated back to 0..255.

@@ -89,8 +89,8 @@ void register_gif_commands(CommandRegistry& registry, std::shared_ptr<platform::
                   });
                 }});
   registry.add({"save_recorded_file", CommandMode::Async, [](CommandContext& ctx) -> nlohmann::json {
-                  const auto src = ctx.args.required<std::string>("srcPath");
-                  const auto dst = ctx.args.required<std::string>("dstPath");
+                  const auto src = ctx.args.required_path("srcPath");
+                  const auto dst = ctx.args.required_path("dstPath");
                   std::error_code ec;
                   save_recorded_file(src, dst, std::filesystem::temp_directory_path(ec));
                   return nullptr;

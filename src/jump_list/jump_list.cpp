@@ -2,21 +2,25 @@
 
 #include <iostream>
 
-#include "src/jump_list/desktop_entry.h"
+#include "platform/linux/xdg/desktop_entry.h"
+#include "src/lib/launch_actions.h"
 
 namespace vantorel::jump_list {
 
+using namespace platform::xdg;
+
 const std::vector<JumpTask>& jump_tasks() {
-  static const std::vector<JumpTask> tasks{
-      {"show", "Show Window", "--action=show"},
-      {"capture-full", "Capture Fullscreen", "--action=capture_full"},
-      {"capture-rect", "Capture Custom", "--action=capture_rect"},
-      {"capture-circle", "Capture Circle", "--action=capture_circle"},
-      {"capture-lasso", "Capture Freeform", "--action=capture_lasso"},
-      {"capture-scroll", "Capture Scrolling", "--action=capture_scroll"},
-      {"record-gif", "Record GIF", "--action=record_gif"},
-      {"record-video", "Record Video", "--action=record_video"},
-  };
+  static const std::vector<JumpTask> tasks = [] {
+    static std::vector<std::string> arguments;  // the views below point into these
+    const auto& actions = launch_actions();
+    arguments.reserve(actions.size());
+    std::vector<JumpTask> out;
+    for (const auto& a : actions) {
+      arguments.push_back("--action=" + std::string(a.id));
+      out.push_back({a.desktop_key, a.title, arguments.back()});
+    }
+    return out;
+  }();
   return tasks;
 }
 

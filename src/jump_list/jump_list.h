@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vantorel::jump_list {
+#include "src/lib/vocabulary.h"
 
-inline constexpr std::string_view kAppId = "com.vantorel.app";
+namespace vantorel::jump_list {
 
 struct JumpTask {
   std::string_view action_key;  // desktop-entry action identifier

@@ -1,18 +1,13 @@
-#include "command.h"
-
-#include <strings.h>
+#include "src/lib/command.h"
 
 #include "src/lib/log.h"
 
 namespace vantorel {
 
-bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
-  return strcasecmp(a.c_str(), b.c_str()) < 0;
-}
-
 void CommandRegistry::add(CommandSpec spec) {
   std::string name = spec.name;
-  specs_.insert_or_assign(std::move(name), std::move(spec));
+  if (specs_.count(name) != 0) throw std::logic_error("the command " + name + " is registered twice");
+  specs_.emplace(std::move(name), std::move(spec));
 }
 
 const CommandSpec* CommandRegistry::find(std::string_view name) const {
@@ -32,9 +27,14 @@ namespace {
 CommandReply run_body(const CommandSpec& spec, AppServices& app, const CommandRequest& request) {
   CommandContext ctx{app, request, CommandArgs(request.name, request.is_raw ? nullptr : &request.json, request.is_raw)};
   try {
-    return {true, spec.body(ctx).dump()};
+    // Text from outside (file names, clipboard) may not be UTF-8: replaced, never a failed answer.
+    return {true, spec.body(ctx).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
   } catch (const CommandError& e) {
     return {false, e.what()};
+  } catch (const nlohmann::json::exception& e) {
+    // The library's own wording means nothing to the page; the log keeps it.
+    write_log("ERROR", "[command] " + request.name + " failed in JSON handling: " + e.what());
+    return {false, "the command " + request.name + " failed: its data could not be read or written"};
   } catch (const std::exception& e) {
     // A body that fails in an unexpected way still answers exactly once, and the cause is kept.
     write_log("ERROR", "[command] " + request.name + " failed unexpectedly: " + e.what());

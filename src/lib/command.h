@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/transport.h"
 #include "platform/window_host.h"
 #include "src/lib/app_state.h"
 #include "src/lib/command_args.h"
@@ -25,18 +26,8 @@ struct AppServices {
   TaskPool& blocking;  // heavy work that must not hold up the workers
 };
 
-struct CaseInsensitiveLess {
-  bool operator()(const std::string& a, const std::string& b) const;
-};
-
-struct CommandRequest {
-  std::string name;
-  nlohmann::json json;               // the argument object; null for a raw body
-  std::vector<std::uint8_t> raw;     // the raw body
-  bool is_raw = false;
-  std::map<std::string, std::string, CaseInsensitiveLess> headers;
-  std::string window_label;          // from the host's own map of web views
-};
+using platform::CaseInsensitiveLess;
+using platform::CommandRequest;
 
 struct CommandContext {
   AppServices& app;
@@ -44,18 +35,15 @@ struct CommandContext {
   CommandArgs args;
 };
 
-// Success carries the JSON text of the result; failure the plain error text.
-struct CommandReply {
-  bool ok = false;
-  std::string body;
-};
-using Responder = std::function<void(CommandReply)>;
+using platform::CommandReply;
+using platform::Responder;
 
 enum class CommandMode { Sync, Async };
 
 // A body decodes its arguments through ctx.args (in the documented order), then does its work;
 // it throws CommandError with the text the front end must see.
-using CommandBody = std::function<nlohmann::json(CommandContext&)>;
+// The result is an ordered object, so that answers keep their fields in the documented order.
+using CommandBody = std::function<nlohmann::ordered_json(CommandContext&)>;
 
 // An async body that hands its work to another pool instead of holding a worker thread: it
 // decodes its arguments (throwing CommandError as any body), then answers through the
@@ -71,7 +59,8 @@ struct CommandSpec {
 
 class CommandRegistry {
  public:
-  // A later registration of the same name replaces the earlier one.
+  // Each name is registered once: a second registration is a wiring mistake and throws
+  // std::logic_error, so it shows at start-up instead of one body silently replacing another.
   void add(CommandSpec spec);
   const CommandSpec* find(std::string_view name) const;
   std::size_t size() const { return specs_.size(); }

@@ -91,4 +91,10 @@ void CommandArgs::fail(const char* key, const std::string& detail) const {
   throw CommandError("invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + detail);
 }
 
+std::string CommandArgs::read_path(const nlohmann::json& v) {
+  std::string text = read_arg<std::string>(v);
+  if (text.find('\0') != std::string::npos) throw ArgMismatch("a path cannot contain a NUL character");
+  return text;
+}
+
 }  // namespace vantorel

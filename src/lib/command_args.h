@@ -105,12 +105,17 @@ class CommandArgs {
     }
   }
 
+  // A file path: text that holds no NUL, since the system would read only the part before it.
+  std::string required_path(const char* key) const { return required_with(key, read_path); }
+  std::optional<std::string> optional_path(const char* key) const { return optional_with(key, read_path); }
+
   const std::string& command() const { return command_; }
   bool raw_payload() const { return raw_; }
 
  private:
   const nlohmann::json* lookup(const char* key, bool optional) const;
   [[noreturn]] void fail(const char* key, const std::string& detail) const;
+  static std::string read_path(const nlohmann::json& v);
 
   std::string command_;
   const nlohmann::json* json_;

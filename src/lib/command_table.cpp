@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "src/capture/capture_commands.h"
+#include "src/overlay/overlay_commands.h"
+
 namespace vantorel {
 
 namespace {
@@ -92,9 +95,13 @@ constexpr std::array<CommandInfo, 72> kCommands{{
 
 std::span<const CommandInfo> command_table() { return kCommands; }
 
+// The one place where every area's commands are registered, each exactly once. An area that
+// lands adds its call here and deletes its stand-ins from pending_commands.cpp.
 void register_all_commands(CommandRegistry& registry, GeneralServices& services) {
-  register_pending_commands(registry);
   register_general_commands(registry, services);
+  register_capture_commands(registry);
+  overlay::register_overlay_commands(registry);
+  register_pending_commands(registry);
 }
 
 }  // namespace vantorel

@@ -16,9 +16,8 @@ struct CommandInfo {
 // Every command the front end may invoke, grouped by owning area.
 std::span<const CommandInfo> command_table();
 
-// Registers all 72: the general bodies, and for areas not built yet a body that decodes the
-// arguments and then fails with "{name} is not available yet". An area registers its real bodies
-// afterwards (CommandRegistry::add replaces by name).
+// Registers all 72, each once: every built area's bodies, and for areas not built yet a body that
+// decodes the arguments and then fails with "{name} is not available yet".
 void register_all_commands(CommandRegistry& registry, GeneralServices& services);
 
 // Only the stand-ins of the areas still to come (pending_commands.cpp).

@@ -1,5 +1,7 @@
 #include "src/lib/general_commands.h"
 
+#include "src/lib/vocabulary.h"
+
 #include <algorithm>
 
 #include "src/lib/launch_actions.h"
@@ -8,28 +10,33 @@
 namespace vantorel {
 
 namespace {
+const std::string kMain{kMainWindow};
+}  // namespace
+
+namespace {
 
 template <typename F>
 void ignore_failure(F&& f) {
   try {
     f();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("[command] a window operation failed and was ignored: ") + e.what());
   }
 }
 
 void maximize_to_work_area(AppServices& app, platform::WorkAreaQuery& query) {
   auto& w = app.windows;
-  if (!w.exists("main")) return;
+  if (!w.exists(kMain)) return;
   std::optional<platform::WorkArea> area;
-  ignore_failure([&] { area = query.work_area_of("main"); });
+  ignore_failure([&] { area = query.work_area_of(kMain); });
   if (!area) {
-    ignore_failure([&] { w.maximize("main"); });
+    ignore_failure([&] { w.maximize(kMain); });
     return;
   }
   // Each step is tried even when the one before failed.
-  ignore_failure([&] { w.unmaximize("main"); });
-  ignore_failure([&] { w.set_position("main", {area->x, area->y}); });
-  ignore_failure([&] { w.set_size("main", {std::max(area->width, 0.0), std::max(area->height, 0.0)}); });
+  ignore_failure([&] { w.unmaximize(kMain); });
+  ignore_failure([&] { w.set_position(kMain, {area->x, area->y}); });
+  ignore_failure([&] { w.set_size(kMain, {std::max(area->width, 0.0), std::max(area->height, 0.0)}); });
 }
 
 }  // namespace
@@ -80,13 +87,13 @@ void register_general_commands(CommandRegistry& r, GeneralServices& s) {
            return nullptr;
          }});
   r.add({"show_in_folder", M::Async, [&s](CommandContext& ctx) -> nlohmann::json {
-           show_in_folder(s.desktop, ctx.args.required<std::string>("path"));
+           show_in_folder(s.desktop, ctx.args.required_path("path"));
            return nullptr;
          }});
   r.add({"print_webview", M::Async, [&s](CommandContext& ctx) -> nlohmann::json {
-           if (!ctx.app.windows.exists("main")) throw CommandError("Main webview window not found");
+           if (!ctx.app.windows.exists(kMain)) throw CommandError("Main webview window not found");
            try {
-             s.printer.print_page("main");
+             s.printer.print_page(kMain);
            } catch (const std::exception& e) {
              throw CommandError(std::string("Print eval failed: ") + e.what());
            }
@@ -114,7 +121,7 @@ void register_general_commands(CommandRegistry& r, GeneralServices& s) {
          }});
   r.add({"reset_window_state", M::Sync, [](CommandContext& ctx) -> nlohmann::json {
            auto& w = ctx.app.windows;
-           if (w.exists("main")) ignore_failure([&] { w.set_always_on_top("main", false); });
+           if (w.exists(kMain)) ignore_failure([&] { w.set_always_on_top(kMain, false); });
            return nullptr;
          }});
   for (const auto& [name, level] : {std::pair{"frontend_log_info", "INFO"}, std::pair{"frontend_log_warn", "WARN"},

@@ -1,6 +1,14 @@
 #include "src/lib/launch_actions.h"
 
+#include "src/lib/vocabulary.h"
+
+#include "src/lib/log.h"
+
 namespace vantorel {
+
+namespace {
+const std::string kMain{kMainWindow};
+}  // namespace
 
 namespace {
 
@@ -10,7 +18,8 @@ template <typename F>
 void ignore_failure(F&& f) {
   try {
     f();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("[launch] a window operation failed: ") + e.what());
   }
 }
 
@@ -18,14 +27,14 @@ void ignore_failure(F&& f) {
 
 const std::vector<LaunchAction>& launch_actions() {
   static const std::vector<LaunchAction> actions{
-      {"show", ""},
-      {"capture_full", "trigger-capture"},
-      {"capture_rect", "trigger-rectangle-capture"},
-      {"capture_circle", "trigger-circle-capture"},
-      {"capture_lasso", "trigger-lasso-capture"},
-      {"capture_scroll", "trigger-scrolling-capture"},
-      {"record_gif", "trigger-gif-capture"},
-      {"record_video", "trigger-video-capture"},
+      {"show", "Show Window", "show", ""},
+      {"capture_full", "Capture Fullscreen", "capture-full", "trigger-capture"},
+      {"capture_rect", "Capture Custom", "capture-rect", "trigger-rectangle-capture"},
+      {"capture_circle", "Capture Circle", "capture-circle", "trigger-circle-capture"},
+      {"capture_lasso", "Capture Freeform", "capture-lasso", "trigger-lasso-capture"},
+      {"capture_scroll", "Capture Scrolling", "capture-scroll", "trigger-scrolling-capture"},
+      {"record_gif", "Record GIF", "record-gif", "trigger-gif-capture"},
+      {"record_video", "Record Video", "record-video", "trigger-video-capture"},
   };
   return actions;
 }
@@ -41,10 +50,10 @@ void store_launch_action(PendingTaskbarAction& pending, const std::vector<std::s
 }
 
 void bring_main_to_front(platform::WindowHost& windows) {
-  if (!windows.exists("main")) return;
-  ignore_failure([&] { windows.show("main"); });
+  if (!windows.exists(kMain)) return;
+  ignore_failure([&] { windows.show(kMain); });
   // Focusing presents the window, which also takes it out of the minimized state.
-  ignore_failure([&] { windows.set_focus("main"); });
+  ignore_failure([&] { windows.set_focus(kMain); });
 }
 
 void dispatch_action(platform::WindowHost& windows, std::string_view id) {

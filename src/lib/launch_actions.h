@@ -11,12 +11,17 @@
 
 namespace vantorel {
 
+// One row per action: the launch argument's id, the label the jump list and the tray show, the
+// desktop entry's action key, and the event it sends to the pages (empty for "show").
 struct LaunchAction {
   std::string_view id;
-  std::string_view event;  // empty for "show"
+  std::string_view title;
+  std::string_view desktop_key;
+  std::string_view event;
 };
 
-// "show" and the seven capture and recording actions, in menu order.
+// "show" and the seven capture and recording actions, in menu order: the one table the jump list,
+// the tray menu and the dispatch read.
 const std::vector<LaunchAction>& launch_actions();
 
 // The text after "--action=" of the first argument that starts with it (argv[0] included).

@@ -1,4 +1,6 @@
-#include "log.h"
+#include "src/lib/log.h"
+
+#include "src/lib/vocabulary.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -116,7 +118,7 @@ std::filesystem::path resolve_log_folder(const char* xdg_data_home, const char* 
   } else {
     return "logs";
   }
-  return base / "com.vantorel.app" / "logs";
+  return base / kAppId / "logs";
 }
 
 void open_log(const std::filesystem::path& folder) {

@@ -1,7 +1,8 @@
 // Stand-ins for the commands whose areas are not built yet. Each decodes its arguments exactly as
 // the real body will, so a caller sees the same argument errors now and later, and then refuses
-// with "{name} is not available yet". An area that lands registers its bodies after these and
-// deletes its block here.
+// with "{name} is not available yet". An area that lands deletes its block here; its bodies are
+// registered beside the others (register_all_commands, or main.cpp and the command test harness
+// where the area needs platform services).
 #include "src/lib/command_table.h"
 
 namespace vantorel {
@@ -23,52 +24,10 @@ void pending(CommandRegistry& r, const char* name, Decode decode = nullptr) {
          }});
 }
 
-int read_points(const nlohmann::json& v) {
-  if (!v.is_array()) throw ArgMismatch("invalid type: " + json_kind_text(v) + ", expected a sequence");
-  for (const auto& p : v) {
-    read_field<std::int32_t>(p, "x");
-    read_field<std::int32_t>(p, "y");
-  }
-  return 0;
-}
-
-// x, y, width, height as u32 (the region pickers' rectangles).
-void rect_u32(const CommandArgs& a) {
-  a.required<std::uint32_t>("x");
-  a.required<std::uint32_t>("y");
-  a.required<std::uint32_t>("width");
-  a.required<std::uint32_t>("height");
-}
-
 }  // namespace
 
 void register_pending_commands(CommandRegistry& r) {
-  // capture (replaced by register_capture_commands)
-  pending(r, "capture_monitor", [](const CommandArgs& a) { a.required<std::uint64_t>("monitorIndex"); });
-  pending(r, "capture_region", [](const CommandArgs& a) {
-    a.required<std::int32_t>("x");
-    a.required<std::int32_t>("y");
-    a.required<std::uint32_t>("width");
-    a.required<std::uint32_t>("height");
-    a.optional<bool>("fast");
-  });
-  pending(r, "capture_fullscreen");
-  pending(r, "capture_all_monitors");
-  pending(r, "get_monitors_info");
-  pending(r, "start_region_capture");
-  pending(r, "complete_region_capture", [](const CommandArgs& a) {
-    rect_u32(a);
-    a.optional<bool>("isCircle");
-    a.optional_with("lassoPath", read_points);
-  });
-  pending(r, "cancel_region_capture");
-  pending(r, "reset_capture_state");
-  pending(r, "pick_gif_region");
-  pending(r, "complete_gif_region", rect_u32);
-  pending(r, "pick_video_region");
-  pending(r, "complete_video_region", rect_u32);
-
-  // recording
+  // the recording windows
   pending(r, "show_region_border", [](const CommandArgs& a) {
     a.required<std::int32_t>("x");
     a.required<std::int32_t>("y");
@@ -97,7 +56,7 @@ void register_pending_commands(CommandRegistry& r) {
   });
   pending(r, "get_webcam_pos");
   pending(r, "show_media_notification_window", [](const CommandArgs& a) {
-    a.required<std::string>("filePath");
+    a.required_path("filePath");
     a.required<std::uint64_t>("fileSize");
     a.required<std::uint64_t>("durationMs");
     a.optional<std::string>("mediaKind");

@@ -36,14 +36,23 @@ std::optional<fs::path> normalise(const std::string& text) {
   return resolved.lexically_normal();
 }
 
-bool inside(const fs::path& path, const fs::path& folder) {
-  if (folder.empty()) return false;
+// The part of `path` below `folder`, when it is inside it ("" for the folder itself).
+std::optional<fs::path> below(const fs::path& path, const fs::path& folder) {
+  if (folder.empty()) return std::nullopt;
   auto f = folder.begin(), p = path.begin();
   for (; f != folder.end(); ++f, ++p) {
     if (f->empty() && std::next(f) == folder.end()) break;  // trailing separator
-    if (p == path.end() || *p != *f) return false;
+    if (p == path.end() || *p != *f) return std::nullopt;
   }
-  return true;
+  fs::path rest;
+  for (; p != path.end(); ++p)
+    if (!p->empty()) rest /= *p;
+  return rest;
+}
+
+bool strictly_inside(const fs::path& path, const fs::path& folder) {
+  auto rest = below(path, folder);
+  return rest && !rest->empty();
 }
 
 fs::path canonical_folder(const fs::path& p) {
@@ -68,26 +77,6 @@ std::vector<std::string> named_paths(const CommandRequest& r) {
 }
 
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 ScopeFolders scope_folders(const fs::path& temp, const fs::path& home, std::string_view user_dirs) {
   auto lookup = [&](std::string_view name, const char* fallback) -> fs::path {
@@ -135,17 +124,24 @@ PluginPermissions::PluginPermissions(ScopeFolders f) {
 }
 
 std::optional<fs::path> PluginPermissions::admit_path(std::string_view key, const std::string& path) const {
+  auto at = locate(key, path);
+  if (!at) return std::nullopt;
+  return at->relative.empty() ? at->root : at->root / at->relative;
+}
+
+std::optional<ScopedPath> PluginPermissions::locate(std::string_view key, const std::string& path) const {
   auto resolved = normalise(path);
   if (!resolved) return std::nullopt;
   const auto* grant = find_grant(key);
   if (grant != nullptr && grant->scope != 0) {
     for (const auto& f : folders_)
-      if (inside(*resolved, f)) return resolved;
+      if (strictly_inside(*resolved, f)) return ScopedPath{f, *below(*resolved, f)};
   }
   std::lock_guard lock(picked_mutex_);
-  if (std::find(picked_files_.begin(), picked_files_.end(), *resolved) != picked_files_.end()) return resolved;
+  if (std::find(picked_files_.begin(), picked_files_.end(), *resolved) != picked_files_.end())
+    return ScopedPath{resolved->parent_path(), resolved->filename()};
   for (const auto& f : picked_folders_)
-    if (inside(*resolved, f)) return resolved;
+    if (auto rest = below(*resolved, f)) return ScopedPath{f, *rest};
   return std::nullopt;
 }
 

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/invoke_request.h"
 #include "src/lib/command.h"
+#include "src/lib/plugins/scoped_fs.h"
 
 namespace vantorel {
 
@@ -26,7 +28,7 @@ ScopeFolders scope_folders_from_environment();
 ScopeFolders scope_folders(const std::filesystem::path& temp, const std::filesystem::path& home,
                            std::string_view user_dirs);
 
-std::string percent_decode(std::string_view text);
+using platform::percent_decode;
 
 class PluginPermissions {
  public:
@@ -38,6 +40,9 @@ class PluginPermissions {
   // The normalised path a file command may work on (links resolved, no ".."), or nothing when
   // its scope does not admit it.
   std::optional<std::filesystem::path> admit_path(std::string_view key, const std::string& path) const;
+  // The same decision as the folder that admits the path and the path below it, for a body that
+  // works from that folder down. A scope folder admits what is below it, never itself.
+  std::optional<ScopedPath> locate(std::string_view key, const std::string& path) const;
   bool admits_url(std::string_view url) const;
 
   // What the user picked in a file dialog stays usable by every file command.

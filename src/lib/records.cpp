@@ -4,16 +4,16 @@
 
 namespace vantorel {
 
-nlohmann::json to_json(const CaptureResult& r) {
-  nlohmann::json j;
+nlohmann::ordered_json to_json(const CaptureResult& r) {
+  nlohmann::ordered_json j;
   j["data"] = r.data;
   j["width"] = r.width;
   j["height"] = r.height;
   return j;
 }
 
-nlohmann::json to_json(const RegionRect& r) {
-  nlohmann::json j;
+nlohmann::ordered_json to_json(const RegionRect& r) {
+  nlohmann::ordered_json j;
   j["x"] = r.x;
   j["y"] = r.y;
   j["width"] = r.width;
@@ -21,8 +21,8 @@ nlohmann::json to_json(const RegionRect& r) {
   return j;
 }
 
-nlohmann::json to_json(const MonitorInfo& m) {
-  nlohmann::json j;
+nlohmann::ordered_json to_json(const MonitorInfo& m) {
+  nlohmann::ordered_json j;
   j["index"] = m.index;
   j["name"] = m.name;
   j["x"] = m.x;
@@ -35,8 +35,8 @@ nlohmann::json to_json(const MonitorInfo& m) {
   return j;
 }
 
-nlohmann::json to_json(const std::vector<MonitorInfo>& list) {
-  nlohmann::json j = nlohmann::json::array();
+nlohmann::ordered_json to_json(const std::vector<MonitorInfo>& list) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::array();
   for (const auto& m : list) j.push_back(to_json(m));
   return j;
 }

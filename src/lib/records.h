@@ -51,10 +51,11 @@ struct SavedWindowState {
 };
 
 // JSON forms sent to the front end (field names as the front end reads them).
-nlohmann::json to_json(const CaptureResult& r);
-nlohmann::json to_json(const RegionRect& r);
-nlohmann::json to_json(const MonitorInfo& m);
-nlohmann::json to_json(const std::vector<MonitorInfo>& list);
+// Ordered, so the fields read in the documented order.
+nlohmann::ordered_json to_json(const CaptureResult& r);
+nlohmann::ordered_json to_json(const RegionRect& r);
+nlohmann::ordered_json to_json(const MonitorInfo& m);
+nlohmann::ordered_json to_json(const std::vector<MonitorInfo>& list);
 
 // Accepts {"x": 1, "y": 2} or [1, 2]; throws ArgMismatch (command_args.h) otherwise.
 Point read_point(const nlohmann::json& v);

@@ -1,10 +1,16 @@
 #include "setup.h"
 
+#include "src/lib/vocabulary.h"
+
 #include <cstdlib>
 
 #include "src/lib/log.h"
 
 namespace vantorel {
+
+namespace {
+const std::string kMain{kMainWindow};
+}  // namespace
 
 SetupEnvironment setup_environment_from_process() {
   return {std::getenv("VANTOREL_VERBOSE"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME")};
@@ -20,10 +26,11 @@ void setup_app(AppServices& app, const SetupEnvironment& env, const SetupSteps& 
   if (steps.store_launch_action) steps.store_launch_action();
   platform::WindowHost& windows = app.windows;
   // Closing the main window only hides it; the tray's Quit is the way out.
-  windows.on_close_requested("main", [&windows] {
+  windows.on_close_requested(kMain, [&windows] {
     try {
-      windows.hide("main");
-    } catch (...) {
+      windows.hide(kMain);
+    } catch (const std::exception& e) {
+      write_log("WARN", std::string("[setup] hiding the main window failed: ") + e.what());
     }
     return true;
   });

@@ -13,6 +13,11 @@
 #include <cstring>
 #include <future>
 #include <thread>
+#include <condition_variable>
+#include <mutex>
+
+#include "src/lib/log.h"
+#include "src/lib/vocabulary.h"
 
 namespace vantorel {
 
@@ -118,17 +123,27 @@ std::optional<Handover> decode_handover(const std::vector<std::uint8_t>& bytes) 
 
 std::filesystem::path default_instance_dir() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return std::filesystem::path(runtime) / "com.vantorel.app";
-  return std::filesystem::path("/tmp") / ("com.vantorel.app-" + std::to_string(::getuid()));
+  if (runtime != nullptr && runtime[0] == '/') return std::filesystem::path(runtime) / kAppId;
+  return std::filesystem::path("/tmp") / (std::string(kAppId) + "-" + std::to_string(::getuid()));
 }
+
+// A real launch sends its frame as soon as it connects; a client that stays silent longer holds
+// only its own connection.
+constexpr auto kClientDeadline = std::chrono::seconds(2);
+// Connections served at once; more are closed at once rather than queued behind idle ones.
+constexpr std::size_t kMaxClients = 16;
 
 struct SingleInstance::Impl {
   std::filesystem::path dir;
   int lock_fd = -1;
+  bool holds_lock = false;
   int listen_fd = -1;
   int wake[2] = {-1, -1};
   std::thread thread;
   std::atomic<bool> stopping{false};
+  std::mutex clients_mutex;
+  std::condition_variable clients_done;
+  std::size_t clients = 0;
 
   std::filesystem::path socket_path() const { return dir / "instance.sock"; }
 
@@ -138,7 +153,7 @@ struct SingleInstance::Impl {
     ucred cred{};
     socklen_t len = sizeof(cred);
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kClientDeadline;
     std::vector<std::uint8_t> frame(4);
     if (!read_all(fd, frame.data(), 4, deadline)) return;
     std::uint32_t size = 0;
@@ -154,7 +169,10 @@ struct SingleInstance::Impl {
     post_to_main([h = std::move(*h), done, &on_handover]() mutable {
       try {
         on_handover(std::move(h));
+      } catch (const std::exception& e) {
+        write_log("ERROR", std::string("[single-instance] the hand-over failed: ") + e.what());
       } catch (...) {
+        write_log("ERROR", "[single-instance] the hand-over failed with an unknown error");
       }
       done->set_value();
     });
@@ -169,14 +187,31 @@ struct SingleInstance::Impl {
       pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0) {
         if (errno == EINTR) continue;
-        return;
+        break;
       }
-      if (fds[1].revents != 0) return;
+      if (fds[1].revents != 0) break;
       const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
-      serve_one(fd, on_handover, post_to_main);
-      ::close(fd);
+      {
+        std::lock_guard lock(clients_mutex);
+        if (clients >= kMaxClients) {
+          ::close(fd);
+          continue;
+        }
+        ++clients;
+      }
+      // Each connection on its own thread: an idle client never delays the next launch.
+      std::thread([this, fd, &on_handover, &post_to_main] {
+        serve_one(fd, on_handover, post_to_main);
+        ::close(fd);
+        std::lock_guard lock(clients_mutex);
+        --clients;
+        clients_done.notify_all();
+      }).detach();
     }
+    // The handlers above refer to this loop's functions: wait for every connection to end.
+    std::unique_lock lock(clients_mutex);
+    clients_done.wait(lock, [this] { return clients == 0; });
   }
 };
 
@@ -196,7 +231,10 @@ bool SingleInstance::hand_over(const Handover& h) {
   // leaves nothing behind that could block the next start.
   s.lock_fd = ::open((s.dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (s.lock_fd < 0) return false;
-  if (::flock(s.lock_fd, LOCK_EX | LOCK_NB) == 0) return false;  // first instance
+  if (::flock(s.lock_fd, LOCK_EX | LOCK_NB) == 0) {
+    s.holds_lock = true;
+    return false;  // first instance
+  }
 
   bool fits = false;
   const sockaddr_un addr = socket_address(s.socket_path(), fits);
@@ -223,11 +261,17 @@ void SingleInstance::serve(std::function<void(Handover)> on_handover,
                            std::function<void(std::function<void()>)> post_to_main) {
   auto& s = *impl_;
   if (s.thread.joinable()) return;
-  if (s.lock_fd < 0) {
-    // hand_over was not called (or the folder was refused): take the lock now.
+  if (!s.holds_lock) {
+    // hand_over was not called, or it found a running instance that did not answer: that one
+    // still holds the lock and its socket, which must stay as they are.
     if (!ensure_private_dir(s.dir)) return;
-    s.lock_fd = ::open((s.dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (s.lock_fd < 0 || ::flock(s.lock_fd, LOCK_EX | LOCK_NB) != 0) return;
+    if (s.lock_fd < 0) s.lock_fd = ::open((s.dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (s.lock_fd < 0 || ::flock(s.lock_fd, LOCK_EX | LOCK_NB) != 0) {
+      write_log("WARN", "[single-instance] another instance holds the lock but did not answer; running on without "
+                        "taking its place");
+      return;
+    }
+    s.holds_lock = true;
   }
   bool fits = false;
   const sockaddr_un addr = socket_address(s.socket_path(), fits);

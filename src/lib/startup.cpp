@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "src/lib/startup.h"
 
 #include <pthread.h>
 
@@ -44,6 +44,24 @@ ContextBuild build_on_context_thread(const std::function<void()>& build) {
   pthread_setname_np(thread, "create-context");
   pthread_join(thread, nullptr);
   return job.ok ? ContextBuild::Ok : ContextBuild::Failed;
+}
+
+}  // namespace vantorel
+
+namespace vantorel {
+
+bool dev_server_allowed() {
+#ifdef VANTOREL_DEV_SERVER
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::string dev_url_from_environment() {
+  if (!dev_server_allowed()) return {};
+  const char* dev = std::getenv("VANTOREL_DEV_URL");
+  return dev != nullptr ? std::string(dev) : std::string();
 }
 
 }  // namespace vantorel

@@ -1,16 +1,23 @@
 #include "src/lib/tray_menu.h"
 
 #include "src/lib/launch_actions.h"
+#include "src/lib/log.h"
+#include "src/lib/vocabulary.h"
 #include "src/lib/quit.h"
 
 namespace vantorel {
 
+namespace {
+const std::string kMain{kMainWindow};
+}  // namespace
+
 const std::vector<platform::TrayMenuItem>& tray_menu_items() {
-  static const std::vector<platform::TrayMenuItem> items{
-      {"show", "Show Window"},           {"capture_full", "Capture Fullscreen"}, {"capture_rect", "Capture Custom"},
-      {"capture_circle", "Capture Circle"}, {"capture_lasso", "Capture Freeform"}, {"capture_scroll", "Capture Scrolling"},
-      {"record_gif", "Record GIF"},      {"record_video", "Record Video"},       {"quit", "Quit"},
-  };
+  static const std::vector<platform::TrayMenuItem> items = [] {
+    std::vector<platform::TrayMenuItem> out;
+    for (const auto& a : launch_actions()) out.push_back({std::string(a.id), std::string(a.title)});
+    out.push_back({"quit", "Quit"});
+    return out;
+  }();
   return items;
 }
 
@@ -18,14 +25,13 @@ void on_tray_menu_event(AppServices& app, const std::string& id) {
   auto& w = app.windows;
   if (id == "show") {
     // Show and focus only; unlike the launch action there is no separate unminimize.
-    if (!w.exists("main")) return;
-    try {
-      w.show("main");
-    } catch (...) {
-    }
-    try {
-      w.set_focus("main");
-    } catch (...) {
+    if (!w.exists(kMain)) return;
+    for (auto op : {&platform::WindowHost::show, &platform::WindowHost::set_focus}) {
+      try {
+        (w.*op)(kMain);
+      } catch (const std::exception& e) {
+        write_log("WARN", std::string("[tray] showing the main window failed: ") + e.what());
+      }
     }
   } else if (id == "quit") {
     request_quit(app, 0);
@@ -42,10 +48,12 @@ void build_tray(AppServices& app, platform::Tray& tray, std::vector<std::uint8_t
   spec.items = tray_menu_items();
   spec.activate_item = "show";
   spec.on_item = [&app](const std::string& id) { on_tray_menu_event(app, id); };
+  spec.app_id = std::string(kAppId);
   try {
     tray.create(std::move(spec));
-  } catch (...) {
+  } catch (const std::exception& e) {
     // No tray is no error: the jump list and a second launch still reach the window.
+    write_log("WARN", std::string("[tray] no tray icon: ") + e.what());
   }
 }
 

@@ -39,23 +39,40 @@ void apply_circle_mask(RgbaImage& image) {
 
 void apply_lasso_mask(RgbaImage& image, const std::vector<Point>& path) {
   const std::size_t n = path.size();
-  if (n < 3) return;
+  if (n < 3 || image.height == 0) return;
+  // An edge crosses row j when j lies in [lower y, upper y). Edges wait in the bucket of the first
+  // row they cross and stay active until their last one, so each row looks only at the edges that
+  // span it rather than at the whole path.
+  struct Edge {
+    double qx, qy, dx, dy;  // an end point and the run from it to the other end
+    std::int64_t last_row;
+  };
+  const std::int64_t rows = image.height;
+  std::vector<std::vector<Edge>> starting(static_cast<std::size_t>(rows));
+  for (std::size_t k = 0; k < n; ++k) {
+    const Point& p = path[k == 0 ? n - 1 : k - 1];
+    const Point& q = path[k];
+    if (p.y == q.y) continue;
+    const std::int64_t lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
+    const std::int64_t first = std::max<std::int64_t>(lo, 0), last = std::min<std::int64_t>(hi - 1, rows - 1);
+    if (first > last) continue;
+    starting[static_cast<std::size_t>(first)].push_back(
+        {static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(p.x) - q.x,
+         static_cast<double>(p.y) - q.y, last});
+  }
+  std::vector<Edge> active;
   std::vector<double> crossings;
-  crossings.reserve(n);
-  for (std::uint32_t j = 0; j < image.height; ++j) {
-    const double row = j;
-    // Where each edge that spans this row crosses it. A pixel i lies inside when an odd number of
-    // crossings lie to its right (i < crossing); each row's crossings are found once.
+  for (std::int64_t j = 0; j < rows; ++j) {
+    std::erase_if(active, [j](const Edge& e) { return e.last_row < j; });
+    auto& fresh = starting[static_cast<std::size_t>(j)];
+    active.insert(active.end(), fresh.begin(), fresh.end());
+    std::vector<Edge>().swap(fresh);
+    // A pixel i lies inside when an odd number of crossings lie to its right (i < crossing).
     crossings.clear();
-    for (std::size_t k = 0; k < n; ++k) {
-      const Point& p = path[k == 0 ? n - 1 : k - 1];
-      const Point& q = path[k];
-      if ((row < q.y) != (row < p.y)) {
-        crossings.push_back((row - q.y) * (static_cast<double>(p.x) - q.x) / (static_cast<double>(p.y) - q.y) + q.x);
-      }
-    }
+    const double row = static_cast<double>(j);
+    for (const Edge& e : active) crossings.push_back((row - e.qy) * e.dx / e.dy + e.qx);
     std::sort(crossings.begin(), crossings.end());
-    std::uint8_t* px = image.row(j);
+    std::uint8_t* px = image.row(static_cast<std::uint32_t>(j));
     std::size_t passed = 0;  // crossings at or left of the current pixel
     for (std::uint32_t i = 0; i < image.width; ++i, px += 4) {
       while (passed < crossings.size() && crossings[passed] <= static_cast<double>(i)) ++passed;

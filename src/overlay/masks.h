@@ -28,6 +28,9 @@ RgbaImage crop_image(const RgbaImage& image, const CropRect& rect);
 // uses pixel indices, not pixel centres, and a hard edge.
 void apply_circle_mask(RgbaImage& image);
 
+// A hand-drawn path at a fast pointer's rate for minutes stays far below this.
+inline constexpr std::size_t kMaxLassoPoints = 20000;
+
 // Pixels outside the closed polygon (even-odd rule) lose their alpha. Points are relative to the
 // image's top-left corner and may lie outside it. Fewer than 3 points mask nothing.
 void apply_lasso_mask(RgbaImage& image, const std::vector<Point>& path);

@@ -1,10 +1,20 @@
 #include "src/overlay/overlay_commands.h"
 
 #include "src/capture/capture_core.h"
+#include "src/overlay/masks.h"
 #include "src/overlay/region_selection.h"
 
 namespace vantorel::overlay {
 namespace {
+
+// The length is checked before the points are read, so a huge path costs nothing.
+std::vector<Point> read_lasso(const nlohmann::json& v) {
+  if (v.is_array() && v.size() > kMaxLassoPoints) {
+    throw ArgMismatch("invalid length " + std::to_string(v.size()) + ", expected at most " +
+                      std::to_string(kMaxLassoPoints) + " points");
+  }
+  return read_points(v);
+}
 
 SystemClock& system_clock() {
   static SystemClock clock;
@@ -13,7 +23,7 @@ SystemClock& system_clock() {
 
 // Runs one selection operation with the shell of the request and the process's screen.
 template <typename F>
-nlohmann::json with_env(CommandContext& ctx, F&& body) {
+nlohmann::ordered_json with_env(CommandContext& ctx, F&& body) {
   auto source_or_null = [] () -> std::shared_ptr<platform::ScreenSource> {
     try {
       return capture::screen_source();
@@ -47,7 +57,7 @@ RegionRect read_rect(CommandContext& ctx) {
   return r;
 }
 
-CommandSpec start_command(const char* name, const char* event) {
+CommandSpec start_command(const char* name, const std::string& event) {
   return {name, CommandMode::Async, [event](CommandContext& ctx) {
             return with_env(ctx, [event](OverlayEnv& env) { return to_json(region_selection().start(env, event)); });
           }};
@@ -62,17 +72,17 @@ void register_overlay_commands(CommandRegistry& registry) {
   registry.add({"cancel_region_capture", CommandMode::Async, [](CommandContext& ctx) {
                   return with_env(ctx, [](OverlayEnv& env) {
                     region_selection().cancel(env);
-                    return nlohmann::json(nullptr);
+                    return nlohmann::ordered_json(nullptr);
                   });
                 }});
   registry.add({"reset_capture_state", CommandMode::Sync, [](CommandContext&) {
                   region_selection().reset();
-                  return nlohmann::json(nullptr);
+                  return nlohmann::ordered_json(nullptr);
                 }});
   registry.add({"complete_region_capture", CommandMode::Async, [](CommandContext& ctx) {
                   const RegionRect r = read_rect(ctx);
                   const bool circle = ctx.args.optional<bool>("isCircle").value_or(false);
-                  const auto lasso = ctx.args.optional_with("lassoPath", read_points);
+                  const auto lasso = ctx.args.optional_with("lassoPath", read_lasso);
                   return with_env(ctx, [&](OverlayEnv& env) {
                     return to_json(region_selection().complete_region(env, r.x, r.y, r.width, r.height, circle, lasso));
                   });

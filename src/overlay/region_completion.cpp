@@ -1,7 +1,7 @@
 // The end of a region selection: the cut and masked screenshot, or the chosen recording region.
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/png_codec.h"
-#include "src/capture/text.h"
+#include "src/lib/text.h"
 #include "src/lib/log.h"
 #include "src/overlay/masks.h"
 #include "src/overlay/region_selection.h"
@@ -9,7 +9,6 @@
 
 namespace vantorel::overlay {
 
-using capture::cat;
 
 void RegionSelection::fail_completion(OverlayEnv& env, const std::string& text) {
   set_in_progress(false);
@@ -67,7 +66,7 @@ CaptureResult RegionSelection::complete_region(OverlayEnv& env, std::uint32_t x,
   } catch (const capture::PngError& e) {
     fail_completion(env, cat("Failed to encode cropped image: ", e.what()));
   }
-  CaptureResult result{capture::base64_encode(png), cut.width, cut.height};
+  CaptureResult result{base64_encode(png), cut.width, cut.height};
 
   if (release_main_window(env)) {
     quietly([&] { env.windows.show(kMainWindow); });

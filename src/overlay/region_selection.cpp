@@ -4,12 +4,11 @@
 #include <memory>
 #include <thread>
 
-#include "src/capture/text.h"
+#include "src/lib/text.h"
 #include "src/lib/log.h"
 
 namespace vantorel::overlay {
 
-using capture::cat;
 
 void OneShot::signal() {
   {
@@ -59,7 +58,7 @@ double main_scale(OverlayEnv& env) {
   }
 }
 
-void emit_quietly(OverlayEnv& env, const std::string& event, const nlohmann::json& payload) {
+void emit_quietly(OverlayEnv& env, const std::string& event, const nlohmann::ordered_json& payload) {
   quietly([&] { env.windows.emit(event, payload); });
 }
 
@@ -97,15 +96,18 @@ std::optional<SavedWindowState> RegionSelection::saved_window_state() {
 }
 
 CaptureResult RegionSelection::start(OverlayEnv& env, const std::string& event) {
+  bool already_running = false;
   {
     std::lock_guard lock(progress_mutex_);
-    if (capture_in_progress_) {
-      // The running selection stays as it is; its overlay comes to the front.
-      quietly([&] { env.windows.show(kMainWindow); });
-      quietly([&] { env.windows.set_focus(kMainWindow); });
-      throw SelectionError("Capture already in progress");
-    }
+    already_running = capture_in_progress_;
     capture_in_progress_ = true;
+  }
+  if (already_running) {
+    // The running selection stays as it is; its overlay comes to the front. Showing waits for the
+    // UI thread, which may itself be waiting for the flag (a reset): never with the lock held.
+    quietly([&] { env.windows.show(kMainWindow); });
+    quietly([&] { env.windows.set_focus(kMainWindow); });
+    throw SelectionError("Capture already in progress");
   }
   return setup_overlay(env, event);
 }
@@ -123,7 +125,8 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
         break;
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    write_log("ERROR", std::string("Listing the monitors failed: ") + e.what());
   }
   if (!primary) {
     write_log("ERROR", "No primary monitor found");
@@ -144,8 +147,9 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
         saved_window_state_ = state;
       }
       write_log("INFO", cat("Saved window state: ", state.width, "x", state.height, ", maximized: ", state.maximized));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // An earlier saved state stays in place.
+      log_overlay("WARN", std::string("the window size could not be read: ") + e.what());
     }
     if (maximized) quietly([&] { env.windows.unmaximize(kMainWindow); });
     quietly([&] { env.windows.hide(kMainWindow); });
@@ -177,7 +181,7 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
     std::optional<platform::ListenerId> listener;
     if (wants_ready) {
       quietly([&] {
-        listener = env.windows.listen("region-selection-ready", [ready](const nlohmann::json&) { ready->signal(); });
+        listener = env.windows.listen(std::string(events::kRegionSelectionReady), [ready](const nlohmann::json&) { ready->signal(); });
       });
     }
 
@@ -197,7 +201,7 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
     write_log("INFO", "Showing overlay window");
     quietly([&] { env.windows.show(kMainWindow); });
     quietly([&] { env.windows.set_focus(kMainWindow); });
-    emit_quietly(env, "region-selection-shown", nullptr);
+    emit_quietly(env, std::string(events::kRegionSelectionShown), nullptr);
     env.clock.sleep_for(kWindowSettle);
     quietly([&] { env.windows.set_focus(kMainWindow); });
   }
@@ -214,7 +218,7 @@ void RegionSelection::fail_setup(OverlayEnv& env, const std::string& text) {
   restore_window(env);
   if (main_exists(env)) {
     env.clock.sleep_for(kWindowSettle);
-    emit_quietly(env, "region-capture-cancelled", nullptr);
+    emit_quietly(env, std::string(events::kRegionCaptureCancelled), nullptr);
   }
   throw SelectionError(text);
 }
@@ -253,7 +257,7 @@ void RegionSelection::cancel_selection(OverlayEnv& env) {
   restore_window(env);
   if (main_exists(env)) {
     env.clock.sleep_for(kWindowSettle);
-    emit_quietly(env, "region-capture-cancelled", nullptr);
+    emit_quietly(env, std::string(events::kRegionCaptureCancelled), nullptr);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/window_host.h"
 #include "src/capture/capture_core.h"
 #include "src/lib/records.h"
+#include "src/lib/vocabulary.h"
 
 namespace vantorel::overlay {
 
@@ -69,11 +70,12 @@ class SelectionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr const char* kMainWindow = "main";
-inline constexpr const char* kAnnotationOverlayWindow = "annotation-overlay";
-inline constexpr const char* kStartRegionSelection = "start-region-selection";
-inline constexpr const char* kStartGifRegionSelection = "start-gif-region-selection";
-inline constexpr const char* kStartVideoRegionSelection = "start-video-region-selection";
+// The names this area uses, from the back end's one table.
+inline const std::string kMainWindow{vantorel::kMainWindow};
+inline const std::string kAnnotationOverlayWindow{vantorel::kAnnotationOverlayWindow};
+inline const std::string kStartRegionSelection{events::kStartRegionSelection};
+inline const std::string kStartGifRegionSelection{events::kStartGifRegionSelection};
+inline const std::string kStartVideoRegionSelection{events::kStartVideoRegionSelection};
 
 inline constexpr std::chrono::milliseconds kHideSettle{400};
 inline constexpr std::chrono::milliseconds kReadyWait{800};

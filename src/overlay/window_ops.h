@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "src/overlay/region_selection.h"
+#include "src/lib/log.h"
 
 namespace vantorel::overlay {
 
@@ -10,7 +11,9 @@ template <typename F>
 void quietly(F&& op) {
   try {
     op();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The selection goes on without the operation; the log keeps why it failed.
+    write_log("WARN", std::string("[capture.overlay] window operation failed: ") + e.what());
   }
 }
 

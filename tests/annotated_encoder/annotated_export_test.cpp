@@ -7,7 +7,7 @@
 
 #include "platform/linux/ffmpeg_mp4_encoder.h"
 #include "src/annotated_encoder/annotated_encoder_commands.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "tests/capture/log_capture.h"
 #include "tests/lib/command_harness.h"
 #include "tests/native_recorder/media_probe.h"
@@ -20,7 +20,7 @@ using nlohmann::json;
 
 struct Export {
   fs::path dir;
-  testing::CommandHarness h;
+  testing::CommandHarness h{testing::kWithoutAreas};
 
   Export() {
     char tmpl[] = "/tmp/vantorel-export-XXXXXX";
@@ -28,7 +28,7 @@ struct Export {
     register_annotated_encoder_commands(
         h.registry, {platform::make_ffmpeg_mp4_encoder,
                      [this](const std::string& path) { return path.rfind(dir.string(), 0) == 0; },
-                     [](std::string_view t) { return capture::base64_decode(t); }});
+                     [](std::string_view t) { return vantorel::base64_decode(t); }});
   }
   ~Export() {
     h.call("cancel_annotated_encode");
@@ -52,7 +52,7 @@ struct Export {
   CommandReply audio(const std::vector<float>& samples, double ms) {
     std::vector<std::uint8_t> bytes(samples.size() * 4);
     std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return *h.call("push_annotated_audio", {{"pcmBase64", capture::base64_encode(bytes)}, {"timestampMs", ms}});
+    return *h.call("push_annotated_audio", {{"pcmBase64", vantorel::base64_encode(bytes)}, {"timestampMs", ms}});
   }
 };
 

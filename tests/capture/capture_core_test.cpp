@@ -4,7 +4,7 @@
 
 #include "log_capture.h"
 #include "platform/fakes/fake_screen.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/excluding_source.h"
 
@@ -158,6 +158,7 @@ TEST_F(CoreTest, SnapshotGivenUpOnIsStoppedAndJoined) {
 
 TEST_F(CoreTest, BorderErrorIsRetriedOnceWithTheDefaultMode) {
   screen.fast_error = "Toggling the capture border is not supported";
+  screen.fast_error_is_border = true;
   CaptureCore core(screen, quick(/*border=*/true));
   core.capture_monitor_region(0, 0, 0, 8, 8, false);
   EXPECT_EQ(screen.fast_grabs(), 2);
@@ -165,9 +166,17 @@ TEST_F(CoreTest, BorderErrorIsRetriedOnceWithTheDefaultMode) {
 
   FakeScreen other(100, 100);
   other.fast_error = "Toggling the capture border is not supported";
+  other.fast_error_is_border = true;
   CaptureCore without_border(other, quick(/*border=*/false));
   without_border.capture_monitor_region(0, 0, 0, 8, 8, false);
   EXPECT_EQ(other.fast_grabs(), 1);
+
+  // Only the kind of failure counts, never its wording.
+  FakeScreen worded(100, 100);
+  worded.fast_error = "the capture border of monitor 0";
+  CaptureCore plain(worded, quick(/*border=*/true));
+  plain.capture_monitor_region(0, 0, 0, 8, 8, false);
+  EXPECT_EQ(worded.fast_grabs(), 1);
 }
 
 TEST_F(CoreTest, ErrorTexts) {
@@ -227,6 +236,30 @@ TEST_F(CoreTest, AllMonitorsAreStitched) {
   EXPECT_EQ(at(img, 1925, 5), (Px{255, 0, 0, 255}));
   EXPECT_EQ(at(img, 3000, 500), (Px{0xa0, 0xb0, 0xc0, 255}));
   EXPECT_TRUE(log.has("[INFO] Stitching 2 monitors. Bounding box: 3840x1080 at 0,0"));
+}
+
+TEST_F(CoreTest, LayoutsTooLargeForOneImageAreRefusedBeforeAnyGrab) {
+  struct Case {
+    std::vector<ScreenMonitor> monitors;
+    const char* expected;
+  };
+  const std::vector<Case> cases{
+      {{{-32768, -32768, 1920, 1080, true}, {32767, 32767, 1920, 1080, false}},
+       "The monitors span 67455x66615 pixels, more than one image can hold (at most 268435456 pixels)"},
+      {{{INT32_MIN, 0, 100, 100, true}, {INT32_MAX, 0, 4000000000u, 100, false}},
+       "The monitors span 4294967295x100 pixels, more than one image can hold (at most 268435456 pixels)"},
+  };
+  for (const auto& c : cases) {
+    screen.monitor_list = c.monitors;
+    CaptureCore core(screen, quick());
+    try {
+      capture_all_monitors(core);
+      ADD_FAILURE() << "no error";
+    } catch (const CaptureError& e) {
+      EXPECT_STREQ(e.what(), c.expected);
+    }
+  }
+  EXPECT_EQ(screen.plain_grabs() + screen.fast_grabs(), 0);
 }
 
 // A monitor whose capture fails is left out and its area stays transparent.

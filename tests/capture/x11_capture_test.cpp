@@ -6,7 +6,7 @@
 
 #include "log_capture.h"
 #include "platform/linux/x11_screen.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/capture_core.h"
 #include "xvfb.h"

@@ -101,6 +101,24 @@ try {
       },
     ],
     [
+      'every window of the app carries the 16 x 16 default icon',
+      async () => {
+        const env = { ...process.env, DISPLAY: screen.display };
+        const found = spawnSync('xdotool', ['search', '--class', 'com.vantorel.app'], { env, encoding: 'utf8' });
+        const ids = found.stdout.split('\n').filter(Boolean);
+        assert.ok(ids.length > 0, found.stderr);
+        let mapped = 0;
+        for (const id of ids) {
+          const attrs = spawnSync('xwininfo', ['-id', id], { env, encoding: 'utf8' }).stdout;
+          if (!/Map State: IsViewable/.test(attrs) || /Override Redirect State: yes/.test(attrs)) continue;
+          mapped++;
+          const prop = spawnSync('xprop', ['-id', id, '_NET_WM_ICON'], { env, encoding: 'utf8' }).stdout;
+          assert.match(prop, /Icon \(16 x 16\)/, `window ${id}: ${prop}`);
+        }
+        assert.ok(mapped > 0);
+      },
+    ],
+    [
       'a close request on main hides it and the app runs on',
       async () => {
         const json = { 'Content-Type': 'application/json' };

@@ -64,7 +64,7 @@ class GifX11Test : public ::testing::Test {
 
   static testing::XvfbServer* server_;
   static std::string temp_;
-  testing::CommandHarness h_;
+  testing::CommandHarness h_{testing::kWithoutAreas};
 };
 testing::XvfbServer* GifX11Test::server_ = nullptr;
 std::string GifX11Test::temp_;

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "src/jump_list/desktop_entry.h"
+#include "platform/linux/xdg/desktop_entry.h"
 #include "src/jump_list/jump_list.h"
-#include "src/lib/autostart.h"
+#include "platform/linux/xdg/autostart.h"
 
 namespace vantorel::jump_list {
 namespace {
@@ -29,7 +29,7 @@ TEST(ExecQuoting, ReservedCharactersAreQuotedAndEscaped) {
       {"/x/new\nline", "\"/x/new\\nline\""},
       {"", "\"\""},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(exec_argument(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(platform::xdg::exec_argument(in), out) << in;
 }
 
 struct Folder : ::testing::Test {
@@ -89,7 +89,7 @@ TEST_F(Folder, BrokenFolderPathIsReportedNotThrown) {
 }
 
 TEST_F(Folder, AutostartEntryRoundTrip) {
-  XdgAutostart a(root, "/opt/a b/vantorel");
+  platform::XdgAutostart a(std::string(kAppId), root, "/opt/a b/vantorel");
   EXPECT_FALSE(a.is_enabled());
   a.enable();
   EXPECT_TRUE(a.is_enabled());

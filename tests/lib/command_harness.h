@@ -4,11 +4,12 @@
 
 #include "platform/fakes/fake_desktop_windows.h"
 #include "platform/fakes/fake_plugin_services.h"
+#include "platform/fakes/fake_screen.h"
 #include "platform/fakes/fake_shell_services.h"
 #include "platform/fakes/fake_audio_input.h"
-#include "platform/fakes/fake_screen.h"
 #include "platform/fakes/fake_window_host.h"
 #include "src/gif_recorder/gif_commands.h"
+#include "src/capture/capture_core.h"
 #include "src/lib/command_table.h"
 #include "src/eyedropper/eyedropper_commands.h"
 #include "src/scrolling_capture/scrolling_commands.h"
@@ -18,6 +19,9 @@
 #include "src/ocr/ocr_commands.h"
 
 namespace vantorel::testing {
+
+struct WithoutAreas {};
+inline constexpr WithoutAreas kWithoutAreas{};
 
 struct CommandHarness {
   platform::FakeWindowHost windows;
@@ -35,8 +39,11 @@ struct CommandHarness {
   platform::FakeClipboard clipboard;
   CommandRegistry registry;
 
-  CommandHarness() {
-    register_all_commands(registry, services);
+  // The screen the capture commands see: a small fake, so their bodies run for real.
+  std::shared_ptr<platform::FakeScreen> screen = std::make_shared<platform::FakeScreen>(32, 24, 0x336699);
+
+  // Every command, the areas over fakes.
+  CommandHarness() : CommandHarness(kWithoutAreas) {
     register_scrolling_capture_commands(registry, {desktop_windows, [](const platform::RgbaImage& img) {
                                                      return CaptureResult{"", img.width, img.height};
                                                    }});
@@ -49,6 +56,14 @@ struct CommandHarness {
     register_annotated_encoder_commands(registry, {});
     register_ocr_commands(registry, [](std::string&) { return std::optional<std::string>("/nonexistent"); });
   }
+  // Only the general, capture and stand-in commands: for a test that registers its own area
+  // over real services (a command is registered once).
+  explicit CommandHarness(WithoutAreas) {
+    screen->monitor_list = {{0, 0, 32, 24, true}};
+    capture::set_screen_source(screen);
+    register_all_commands(registry, services);
+  }
+  ~CommandHarness() { capture::set_screen_source(nullptr); }
 
   // nullopt: the dispatcher did not know the name.
   std::optional<CommandReply> send(CommandRequest req) {

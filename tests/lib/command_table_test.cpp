@@ -27,6 +27,19 @@ TEST(CommandTable, HoldsSeventyTwoCommandsElevenOfThemSync) {
                                          "dispatch_pending_taskbar_action", "reset_capture_state"}));
 }
 
+TEST(CommandTable, EachNameIsRegisteredOnce) {
+  CommandRegistry registry;
+  registry.add({"greet", CommandMode::Sync, [](CommandContext&) { return nlohmann::ordered_json(1); }});
+  EXPECT_THROW(registry.add({"greet", CommandMode::Sync, [](CommandContext&) { return nlohmann::ordered_json(2); }}),
+               std::logic_error);
+  // the app's own registration holds every built area's bodies, not stand-ins
+  CommandHarness h;
+  const auto r = h.call("get_monitors_info");
+  ASSERT_TRUE(r && r->ok) << (r ? r->body : "unknown");
+  EXPECT_EQ(r->body, R"([{"index":0,"name":"Display 0","x":0,"y":0,"width":32,"height":24,"is_primary":true,)"
+                     R"("scale_factor":1.0,"id":0}])");
+}
+
 TEST(CommandTable, NamesMatchExactlyAndCaseSensitively) {
   CommandHarness h;
   for (const char* name : {"Greet", "greet ", " greet", "GREET", "plugin:window|show", ""})
@@ -37,7 +50,7 @@ TEST(CommandTable, NamesMatchExactlyAndCaseSensitively) {
 struct DecodeCase {
   const char* command;
   json payload;
-  const char* expected;  // the whole reply text
+  const char* expected;  // the whole reply text of a failure; nullptr when the call succeeds
 };
 
 TEST(CommandTable, ArgumentDecodingTexts) {
@@ -51,9 +64,8 @@ TEST(CommandTable, ArgumentDecodingTexts) {
       {"greet", json::array({"x"}), "invalid args `name` for command `greet`: command greet missing required key name"},
       {"greet", "text", "invalid args `name` for command `greet`: command greet missing required key name"},
       // fast optional: absent or null both reach the body
-      {"capture_region", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}}, "capture_region is not available yet"},
-      {"capture_region", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}, {"fast", nullptr}},
-       "capture_region is not available yet"},
+      {"capture_region", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}}, nullptr},
+      {"capture_region", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}, {"fast", nullptr}}, nullptr},
       {"capture_region", {{"x", 1.5}, {"y", 2}, {"width", 3}, {"height", 4}},
        "invalid args `x` for command `capture_region`: invalid type: floating point `1.5`, expected i32"},
       {"capture_region", {{"x", 1.0}, {"y", 2}, {"width", 3}, {"height", 4}},
@@ -66,7 +78,7 @@ TEST(CommandTable, ArgumentDecodingTexts) {
        "invalid args `width` for command `capture_region`: invalid value: integer `4294967296`, expected u32"},
       {"capture_region", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}, {"fast", "no"}},
        "invalid args `fast` for command `capture_region`: invalid type: string \"no\", expected a boolean"},
-      {"capture_monitor", {{"monitorIndex", 18446744073709551615ULL}}, "capture_monitor is not available yet"},
+      {"capture_monitor", {{"monitorIndex", 18446744073709551615ULL}}, "Monitor index out of range"},
       {"capture_monitor", {{"monitorIndex", -1}},
        "invalid args `monitorIndex` for command `capture_monitor`: invalid value: integer `-1`, expected u64"},
       {"start_scrolling_capture", {{"hwnd", -9223372036854775807LL - 1}}, "Invalid window handle"},
@@ -77,6 +89,12 @@ TEST(CommandTable, ArgumentDecodingTexts) {
        "invalid args `lassoPath` for command `complete_region_capture`: missing field `y`"},
       {"complete_region_capture", {{"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}, {"lassoPath", {{"x", 1}}}},
        "invalid args `lassoPath` for command `complete_region_capture`: invalid type: map, expected a sequence"},
+      {"complete_region_capture", {{"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}, {"lassoPath", json::array({{1, 2.5}})}},
+       "invalid args `lassoPath` for command `complete_region_capture`: invalid type: floating point `2.5`, expected i32"},
+      {"complete_region_capture",
+       {{"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}, {"lassoPath", json(std::vector<json>(20001, {1, 2}))}},
+       "invalid args `lassoPath` for command `complete_region_capture`: invalid length 20001, expected at most 20000 "
+       "points"},
       {"start_gif_recording", {{"fps", 10}},
        "invalid args `region` for command `start_gif_recording`: command start_gif_recording missing required key region"},
       {"start_video_recording", {{"region", {{"x", -5}, {"y", 0}, {"width", 1.5}, {"height", 1}}}, {"fps", 30}, {"quality", 1}},
@@ -86,6 +104,11 @@ TEST(CommandTable, ArgumentDecodingTexts) {
       {"push_annotated_audio", {{"pcmBase64", ""}, {"timestampMs", 12.25}}, "No active annotated export"},
       {"run_ocr_on_image", {{"request", {{"dataUrl", 5}}}},
        "invalid args `request` for command `run_ocr_on_image`: invalid type: integer `5`, expected a string"},
+      // a NUL would cut the path short where the system reads it
+      {"show_in_folder", {{"path", std::string("/etc/hostname\0/nonexistent", 26)}},
+       "invalid args `path` for command `show_in_folder`: a path cannot contain a NUL character"},
+      {"save_recorded_file", {{"srcPath", std::string("/tmp/a\0b", 8)}, {"dstPath", "/tmp/c"}},
+       "invalid args `srcPath` for command `save_recorded_file`: a path cannot contain a NUL character"},
       // a JSON body to the raw-body command fails with that command's own text
       {"push_annotated_frame", json::object(), "push_annotated_frame: missing/invalid x-ts-ms header"},
   };
@@ -93,6 +116,10 @@ TEST(CommandTable, ArgumentDecodingTexts) {
   for (const auto& c : cases) {
     auto reply = h.call(c.command, c.payload);
     ASSERT_TRUE(reply.has_value()) << c.command;
+    if (c.expected == nullptr) {
+      EXPECT_TRUE(reply->ok) << c.command << " " << c.payload.dump() << ": " << reply->body;
+      continue;
+    }
     EXPECT_FALSE(reply->ok) << c.command << " " << c.payload.dump();
     EXPECT_EQ(reply->body, c.expected) << c.command << " " << c.payload.dump();
   }

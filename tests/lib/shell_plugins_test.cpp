@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 #include <future>
 
 #include "platform/fakes/fake_plugin_services.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/lib/plugins/shell_plugins.h"
 #include "src/lib/recording_files.h"
 #include "tests/lib/command_harness.h"
@@ -86,7 +89,7 @@ TEST_F(PluginHarness, FilesInsideScopeAndDialogPicks) {
   ASSERT_TRUE(send(w).ok) << send(w).body;
   EXPECT_EQ(call("plugin:fs|exists", {{"path", inside}}).body, "true");
   const auto read = call("plugin:fs|read_file", {{"path", inside}});
-  EXPECT_EQ(capture::base64_decode(json::parse(read.body).get<std::string>()), w.raw);
+  EXPECT_EQ(base64_decode(json::parse(read.body).get<std::string>()), w.raw);
 
   const std::string outside = (root / "outside/export.pdf").string();
   w.headers["path"] = outside;
@@ -106,6 +109,90 @@ TEST_F(PluginHarness, FilesInsideScopeAndDialogPicks) {
   EXPECT_FALSE(fs::exists(inside));
   dialogs.next_save.reset();
   EXPECT_EQ(call("plugin:dialog|save").body, "null");
+}
+
+// Hostile layouts inside the scope: nothing may be written, read or removed outside it, and the
+// scope folder itself stays.
+TEST_F(PluginHarness, FileCommandsNeverLeaveTheScope) {
+  const fs::path desk = root / "home/Desktop";
+  const fs::path outside = root / "outside";
+  fs::create_symlink(outside / "planted", desk / "dangling");
+  fs::create_symlink(outside / "planted2", desk / "dangling2");
+  std::ofstream(desk / "a.txt") << "abc";
+
+  CommandRequest w;
+  w.name = "plugin:fs|write_file";
+  w.is_raw = true;
+  w.raw = {1, 2, 3};
+  w.headers["path"] = (desk / "dangling").string();
+  EXPECT_EQ(send(w).body, "forbidden path: " + (desk / "dangling").string());
+  EXPECT_EQ(call("plugin:fs|copy_file", {{"fromPath", (desk / "a.txt").string()}, {"toPath", (desk / "dangling2").string()}}).body,
+            "forbidden path: " + (desk / "dangling2").string());
+  EXPECT_FALSE(fs::exists(outside / "planted"));
+  EXPECT_FALSE(fs::exists(outside / "planted2"));
+
+  // A folder that passed the check and is swapped for a link before the body runs.
+  fs::create_directory(desk / "sub");
+  w.headers["path"] = (desk / "sub/x.png").string();
+  w.window_label = "main";
+  ASSERT_EQ(check_plugin_permission(*perms, w), std::nullopt);
+  fs::remove(desk / "sub");
+  fs::create_directory_symlink(outside, desk / "sub");
+  auto done = std::make_shared<std::promise<CommandReply>>();
+  ASSERT_TRUE(dispatch_command(plugins, h.app, w, [done](CommandReply x) { done->set_value(std::move(x)); }));
+  EXPECT_EQ(done->get_future().get().body, "forbidden path: " + (desk / "sub/x.png").string());
+  EXPECT_FALSE(fs::exists(outside / "x.png"));
+
+  // "/**" admits what is below the folder, not the folder.
+  EXPECT_EQ(call("plugin:fs|remove", {{"path", desk.string()}, {"recursive", true}}).body,
+            "forbidden path: " + desk.string());
+  EXPECT_EQ(call("plugin:fs|remove", {{"path", desk.string() + "/"}, {"recursive", true}}).body,
+            "forbidden path: " + desk.string() + "/");
+  EXPECT_TRUE(fs::exists(desk / "a.txt"));
+  // A link to a folder outside is refused as that folder, and what it points at stays.
+  fs::create_directories(outside / "keep");
+  fs::create_directory_symlink(outside / "keep", desk / "to-keep");
+  EXPECT_FALSE(call("plugin:fs|remove", {{"path", (desk / "to-keep").string()}, {"recursive", true}}).ok);
+  EXPECT_TRUE(fs::exists(outside / "keep"));
+
+  // Reading goes to regular files only, and a NUL never cuts a path short.
+  EXPECT_EQ(call("plugin:fs|read_file", {{"path", (desk / "dangling").string()}}).body,
+            "forbidden path: " + (desk / "dangling").string());
+  const std::string with_nul = (desk / "a.txt").string() + std::string(1, '\0') + "/x";
+  EXPECT_EQ(call("plugin:fs|read_file", {{"path", with_nul}}).body, "forbidden path: " + with_nul);
+  ASSERT_EQ(mkfifo((desk / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(call("plugin:fs|read_file", {{"path", (desk / "pipe").string()}}).body,
+            "failed to open file at path: " + (desk / "pipe").string() + " with error: Invalid argument");
+}
+
+TEST_F(PluginHarness, LinksThatStayInsideTheScopeStillWork) {
+  const fs::path desk = root / "home/Desktop";
+  fs::create_directories(desk / "real");
+  fs::create_directory_symlink(desk / "real", desk / "link");
+  CommandRequest w;
+  w.name = "plugin:fs|write_file";
+  w.is_raw = true;
+  w.raw = {7, 8};
+  w.headers["path"] = (desk / "link/x.bin").string();
+  ASSERT_TRUE(send(w).ok) << send(w).body;
+  EXPECT_TRUE(fs::exists(desk / "real/x.bin"));
+}
+
+TEST_F(PluginHarness, ReadDirListsNamesThatAreNotUtf8) {
+  const fs::path dir = root / "outside/listing";
+  fs::create_directories(dir);
+  std::ofstream(dir / "plain.txt") << "x";
+  std::ofstream(dir / std::string("bad\xff\xfe.png")) << "x";
+  fs::create_directory(dir / "sub");
+  perms->admit_picked_folder(dir);
+  const auto reply = call("plugin:fs|read_dir", {{"path", dir.string()}});
+  ASSERT_TRUE(reply.ok) << reply.body;
+  std::vector<std::string> names;
+  for (const auto& e : json::parse(reply.body)) names.push_back(e["name"].get<std::string>() + (e["isDirectory"] ? "/" : ""));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bad\xEF\xBF\xBD\xEF\xBF\xBD.png", "plain.txt", "sub/"}));
+  EXPECT_NE(reply.body.find(R"({"name":"plain.txt","isDirectory":false,"isFile":true,"isSymlink":false})"),
+            std::string::npos);
 }
 
 TEST_F(PluginHarness, MessageBoxes) {

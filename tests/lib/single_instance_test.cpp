@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -110,6 +116,64 @@ TEST_F(Launches, FolderOwnedLooselyIsTightened) {
   struct stat st {};
   stat((root / "instance").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+int connect_to(const fs::path& socket) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socket.c_str(), sizeof(addr.sun_path) - 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST_F(Launches, IdleClientsDoNotHoldUpTheNextLaunch) {
+  SingleInstance first(root / "instance");
+  ASSERT_FALSE(first.hand_over({"/", {"first"}}));
+  std::vector<Handover> received;
+  first.serve([&](Handover h) { received.push_back(std::move(h)); }, [](std::function<void()> f) { f(); });
+  std::vector<int> idle;
+  for (int i = 0; i < 3; ++i) idle.push_back(connect_to(root / "instance" / "instance.sock"));
+  for (int fd : idle) ASSERT_GE(fd, 0);
+
+  SingleInstance second(root / "instance");
+  EXPECT_TRUE(second.hand_over({"/work", {"second", "--action=show"}}));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].args, (std::vector<std::string>{"second", "--action=show"}));
+  for (int fd : idle) ::close(fd);
+  first.stop();
+}
+
+TEST_F(Launches, ALaunchThatCannotHandOverLeavesTheLiveSocketAlone) {
+  // A running instance that holds the lock and listens, but is too busy to answer.
+  fs::create_directories(root / "instance");
+  chmod((root / "instance").c_str(), 0700);
+  const int lock = ::open((root / "instance" / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  const fs::path sock = root / "instance" / "instance.sock";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, sock.c_str(), sizeof(addr.sun_path) - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(sock.c_str(), &before), 0);
+
+  SingleInstance launch(root / "instance");
+  EXPECT_FALSE(launch.hand_over({"/", {"later"}}));
+  launch.serve([](Handover) {}, [](std::function<void()> f) { f(); });
+  struct stat after {};
+  ASSERT_EQ(stat(sock.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  const int probe = connect_to(sock);
+  EXPECT_GE(probe, 0) << "the running instance's socket was taken";
+  ::close(probe);
+  ::close(listener);
+  ::close(lock);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace vantorel {
 namespace {
@@ -25,6 +27,16 @@ TEST(ContextThreadTest, FailureMeansExitCode101) {
   EXPECT_EQ(build_on_context_thread([] { throw std::runtime_error("bad literal"); }), ContextBuild::Failed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "the generated context failed during creation: bad literal\n");
   EXPECT_EQ(kExitContextFailed, 101);
+}
+
+TEST(DevServerTest, TheEnvironmentRedirectsOnlyADevelopmentBuild) {
+  ::setenv("VANTOREL_DEV_URL", "http://127.0.0.1:5173", 1);
+  const std::string url = dev_url_from_environment();
+  ::unsetenv("VANTOREL_DEV_URL");
+  EXPECT_EQ(url, dev_server_allowed() ? "http://127.0.0.1:5173" : "");
+#ifndef VANTOREL_DEV_SERVER
+  EXPECT_FALSE(dev_server_allowed());
+#endif
 }
 
 }  // namespace

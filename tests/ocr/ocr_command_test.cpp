@@ -11,7 +11,7 @@ using nlohmann::json;
 
 struct OcrHarness : testing::CommandHarness {
   ocr::test::TempFolder resources;
-  OcrHarness() {
+  OcrHarness() : testing::CommandHarness(testing::kWithoutAreas) {
     for (const char* name : {ocr::kDetectionModelFile, ocr::kRecognitionModelFile, ocr::kDictionaryFile}) {
       resources.link_resource(name);
     }

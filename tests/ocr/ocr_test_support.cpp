@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 
 namespace vantorel::ocr::test {
 
@@ -26,7 +26,7 @@ cv::Mat render_text(int width, int height, const std::vector<std::string>& lines
 }
 
 std::string data_url_of_bytes(const std::vector<std::uint8_t>& bytes, const std::string& media) {
-  return "data:" + media + ";base64," + capture::base64_encode(bytes);
+  return "data:" + media + ";base64," + vantorel::base64_encode(bytes);
 }
 
 std::string data_url_of(const cv::Mat& bgr, const std::string& extension, const std::string& media) {

@@ -6,8 +6,9 @@
 #include "log_capture.h"
 #include "platform/fakes/fake_screen.h"
 #include "platform/fakes/fake_window_host.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/capture_commands.h"
+#include "src/overlay/overlay_commands.h"
 #include "src/capture/png_codec.h"
 #include "src/overlay/region_selection.h"
 
@@ -18,6 +19,7 @@ class CommandsTest : public ::testing::Test {
  protected:
   CommandsTest() {
     register_capture_commands(registry);
+    overlay::register_overlay_commands(registry);
     screen->fill({0, 0, 64, 48}, 0x112233);
     screen->fill({10, 10, 4, 4}, 0xff0000);
     capture::set_screen_source(screen);
@@ -52,7 +54,7 @@ class CommandsTest : public ::testing::Test {
   AppServices app{host, notification, action, workers, blocking};
 };
 
-TEST_F(CommandsTest, RegistersTheCaptureCommandsOnly) {
+TEST_F(CommandsTest, CaptureAndSelectionRegisterTheirOwnCommandsOnly) {
   const std::vector<std::string> want{
       "cancel_region_capture", "capture_all_monitors", "capture_fullscreen", "capture_monitor",
       "capture_region",        "complete_gif_region",  "complete_region_capture", "complete_video_region",
@@ -79,7 +81,7 @@ TEST_F(CommandsTest, CaptureCommandsAnswerJson) {
   ASSERT_TRUE(region.ok) << region.body;
   const auto r = nlohmann::json::parse(region.body);
   EXPECT_EQ(r["width"], 3);
-  const auto img = capture::decode_png(capture::base64_decode(r["data"].get<std::string>()));
+  const auto img = capture::decode_png(base64_decode(r["data"].get<std::string>()));
   EXPECT_EQ(img.row(1)[4], 255);  // (10, 10) is red
 
   EXPECT_EQ(call("capture_monitor", {{"monitorIndex", 1}}).body, "Monitor index out of range");
@@ -113,7 +115,7 @@ TEST_F(CommandsTest, RegionSelectionRoundTrip) {
   ASSERT_TRUE(done.ok) << done.body;
   const auto result = nlohmann::json::parse(done.body);
   EXPECT_EQ(result["width"], 8);
-  const auto img = capture::decode_png(capture::base64_decode(result["data"].get<std::string>()));
+  const auto img = capture::decode_png(base64_decode(result["data"].get<std::string>()));
   EXPECT_EQ(img.row(7)[7 * 4 + 3], 0);   // outside the triangle
   EXPECT_EQ(img.row(2)[2 * 4 + 3], 255);
   EXPECT_EQ(host.emitted().back().event, "region-capture-complete");

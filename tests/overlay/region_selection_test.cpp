@@ -7,7 +7,7 @@
 
 #include "log_capture.h"
 #include "platform/fakes/fake_window_host.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/png_codec.h"
 
 namespace vantorel::overlay {
@@ -60,7 +60,7 @@ capture::CapturedFrame frame_of(const RgbaImage& img) {
   capture::CapturedFrame f;
   f.pixels = img;
   f.png = capture::encode_png(img, true);
-  f.result = {capture::base64_encode(f.png), img.width, img.height};
+  f.result = {base64_encode(f.png), img.width, img.height};
   return f;
 }
 
@@ -109,7 +109,7 @@ TEST_F(SelectionTest, StartTurnsMainIntoTheOverlayAndWaitsForTheReadyAnswer) {
   const CaptureResult r = selection.start(env, kStartRegionSelection);
   EXPECT_EQ(r.width, 320u);
   EXPECT_EQ(r.height, 200u);
-  EXPECT_EQ(capture::decode_png(capture::base64_decode(r.data)).pixels, screen.pixels);
+  EXPECT_EQ(capture::decode_png(base64_decode(r.data)).pixels, screen.pixels);
 
   const std::vector<std::string> want{
       "hide main",
@@ -172,7 +172,7 @@ TEST_F(SelectionTest, RealWaitEndsAsSoonAsTheAnswerArrives) {
 }
 
 TEST_F(SelectionTest, RecordingRegionStartsNeverWaitForAnAnswer) {
-  for (const char* event : {kStartGifRegionSelection, kStartVideoRegionSelection}) {
+  for (const std::string& event : {kStartGifRegionSelection, kStartVideoRegionSelection}) {
     selection.reset();
     selection.start(env, event);
   }
@@ -206,6 +206,48 @@ TEST_F(SelectionTest, SecondConcurrentStartIsRefused) {
   release.set_value();
   EXPECT_EQ(first.get().width, 320u);
   EXPECT_TRUE(selection.capture_in_progress());
+}
+
+// A host whose window operations wait for the UI thread, and whose UI thread is busy with a
+// reset at that moment: the refused start must not hold anything the reset needs. The wait is
+// bounded so that a regression fails here instead of hanging the suite.
+class UiThreadHost : public FakeWindowHost {
+ public:
+  std::function<void()> ui_work;
+  std::atomic<bool> ui_work_finished{false};
+  std::thread ui_thread;
+  void show(const std::string& label) override {
+    if (ui_work) {
+      auto finished = std::make_shared<OneShot>();
+      ui_thread = std::thread([work = std::move(ui_work), finished] {
+        work();
+        finished->signal();
+      });
+      ui_work = nullptr;
+      ui_work_finished = finished->wait_for(5s);
+    }
+    FakeWindowHost::show(label);
+  }
+  ~UiThreadHost() override {
+    if (ui_thread.joinable()) ui_thread.join();
+  }
+};
+
+TEST(SelectionLocking, RefusedStartDoesNotBlockAResetOnTheUiThread) {
+  UiThreadHost host;
+  host.add_window("main");
+  FakeClock clock;
+  RegionSelection selection;
+  OverlayEnv env{host, clock, [] { return std::vector<MonitorInfo>{{0, "D", 0, 0, 4, 4, true, 1.0f, 0}}; },
+                 [] { return frame_of(gradient(4, 4)); }};
+  selection.start(env, kStartGifRegionSelection);
+  ASSERT_TRUE(selection.capture_in_progress());
+
+  host.ui_work = [&] { selection.reset(); };
+  EXPECT_THROW(selection.start(env, kStartRegionSelection), SelectionError);
+  host.ui_thread.join();
+  EXPECT_TRUE(host.ui_work_finished) << "the reset waited for the refused start";
+  EXPECT_FALSE(selection.capture_in_progress());
 }
 
 TEST_F(SelectionTest, MaximizedMainIsUnmaximizedAndMaximizedAgainOnCancel) {
@@ -309,7 +351,7 @@ TEST_F(SelectionTest, CompletionCutsMasksAndHandsMainBack) {
   const CaptureResult r = selection.complete_region(env, 300, 190, 50, 50, true, std::vector<Point>{{0, 0}, {20, 0}, {0, 10}});
   EXPECT_EQ(r.width, 20u);  // cut at the screenshot's edge
   EXPECT_EQ(r.height, 10u);
-  const RgbaImage img = capture::decode_png(capture::base64_decode(r.data));
+  const RgbaImage img = capture::decode_png(base64_decode(r.data));
   EXPECT_EQ(img.row(0)[0], 44);  // x 300 of the gradient
   EXPECT_EQ(img.row(0)[1], 190);
   EXPECT_EQ(img.row(0)[3], 0);       // circle corner

@@ -9,6 +9,17 @@ try {
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
   const json = { 'Content-Type': 'application/json' };
+  // WebDriver lists window handles in no fixed order: find main by the label the host gave it.
+  const byLabel = async () => {
+    const out = {};
+    for (const h of await app.windowHandles()) {
+      await app.switchTo(h);
+      const label = (await app.run(() => window.__VANTOREL__.label)).ok;
+      if (label === 'main') out.main = h;
+      else out.other = h;
+    }
+    return out;
+  };
 
   const ok = await runCases([
     [
@@ -97,19 +108,88 @@ try {
     [
       'a page emits to other pages through the shell',
       async () => {
-        const handles = await app.windowHandles();
-        await app.switchTo(handles[1]);
+        const { main, other } = await byLabel();
+        await app.switchTo(other);
         await app.run(() => {
           window.__heard = [];
         });
-        await app.switchTo(handles[0]);
+        await app.switchTo(main);
         await app.run((h) =>
           window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'probe', payload: { to: 'page' } }), h),
           json,
         );
         await new Promise((r) => setTimeout(r, 300));
-        await app.switchTo(handles[1]);
+        await app.switchTo(other);
         assert.deepEqual((await app.run(() => window.__heard)).ok, ['page']);
+      },
+    ],
+    [
+      'a window outside the granted ones cannot send events',
+      async () => {
+        const { main, other } = await byLabel();
+        await app.switchTo(main);
+        await app.run(() => {
+          window.__heard = [];
+        });
+        await app.switchTo(other);
+        const r = await app.run(
+          (h) =>
+            Promise.all(
+              ['emit', 'emit_to'].map((c) =>
+                window.__VANTOREL__
+                  .invoke('plugin:event|' + c, JSON.stringify({ event: 'probe', target: 'main', payload: { to: 'stranger' } }), h)
+                  .catch((e) => e),
+              ),
+            ),
+          json,
+        );
+        assert.deepEqual(r.ok, ['Command plugin:event|emit not allowed by ACL', 'Command plugin:event|emit_to not allowed by ACL']);
+        await new Promise((r) => setTimeout(r, 300));
+        await app.switchTo(main);
+        assert.deepEqual((await app.run(() => window.__heard)).ok, []);
+      },
+    ],
+    [
+      'hostile bodies are refused with their error and the app answers afterwards',
+      async () => {
+        const { main } = await byLabel();
+        await app.switchTo(main);
+        const r = await app.run(async () => {
+          const url = '/__vantorel/invoke/echo_sync';
+          const bridge = { 'x-vantorel-invoke': '1' };
+          const asText = async (p) => {
+            try {
+              const res = await p;
+              return res.status + ' ' + (await res.text());
+            } catch (e) {
+              return 'rejected ' + e.message;
+            }
+          };
+          const out = {};
+          // a same-origin form post cannot set the bridge's header
+          out.form = await asText(fetch(url, { method: 'POST', body: '{"text":"x"}', headers: { 'Content-Type': 'text/plain' } }));
+          out.blob = await asText(fetch(url, { method: 'POST', body: new Blob(['{"text":"x"}']), headers: bridge }));
+          const form = new FormData();
+          form.append('f', new Blob(['x']));
+          out.formData = await asText(fetch(url, { method: 'POST', body: form, headers: bridge }));
+          out.bridgeBlob = await window.__VANTOREL__.invoke('echo_sync', new Blob(['{}'])).catch((e) => 'rejected ' + e.message);
+          const deep = '['.repeat(100000) + ']'.repeat(100000);
+          out.deepEvent = await window.__VANTOREL__
+            .invoke('plugin:event|emit', '{"event":"probe","payload":' + deep + '}')
+            .catch((e) => String(e));
+          out.deepArgs = await window.__VANTOREL__.invoke('echo_sync', '{"text":' + deep + '}').catch((e) => String(e));
+          out.after = await window.__VANTOREL__.invoke('echo_sync', JSON.stringify({ text: 'still here' }));
+          return out;
+        });
+        assert.deepEqual(r.ok, {
+          form: '403 Commands are invoked only through the app\'s bridge',
+          blob: 'rejected Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string',
+          formData: 'rejected Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string',
+          bridgeBlob: 'rejected Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string',
+          deepEvent: 'The request body nests deeper than 128 levels',
+          deepArgs: 'The request body nests deeper than 128 levels',
+          after: { text: 'still here', window: 'main' },
+        });
       },
     ],
   ]);

@@ -9,6 +9,8 @@
 #include "context/app_context.h"
 #include "platform/linux/gtk_host.h"
 #include "src/lib/command.h"
+#include "src/lib/host_config.h"
+#include "src/lib/permissions.h"
 
 using namespace vantorel;
 
@@ -18,7 +20,7 @@ int main(int argc, char** argv) {
   platform::ShellOptions options;
   options.identifier = "com.vantorel.transport-probe";
   options.automation = argc > 1 && std::strcmp(argv[1], "--automation") == 0;
-  platform::GtkShell shell(ctx, options);
+  platform::GtkShell shell(host_config_from(ctx), options);
   PendingNotificationState notification;
   PendingTaskbarAction action;
   TaskPool workers(4), blocking(2);
@@ -69,9 +71,10 @@ int main(int argc, char** argv) {
                   return nlohmann::json(gaps);
                 }});
   CommandRegistry plugins;
+  PluginPermissions permissions(ScopeFolders{});
   shell.set_command_sink(
       [&](CommandRequest r, Responder respond) { return dispatch_command(commands, app, std::move(r), std::move(respond)); },
       [&](CommandRequest r, Responder respond) { return dispatch_command(plugins, app, std::move(r), std::move(respond)); },
-      nullptr);
+      [&](const CommandRequest& r) { return check_plugin_permission(permissions, r); });
   return shell.run(nullptr);
 }

@@ -9,7 +9,7 @@
 
 #include "platform/fakes/fake_desktop_windows.h"
 #include "platform/fakes/fake_window_host.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/png_codec.h"
 #include "synthetic.h"
 
@@ -27,7 +27,7 @@ struct Fixture {
   testing::ScrolledWindow page;
   ScrollingCaptureEnv env{desktop, windows, session,
                           [](const RgbaImage& img) {
-                            return CaptureResult{capture::base64_encode(capture::encode_png(img, false)), img.width,
+                            return CaptureResult{vantorel::base64_encode(capture::encode_png(img, false)), img.width,
                                                  img.height};
                           },
                           0ms};
@@ -75,7 +75,7 @@ std::string error_of(Fixture& f, const ScrollingCaptureArgs& a) {
 TEST(ScrollingCaptureTest, ReturnsThePageAsOneImageAndPutsTheDesktopBack) {
   Fixture f(/*minimized=*/true);
   const CaptureResult r = start_scrolling_capture(f.env, f.args());
-  const RgbaImage img = capture::decode_png(capture::base64_decode(r.data));
+  const RgbaImage img = capture::decode_png(vantorel::base64_decode(r.data));
   EXPECT_EQ(r.width, 160u);
   EXPECT_EQ(r.height, f.page.page.height);
   EXPECT_TRUE(img.pixels == f.page.page.pixels);

@@ -8,7 +8,7 @@
 #include "fixture_window.h"
 #include "platform/fakes/fake_window_host.h"
 #include "platform/linux/x11_desktop_windows.h"
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 #include "src/capture/png_codec.h"
 #include "src/scrolling_capture/scrolling_capture.h"
 #include "src/scrolling_capture/window_list.h"
@@ -116,7 +116,7 @@ platform::RgbaImage capture(platform::DesktopWindows& desktop, std::int64_t id) 
   CaptureSession session;
   ScrollingCaptureEnv env{desktop, windows, session,
                           [](const platform::RgbaImage& img) {
-                            return CaptureResult{capture::base64_encode(capture::encode_png(img, false)), img.width,
+                            return CaptureResult{vantorel::base64_encode(capture::encode_png(img, false)), img.width,
                                                  img.height};
                           },
                           100ms};
@@ -124,7 +124,7 @@ platform::RgbaImage capture(platform::DesktopWindows& desktop, std::int64_t id) 
   args.hwnd = id;
   args.scroll_delay_ms = 120;  // generous: the fixture must redraw before the next grab, also on a busy machine
   const CaptureResult r = start_scrolling_capture(env, args);
-  return capture::decode_png(capture::base64_decode(r.data));
+  return capture::decode_png(vantorel::base64_decode(r.data));
 }
 
 TEST_F(X11Scrolling, ScrolledWindowComesBackAsTheWholePage) {

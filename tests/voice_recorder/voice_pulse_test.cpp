@@ -28,7 +28,7 @@ class VoicePulseTest : public ::testing::Test {
   }
 
   testing::PulseDaemon daemon_;
-  testing::CommandHarness harness_;
+  testing::CommandHarness harness_{testing::kWithoutAreas};
 };
 
 TEST_F(VoicePulseTest, RecordPauseRecordStop) {

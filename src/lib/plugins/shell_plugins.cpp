@@ -1,11 +1,14 @@
 #include "src/lib/plugins/shell_plugins.h"
+#include "src/lib/log.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
+#include "src/lib/plugins/scoped_fs.h"
+#include "src/lib/text.h"
 #include "src/lib/general_commands.h"
 #include "src/lib/plugins/window_plugin.h"
 #include "src/lib/recording_files.h"
@@ -21,22 +24,28 @@ void add(CommandRegistry& r, std::string name, CommandMode mode, CommandBody bod
   r.add({std::move(name), mode, std::move(body)});
 }
 
-// The gate has checked already; the body resolves again and works on the resolved path only, so a
-// link swapped in between cannot lead it elsewhere.
-fs::path scoped(PluginServices& s, const CommandContext& ctx, const std::string& path) {
-  auto resolved = s.permissions.admit_path(ctx.request.name, path);
-  if (!resolved) throw CommandError("forbidden path: " + path);
-  return *resolved;
+// The gate has checked already; the body locates the path again and works from the admitting
+// folder down without following links, so a link planted or swapped in between cannot lead it out.
+ScopedPath scoped(PluginServices& s, const CommandContext& ctx, const std::string& path) {
+  auto at = s.permissions.locate(ctx.request.name, path);
+  if (!at) throw CommandError("forbidden path: " + path);
+  return *at;
 }
 
 [[noreturn]] void io_failure(const char* what, const std::string& path, const std::string& detail) {
   throw CommandError(std::string("failed to ") + what + " at path: " + path + " with error: " + detail);
 }
 
-std::vector<std::uint8_t> read_bytes(const fs::path& p, const std::string& shown) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) io_failure("open file", shown, std::strerror(errno));
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// Runs one file operation and turns its failures into the page's texts.
+template <typename F>
+auto file_op(const char* what, const std::string& path, F&& op) {
+  try {
+    return op();
+  } catch (const ScopeEscape&) {
+    throw CommandError("forbidden path: " + path);
+  } catch (const ScopedIoError& e) {
+    io_failure(what, path, e.what());
+  }
 }
 
 std::vector<platform::FileFilter> read_filters(const CommandArgs& a) {
@@ -90,63 +99,48 @@ void register_fs_plugin(CommandRegistry& r, PluginServices& s) {
   const auto A = CommandMode::Async;
   add(r, "plugin:fs|exists", A, [&s](CommandContext& ctx) -> json {
     const auto path = ctx.args.required<std::string>("path");
-    std::error_code ec;
-    return fs::exists(scoped(s, ctx, path), ec);
+    return file_op("check", path, [&] { return scoped_fs::exists(scoped(s, ctx, path)); });
   });
   add(r, "plugin:fs|read_file", A, [&s](CommandContext& ctx) -> json {
     const auto path = ctx.args.required<std::string>("path");
-    return capture::base64_encode(read_bytes(scoped(s, ctx, path), path));
+    return base64_encode(file_op("open file", path, [&] { return scoped_fs::read(scoped(s, ctx, path)); }));
   });
   add(r, "plugin:fs|read_text_file", A, [&s](CommandContext& ctx) -> json {
     const auto path = ctx.args.required<std::string>("path");
-    const auto bytes = read_bytes(scoped(s, ctx, path), path);
+    const auto bytes = file_op("open file", path, [&] { return scoped_fs::read(scoped(s, ctx, path)); });
     // Invalid UTF-8 is replaced rather than failing the whole reply.
-    return json::parse(json(std::string(bytes.begin(), bytes.end())).dump(-1, ' ', false, json::error_handler_t::replace));
+    return utf8_or_replaced(std::string(bytes.begin(), bytes.end()));
   });
-  add(r, "plugin:fs|read_dir", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:fs|read_dir", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     const auto path = ctx.args.required<std::string>("path");
-    std::error_code ec;
-    json out = json::array();
-    for (fs::directory_iterator it(scoped(s, ctx, path), ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code e2;
-      out.push_back({{"name", it->path().filename().string()},
-                     {"isDirectory", it->is_directory(e2)},
-                     {"isFile", it->is_regular_file(e2)},
-                     {"isSymlink", it->is_symlink(e2)}});
+    const auto entries = file_op("read directory", path, [&] { return scoped_fs::list(scoped(s, ctx, path)); });
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& e : entries) {
+      // A name that is not UTF-8 is listed with U+FFFD in place of the bytes that cannot be shown.
+      out.push_back({{"name", utf8_or_replaced(e.name)},
+                     {"isDirectory", e.is_directory},
+                     {"isFile", e.is_file},
+                     {"isSymlink", e.is_symlink}});
     }
-    if (ec) io_failure("read directory", path, ec.message());
     return out;
   });
   add(r, "plugin:fs|mkdir", A, [&s](CommandContext& ctx) -> json {
     const auto path = ctx.args.required<std::string>("path");
     const bool recursive = ctx.args.optional<bool>("recursive").value_or(false);
-    const fs::path p = scoped(s, ctx, path);
-    std::error_code ec;
-    if (recursive)
-      fs::create_directories(p, ec);
-    else
-      fs::create_directory(p, ec);
-    if (ec) io_failure("create directory", path, ec.message());
+    file_op("create directory", path, [&] { scoped_fs::make_dir(scoped(s, ctx, path), recursive); });
     return nullptr;
   });
   add(r, "plugin:fs|remove", A, [&s](CommandContext& ctx) -> json {
     const auto path = ctx.args.required<std::string>("path");
     const bool recursive = ctx.args.optional<bool>("recursive").value_or(false);
-    const fs::path p = scoped(s, ctx, path);
-    std::error_code ec;
-    if (recursive)
-      fs::remove_all(p, ec);
-    else if (!fs::remove(p, ec) && !ec)
-      ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    if (ec) io_failure("remove", path, ec.message());
+    file_op("remove", path, [&] { scoped_fs::remove(scoped(s, ctx, path), recursive); });
     return nullptr;
   });
   add(r, "plugin:fs|copy_file", A, [&s](CommandContext& ctx) -> json {
     const auto from = ctx.args.required<std::string>("fromPath");
     const auto to = ctx.args.required<std::string>("toPath");
-    std::error_code ec;
-    fs::copy_file(scoped(s, ctx, from), scoped(s, ctx, to), fs::copy_options::overwrite_existing, ec);
-    if (ec) io_failure("copy file", from, ec.message());
+    const auto bytes = file_op("copy file", from, [&] { return scoped_fs::read(scoped(s, ctx, from)); });
+    file_op("copy file", to, [&] { scoped_fs::write(scoped(s, ctx, to), bytes.data(), bytes.size()); });
     return nullptr;
   });
   // The bytes come as the raw body, the path percent-encoded in the "path" header.
@@ -154,12 +148,9 @@ void register_fs_plugin(CommandRegistry& r, PluginServices& s) {
     auto h = ctx.request.headers.find("path");
     if (h == ctx.request.headers.end()) throw CommandError("missing file path");
     const std::string path = percent_decode(h->second);
-    const fs::path p = scoped(s, ctx, path);
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    if (!out) io_failure("open file", path, std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(ctx.request.raw.data()), static_cast<std::streamsize>(ctx.request.raw.size()));
-    out.flush();
-    if (!out) io_failure("write file", path, std::strerror(errno));
+    file_op("write file", path, [&] {
+      scoped_fs::write(scoped(s, ctx, path), ctx.request.raw.data(), ctx.request.raw.size());
+    });
     return nullptr;
   });
 }
@@ -209,7 +200,7 @@ void register_clipboard_plugin(CommandRegistry& r, PluginServices& s) {
   add(r, "plugin:clipboard-manager|read_image", A, [&s](CommandContext&) -> json {
     auto image = s.clipboard.read_image();
     if (!image) throw CommandError("The clipboard contents were not available in the requested format or the clipboard is empty.");
-    return {{"width", image->width}, {"height", image->height}, {"png", capture::base64_encode(image->png)}};
+    return {{"width", image->width}, {"height", image->height}, {"png", base64_encode(image->png)}};
   });
   // The encoded image file comes as the raw body.
   add(r, "plugin:clipboard-manager|write_image", A, [&s](CommandContext& ctx) -> json {
@@ -234,7 +225,8 @@ void register_global_shortcut_plugin(CommandRegistry& r, PluginServices& s) {
         try {
           windows.emit_to(label, kShortcutEvent,
                           {{"shortcut", shortcut}, {"state", state == platform::ShortcutState::Pressed ? "Pressed" : "Released"}});
-        } catch (...) {
+        } catch (const std::exception& e) {
+          write_log("WARN", "[shortcut] the event of " + shortcut + " did not reach " + label + ": " + e.what());
         }
       });
     } catch (const std::exception& e) {

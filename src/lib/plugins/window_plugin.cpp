@@ -44,11 +44,11 @@ void register_window_plugin(CommandRegistry& plugins) {
   op("scale_factor", [](CommandContext& ctx, const std::string& l) { return nlohmann::json(ctx.app.windows.scale_factor(l)); });
   op("inner_size", [](CommandContext& ctx, const std::string& l) {
     const auto s = ctx.app.windows.inner_size(l);
-    return nlohmann::json{{"width", s.width}, {"height", s.height}};
+    return nlohmann::ordered_json{{"width", s.width}, {"height", s.height}};
   });
   op("outer_position", [](CommandContext& ctx, const std::string& l) {
     const auto p = ctx.app.windows.outer_position(l);
-    return nlohmann::json{{"x", p.x}, {"y", p.y}};
+    return nlohmann::ordered_json{{"x", p.x}, {"y", p.y}};
   });
   op("set_size", [](CommandContext& ctx, const std::string& l) {
     ctx.app.windows.set_size(l, ctx.args.required_with("size", read_size));

@@ -22,7 +22,7 @@ function pathVertices(data: string): Point[] {
     else if (command === 'H') current = { x: num(), y: current.y };
     else if (command === 'V') current = { x: current.x, y: num() };
     else if (command === 'C') {
-      num(), num(), num(), num();
+      i += 4; // the two control points
       current = { x: num(), y: num() };
     } else break;
     out.push(current);

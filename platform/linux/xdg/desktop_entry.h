@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantorel::jump_list {
+namespace vantorel::platform::xdg {
 
 // One argument of an Exec key, quoted by the Desktop Entry rules and escaped as a string value,
 // so that the launcher hands exactly `arg` to the program.
@@ -23,4 +23,4 @@ void write_file_atomically(const std::filesystem::path& path, const std::string&
 std::filesystem::path data_home();
 std::filesystem::path config_home();
 
-}  // namespace vantorel::jump_list
+}  // namespace vantorel::platform::xdg

@@ -1,10 +1,10 @@
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 
 #include <array>
 
-#include "src/capture/parallel.h"
+#include "src/lib/parallel.h"
 
-namespace vantorel::capture {
+namespace vantorel {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -79,4 +79,4 @@ std::vector<std::uint8_t> base64_decode(std::string_view text) {
   return out;
 }
 
-}  // namespace vantorel::capture
+}  // namespace vantorel

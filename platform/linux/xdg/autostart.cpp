@@ -1,37 +1,37 @@
-#include "src/lib/autostart.h"
+#include "platform/linux/xdg/autostart.h"
 
 #include <fstream>
 #include <stdexcept>
 
-#include "src/jump_list/desktop_entry.h"
+#include "platform/linux/xdg/desktop_entry.h"
 
-namespace vantorel {
+namespace vantorel::platform {
 
 namespace fs = std::filesystem;
 
-XdgAutostart::XdgAutostart(fs::path config_folder, fs::path executable)
-    : config_(std::move(config_folder)), exe_(std::move(executable)) {}
+XdgAutostart::XdgAutostart(std::string app_id, fs::path config_folder, fs::path executable)
+    : app_id_(std::move(app_id)), config_(std::move(config_folder)), exe_(std::move(executable)) {}
 
 fs::path XdgAutostart::entry() const {
-  fs::path config = config_.empty() ? jump_list::config_home() : config_;
+  fs::path config = config_.empty() ? xdg::config_home() : config_;
   if (config.empty()) throw std::runtime_error("no configuration folder (HOME is not set)");
-  return config / "autostart" / "com.vantorel.app.desktop";
+  return config / "autostart" / (app_id_ + ".desktop");
 }
 
 void XdgAutostart::enable() {
   fs::path exe = exe_;
   if (exe.empty()) {
     std::string error;
-    auto found = jump_list::executable_path(&error);
+    auto found = xdg::executable_path(&error);
     if (!found) throw std::runtime_error(error);
     exe = *found;
   }
   // A log-in start runs the executable exactly as a plain launch.
-  jump_list::write_file_atomically(entry(),
+  xdg::write_file_atomically(entry(),
                                    "[Desktop Entry]\n"
                                    "Type=Application\n"
                                    "Name=Vantorel\n"
-                                   "Exec=" + jump_list::exec_line({exe.string()}) + "\n"
+                                   "Exec=" + xdg::exec_line({exe.string()}) + "\n"
                                    "Terminal=false\n"
                                    "X-GNOME-Autostart-enabled=true\n");
 }
@@ -52,4 +52,4 @@ bool XdgAutostart::is_enabled() {
   return true;
 }
 
-}  // namespace vantorel
+}  // namespace vantorel::platform

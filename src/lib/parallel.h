@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <functional>
 
-namespace vantorel::capture {
+namespace vantorel {
 
 // Runs job(0) .. job(n - 1), each exactly once, and returns when all have ended. The first
 // exception thrown by a job is rethrown here after the others have finished.
 void parallel_for(std::size_t n, const std::function<void(std::size_t)>& job);
 
-}  // namespace vantorel::capture
+}  // namespace vantorel

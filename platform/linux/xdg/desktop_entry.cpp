@@ -1,4 +1,4 @@
-#include "src/jump_list/desktop_entry.h"
+#include "platform/linux/xdg/desktop_entry.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace vantorel::jump_list {
+namespace vantorel::platform::xdg {
 
 namespace fs = std::filesystem;
 
@@ -89,4 +89,4 @@ fs::path xdg_home(const char* var, const char* fallback) {
 fs::path data_home() { return xdg_home("XDG_DATA_HOME", ".local/share"); }
 fs::path config_home() { return xdg_home("XDG_CONFIG_HOME", ".config"); }
 
-}  // namespace vantorel::jump_list
+}  // namespace vantorel::platform::xdg

@@ -1,10 +1,10 @@
-#include "src/capture/base64.h"
+#include "src/lib/base64.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-namespace vantorel::capture {
+namespace vantorel {
 namespace {
 
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
@@ -36,4 +36,4 @@ TEST(Base64, DecodeRefusesMalformedText) {
 }
 
 }  // namespace
-}  // namespace vantorel::capture
+}  // namespace vantorel

@@ -1,4 +1,4 @@
-#include "src/capture/parallel.h"
+#include "src/lib/parallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace vantorel::capture {
+namespace vantorel {
 namespace {
 
 struct Batch {
@@ -100,4 +100,4 @@ void parallel_for(std::size_t n, const std::function<void(std::size_t)>& job) {
   if (batch->failure) std::rethrow_exception(batch->failure);
 }
 
-}  // namespace vantorel::capture
+}  // namespace vantorel

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantorel::capture {
+namespace vantorel {
 
 std::string base64_encode(std::span<const std::uint8_t> bytes);
 
@@ -19,4 +19,4 @@ class Base64Error : public std::runtime_error {
 // Strict: only the standard alphabet, padding only at the end, length a multiple of 4.
 std::vector<std::uint8_t> base64_decode(std::string_view text);
 
-}  // namespace vantorel::capture
+}  // namespace vantorel

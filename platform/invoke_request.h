@@ -1,0 +1,67 @@
+#pragma once
+// The app scheme's invoke requests, read apart from any web engine: which requests may invoke at
+// all, how a body is read, and how it becomes a CommandRequest. Everything a page sends is outside
+// input: sizes and nesting are bounded before anything is allocated for them.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/transport.h"
+
+namespace vantorel::platform {
+
+inline constexpr char kInvokePathPrefix[] = "/__vantorel/invoke/";
+// Set by the bridge on every invoke. A page's form post cannot set a header, so a form aimed at
+// an invoke path never reaches a command.
+inline constexpr char kInvokeHeader[] = "x-vantorel-invoke";
+
+// Far above the largest legitimate body (a 4K RGBA frame is 33 MB).
+inline constexpr std::size_t kMaxBodyBytes = 256u * 1024 * 1024;
+// Far above anything the front end nests; refused before parsing, so a deep body costs no memory.
+inline constexpr std::size_t kMaxJsonDepth = 128;
+
+// A refusal with the HTTP status and the text the page sees.
+struct InvokeRefusal {
+  int status = 400;
+  std::string reason;  // the status line's phrase
+  std::string text;
+};
+
+// %XX sequences decoded; anything else (a lone "%", bad hex) stays as it is.
+std::string percent_decode(std::string_view text);
+
+// Whether a request to an invoke path may be read at all (method and the bridge's header).
+std::optional<InvokeRefusal> check_invoke_request(std::string_view method,
+                                                  const std::map<std::string, std::string, CaseInsensitiveLess>& headers);
+
+// The body's length as the bridge announces it, so the host can allocate once. Only a hint: the
+// reader checks it against what actually arrives.
+inline constexpr char kBodyLengthHeader[] = "x-vantorel-length";
+
+// The announced length, when the header holds a plain decimal number.
+std::optional<std::size_t> announced_length(const std::map<std::string, std::string, CaseInsensitiveLess>& headers);
+
+// Reads a body. `read` fills up to n bytes and returns how many (0 at the end, <0 on failure).
+// `size_hint` (the stream's length or the announced one) sizes the buffer up front; a body that
+// turns out longer or shorter is still read whole and exactly. Bodies over `cap` are refused
+// without being held.
+using BodyReader = std::function<std::ptrdiff_t(std::uint8_t* into, std::size_t n)>;
+std::variant<std::vector<std::uint8_t>, InvokeRefusal> read_body(const BodyReader& read,
+                                                                 std::optional<std::size_t> size_hint,
+                                                                 std::size_t cap = kMaxBodyBytes);
+
+// True when arrays and objects nest deeper than `max_depth` anywhere in the JSON text.
+bool json_nests_deeper_than(std::string_view text, std::size_t max_depth);
+
+// The request of an invoke: the command name (percent-decoded path tail), the headers, and the
+// body as JSON (when the type is JSON or absent) or raw bytes.
+std::variant<CommandRequest, InvokeRefusal> parse_invoke(std::string_view encoded_name,
+                                                         std::map<std::string, std::string, CaseInsensitiveLess> headers,
+                                                         std::vector<std::uint8_t> body, std::string window_label);
+
+}  // namespace vantorel::platform

@@ -1,0 +1,61 @@
+// Leaving windows out of screen grabs: X11 has no per-window exclusion, so excluded windows leave
+// the screen while a grab that they would appear in is made.
+#include "platform/linux/gtk_shell_impl.h"
+
+#include <chrono>
+#include <thread>
+
+namespace vantorel::platform {
+
+void GtkShell::set_excluded_from_capture(const std::string& label, bool excluded) {
+  run_on_ui([&] { impl_->get(label).excluded_from_capture = excluded; });
+}
+
+std::function<void()> GtkShell::withdraw_excluded(const ScreenRect& area) {
+  // Long enough for the windows below to repaint what the withdrawn ones covered.
+  constexpr auto kRepaintSettle = std::chrono::milliseconds(50);
+  std::vector<GdkWindow*> withdrawn;
+  try {
+    run_on_ui([&] {
+      for (auto& [label, w] : impl_->windows) {
+        if (!w.excluded_from_capture || !gtk_widget_get_visible(w.window)) continue;
+        GdkWindow* gdk = gtk_widget_get_window(w.window);
+        if (gdk == nullptr || !gdk_window_is_viewable(gdk)) continue;
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(gdk, &frame);
+        const int scale = gdk_window_get_scale_factor(gdk);
+        const ScreenRect on_screen{frame.x * scale, frame.y * scale, static_cast<std::uint32_t>(frame.width * scale),
+                                   static_cast<std::uint32_t>(frame.height * scale)};
+        if (intersect(on_screen, area).width == 0) continue;
+        g_object_ref(gdk);
+        gdk_window_hide(gdk);
+        withdrawn.push_back(gdk);
+      }
+      if (!withdrawn.empty()) gdk_display_sync(gdk_display_get_default());
+    });
+  } catch (const std::exception&) {
+    return {};  // the loop has ended: no window is on the screen any more
+  }
+  if (withdrawn.empty()) return {};
+  std::this_thread::sleep_for(kRepaintSettle);
+  // Waited for, so that a capture answers only once its windows are back.
+  return [this, withdrawn] {
+    try {
+      run_on_ui([&] {
+        for (GdkWindow* gdk : withdrawn) {
+          gdk_window_show_unraised(gdk);
+          g_object_unref(gdk);
+        }
+      });
+    } catch (const std::exception&) {
+    }
+  };
+}
+
+bool GtkShell::excluded_from_capture(const std::string& label) {
+  bool v = false;
+  run_on_ui([&] { v = impl_->get(label).excluded_from_capture; });
+  return v;
+}
+
+}  // namespace vantorel::platform

@@ -1,0 +1,115 @@
+#pragma once
+// The state the GTK shell's parts share (one file per concern). Members are touched on the UI
+// thread only unless a comment says otherwise. Private to platform/linux.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/invoke_request.h"
+#include "platform/linux/gtk_host.h"
+
+namespace vantorel::platform {
+
+inline constexpr char kOrigin[] = "app://localhost";
+
+// Owns one reference of a GObject.
+template <typename T>
+struct GObjectPtr {
+  T* p = nullptr;
+  GObjectPtr() = default;
+  explicit GObjectPtr(T* ptr) : p(ptr) {}
+  ~GObjectPtr() {
+    if (p) g_object_unref(p);
+  }
+  GObjectPtr(const GObjectPtr&) = delete;
+  GObjectPtr& operator=(const GObjectPtr&) = delete;
+  T* get() const { return p; }
+};
+
+inline std::string origin_of(const std::string& url) {
+  auto scheme_end = url.find("://");
+  if (scheme_end == std::string::npos) return {};
+  auto path_start = url.find('/', scheme_end + 3);
+  return url.substr(0, path_start);
+}
+
+struct GtkShell::Impl {
+  struct Window {
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    bool excluded_from_capture = false;
+  };
+  // By label, so that a handler also covers a window created after it was set (the driver's
+  // main window under automation).
+  std::map<std::string, std::function<bool()>> close_handlers;
+
+  GtkShell* owner = nullptr;
+  HostConfig config;
+  ShellOptions options;
+  std::thread::id ui_thread;
+  WebKitWebContext* web_context = nullptr;
+  GdkPixbuf* icon = nullptr;  // the default window icon, given to every window
+  std::map<std::string, Window> windows;  // UI thread only
+  std::mutex listeners_mutex;
+  std::map<ListenerId, std::pair<std::string, std::function<void(const nlohmann::json&)>>> listeners;
+  ListenerId next_listener = 1;
+  CommandSink app_commands, plugin_commands;
+  PluginGate gate;
+  int exit_code = 0;
+  int automation_windows = 0;
+  bool windows_created = false;
+  // Set when the loop has ended: work queued for the UI thread would never run, so callers on
+  // other threads must not wait for it.
+  std::atomic<bool> loop_done{false};
+
+  Impl(GtkShell* o, HostConfig c, ShellOptions opts) : owner(o), config(std::move(c)), options(std::move(opts)) {}
+
+
+  std::string label_of(WebKitWebView* view) const {
+    for (const auto& [label, w] : windows)
+      if (w.view == view) return label;
+    return {};
+  }
+
+  Window& get(const std::string& label) {
+    auto it = windows.find(label);
+    if (it == windows.end()) throw WindowNotFound(label);
+    return it->second;
+  }
+
+  GtkWindow* gtk_window(const std::string& label) { return GTK_WINDOW(get(label).window); }
+
+
+  // The app:// scheme: assets and the invoke channel (app_scheme.cpp).
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
+  void handle_scheme(WebKitURISchemeRequest* request);
+  void refuse(WebKitURISchemeRequest* request, const InvokeRefusal& refusal);
+  static std::optional<std::size_t> stream_size(GInputStream* stream);
+  void handle_invoke(WebKitURISchemeRequest* request, const std::string& encoded_name, const std::string& label);
+  std::string dev_origin() const;
+  bool handle_event_plugin(const CommandRequest& cmd, const Responder& respond);
+
+  // Events into the pages and to the back end's listeners (page_events.cpp).
+  void deliver(WebKitWebView* view, const std::string& event, const nlohmann::ordered_json& payload, const std::optional<std::string>& target);
+  void notify_listeners(const std::string& event, const nlohmann::json& payload);
+
+  // Web views with the bridge, their settings and navigation policy (web_view_factory.cpp).
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data);
+  static void on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
+  WebKitWebView* make_view(const std::string& label, bool automation);
+
+  // Windows by label (gtk_shell_windows.cpp).
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_destroy(GtkWidget*, gpointer data);
+  WebKitWebView* create(const std::string& label, const WindowOptions& o, bool automation = false);
+  static GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer data);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
+  WindowOptions main_options() const;
+};
+
+}  // namespace vantorel::platform

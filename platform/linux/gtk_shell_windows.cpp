@@ -1,0 +1,259 @@
+// Windows by label: creation from options, the WindowHost operations and close requests.
+#include "platform/linux/gtk_shell_impl.h"
+
+
+namespace vantorel::platform {
+
+namespace {
+
+void center_on_primary(GtkWindow* w) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  int width = 0, height = 0;
+  gtk_window_get_size(w, &width, &height);
+  gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
+}  // namespace
+
+gboolean GtkShell::Impl::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* pair = static_cast<std::pair<Impl*, std::string>*>(data);
+  Impl* self = pair->first;
+  auto it = self->close_handlers.find(pair->second);
+  if (it == self->close_handlers.end()) return FALSE;
+  std::function<bool()> handler = it->second;
+  return handler() ? TRUE : FALSE;
+}
+
+void GtkShell::Impl::on_destroy(GtkWidget*, gpointer data) {
+  auto* pair = static_cast<std::pair<Impl*, std::string>*>(data);
+  pair->first->windows.erase(pair->second);
+}
+
+WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOptions& o, bool automation) {
+  if (windows.count(label)) throw std::runtime_error("a window with the label `" + label + "` already exists");
+  GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(win), o.title.c_str());
+  if (icon) gtk_window_set_icon(GTK_WINDOW(win), icon);
+  gtk_window_set_decorated(GTK_WINDOW(win), o.decorations);
+  gtk_window_set_resizable(GTK_WINDOW(win), o.resizable);
+  gtk_window_set_keep_above(GTK_WINDOW(win), o.always_on_top);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(win), o.skip_taskbar);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(win), o.skip_taskbar);
+  gtk_window_set_accept_focus(GTK_WINDOW(win), o.focus);
+  gtk_window_set_focus_on_map(GTK_WINDOW(win), o.focus);
+  gtk_window_set_default_size(GTK_WINDOW(win), static_cast<int>(o.width), static_cast<int>(o.height));
+  if (o.min_width || o.min_height) {
+    GdkGeometry g{};
+    g.min_width = static_cast<int>(o.min_width.value_or(0));
+    g.min_height = static_cast<int>(o.min_height.value_or(0));
+    gtk_window_set_geometry_hints(GTK_WINDOW(win), nullptr, &g, GDK_HINT_MIN_SIZE);
+  }
+  if (o.center) gtk_window_set_position(GTK_WINDOW(win), GTK_WIN_POS_CENTER);
+  if (o.x && o.y) gtk_window_move(GTK_WINDOW(win), static_cast<int>(*o.x), static_cast<int>(*o.y));
+  WebKitWebView* view = make_view(label, automation);
+  // The web process starts with the first load; start it before anything else of the window.
+  if (!automation) {
+    std::string url = o.url;
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+      while (!url.empty() && url.front() == '/') url.erase(0, 1);
+      url = std::string(kOrigin) + "/" + url;
+    }
+    webkit_web_view_load_uri(view, url.c_str());
+  }
+  if (o.transparent) {
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win))) gtk_widget_set_visual(win, visual);
+    gtk_widget_set_app_paintable(win, TRUE);
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
+  gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
+  auto* tag = new std::pair<Impl*, std::string>(this, label);
+  g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), tag);
+  g_signal_connect_data(win, "destroy", G_CALLBACK(on_destroy), tag,
+                        [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); },
+                        GConnectFlags(0));
+  windows[label] = Window{win, view, false};
+  gtk_widget_show(GTK_WIDGET(view));
+  if (o.visible) gtk_widget_show(win);
+  return view;
+}
+
+GtkWidget* GtkShell::Impl::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  auto* self = static_cast<Impl*>(data);
+  const WindowOptions main = self->main_options();
+  std::string label = self->windows.count("main") ? "automation-" + std::to_string(++self->automation_windows) : "main";
+  WindowOptions o = main;
+  o.visible = true;
+  WebKitWebView* view = self->create(label, o, true);
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer) {
+                     gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(v)));
+                   }),
+                   nullptr);
+  return GTK_WIDGET(view);
+}
+
+void GtkShell::Impl::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Vantorel");
+  webkit_application_info_set_version(info, 2, 0, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
+}
+
+WindowOptions GtkShell::Impl::main_options() const {
+  WindowOptions o = config.main_window.value_or(WindowOptions{});
+  if (!options.dev_url.empty()) o.url = options.dev_url + "/" + o.url;
+  return o;
+}
+
+GtkWindow* GtkShell::native_window(const std::string& label) {
+  auto it = impl_->windows.find(label);
+  return it == impl_->windows.end() ? nullptr : GTK_WINDOW(it->second.window);
+}
+
+WebKitWebView* GtkShell::native_view(const std::string& label) {
+  auto it = impl_->windows.find(label);
+  return it == impl_->windows.end() ? nullptr : it->second.view;
+}
+
+bool GtkShell::exists(const std::string& label) {
+  bool found = false;
+  run_on_ui([&] { found = impl_->windows.count(label) != 0; });
+  return found;
+}
+
+void GtkShell::create_window(const std::string& label, const WindowOptions& options) {
+  run_on_ui([&] { impl_->create(label, options); });
+}
+
+#define VANTOREL_UI_OP(name, body) \
+  void GtkShell::name(const std::string& label) { run_on_ui([&] { GtkWindow* w = impl_->gtk_window(label); body; }); }
+
+VANTOREL_UI_OP(show, gtk_widget_show(GTK_WIDGET(w)))
+VANTOREL_UI_OP(hide, gtk_widget_hide(GTK_WIDGET(w)))
+VANTOREL_UI_OP(close, gtk_window_close(w))
+VANTOREL_UI_OP(set_focus, gtk_window_present(w))
+VANTOREL_UI_OP(maximize, gtk_window_maximize(w))
+VANTOREL_UI_OP(center, center_on_primary(w))
+VANTOREL_UI_OP(unmaximize, gtk_window_unmaximize(w))
+VANTOREL_UI_OP(minimize, gtk_window_iconify(w))
+#undef VANTOREL_UI_OP
+
+bool GtkShell::is_maximized(const std::string& label) {
+  bool v = false;
+  run_on_ui([&] { v = gtk_window_is_maximized(impl_->gtk_window(label)); });
+  return v;
+}
+
+bool GtkShell::is_visible(const std::string& label) {
+  bool v = false;
+  run_on_ui([&] { v = gtk_widget_get_visible(GTK_WIDGET(impl_->gtk_window(label))); });
+  return v;
+}
+
+void GtkShell::set_size(const std::string& label, LogicalSize size) {
+  run_on_ui([&] {
+    GtkWindow* w = impl_->gtk_window(label);
+    // A non-resizable GTK window ignores resize requests below its natural size unless told twice.
+    gtk_window_set_default_size(w, static_cast<int>(size.width), static_cast<int>(size.height));
+    gtk_window_resize(w, static_cast<int>(size.width), static_cast<int>(size.height));
+  });
+}
+
+void GtkShell::set_min_size(const std::string& label, std::optional<LogicalSize> size) {
+  run_on_ui([&] {
+    GtkWindow* w = impl_->gtk_window(label);
+    GdkGeometry g{};
+    if (size) {
+      g.min_width = static_cast<int>(size->width);
+      g.min_height = static_cast<int>(size->height);
+    }
+    gtk_window_set_geometry_hints(w, nullptr, size ? &g : nullptr, size ? GDK_HINT_MIN_SIZE : GdkWindowHints(0));
+  });
+}
+
+void GtkShell::set_position(const std::string& label, LogicalPosition p) {
+  run_on_ui([&] { gtk_window_move(impl_->gtk_window(label), static_cast<int>(p.x), static_cast<int>(p.y)); });
+}
+
+LogicalSize GtkShell::inner_size(const std::string& label) {
+  LogicalSize s;
+  run_on_ui([&] {
+    int w = 0, h = 0;
+    gtk_window_get_size(impl_->gtk_window(label), &w, &h);
+    s = {static_cast<double>(w), static_cast<double>(h)};
+  });
+  return s;
+}
+
+LogicalPosition GtkShell::outer_position(const std::string& label) {
+  LogicalPosition p;
+  run_on_ui([&] {
+    int x = 0, y = 0;
+    gtk_window_get_position(impl_->gtk_window(label), &x, &y);
+    p = {static_cast<double>(x), static_cast<double>(y)};
+  });
+  return p;
+}
+
+double GtkShell::scale_factor(const std::string& label) {
+  double s = 1.0;
+  run_on_ui([&] { s = gtk_widget_get_scale_factor(GTK_WIDGET(impl_->gtk_window(label))); });
+  return s;
+}
+
+void GtkShell::set_decorations(const std::string& label, bool on) {
+  run_on_ui([&] { gtk_window_set_decorated(impl_->gtk_window(label), on); });
+}
+void GtkShell::set_always_on_top(const std::string& label, bool on) {
+  run_on_ui([&] { gtk_window_set_keep_above(impl_->gtk_window(label), on); });
+}
+void GtkShell::set_resizable(const std::string& label, bool on) {
+  run_on_ui([&] { gtk_window_set_resizable(impl_->gtk_window(label), on); });
+}
+void GtkShell::set_skip_taskbar(const std::string& label, bool on) {
+  run_on_ui([&] {
+    gtk_window_set_skip_taskbar_hint(impl_->gtk_window(label), on);
+    gtk_window_set_skip_pager_hint(impl_->gtk_window(label), on);
+  });
+}
+void GtkShell::set_ignore_cursor_events(const std::string& label, bool on) {
+  run_on_ui([&] {
+    GtkWidget* w = GTK_WIDGET(impl_->gtk_window(label));
+    if (on) {
+      cairo_region_t* empty = cairo_region_create();
+      gtk_widget_input_shape_combine_region(w, empty);
+      cairo_region_destroy(empty);
+    } else {
+      gtk_widget_input_shape_combine_region(w, nullptr);
+    }
+  });
+}
+
+void GtkShell::set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                    std::uint8_t a) {
+  run_on_ui([&] {
+    const GdkRGBA colour{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
+    webkit_web_view_set_background_color(impl_->get(label).view, &colour);
+  });
+}
+
+
+void GtkShell::eval(const std::string& label, const std::string& script) {
+  run_on_ui([&] {
+    webkit_web_view_evaluate_javascript(impl_->get(label).view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+
+void GtkShell::on_close_requested(const std::string& label, std::function<bool()> handler) {
+  run_on_ui([&] { impl_->close_handlers[label] = std::move(handler); });
+}
+
+}  // namespace vantorel::platform

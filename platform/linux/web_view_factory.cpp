@@ -1,0 +1,90 @@
+// Web views: the page scripts injected first, the settings, console forwarding and the navigation policy.
+#include "platform/linux/gtk_shell_impl.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+namespace vantorel::platform {
+
+extern const char kBridgeScript[];
+extern const char kBodyGuardScript[];
+
+gboolean GtkShell::Impl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<Impl*>(data);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+  const std::string uri = webkit_uri_request_get_uri(req);
+  const bool ours = uri.rfind(std::string(kOrigin) + "/", 0) == 0 || uri == kOrigin ||
+                    (!self->options.dev_url.empty() && origin_of(uri) == self->dev_origin()) ||
+                    uri == "about:blank";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !ours) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void GtkShell::Impl::on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* pair = static_cast<std::pair<Impl*, std::string>*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_object(value)) return;
+  JSCValue* level = jsc_value_object_get_property(value, "level");
+  JSCValue* text = jsc_value_object_get_property(value, "text");
+  char* l = jsc_value_to_string(level);
+  char* t = jsc_value_to_string(text);
+  std::string line = std::string("[console.") + (l ? l : "log") + "] " + pair->second + ": " + (t ? t : "") + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  g_free(l);
+  g_free(t);
+  g_object_unref(level);
+  g_object_unref(text);
+}
+
+WebKitWebView* GtkShell::Impl::make_view(const std::string& label, bool automation) {
+  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  // First, and in every frame: no page code runs before it.
+  WebKitUserScript* guard = webkit_user_script_new(kBodyGuardScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, guard);
+  webkit_user_script_unref(guard);
+  const std::string prelude = "window.__VANTOREL_LABEL__ = " + nlohmann::json(label).dump() + ";\n";
+  const std::string script = prelude + kBridgeScript;
+  WebKitUserScript* us = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, us);
+  webkit_user_script_unref(us);
+  webkit_user_content_manager_register_script_message_handler(ucm, "vantorelConsole");
+  auto* tag = new std::pair<Impl*, std::string>(this, label);
+  g_signal_connect_data(ucm, "script-message-received::vantorelConsole", G_CALLBACK(on_console_message), tag,
+                        [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); },
+                        GConnectFlags(0));
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // The blur effect of the drawing engine relies on canvas filters, which are off by default.
+  if (WebKitFeatureList* features = webkit_settings_get_all_features()) {
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+      WebKitFeature* f = webkit_feature_list_get(features, i);
+      if (std::strcmp(webkit_feature_get_identifier(f), "CanvasFilters") == 0)
+        webkit_settings_set_feature_enabled(settings, f, TRUE);
+    }
+    webkit_feature_list_unref(features);
+  }
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                            ucm, "settings", settings, "is-controlled-by-automation",
+                                            automation ? TRUE : FALSE, nullptr));
+  g_object_unref(ucm);
+  g_object_unref(settings);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  return view;
+}
+
+}  // namespace vantorel::platform

@@ -1,0 +1,130 @@
+#include "platform/invoke_request.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace vantorel::platform {
+namespace {
+
+using Headers = std::map<std::string, std::string, CaseInsensitiveLess>;
+
+// A stream over `data` that hands out at most `step` bytes a read and counts the reads.
+struct Stream {
+  std::vector<std::uint8_t> data;
+  std::size_t step = 1 << 20;
+  std::size_t at = 0;
+  BodyReader reader() {
+    return [this](std::uint8_t* into, std::size_t n) -> std::ptrdiff_t {
+      const std::size_t k = std::min({n, step, data.size() - at});
+      std::memcpy(into, data.data() + at, k);
+      at += k;
+      return static_cast<std::ptrdiff_t>(k);
+    };
+  }
+};
+
+TEST(InvokeRequest, OnlyTheBridgesPostMayInvoke) {
+  const Headers bridge{{"X-Vantorel-Invoke", "1"}};
+  EXPECT_EQ(check_invoke_request("POST", bridge), std::nullopt);
+  const auto get = check_invoke_request("GET", bridge);
+  ASSERT_TRUE(get);
+  EXPECT_EQ(get->status, 405);
+  EXPECT_EQ(get->text, "Commands are invoked with POST");
+  // what a form can send: POST with standard headers only
+  const auto form = check_invoke_request("POST", {{"Content-Type", "text/plain"}});
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->status, 403);
+  EXPECT_EQ(form->text, "Commands are invoked only through the app's bridge");
+}
+
+TEST(InvokeRequest, BodiesAreReadExactlyAndCapped) {
+  struct Case {
+    std::size_t size;
+    std::optional<std::size_t> hint;  // what the stream or the bridge claims
+    std::size_t cap;
+    bool refused;
+  };
+  constexpr std::size_t M = 1 << 20;
+  const std::vector<Case> cases{
+      {0, std::nullopt, 100, false},
+      {0, 0, 100, false},
+      {3 * M, std::nullopt, 4 * M, false},
+      {M + 5, M + 5, 4 * M, false},
+      {M, std::nullopt, 4 * M, false},
+      {4 * M, std::nullopt, 4 * M, false},
+      {4 * M + 1, std::nullopt, 4 * M, true},
+      {4 * M + 1, 4 * M + 1, 4 * M, true},
+      // a wrong claim changes nothing but the first allocation
+      {2 * M + 3, 10, 4 * M, false},
+      {10, 2 * M, 4 * M, false},
+      {4 * M + 1, 16, 4 * M, true},
+  };
+  for (const auto& c : cases) {
+    Stream s;
+    s.data.resize(c.size);
+    for (std::size_t i = 0; i < c.size; ++i) s.data[i] = static_cast<std::uint8_t>(i * 7);
+    s.step = 100000;
+    auto got = read_body(s.reader(), c.hint, c.cap);
+    if (c.refused) {
+      ASSERT_TRUE(std::holds_alternative<InvokeRefusal>(got)) << c.size;
+      EXPECT_EQ(std::get<InvokeRefusal>(got).status, 413);
+      // a length over the cap is refused before anything is read
+      if (c.hint && *c.hint > c.cap) {
+        EXPECT_EQ(s.at, 0u);
+      }
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(got)) << c.size;
+    const auto& body = std::get<std::vector<std::uint8_t>>(got);
+    EXPECT_EQ(body, s.data) << c.size;
+    EXPECT_EQ(body.capacity(), body.size()) << c.size;
+  }
+}
+
+TEST(InvokeRequest, TheAnnouncedLengthIsAPlainNumberOrNothing) {
+  using Headers = std::map<std::string, std::string, CaseInsensitiveLess>;
+  EXPECT_EQ(announced_length(Headers{{"X-Vantorel-Length", "8388608"}}), 8388608u);
+  for (const char* bad : {"", "-1", "1e9", " 5", "0x10", "99999999999999999999"})
+    EXPECT_EQ(announced_length(Headers{{"x-vantorel-length", bad}}), std::nullopt) << bad;
+  EXPECT_EQ(announced_length(Headers{}), std::nullopt);
+}
+
+TEST(InvokeRequest, NestingIsMeasuredOutsideStrings) {
+  EXPECT_FALSE(json_nests_deeper_than(R"({"a":[1,{"b":[]}]})", 4));
+  EXPECT_TRUE(json_nests_deeper_than(R"({"a":[1,{"b":[]}]})", 3));
+  EXPECT_FALSE(json_nests_deeper_than(R"({"a":"[[[[[[\"[[[["})", 1));
+  EXPECT_FALSE(json_nests_deeper_than(std::string(200, '[') + "]", 300));
+  EXPECT_TRUE(json_nests_deeper_than(std::string(100000, '['), 128));
+}
+
+TEST(InvokeRequest, ParsesNameHeadersAndBody) {
+  const auto bytes = [](std::string_view s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+  auto ok = parse_invoke("plugin%3Aevent%7Cemit", {{"content-type", "application/json"}}, bytes(R"({"n":1})"), "main");
+  ASSERT_TRUE(std::holds_alternative<CommandRequest>(ok));
+  const auto& r = std::get<CommandRequest>(ok);
+  EXPECT_EQ(r.name, "plugin:event|emit");
+  EXPECT_EQ(r.json["n"], 1);
+  EXPECT_EQ(r.window_label, "main");
+  EXPECT_FALSE(r.is_raw);
+
+  auto raw = parse_invoke("push", {{"Content-Type", "application/octet-stream"}}, bytes(std::string(200, '[')), "main");
+  ASSERT_TRUE(std::holds_alternative<CommandRequest>(raw));  // raw bodies are not JSON: no depth limit
+  EXPECT_EQ(std::get<CommandRequest>(raw).raw.size(), 200u);
+
+  const auto deep = std::string(129, '[') + std::string(129, ']');
+  auto refused = parse_invoke("x", {}, bytes(deep), "main");
+  ASSERT_TRUE(std::holds_alternative<InvokeRefusal>(refused));
+  EXPECT_EQ(std::get<InvokeRefusal>(refused).text, "The request body nests deeper than 128 levels");
+  auto fits = parse_invoke("x", {}, bytes(std::string(128, '[') + std::string(128, ']')), "main");
+  EXPECT_TRUE(std::holds_alternative<CommandRequest>(fits));
+
+  auto bad = parse_invoke("x", {}, bytes("{oops"), "main");
+  ASSERT_TRUE(std::holds_alternative<InvokeRefusal>(bad));
+  EXPECT_EQ(std::get<InvokeRefusal>(bad).text, "Invalid JSON in the request body");
+  auto empty = parse_invoke("x", {}, {}, "main");
+  EXPECT_EQ(std::get<CommandRequest>(empty).json, nlohmann::json::object());
+}
+
+}  // namespace
+}  // namespace vantorel::platform
