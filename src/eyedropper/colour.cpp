@@ -63,7 +63,8 @@ platform::ScreenRect toast_geometry(const platform::ScreenMonitor& primary, doub
 }
 
 std::string magnifier_script(const std::string& sample, std::uint32_t side, const std::string& centre) {
-  return "u('" + sample + "'," + std::to_string(side) + ",'" + centre + "');";
+  // The page may still be loading: a sample sent before it listens is dropped, and a later one follows.
+  return "window.u&&window.u('" + sample + "'," + std::to_string(side) + ",'" + centre + "');";
 }
 
 std::string copied_script(const std::string& colour) { return "window.copied&&window.copied('" + colour + "')"; }

@@ -17,7 +17,7 @@ TEST(ColourTest, TextsAndSample) {
   EXPECT_EQ(text.substr((5 * 11 + 5) * 6, 6), "0aabff");
   EXPECT_EQ(text.substr(0, 6), "000000");
   EXPECT_EQ(centre_colour(sample), "#0AABFF");
-  EXPECT_EQ(magnifier_script("ab", 11, "#0AABFF"), "u('ab',11,'#0AABFF');");
+  EXPECT_EQ(magnifier_script("ab", 11, "#0AABFF"), "window.u&&window.u('ab',11,'#0AABFF');");
   EXPECT_EQ(copied_script("#0AABFF"), "window.copied&&window.copied('#0AABFF')");
   EXPECT_EQ(toast_script("#0AABFF"), "window.t&&window.t('#0AABFF')");
 }
