@@ -86,7 +86,7 @@ TEST(SamplerTest, EdgesOfTheScreenSampleBlackOutside) {
   h.run({{0, 0, false}, {0, 0, false}, {0, 0, false, true}});
   ASSERT_EQ(h.scripts.size(), 1u);
   const std::string& s = h.scripts[0];
-  const std::string sample = s.substr(3, 726);
+  const std::string sample = s.substr(s.find("('") + 2, 726);
   EXPECT_EQ(sample.substr(0, 6), "000000");             // above and left of the screen
   EXPECT_EQ(sample.substr((5 * 11 + 5) * 6, 6), "141e5a");  // the cursor's pixel
 }
