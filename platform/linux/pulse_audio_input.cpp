@@ -183,7 +183,7 @@ class PulseCapture : public AudioCapture {
     spec.format = pa_parse_sample_format(source.format_name.c_str());
     spec.rate = source.rate;
     spec.channels = static_cast<std::uint8_t>(source.channels);
-    if (!pa_sample_spec_valid(&spec)) throw AudioInputError("Invalid sample specification for " + source.name);
+    if (!pa_sample_spec_valid(&spec)) throw AudioInputError("Invalid sample format for " + source.name);
     frame_bytes_ = pa_frame_size(&spec);
 
     LoopLock lock(connection_.loop());
