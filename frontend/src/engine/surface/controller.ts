@@ -1,0 +1,516 @@
+// Turns pointer gestures on a drawing surface into store operations. One gesture runs at a
+// time; items being dragged live in an override until release, which writes them back and
+// records one undo step for the whole drag.
+import { planAltArrow, type PortHover, planConnectorRelease, SNAP_RADIUS_PX, type ConnectorPress } from '../connectors/gestures';
+import { findNearestPort } from '../connectors/portHit';
+import { getPortOf } from '../connectors/ports';
+import { EraseGesture } from '../eraser/gesture';
+import type { Point } from '../geometry/vec';
+import { hitImage, hitTestShape, hitTextItem } from '../hit/itemHits';
+import { marqueeSelect, MARQUEE_MIN_SIZE } from '../kinds';
+import { allDrawables, createShapeFromDefaults, type ArrowStroke, type Drawable, type PortSide, type ShapeItem } from '../model';
+import type { ItemStoreState } from '../store/state';
+import { extendStroke, finishHighlighterStroke, finishPenStroke, startStroke } from '../strokes';
+import { createStrokePoint } from '../strokes/smoothing';
+import { boxBetween, MIN_SEGMENT_LENGTH, MIN_SHAPE_SIDE, snapAngle45, squareCorner } from './gestureMath';
+import { dragPreview, groupPreview, regionsOverImage, type DragAction } from './itemDrag';
+import { itemUnderPress, resolvePress, type PressContext } from './pressResolution';
+import { addOfKind, selectOf, updateOf } from './storeAccess';
+import { TextEditor } from './textEditor';
+import { computeHover } from './hover';
+import type { Gesture, Modifiers, QuickShapePopupOpen, SurfaceOptions, SurfacePreviews } from './types';
+
+export const EFFECT_TOOLS: ReadonlySet<string> = new Set(['blur', 'pixelate', 'redact']);
+const DRAW_PANEL: Record<string, 'setPenPanelOpen' | 'setHighlighterPanelOpen' | 'setLinePanelOpen' | 'setArrowPanelOpen'> = {
+  pen: 'setPenPanelOpen',
+  highlighter: 'setHighlighterPanelOpen',
+  line: 'setLinePanelOpen',
+  arrow: 'setArrowPanelOpen',
+};
+
+export class SurfaceController {
+  readonly options: SurfaceOptions;
+  gesture: Gesture = { kind: 'idle' };
+  quickShape: QuickShapePopupOpen | null = null;
+  hoveredPort: PortHover | null = null;
+  cursor = 'default';
+  readonly text: TextEditor;
+  private readonly eraser: EraseGesture;
+  private readonly listeners = new Set<() => void>();
+  private lastPress: { time: number; point: Point } | null = null;
+
+  constructor(options: SurfaceOptions) {
+    this.options = options;
+    this.eraser = new EraseGesture(options.store);
+    this.text = new TextEditor(options.store, options.tools, () => this.changed());
+  }
+
+  get store() {
+    return this.options.store;
+  }
+  get tool(): string {
+    return this.options.tools.get().selectedTool;
+  }
+  /** Screen pixels per canvas unit. */
+  get scale(): number {
+    return this.options.camera()?.effectiveScale ?? this.options.displayScale?.() ?? 1;
+  }
+  private get bounded(): boolean {
+    return !this.options.camera() || !!this.options.clipToImageBounds;
+  }
+  private now(): number {
+    return this.options.now?.() ?? Date.now();
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+  notify(): void {
+    this.changed();
+  }
+  private changed(): void {
+    for (const listener of this.listeners) listener();
+  }
+
+  /** Canvas units from a point relative to the canvas element's top-left corner. */
+  toCanvas(sx: number, sy: number): Point {
+    const cam = this.options.camera();
+    if (cam) return { x: (sx - cam.offsetX) / cam.effectiveScale, y: (sy - cam.offsetY) / cam.effectiveScale };
+    const s = this.scale;
+    return { x: sx / s, y: sy / s };
+  }
+  toScreen(p: Point): Point {
+    const cam = this.options.camera();
+    if (cam) return { x: p.x * cam.effectiveScale + cam.offsetX, y: p.y * cam.effectiveScale + cam.offsetY };
+    return { x: p.x * this.scale, y: p.y * this.scale };
+  }
+  private clamp(p: Point): Point {
+    if (!this.bounded) return p;
+    const { width, height } = this.options.size();
+    return { x: Math.max(0, Math.min(width, p.x)), y: Math.max(0, Math.min(height, p.y)) };
+  }
+
+  private pressContext(state: ItemStoreState, mods: Modifiers, secondClick: boolean): PressContext {
+    return {
+      state,
+      drawables: allDrawables(state),
+      index: this.store.spatialIndex,
+      s: this.scale,
+      tool: this.tool,
+      surface: this.options.surface,
+      toggling: !!(mods.shift || mods.ctrl || mods.meta),
+      secondClick,
+      ports: this.options.camera() !== null,
+    };
+  }
+
+  private eraseContext() {
+    const t = this.options.tools.get();
+    return { mode: t.eraserMode, eraserSize: t.eraserSize, viewScale: this.scale, surface: this.options.surface };
+  }
+
+  /** A press at p in canvas units. */
+  pointerDown(p: Point, mods: Modifiers = {}, detail = 1): void {
+    if (this.gesture.kind !== 'idle') this.pointerUp(p, mods);
+    const tool = this.tool;
+    const state = this.store.getState();
+    const time = this.now();
+    this.lastPress = { time, point: p };
+
+    if (tool === 'eraser') {
+      this.eraser.press(p.x, p.y, this.eraseContext());
+      this.gesture = { kind: 'erase' };
+      return this.changed();
+    }
+    if (EFFECT_TOOLS.has(tool)) {
+      if (!this.bounded && !state.whiteboardImages.some((image) => hitImage(p.x, p.y, image))) return;
+      this.store.selectMultiple([]);
+      const q = this.clamp(p);
+      this.gesture = { kind: 'effect', tool, points: [createStrokePoint(q.x, q.y, undefined, time)] };
+      this.store.setIsDrawing(true);
+      return this.changed();
+    }
+
+    this.quickShape = null;
+    const ctx = this.pressContext(state, mods, detail >= 2);
+    const target = resolvePress(p.x, p.y, ctx);
+    if (target) {
+      if (target.kind === 'port') {
+        const port = getPortOf(target.shape, target.direction, this.options.surface);
+        const press: ConnectorPress = { time, x: p.x, y: p.y, shape: target.shape, direction: target.direction };
+        this.gesture = { kind: 'connector', press, end: port ?? p, snap: null };
+        this.store.setIsDrawing(true);
+      } else if (target.kind === 'group') this.startGroup(p, state);
+      else {
+        const action: DragAction = target.kind === 'resize' ? { kind: 'resize', handle: target.handle } : target.kind === 'end' ? { kind: 'end', end: target.end } : { kind: target.kind };
+        this.startDrag(target.item, action, p, state);
+      }
+      return this.changed();
+    }
+
+    if (tool !== 'pen' && tool !== 'highlighter' && tool !== 'text') {
+      const item = itemUnderPress(p.x, p.y, ctx);
+      if (item) {
+        this.pressItem(item, p, state, ctx.toggling);
+        return this.changed();
+      }
+    }
+    if (tool === 'text') {
+      this.text.pressWithTextTool(p, state);
+      return this.changed();
+    }
+    if (tool in DRAW_PANEL || tool === 'shapes') {
+      this.startDrawing(tool, this.clamp(p), time);
+      return this.changed();
+    }
+    this.store.selectMultiple([]);
+    const q = this.clamp(p);
+    this.gesture = { kind: 'marquee', start: q, current: q };
+    this.options.engine?.setMarquee({ isSelecting: true, startX: q.x, startY: q.y, currentX: q.x, currentY: q.y });
+    this.changed();
+  }
+
+  private pressItem(item: Drawable, p: Point, state: ItemStoreState, toggling: boolean): void {
+    if (toggling) {
+      if (state.selectedIds.size === 0) {
+        const single = singleSelectedId(state);
+        if (single) this.store.selectMultiple([single]);
+      }
+      this.store.toggleSelection(item.id);
+      return;
+    }
+    this.store.selectMultiple([]);
+    selectOf(this.store, item);
+    if (item.type === 'text') this.options.tools.actions.setTextPanelOpen(true);
+    const attached = item.type === 'arrow' && !!((item as ArrowStroke).sourceShapeId || (item as ArrowStroke).targetShapeId);
+    if (!attached) this.startDrag(item, { kind: 'move' }, p, this.store.getState());
+  }
+
+  private startDrag(item: Drawable, action: DragAction, p: Point, state: ItemStoreState): void {
+    this.gesture = { kind: 'drag', item, action, press: p, shapes: state.shapes, arrows: state.arrowStrokes, regions: state.effectRegions, override: null };
+    this.store.setIsDragging(true);
+    if (action.kind === 'rotate') this.store.setIsRotating(true);
+  }
+
+  private startGroup(p: Point, state: ItemStoreState): void {
+    const members = allDrawables(state).filter((item) => state.selectedIds.has(item.id));
+    const linked = members.filter((m) => m.type === 'whiteboard-image').flatMap((image) => regionsOverImage(image, state.effectRegions));
+    this.gesture = { kind: 'group', press: p, members, linked, override: null };
+    this.store.setIsDragging(true);
+  }
+
+  private startDrawing(tool: string, q: Point, time: number): void {
+    for (const key of ['selectedShapeId', 'selectedPenStrokeId', 'selectedHighlighterStrokeId', 'selectedLineStrokeId', 'selectedArrowStrokeId', 'selectedTextItemId'] as const) {
+      if (this.store.getState()[key]) this.store.selectMultiple([]);
+    }
+    const panel = DRAW_PANEL[tool];
+    if (panel) this.options.tools.actions[panel](false);
+    if (tool === 'pen' || tool === 'highlighter') {
+      this.gesture = { kind: 'stroke', capture: startStroke(tool, q.x, q.y, this.bounded ? this.options.size() : null, time) };
+      this.pushStrokePreview();
+    } else if (tool === 'line' || tool === 'arrow') this.gesture = { kind: 'segment', tool, start: q, end: q };
+    else this.gesture = { kind: 'box', start: q, corner: q };
+    this.store.setIsDrawing(true);
+  }
+
+  private pushStrokePreview(): void {
+    const g = this.gesture;
+    if (g.kind !== 'stroke' || !this.options.engine) return;
+    if (g.capture.tool === 'pen') this.options.engine.setPenPreviewPoints(g.capture.points);
+    else this.options.engine.setHighlighterPreviewPoints(g.capture.points);
+  }
+
+  /** A pointer move to q in canvas units. */
+  pointerMove(q: Point, mods: Modifiers = {}): void {
+    const g = this.gesture;
+    const shift = !!mods.shift;
+    switch (g.kind) {
+      case 'idle':
+        return this.hover(q);
+      case 'erase':
+        this.eraser.move(q.x, q.y, this.eraseContext());
+        break;
+      case 'marquee':
+        g.current = this.clamp(q);
+        this.options.engine?.setMarquee({ isSelecting: true, startX: g.start.x, startY: g.start.y, currentX: g.current.x, currentY: g.current.y });
+        break;
+      case 'effect': {
+        const c = this.clamp(q);
+        g.points.push(createStrokePoint(c.x, c.y, undefined, this.now()));
+        break;
+      }
+      case 'stroke':
+        g.capture = extendStroke(g.capture, q.x, q.y, shift, this.bounded ? this.options.size() : null, this.now());
+        this.pushStrokePreview();
+        break;
+      case 'segment':
+        g.end = this.clamp(shift ? snapAngle45(g.start, q) : q);
+        break;
+      case 'box':
+        g.corner = this.clamp(shift ? squareCorner(g.start, q) : q);
+        break;
+      case 'connector':
+        g.snap = findNearestPort(q.x, q.y, this.store.getState().shapes, g.press.shape.id, SNAP_RADIUS_PX / this.scale, this.options.surface);
+        g.end = g.snap ? { x: g.snap.port.x, y: g.snap.port.y } : q;
+        break;
+      case 'drag': {
+        const bounds = this.options.camera() ? null : this.options.size();
+        g.override = dragPreview({ item: g.item, action: g.action, press: g.press, pointer: q, shift, s: this.scale, surface: this.options.surface, shapes: g.shapes, arrows: g.arrows, effectRegions: g.regions, bounds });
+        this.options.engine?.setDragOverride(new Map(g.override.map((i) => [i.id, i])));
+        break;
+      }
+      case 'group':
+        g.override = groupPreview(g.members, g.linked, { x: q.x - g.press.x, y: q.y - g.press.y });
+        this.options.engine?.setDragOverride(new Map(g.override.map((i) => [i.id, i])));
+        break;
+    }
+    this.changed();
+  }
+
+  /** Release at q (also the pointer leaving the canvas with a gesture under way). */
+  pointerUp(q: Point, mods: Modifiers = {}): void {
+    const g = this.gesture;
+    if (g.kind === 'idle') return;
+    if (g.kind !== 'drag' && g.kind !== 'group' && g.kind !== 'erase' && g.kind !== 'marquee') this.pointerMove(q, mods);
+    this.gesture = { kind: 'idle' };
+    const store = this.store;
+    const state = store.getState();
+    switch (g.kind) {
+      case 'erase':
+        this.eraser.release();
+        break;
+      case 'marquee':
+        this.finishMarquee(g.start, g.current, state);
+        break;
+      case 'effect': {
+        const d = state.effectDefaults;
+        const id = addOfKind(store, 'effectRegion', { type: 'effect', effectType: g.tool, points: g.points, strokeWidth: d.strokeWidth, opacity: d.opacity, blurRadius: d.blurRadius, pixelSize: d.pixelSize, redactColor: d.redactColor } as never);
+        store.selectEffectRegion(id);
+        break;
+      }
+      case 'stroke':
+        this.options.engine?.setPenPreviewPoints(null);
+        this.options.engine?.setHighlighterPreviewPoints(null);
+        if (g.capture.tool === 'pen') store.selectPenStroke(store.addPenStroke(finishPenStroke(g.capture, state.penDefaults)));
+        else store.selectHighlighterStroke(store.addHighlighterStroke(finishHighlighterStroke(g.capture, state.highlighterDefaults)));
+        break;
+      case 'segment':
+        if (Math.hypot(g.end.x - g.start.x, g.end.y - g.start.y) >= MIN_SEGMENT_LENGTH) {
+          const ends = { startX: g.start.x, startY: g.start.y, endX: g.end.x, endY: g.end.y };
+          if (g.tool === 'line') {
+            store.addLineStroke({ type: 'line', ...ends, ...state.lineDefaults } as never);
+          } else {
+            store.addArrowStroke({ type: 'arrow', ...ends, ...state.arrowDefaults } as never);
+          }
+        }
+        break;
+      case 'box': {
+        const box = boxBetween(g.start, g.corner);
+        if (box.width >= MIN_SHAPE_SIDE && box.height >= MIN_SHAPE_SIDE) store.addShape(createShapeFromDefaults(state.defaults, box.x, box.y, box.width, box.height));
+        break;
+      }
+      case 'connector':
+        this.finishConnector(g.press, g.end, g.snap);
+        break;
+      case 'drag':
+      case 'group':
+        this.finishDrag(g.override, g.kind === 'group' ? g.members.map((m) => m.id) : [g.item.id]);
+        break;
+    }
+    store.setIsDrawing(false);
+    this.changed();
+  }
+
+  private finishMarquee(a: Point, b: Point, state: ItemStoreState): void {
+    this.options.engine?.setMarquee(null);
+    const box = boxBetween(a, b);
+    if (box.width <= MARQUEE_MIN_SIZE && box.height <= MARQUEE_MIN_SIZE) return;
+    const caught = marqueeSelect(box, allDrawables(state), [], []).items;
+    if (caught.length === 0) return;
+    if (caught.length === 1 && this.options.surface === 'whiteboard') {
+      selectOf(this.store, caught[0]);
+      return;
+    }
+    this.store.selectMultiple(caught.map((item) => item.id));
+  }
+
+  private finishDrag(override: Drawable[] | null, ids: string[]): void {
+    const store = this.store;
+    this.options.engine?.setDragOverride(null);
+    store.setIsDragging(false);
+    store.setIsRotating(false);
+    if (!override) return;
+    const present = new Set(allDrawables(store.getState()).map((i) => i.id));
+    for (const item of override) {
+      if (!present.has(item.id)) continue;
+      const { id: _id, ...fields } = item;
+      updateOf(store, item, fields, 'skip');
+    }
+    // Connectors of moved shapes that the preview did not carry follow in the same step.
+    for (const id of ids) {
+      const shape = store.getState().shapes.find((s) => s.id === id);
+      if (shape) store.updateConnectedArrows(shape.id, shape);
+    }
+    store.saveSnapshot();
+  }
+
+  private finishConnector(press: ConnectorPress, end: Point, snap: ReturnType<typeof findNearestPort>): void {
+    const store = this.store;
+    const state = store.getState();
+    const plan = planConnectorRelease({ press, release: { time: this.now(), ...end }, snap, shapes: state.shapes, s: this.scale, surface: this.options.surface, shapeDefaults: state.defaults });
+    if (plan.kind === 'none') return;
+    if (plan.kind === 'alt-arrow') return void this.altArrow(press.shape, press.direction);
+    if (plan.kind === 'connect') {
+      this.logConnector(store.addArrowStroke(plan.connector), press.shape.id);
+      const target = store.getState().shapes.find((s) => s.id === plan.selectId);
+      if (target) store.selectShape(target.id);
+      return;
+    }
+    if (plan.kind === 'connect-new-shape') {
+      const shapeId = store.addShape(plan.shape);
+      const port = getPortOf(store.getState().shapes.find((s) => s.id === shapeId)!, plan.side, this.options.surface);
+      this.logConnector(store.addArrowStroke({ ...plan.connector, targetShapeId: shapeId, targetPort: plan.side, ...(port ? { endX: port.x, endY: port.y } : {}) }), press.shape.id);
+      store.selectShape(shapeId);
+      return;
+    }
+    const id = store.addArrowStroke(plan.connector);
+    this.logConnector(id, press.shape.id);
+    if (plan.openPopup) {
+      const screen = this.toScreen({ x: plan.connector.endX, y: plan.connector.endY });
+      this.quickShape = { x: plan.connector.endX, y: plan.connector.endY, displayX: screen.x, displayY: screen.y, arrowId: id };
+    }
+  }
+
+  private logConnector(id: string, sourceId: string): void {
+    this.options.log?.(`Connector arrow created (ID: ${id}) from ${sourceId}`);
+  }
+
+  /** Connects a hovered port to the shape in front of it, or to a new copy of its shape. */
+  altArrow(shape: ShapeItem, direction: PortSide): void {
+    const store = this.store;
+    const plan = planAltArrow(shape, direction, store.getState().shapes, this.options.surface);
+    if (!plan) return;
+    if (plan.kind === 'connect') {
+      this.logConnector(store.addArrowStroke(plan.connector), shape.id);
+      store.selectShape(plan.selectId);
+      return;
+    }
+    const copyId = store.addShape(plan.shape);
+    const copy = store.getState().shapes.find((s) => s.id === copyId)!;
+    const port = getPortOf(copy, plan.connectTo, this.options.surface);
+    if (port) this.logConnector(store.addArrowStroke(plan.connector(copyId, port)), shape.id);
+    store.selectShape(copyId);
+  }
+
+  /** The pointer at q with no gesture under way: cursor, hovered item and port hints. */
+  hover(q: Point): void {
+    if (this.gesture.kind === 'marquee') {
+      this.cursor = 'default';
+      return;
+    }
+    if (this.gesture.kind !== 'idle') return;
+    const state = this.store.getState();
+    const result = computeHover(q, this.pressContext(state, {}, false), state.penDefaults.width, EFFECT_TOOLS.has(this.tool));
+    this.hoveredPort = result.port;
+    this.options.engine?.setHover(result.hover);
+    if (result.cursor !== this.cursor) {
+      this.cursor = result.cursor;
+      this.changed();
+    }
+  }
+
+  /** Drops whatever is under way without writing it (the pointer was lost). */
+  cancel(): void {
+    this.options.engine?.setDragOverride(null);
+    this.options.engine?.setMarquee(null);
+    this.gesture = { kind: 'idle' };
+    this.store.setIsDragging(false);
+    this.store.setIsDrawing(false);
+    this.changed();
+  }
+
+  /** What the render engine draws for the gesture under way. */
+  previews(): SurfacePreviews {
+    const g = this.gesture;
+    const out: SurfacePreviews = {};
+    if (g.kind === 'box') out.drawing = { isDrawing: true, startX: g.start.x, startY: g.start.y, currentX: g.corner.x, currentY: g.corner.y };
+    if (g.kind === 'segment') {
+      const seg = { isDrawing: true, startX: g.start.x, startY: g.start.y, endX: g.end.x, endY: g.end.y };
+      if (g.tool === 'line') out.lineDrawing = seg;
+      else out.arrowDrawing = seg;
+    }
+    if (g.kind === 'effect') out.effectDrawing = { isDrawing: true, currentPoints: g.points };
+    if (g.kind === 'stroke') {
+      const points = { isDrawing: true, currentPoints: g.capture.points };
+      if (g.capture.tool === 'pen') out.penDrawing = points;
+      else out.highlighterDrawing = points;
+    }
+    if (g.kind === 'connector') {
+      const from = getPortOf(g.press.shape, g.press.direction, this.options.surface) ?? g.press;
+      out.connectorDrawing = {
+        isDrawing: true,
+        startX: from.x,
+        startY: from.y,
+        endX: g.end.x,
+        endY: g.end.y,
+        sourceShapeId: g.press.shape.id,
+        sourcePort: g.press.direction,
+        snapTarget: g.snap ? { shapeId: g.snap.shape.id, port: g.snap.port.direction, x: g.snap.port.x, y: g.snap.port.y } : null,
+      };
+    }
+    return out;
+  }
+
+  /** The items a drag shows in place of their stored records. */
+  dragOverride(): readonly Drawable[] | null {
+    const g = this.gesture;
+    return g.kind === 'drag' || g.kind === 'group' ? g.override : null;
+  }
+
+  /** Double click at p: a free connector end opens the quick-shape popup, else text editing starts. */
+  doubleClick(p: Point, screen: Point): void {
+    if (EFFECT_TOOLS.has(this.tool)) return;
+    const state = this.store.getState();
+    if (this.options.camera()) {
+      const reach = 40 / this.scale;
+      for (const arrow of state.arrowStrokes) {
+        const ends: ['end' | 'start', number, number, string | undefined][] = [
+          ['end', arrow.endX, arrow.endY, arrow.targetShapeId],
+          ['start', arrow.startX, arrow.startY, arrow.sourceShapeId],
+        ];
+        for (const [, x, y, attached] of ends) {
+          if (!attached && Math.hypot(p.x - x, p.y - y) <= reach) {
+            this.quickShape = { x, y, displayX: screen.x, displayY: screen.y, arrowId: arrow.id };
+            return this.changed();
+          }
+        }
+      }
+    }
+    const text = state.textItems.find((t) => hitTextItem(p.x, p.y, t));
+    if (text) this.text.begin({ kind: 'text', id: text.id, buffer: text.text, justCreated: false });
+    else {
+      const shape = state.shapes.find((s) => hitTestShape(p.x, p.y, s, this.options.surface));
+      if (shape) this.text.begin({ kind: 'shape', id: shape.id, buffer: shape.text ?? '' });
+    }
+    this.changed();
+  }
+
+  /** The time and place of the last press, for telling double clicks apart. */
+  lastPressInfo(): { time: number; point: Point } | null {
+    return this.lastPress;
+  }
+}
+
+function singleSelectedId(state: ItemStoreState): string | null {
+  return (
+    state.selectedShapeId ??
+    state.selectedPenStrokeId ??
+    state.selectedHighlighterStrokeId ??
+    state.selectedLineStrokeId ??
+    state.selectedArrowStrokeId ??
+    state.selectedTextItemId ??
+    state.selectedWhiteboardImageId ??
+    state.selectedEffectRegionId
+  );
+}

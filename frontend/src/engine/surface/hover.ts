@@ -1,0 +1,52 @@
+// The cursor and hover records for a pointer with no gesture under way: the same press order
+// that a press would follow says what the pointer is over.
+import { resolvePortHover, type PortHover } from '../connectors/gestures';
+import { getResizeCursor, getToolCursor } from '../panels/cursors';
+import { hitTestShape } from '../hit/itemHits';
+import { moduleOf } from '../kinds';
+import type { HoverRecord } from '../renderer/types';
+import type { Point } from '../geometry/vec';
+import { itemUnderPress, resolvePress, type PressContext } from './pressResolution';
+
+const IMAGE_CURSOR_TOOLS = new Set(['pen', 'highlighter', 'eraser', 'blur', 'pixelate', 'redact']);
+
+export interface HoverResult {
+  cursor: string;
+  hover: HoverRecord;
+  port: PortHover | null;
+}
+
+export function computeHover(p: Point, c: PressContext, penWidth: number, effectTool: boolean): HoverResult {
+  const hover: HoverRecord = { shapeId: null, penStrokeId: null, textId: null, portShapeId: null, portDirection: null };
+  const item = itemUnderPress(p.x, p.y, c);
+  if (item) {
+    if (item.type === 'text') hover.textId = item.id;
+    else if (moduleOf(item).hitKind === 'shape' || moduleOf(item).hitKind === 'image') hover.shapeId = item.id;
+    else hover.penStrokeId = item.id;
+  }
+  let port: PortHover | null = null;
+  if (c.ports && !effectTool) {
+    const under = c.state.shapes.slice().reverse().find((s) => hitTestShape(p.x, p.y, s, c.surface)) ?? null;
+    port = resolvePortHover(p.x, p.y, c.state.shapes, c.s, c.surface, under);
+    if (port) {
+      hover.portShapeId = port.shapeId;
+      hover.portDirection = port.direction;
+    }
+  }
+  if (IMAGE_CURSOR_TOOLS.has(c.tool)) return { cursor: getToolCursor(c.tool, penWidth).cursor, hover, port };
+  if (port?.onPort) return { cursor: 'crosshair', hover, port };
+  const target = resolvePress(p.x, p.y, { ...c, toggling: false, ports: false });
+  if (target) {
+    if (target.kind === 'rotate') return { cursor: 'pointer', hover, port };
+    if (target.kind === 'resize') {
+      const turn = target.item.type === 'text' ? (target.item as { rotation?: number }).rotation ?? 0 : 0;
+      return { cursor: getResizeCursor(target.handle, turn), hover, port };
+    }
+    if (target.kind === 'end') return { cursor: 'grab', hover, port };
+    return { cursor: 'move', hover, port };
+  }
+  if (c.tool === 'text') return { cursor: item?.type === 'text' ? 'pointer' : 'text', hover, port };
+  if (item) return { cursor: 'pointer', hover, port };
+  if (c.tool === 'line' || c.tool === 'arrow' || c.tool === 'shapes') return { cursor: 'crosshair', hover, port };
+  return { cursor: 'default', hover, port };
+}

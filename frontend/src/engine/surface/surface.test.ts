@@ -1,0 +1,249 @@
+import { describe, expect, it } from 'vitest';
+import { getPortOf } from '../connectors/ports';
+import { box, line } from '../store/testing';
+import { surfaceDriver } from './driver';
+
+const shapeBox = (d: ReturnType<typeof surfaceDriver>, id: string) => {
+  const s = d.state().shapes.find((x) => x.id === id)!;
+  return { x: s.x, y: s.y, width: s.width, height: s.height };
+};
+
+describe('drawing tools through the pointer', () => {
+  it.each([
+    ['line', 9.9, 0],
+    ['line', 10, 1],
+    ['arrow', 9.9, 0],
+    ['arrow', 10, 1],
+  ])('a %s dragged %f units long makes %i item(s)', (tool, length, count) => {
+    const d = surfaceDriver({ tool }).drag([100, 100], [100 + length, 100]);
+    const list = tool === 'line' ? d.state().lineStrokes : d.state().arrowStrokes;
+    expect(list).toHaveLength(count);
+  });
+
+  it.each([
+    [10, 9, 0],
+    [9, 10, 0],
+    [10, 10, 1],
+  ])('a shape box of %i x %i makes %i shape(s), selected when made', (w, h, count) => {
+    const d = surfaceDriver({ tool: 'shapes' }).drag([50, 50], [50 + w, 50 + h]);
+    expect(d.state().shapes).toHaveLength(count);
+    if (count) {
+      expect(d.state().selectedShapeId).toBe(d.state().shapes[0].id);
+      expect(d.state().shapes[0].type).toBe(d.state().defaults.type);
+    }
+  });
+
+  it('a click with the pen makes a selected one-point stroke', () => {
+    const d = surfaceDriver({ tool: 'pen' }).click(30, 40);
+    const [stroke] = d.state().penStrokes;
+    expect(stroke.points).toHaveLength(1);
+    expect(d.state().selectedPenStrokeId).toBe(stroke.id);
+  });
+
+  it.each([
+    [20, 0],
+    [30, 45],
+    [-100, -90],
+    [170, 180],
+  ])('with Shift a line drawn towards %i degrees ends at %i degrees, same length', (towards, expected) => {
+    const a = (towards * Math.PI) / 180;
+    const d = surfaceDriver({ tool: 'line' }).drag([200, 200], [200 + 100 * Math.cos(a), 200 + 100 * Math.sin(a)], { shift: true });
+    const l = d.state().lineStrokes[0];
+    const angle = (Math.atan2(l.endY - l.startY, l.endX - l.startX) * 180) / Math.PI;
+    expect(((angle - expected + 540) % 360) - 180).toBeCloseTo(0, 6);
+    expect(Math.hypot(l.endX - l.startX, l.endY - l.startY)).toBeCloseTo(100, 6);
+  });
+
+  it('with Shift a box becomes a square towards the pointer', () => {
+    const d = surfaceDriver({ tool: 'shapes' }).drag([100, 100], [40, 130], { shift: true });
+    expect(shapeBox(d, d.state().shapes[0].id)).toEqual({ x: 40, y: 100, width: 60, height: 60 });
+  });
+
+  it('with Shift a pen stroke keeps to the axis of its first constrained move', () => {
+    const d = surfaceDriver({ tool: 'pen' })
+      .pointerDown(10, 10)
+      .pointerMove(40, 20, { shift: true })
+      .pointerMove(60, 90, { shift: true })
+      .pointerUp(60, 90, { shift: true });
+    expect(new Set(d.state().penStrokes[0].points.map((p) => p.y))).toEqual(new Set([10]));
+  });
+
+  it('with the line, arrow or shapes tool a press on an item moves it instead of drawing', () => {
+    for (const tool of ['line', 'arrow', 'shapes']) {
+      const d = surfaceDriver({ tool });
+      const id = d.store.addShape(box(100, 100, 100, 50));
+      d.store.selectShape(null);
+      d.drag([150, 125], [170, 145]);
+      expect(d.state().shapes).toHaveLength(1);
+      expect(d.state().lineStrokes.length + d.state().arrowStrokes.length).toBe(0);
+      expect(shapeBox(d, id)).toMatchObject({ x: 120, y: 120 });
+    }
+  });
+});
+
+describe('resizing by handle', () => {
+  // At zoom 4 the handle zones are small enough not to overlap on a 100 x 50 shape.
+  const Z = 4;
+  it.each([
+    ['se', [200, 150], [50, 50], false, { x: 100, y: 100, width: 150, height: 75 }],
+    ['se', [200, 150], [50, 50], true, { x: 100, y: 100, width: 150, height: 100 }],
+    ['nw', [100, 100], [-20, -20], false, { x: 80, y: 90, width: 120, height: 60 }],
+    ['e', [200, 125], [30, 99], false, { x: 100, y: 100, width: 130, height: 50 }],
+    ['s', [150, 150], [99, 10], false, { x: 100, y: 100, width: 100, height: 60 }],
+    ['w', [100, 125], [95, 0], false, { x: 190, y: 100, width: 10, height: 50 }],
+  ] as const)('%s from %j by %j (Shift %s)', (_handle, at, by, shift, expected) => {
+    const d = surfaceDriver({ camera: { effectiveScale: Z, offsetX: 0, offsetY: 0 } });
+    const id = d.store.addShape(box(100, 100, 100, 50));
+    d.drag([at[0] * Z, at[1] * Z], [(at[0] + by[0]) * Z, (at[1] + by[1]) * Z], { shift });
+    const b = shapeBox(d, id);
+    for (const [k, v] of Object.entries(expected)) expect(b[k as keyof typeof b]).toBeCloseTo(v, 6);
+  });
+
+  it('a drag is one undo step and a press without movement records none', () => {
+    const d = surfaceDriver();
+    const id = d.store.addShape(box(0, 0));
+    d.click(50, 25);
+    expect(d.state().canRedo).toBe(false);
+    d.drag([50, 25], [90, 65]);
+    expect(shapeBox(d, id)).toMatchObject({ x: 40, y: 40 });
+    d.store.undo();
+    expect(shapeBox(d, id)).toMatchObject({ x: 0, y: 0 });
+    d.store.undo();
+    expect(d.state().shapes).toHaveLength(0);
+  });
+
+  it('on the whiteboard a shape moved with Shift keeps to the dominant axis, and nothing stops at an edge', () => {
+    const d = surfaceDriver();
+    const id = d.store.addShape(box(0, 0));
+    d.drag([50, 25], [-5050, 400], { shift: true });
+    expect(shapeBox(d, id)).toMatchObject({ x: -5100, y: 0 });
+  });
+});
+
+describe('selection', () => {
+  it('a marquee catching one item selects it alone; two make a multi-selection', () => {
+    const d = surfaceDriver();
+    const a = d.store.addShape(box(0, 0, 40, 40));
+    const b = d.store.addShape(box(100, 0, 40, 40));
+    d.store.selectMultiple([]);
+    d.drag([-10, -10], [50, 50]);
+    expect(d.state().selectedShapeId).toBe(a);
+    expect(d.state().selectedIds.size).toBe(0);
+    d.drag([-40, -40], [150, 50]);
+    expect([...d.state().selectedIds].sort()).toEqual([a, b].sort());
+  });
+
+  it('Shift-click turns a single selection into the first member of a multi-selection', () => {
+    const d = surfaceDriver();
+    const a = d.store.addShape(box(0, 0, 40, 40));
+    const b = d.store.addShape(box(100, 0, 40, 40));
+    d.click(20, 20).click(120, 20, { shift: true });
+    expect([...d.state().selectedIds].sort()).toEqual([a, b].sort());
+    expect(d.state().selectedShapeId).toBeNull();
+  });
+
+  it('images are hit only with the select tool: the pen draws over one', () => {
+    const d = surfaceDriver({ tool: 'pen' });
+    d.store.addWhiteboardImage({ type: 'whiteboard-image', x: 0, y: 0, width: 200, height: 200, rotation: 0, src: 'data:,' } as never);
+    d.store.selectWhiteboardImage(null);
+    d.drag([50, 50], [80, 80]);
+    expect(d.state().penStrokes).toHaveLength(1);
+    expect(d.state().selectedWhiteboardImageId).toBeNull();
+  });
+});
+
+describe('connectors under the pointer', () => {
+  const twoShapes = () => {
+    const d = surfaceDriver();
+    const a = d.store.addShape(box(0, 0, 100, 50));
+    const b = d.store.addShape(box(400, 0, 100, 50));
+    d.store.selectShape(null);
+    return { d, a, b };
+  };
+
+  it('dragging from a port to near another port attaches both ends with the connector look', () => {
+    const { d, a, b } = twoShapes();
+    const target = getPortOf(d.state().shapes[1], 'w', 'whiteboard')!;
+    d.drag([120.5, 25], [target.x - 12, target.y + 5]);
+    const [arrow] = d.state().arrowStrokes;
+    expect(arrow).toMatchObject({ sourceShapeId: a, sourcePort: 'e', targetShapeId: b, targetPort: 'w', routeType: 'elbow', endX: target.x, endY: target.y });
+    expect(d.logged[0]).toBe(`Connector arrow created (ID: ${arrow.id}) from ${a}`);
+  });
+
+  it('a connector released in empty space stays free and opens the quick-shape popup at its end', () => {
+    const { d } = twoShapes();
+    d.pointerDown(120.5, 25).pointerMove(200, 200).wait(400).pointerUp(200, 200);
+    const [arrow] = d.state().arrowStrokes;
+    expect(arrow.targetShapeId).toBeUndefined();
+    expect(d.controller.quickShape).toMatchObject({ x: 200, y: 200, arrowId: arrow.id });
+  });
+
+  it('a connector end dragged off its shape detaches; dropped near a port attaches again', () => {
+    const { d, a, b } = twoShapes();
+    const from = getPortOf(d.state().shapes[0], 'e', 'whiteboard')!;
+    const to = getPortOf(d.state().shapes[1], 'w', 'whiteboard')!;
+    const id = d.store.addArrowStroke({ ...line(), type: 'arrow', headType: 'triangle', startX: from.x, startY: from.y, endX: to.x, endY: to.y, sourceShapeId: a, sourcePort: 'e', targetShapeId: b, targetPort: 'w', routeType: 'elbow' } as never);
+    d.store.selectArrowStroke(id);
+    // Exactly on the port the press is inside the shape, which it grabs instead.
+    d.drag([to.x - 5, to.y], [250, 300]);
+    expect(d.state().arrowStrokes[0]).toMatchObject({ endX: 250, endY: 300, targetShapeId: undefined });
+    d.drag([250, 300], [to.x + 20, to.y - 10]);
+    expect(d.state().arrowStrokes[0]).toMatchObject({ endX: to.x, endY: to.y, targetShapeId: b, targetPort: 'w' });
+  });
+
+  it('a group drag holding both shapes keeps the connector links; the body alone detaches', () => {
+    const { d, a, b } = twoShapes();
+    const from = getPortOf(d.state().shapes[0], 'e', 'whiteboard')!;
+    const to = getPortOf(d.state().shapes[1], 'w', 'whiteboard')!;
+    const id = d.store.addArrowStroke({ ...line(), type: 'arrow', headType: 'triangle', startX: from.x, startY: from.y, endX: to.x, endY: to.y, sourceShapeId: a, sourcePort: 'e', targetShapeId: b, targetPort: 'w' } as never);
+    d.store.selectMultiple([a, b, id]);
+    d.drag([50, 25], [50, 125]);
+    expect(d.state().arrowStrokes[0]).toMatchObject({ sourceShapeId: a, targetShapeId: b, startY: 125 });
+    d.store.selectMultiple([]);
+    d.store.selectArrowStroke(id);
+    d.drag([250, 125], [250, 300]);
+    expect(d.state().arrowStrokes[0]).toMatchObject({ sourceShapeId: undefined, targetShapeId: undefined });
+  });
+
+  it('a double click near a free end opens the popup there', () => {
+    const d = surfaceDriver();
+    d.store.addArrowStroke({ ...line(), type: 'arrow', headType: 'triangle', startX: 0, startY: 0, endX: 300, endY: 300 } as never);
+    d.store.selectArrowStroke(null);
+    d.controller.doubleClick({ x: 320, y: 300 }, { x: 320, y: 300 });
+    expect(d.controller.quickShape).toMatchObject({ x: 300, y: 300 });
+  });
+});
+
+describe('hover cursors', () => {
+  it.each([
+    ['select', [500, 500], 'default'],
+    ['shapes', [500, 500], 'crosshair'],
+    ['line', [500, 500], 'crosshair'],
+    ['text', [500, 500], 'text'],
+    ['select', [50, 25], 'move'],
+    ['select', [100, 100], 'nwse-resize'],
+    ['shapes', [320, 320], 'pointer'],
+  ] as const)('with %s at %j the cursor is %s', (tool, at, cursor) => {
+    const d = surfaceDriver({ tool });
+    d.store.addShape(box(300, 300, 50, 50));
+    const id = d.store.addShape(box(100, 100, 100, 50));
+    d.store.selectShape(tool === 'select' ? id : null);
+    d.store.selectShape(tool === 'select' && at[0] === 100 ? id : null);
+    if (tool === 'select' && at[0] === 50) {
+      d.store.updateShape(id, { x: 0, y: 0 }, 'skip');
+      d.store.selectShape(id);
+    }
+    d.pointerMove(at[0], at[1]);
+    expect(d.controller.cursor).toBe(cursor);
+  });
+
+  it('a port under the pointer shows the crosshair and is remembered for Alt+Arrow', () => {
+    const d = surfaceDriver();
+    d.store.addShape(box(0, 0, 100, 50));
+    d.pointerMove(120.5, 25);
+    expect(d.controller.cursor).toBe('crosshair');
+    d.key('ArrowRight', { alt: true });
+    expect(d.state().shapes).toHaveLength(2);
+    expect(d.state().arrowStrokes[0]).toMatchObject({ sourcePort: 'e', targetPort: 'w', routeType: 'elbow' });
+  });
+});
