@@ -195,7 +195,7 @@ export class SurfaceController {
 
   private startGroup(p: Point, state: ItemStoreState): void {
     const members = allDrawables(state).filter((item) => state.selectedIds.has(item.id));
-    const linked = members.filter((m) => m.type === 'whiteboard-image').flatMap((image) => regionsOverImage(image, state.effectRegions));
+    const linked = members.filter((m) => m.type === 'image').flatMap((image) => regionsOverImage(image, state.effectRegions));
     this.gesture = { kind: 'group', press: p, members, linked, override: null };
     this.store.setIsDragging(true);
   }

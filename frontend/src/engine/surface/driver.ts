@@ -144,6 +144,7 @@ export class SurfaceDriver {
   }
   /** A key-down (with its key-up unless `repeat` or `held`), through the surface keys and the nudge hook. */
   key(key: string, options: KeyOptions & { held?: boolean } = {}): this {
+    this.lastPrevented = false;
     const event = this.keyEvent(key, options);
     const nudge = (n: { dx: number; dy: number; shiftKey: boolean }) => nudgeSelection(this.store, this.burst, n);
     this.burst.keyDown(event);
@@ -177,7 +178,6 @@ export class SurfaceDriver {
         event.stopped = true;
       },
     };
-    this.lastPrevented = false;
     return event;
   }
 

@@ -104,7 +104,7 @@ function resize(input: DragInput, handle: HandleKey): Drawable {
     return { ...item, fontSize: resizedTextSize(handle, d.x, d.y, size) } as Drawable;
   }
   const start = item as unknown as { x: number; y: number; width: number; height: number };
-  const box = item.type === 'whiteboard-image' || item.type === 'screenshot-image' ? resizeImageBox(start, handle, d, shift) : resizeShapeBox(start, handle, d, shift);
+  const box = item.type === 'image' || item.type === 'screenshot-image' ? resizeImageBox(start, handle, d, shift) : resizeShapeBox(start, handle, d, shift);
   return { ...item, ...box } as Drawable;
 }
 
@@ -118,11 +118,11 @@ export function dragPreview(input: DragInput): Drawable[] {
     if (input.shift && input.surface === 'whiteboard' && moduleOf(item).hitKind === 'shape') d = lockToDominantAxis(d.x, d.y);
     d = keepInside(item, d, input.bounds);
     out = moved(item, d.x, d.y);
-    if (item.type === 'whiteboard-image') extra = regionsOverImage(item, input.effectRegions).map((r) => moved(r, d.x, d.y));
+    if (item.type === 'image') extra = regionsOverImage(item, input.effectRegions).map((r) => moved(r, d.x, d.y));
   } else if (action.kind === 'end') out = dragEnd(input, action.end);
   else if (action.kind === 'rotate') out = rotate(input);
   else out = resize(input, action.handle);
-  if (moduleOf(out).hitKind === 'shape' && out.type !== 'whiteboard-image') extra = extra.concat(rerouted(out as ShapeItem, input));
+  if (moduleOf(out).hitKind === 'shape' && out.type !== 'image') extra = extra.concat(rerouted(out as ShapeItem, input));
   return [out, ...extra];
 }
 

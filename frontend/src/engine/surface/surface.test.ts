@@ -144,7 +144,7 @@ describe('selection', () => {
 
   it('images are hit only with the select tool: the pen draws over one', () => {
     const d = surfaceDriver({ tool: 'pen' });
-    d.store.addWhiteboardImage({ type: 'whiteboard-image', x: 0, y: 0, width: 200, height: 200, rotation: 0, src: 'data:,' } as never);
+    d.store.addWhiteboardImage({ type: 'image', x: 0, y: 0, width: 200, height: 200, rotation: 0, opacity: 100, dataUrl: 'data:,' } as never);
     d.store.selectWhiteboardImage(null);
     d.drag([50, 50], [80, 80]);
     expect(d.state().penStrokes).toHaveLength(1);
