@@ -3,6 +3,7 @@
 // records one undo step for the whole drag.
 import { planAltArrow, type PortHover, planConnectorRelease, SNAP_RADIUS_PX, type ConnectorPress } from '../connectors/gestures';
 import { findNearestPort } from '../connectors/portHit';
+import { buildQuickShape } from '../connectors/quickShape';
 import { getPortOf } from '../connectors/ports';
 import { EraseGesture } from '../eraser/gesture';
 import type { Point } from '../geometry/vec';
@@ -418,6 +419,29 @@ export class SurfaceController {
       this.cursor = result.cursor;
       this.changed();
     }
+  }
+
+  /**
+   * The quick-shape popup's choice: a shape whose entry port sits on the arrow's free end, which
+   * becomes the arrow's target (on the whiteboard the arrow becomes an elbow connector).
+   */
+  applyQuickShape(kind: string): void {
+    const popup = this.quickShape;
+    this.quickShape = null;
+    const store = this.store;
+    const state = store.getState();
+    const arrow = popup && state.arrowStrokes.find((a) => a.id === popup.arrowId);
+    if (!popup || !arrow) return this.changed();
+    const atEnd = !arrow.targetShapeId && Math.hypot(arrow.endX - popup.x, arrow.endY - popup.y) < 1e-6;
+    const from = atEnd ? { x: arrow.startX, y: arrow.startY } : { x: arrow.endX, y: arrow.endY };
+    const source = state.shapes.find((sh) => sh.id === (atEnd ? arrow.sourceShapeId : arrow.targetShapeId)) ?? null;
+    const { shape, side } = buildQuickShape(state.defaults, kind, source, from, popup, this.options.surface);
+    const route = this.options.surface === 'whiteboard' ? { routeType: 'elbow' as const } : {};
+    const shapeId = store.addShape(shape);
+    // The new shape's entry port lies on the popup's point, where the arrow's end goes.
+    store.updateArrowStroke(arrow.id, { ...route, endX: popup.x, endY: popup.y, targetShapeId: shapeId, targetPort: side }, 'record');
+    store.selectShape(shapeId);
+    this.changed();
   }
 
   /** Drops whatever is under way without writing it (the pointer was lost). */

@@ -247,3 +247,18 @@ describe('hover cursors', () => {
     expect(d.state().arrowStrokes[0]).toMatchObject({ sourcePort: 'e', targetPort: 'w', routeType: 'elbow' });
   });
 });
+
+describe('the quick-shape popup', () => {
+  it('choosing a circle for a 120 x 80 source makes an 80 x 80 circle whose port sits on the end', () => {
+    const d = surfaceDriver();
+    d.store.addShape(box(0, 0, 120, 80));
+    d.store.selectShape(null);
+    d.pointerDown(140.5, 40).pointerMove(400, 40).wait(400).pointerUp(400, 40);
+    d.controller.applyQuickShape('circle');
+    const circle = d.state().shapes[1];
+    expect(circle).toMatchObject({ type: 'circle', width: 80, height: 80 });
+    const arrow = d.state().arrowStrokes[0];
+    expect(arrow).toMatchObject({ targetShapeId: circle.id, routeType: 'elbow' });
+    expect(getPortOf(circle, arrow.targetPort!, 'whiteboard')).toMatchObject({ x: arrow.endX, y: arrow.endY });
+  });
+});
