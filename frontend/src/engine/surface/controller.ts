@@ -18,6 +18,7 @@ import { dragPreview, groupPreview, regionsOverImage, type DragAction } from './
 import { itemUnderPress, resolvePress, type PressContext } from './pressResolution';
 import { addOfKind, selectOf, updateOf } from './storeAccess';
 import { TextEditor } from './textEditor';
+import { moveSpotlight, pressSpotlight, releaseSpotlight, spotlightAt } from './spotlight';
 import { computeHover } from './hover';
 import type { Gesture, Modifiers, QuickShapePopupOpen, SurfaceOptions, SurfacePreviews } from './types';
 
@@ -112,13 +113,23 @@ export class SurfaceController {
   }
 
   /** A press at p in canvas units. */
-  pointerDown(p: Point, mods: Modifiers = {}, detail = 1): void {
+  pointerDown(p: Point, mods: Modifiers = {}, detail = 1, button = 0): void {
     if (this.gesture.kind !== 'idle') this.pointerUp(p, mods);
     const tool = this.tool;
     const state = this.store.getState();
     const time = this.now();
     this.lastPress = { time, point: p };
 
+    const spot = this.options.surface === 'editor' ? spotlightAt(this.store, p) : null;
+    if ((spot || tool === 'spotlight') && !(button === 2 && !spot)) {
+      if (spot && state.selectedIds.has(spot.id)) {
+        this.startGroup(p, state);
+        return this.changed();
+      }
+      const tools = this.options.tools;
+      this.gesture = pressSpotlight(this.store, tools.actions as never, tools.get() as never, spot, p);
+      return this.changed();
+    }
     if (tool === 'eraser') {
       this.eraser.press(p.x, p.y, this.eraseContext());
       this.gesture = { kind: 'erase' };
@@ -232,6 +243,9 @@ export class SurfaceController {
       case 'erase':
         this.eraser.move(q.x, q.y, this.eraseContext());
         break;
+      case 'spotlight':
+        moveSpotlight(this.store, g, q);
+        break;
       case 'marquee':
         g.current = this.clamp(q);
         this.options.engine?.setMarquee({ isSelecting: true, startX: g.start.x, startY: g.start.y, currentX: g.current.x, currentY: g.current.y });
@@ -273,13 +287,16 @@ export class SurfaceController {
   pointerUp(q: Point, mods: Modifiers = {}): void {
     const g = this.gesture;
     if (g.kind === 'idle') return;
-    if (g.kind !== 'drag' && g.kind !== 'group' && g.kind !== 'erase' && g.kind !== 'marquee') this.pointerMove(q, mods);
+    if (g.kind !== 'drag' && g.kind !== 'group' && g.kind !== 'erase' && g.kind !== 'marquee' && g.kind !== 'spotlight') this.pointerMove(q, mods);
     this.gesture = { kind: 'idle' };
     const store = this.store;
     const state = store.getState();
     switch (g.kind) {
       case 'erase':
         this.eraser.release();
+        break;
+      case 'spotlight':
+        releaseSpotlight(this.store, this.options.tools.actions as never, g);
         break;
       case 'marquee':
         this.finishMarquee(g.start, g.current, state);

@@ -262,3 +262,30 @@ describe('the quick-shape popup', () => {
     expect(getPortOf(circle, arrow.targetPort!, 'whiteboard')).toMatchObject({ x: arrow.endX, y: arrow.endY });
   });
 });
+
+describe('spotlights', () => {
+  it.each([
+    [11, 0],
+    [12, 1],
+  ])('a spotlight drawn %i wide leaves %i spotlight(s)', (w, count) => {
+    const d = surfaceDriver({ kind: 'editor', camera: null, tool: 'spotlight' }).drag([10, 10], [10 + w, 40]);
+    expect(d.state().spotlights).toHaveLength(count);
+  });
+
+  it('drawing and then dragging a spotlight are one undo step each, however many moves they take', () => {
+    const d = surfaceDriver({ kind: 'editor', camera: null, tool: 'spotlight' });
+    d.store.addShape(box(500, 500));
+    d.pointerDown(10, 10);
+    for (let i = 1; i <= 150; i++) d.pointerMove(10 + i, 10 + i);
+    d.pointerUp();
+    d.pointerDown(50, 50);
+    for (let i = 1; i <= 150; i++) d.pointerMove(50 + i, 50);
+    d.pointerUp();
+    expect(d.state().spotlights[0]).toMatchObject({ x: 160, y: 10, width: 150, height: 150 });
+    d.store.undo();
+    expect(d.state().spotlights[0]).toMatchObject({ x: 10, y: 10 });
+    d.store.undo();
+    expect(d.state().spotlights).toHaveLength(0);
+    expect(d.state().shapes).toHaveLength(1);
+  });
+});

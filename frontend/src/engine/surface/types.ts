@@ -10,6 +10,7 @@ import type { StrokeCapture } from '../strokes';
 import type { ConnectorPress } from '../connectors/gestures';
 import type { PortOnShape } from '../connectors/portHit';
 import type { DragAction } from './itemDrag';
+import type { SpotlightGesture } from './spotlight';
 
 export interface SurfaceTools {
   get(): ToolState;
@@ -67,6 +68,7 @@ export type Gesture =
   | { kind: 'idle' }
   | { kind: 'marquee'; start: Point; current: Point }
   | { kind: 'erase' }
+  | SpotlightGesture
   | { kind: 'effect'; tool: string; points: StrokePoint[] }
   | { kind: 'stroke'; capture: StrokeCapture }
   | { kind: 'segment'; tool: 'line' | 'arrow'; start: Point; end: Point }
