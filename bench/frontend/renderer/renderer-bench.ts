@@ -3,7 +3,7 @@
 // display frame for the pointer test); each timed frame ends by reading one pixel back, so the
 // raster work is in the figure and not left to the next frame.
 import { allDrawables, type Drawable, type HighlighterStroke, type ShapeItem } from '../../../frontend/src/engine/model';
-import { CanvasRenderer, type RenderState, type ViewTransform } from '../../../frontend/src/engine/renderer';
+import { CanvasRenderer, ManualFrames, type RenderState, type ViewTransform } from '../../../frontend/src/engine/renderer';
 import { mixedScene, random } from '../scene';
 
 const ITEMS = 2_000;
@@ -47,22 +47,8 @@ function scene(): Drawable[] {
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (xs: number[]) => `median ${median(xs).toFixed(1)} ms, max ${Math.max(...xs).toFixed(1)} ms`;
 
-class Crank {
-  queue: (() => void)[] = [];
-  request = (cb: () => void) => {
-    this.queue.push(cb);
-    return this.queue.length;
-  };
-  cancel = () => undefined;
-  run(): void {
-    const due = this.queue;
-    this.queue = [];
-    for (const cb of due) cb();
-  }
-}
-
 function rig() {
-  const crank = new Crank();
+  const crank = new ManualFrames();
   const engine = new CanvasRenderer({ requestFrame: crank.request, cancelFrame: crank.cancel, deviceRatio: () => 1 });
   const canvas = document.getElementById('scene') as HTMLCanvasElement;
   const interaction = document.getElementById('interaction') as HTMLCanvasElement;
@@ -115,6 +101,8 @@ function timedParts(): string[] {
   out.push(`frame when a zoom settles (full pass at the new scale): ${fmt(settle)}`);
   const change: number[] = [];
   let current = items;
+  // The camera the edits happen under is drawn once first, so every timed frame is an edit.
+  frame(stateOf(current, { effectiveScale: 1.5, offsetX: 0, offsetY: 0 }));
   for (let i = 0; i < FRAMES; i++) {
     const k = (i * 37) % current.length;
     const next = current.slice();
@@ -125,21 +113,54 @@ function timedParts(): string[] {
   }
   out.push(`frame after changing one item: ${fmt(change)}`);
   engine.detach();
+  out.push(blurPart());
   return out;
 }
 
+const nextFrames = () => new Promise<void>((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok())));
+
+/** The cost of a blur region in the editor: a 400-unit stroke, 60 wide, radius 10, over a screenshot. */
+function blurPart(): string {
+  const shot = document.createElement('canvas');
+  shot.width = WIDTH;
+  shot.height = HEIGHT;
+  const sctx = shot.getContext('2d') as CanvasRenderingContext2D;
+  const rnd = random(5);
+  for (let i = 0; i < 400; i++) {
+    sctx.fillStyle = `hsl(${Math.floor(rnd() * 360)}, 60%, 50%)`;
+    sctx.fillRect(rnd() * WIDTH, rnd() * HEIGHT, 40, 20);
+  }
+  const points = Array.from({ length: 40 }, (_, k) => ({ x: 700 + k * 10, y: 500 + Math.sin(k / 5) * 20, pressure: 0.5, timestamp: k }));
+  const region = { id: 'fx', zIndex: 1, type: 'effect', effectType: 'blur', points, strokeWidth: 60, opacity: 100, blurRadius: 10, pixelSize: 10, redactColor: '#000000' } as Drawable;
+  const { engine, frame } = rig();
+  const times: number[] = [];
+  for (let i = 0; i < 20; i++) times.push(frame(stateOf([region], { viewTransform: null, screenshotImg: shot, editingTextId: i % 2 ? 'x' : null })));
+  engine.detach();
+  return `blur region (400 x 100 brush, radius 10) over a screenshot: ${fmt(times)}`;
+}
+
 /** Pointer moves at about 4 per display frame, each changing the hover: redraws per move. */
-function pointerMoves(): Promise<string> {
+async function pointerMoves(): Promise<string> {
   const items = scene();
-  const engine = new CanvasRenderer({ deviceRatio: () => 1 });
+  // Every frame the engine asks for is a redraw of one canvas: counted as it runs.
+  let redraws = 0;
+  const engine = new CanvasRenderer({
+    deviceRatio: () => 1,
+    requestFrame: (cb) =>
+      requestAnimationFrame(() => {
+        redraws++;
+        cb();
+      }),
+  });
   const canvas = document.getElementById('scene') as HTMLCanvasElement;
   const interaction = document.getElementById('interaction') as HTMLCanvasElement;
   engine.attach(canvas);
   engine.attachDynamic(interaction);
-  engine.perf.enabled = true;
   const state = stateOf(items, { effectiveScale: 1, offsetX: 0, offsetY: 0 });
   engine.markStaticDirty(state);
   engine.markDynamicDirty(state);
+  // The moves start once the first (cold) scene is on screen.
+  await nextFrames();
   const MOVES = 240;
   let displayFrames = 0;
   let counting = true;
@@ -148,7 +169,7 @@ function pointerMoves(): Promise<string> {
     if (counting) requestAnimationFrame(tick);
   };
   requestAnimationFrame(tick);
-  const start = engine.perf.live.interactionFrames;
+  const start = redraws;
   return new Promise((done) => {
     let k = 0;
     const move = () => {
@@ -159,7 +180,7 @@ function pointerMoves(): Promise<string> {
       else
         setTimeout(() => {
           counting = false;
-          const frames = engine.perf.live.interactionFrames - start;
+          const frames = redraws - start;
           engine.detach();
           done(`pointer moves: ${MOVES} hover changes, ${frames} interaction redraws over ${displayFrames} display frames (${(frames / MOVES).toFixed(2)} redraws per move, at most one per display frame)`);
         }, 50);

@@ -1,4 +1,5 @@
-// Pixel checks of the item painters, run in Chromium by run.mjs. Each case draws on a fresh
+// Pixel checks of the item painters, and the option bars pressed in a real DOM, run in Chromium
+// (run.mjs) and WebKitGTK (run-webkit.mjs). Each drawing case draws on a fresh
 // canvas and reports whether the pixels show the intended look.
 import { arrowAt, penAt, shapeAt, textAt } from '../../src/engine/model/testing';
 import type { Drawable, HighlighterStroke, LineStroke } from '../../src/engine/model';
@@ -7,6 +8,7 @@ import { drawItem } from '../../src/engine/kinds';
 import { getTextItemBounds } from '../../src/engine/geometry/textLayout';
 import { EFFECT_CASES } from './effectCases';
 import { RENDERER_CASES } from './rendererCases';
+import { UI_CASES } from './uiCases';
 
 interface CaseResult {
   name: string;
@@ -349,28 +351,32 @@ const CASES = [
   highlighterInAFrameKeepsTheFrameState,
   ...EFFECT_CASES,
   ...RENDERER_CASES,
+  ...UI_CASES,
 ];
 
 declare global {
   interface Window {
     __ready: boolean;
-    runPixelCases: () => CaseResult[];
+    runPixelCases: () => Promise<CaseResult[]>;
   }
 }
 
-window.runPixelCases = () =>
-  CASES.map((c) => {
+window.runPixelCases = async () => {
+  const results: CaseResult[] = [];
+  for (const c of CASES) {
     try {
-      return c();
+      results.push(await c());
     } catch (e) {
-      return { name: c.name, ok: false, detail: `threw ${(e as Error).message}` };
+      results.push({ name: c.name, ok: false, detail: `threw ${(e as Error).message}` });
     }
-  });
+  }
+  return results;
+};
 window.__ready = true;
 
 // In the WebKitGTK runner there is no driver to ask: the page runs its cases and posts them.
 const host = (window as unknown as { webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } } }).webkit;
 if (host?.messageHandlers?.done) {
   const done = host.messageHandlers.done;
-  setTimeout(() => done.postMessage(JSON.stringify(window.runPixelCases())), 0);
+  setTimeout(async () => done.postMessage(JSON.stringify(await window.runPixelCases())), 0);
 }

@@ -50,28 +50,35 @@ const red = (ctx: CanvasRenderingContext2D, x: number, y: number) => ctx.getImag
 
 export function blurSoftensAnEdgeAlike(): CaseResult {
   const native = hasNativeBlur();
-  const draw = (useNative: boolean | undefined) => {
+  const draw = (useNative: boolean | undefined, blurRadius: number) => {
     setNativeBlurForTesting(useNative);
     const ctx = edgeCanvas();
-    drawEffectRegion(ctx, region({}));
+    drawEffectRegion(ctx, region({ blurRadius }));
     return ctx;
   };
   try {
-    const script = draw(false);
-    const soft = [97, 99, 101, 103].map((x) => red(script, x, 50));
-    const rising = soft.every((v, i) => i === 0 || v > soft[i - 1]) && soft[0] > 5 && soft[3] < 250;
-    const untouched = red(script, 100, 5) === 255 && red(script, 99, 5) === 0;
-    let diff = 0;
-    if (native) {
-      const filtered = draw(true);
-      const a = filtered.getImageData(0, 0, 200, 100).data;
-      const b = script.getImageData(0, 0, 200, 100).data;
-      for (let i = 0; i < a.length; i++) diff = Math.max(diff, Math.abs(a[i] - b[i]));
+    const details: string[] = [];
+    let ok = true;
+    // A small radius runs the kernel itself, a larger one the three box blurs.
+    for (const radius of [4, 12]) {
+      const script = draw(false, radius);
+      const soft = [97, 99, 101, 103].map((x) => red(script, x, 50));
+      const rising = soft.every((v, i) => i === 0 || v > soft[i - 1]) && soft[0] > 5 && soft[3] < 250;
+      const untouched = red(script, 100, 5) === 255 && red(script, 99, 5) === 0;
+      let diff = 0;
+      if (native) {
+        const filtered = draw(true, radius);
+        const a = filtered.getImageData(0, 0, 200, 100).data;
+        const b = script.getImageData(0, 0, 200, 100).data;
+        for (let i = 0; i < a.length; i++) diff = Math.max(diff, Math.abs(a[i] - b[i]));
+      }
+      ok = ok && rising && untouched && diff <= 10;
+      details.push(`radius ${radius}: across the edge ${soft.join(',')}, outside the brush untouched ${untouched}, filter vs script max difference ${diff}`);
     }
     return {
       name: 'blur softens an edge under its brush only, the same with the filter and in script',
-      ok: rising && untouched && diff <= 10,
-      detail: `native filter ${native}; across the edge ${soft.join(',')}; outside the brush untouched ${untouched}; filter vs script max difference ${diff}`,
+      ok,
+      detail: `native filter ${native}; ${details.join('; ')}`,
     };
   } finally {
     setNativeBlurForTesting(undefined);

@@ -2,27 +2,11 @@
 // and a hand-cranked display frame, so no case depends on timing.
 import { arrowAt, shapeAt } from '../../src/engine/model/testing';
 import type { Drawable, EffectRegion, ShapeItem, StrokePoint } from '../../src/engine/model';
-import { CanvasRenderer, ShapeBitmapCache, type RenderState } from '../../src/engine/renderer';
+import { CanvasRenderer, ManualFrames, ShapeBitmapCache, type RenderState } from '../../src/engine/renderer';
 import type { CaseResult } from './effectCases';
 
-class Frames {
-  queue: (() => void)[] = [];
-  requested = 0;
-  request = (cb: () => void) => {
-    this.requested++;
-    this.queue.push(cb);
-    return this.queue.length;
-  };
-  cancel = () => undefined;
-  run(): void {
-    const due = this.queue;
-    this.queue = [];
-    for (const cb of due) cb();
-  }
-}
-
 function rig(withDynamic = true) {
-  const frames = new Frames();
+  const frames = new ManualFrames();
   const engine = new CanvasRenderer({ requestFrame: frames.request, cancelFrame: frames.cancel, deviceRatio: () => 1 });
   engine.perf.enabled = true;
   const scene = document.createElement('canvas');
@@ -266,7 +250,56 @@ export function changedItemsRedrawLikeAFullPass(): CaseResult {
   };
 }
 
-export const RENDERER_CASES = [
+export function oneCanvasMarksFollowTheCamera(): CaseResult {
+  const { frames, engine, scene } = rig(false);
+  const a = shapeAt('a', 1, { x: 10, y: 10, width: 50, height: 50, opacity: 0, border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } } } as never);
+  const selected = { selectedShape: a, selectedShapeId: 'a', hideRotationIcons: true };
+  const items = [a];
+  engine.markStaticDirty(stateOf(items, selected));
+  frames.run();
+  // Panning blits the scene; the selection frame must still be drawn where the shape now is.
+  engine.markStaticDirty(stateOf(items, { ...selected, isPanning: true, viewTransform: { effectiveScale: 1, offsetX: 30, offsetY: 0 } }));
+  frames.run();
+  const frameAt = (x: number) => (scene.getContext('2d') as CanvasRenderingContext2D).getImageData(x, 35, 1, 1).data[3];
+  const ok = engine.perf.live.staticCacheBlits === 1 && frameAt(40) > 0 && frameAt(10) === 0;
+  return {
+    name: 'on a surface with one canvas, the selection frame follows the camera while the scene is blitted',
+    ok,
+    detail: `blits ${engine.perf.live.staticCacheBlits}, frame ink at the moved edge ${frameAt(40)}, at the old edge ${frameAt(10)}`,
+  };
+}
+
+export async function imageLoadingAfterTheFirstFrameIsDrawn(): Promise<CaseResult> {
+  const { frames, engine, scene } = rig();
+  const tiny = document.createElement('canvas');
+  tiny.width = 4;
+  tiny.height = 4;
+  const tctx = tiny.getContext('2d') as CanvasRenderingContext2D;
+  tctx.fillStyle = '#FF0000';
+  tctx.fillRect(0, 0, 4, 4);
+  const image = { id: 'img', zIndex: 1, type: 'image', x: 20, y: 20, width: 40, height: 40, rotation: 0, opacity: 100, dataUrl: tiny.toDataURL('image/png') } as unknown as Drawable;
+  const items = [image];
+  const imageCache = new Map<string, HTMLImageElement>();
+  const state = stateOf(items, { imageCache });
+  engine.markStaticDirty(state);
+  frames.run();
+  const before = alphaAt(scene, 40, 40);
+  const element = imageCache.get('img');
+  if (element && !element.complete) await new Promise((ok) => element.addEventListener('load', ok, { once: true }));
+  // What a surface does on "imageloaded": hand the same state again.
+  engine.markStaticDirty(state);
+  frames.run();
+  const after = alphaAt(scene, 40, 40);
+  return {
+    name: 'an image still loading at the first frame is drawn when the surface asks again with the same items',
+    ok: before === 0 && after === 255,
+    detail: `alpha before loading ${before}, after ${after}`,
+  };
+}
+
+export const RENDERER_CASES: (() => CaseResult | Promise<CaseResult>)[] = [
+  imageLoadingAfterTheFirstFrameIsDrawn,
+  oneCanvasMarksFollowTheCamera,
   changedItemsRedrawLikeAFullPass,
   severalMarksOneFrame,
   panningBlitsUntilItemsChange,

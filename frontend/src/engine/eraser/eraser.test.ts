@@ -30,6 +30,14 @@ describe('eraser geometry', () => {
     expect(runs[0][1].timestamp).toBeCloseTo(7);
   });
 
+  it('cuts a long segment the eraser lies across, though neither of its ends is inside', () => {
+    const runs = splitPolylineByCircle([p(0, 0), p(20, 0)], { x: 10, y: 0 }, 3);
+    expect(runs.map((run) => run.map((q) => round(q.x)))).toEqual([
+      [0, 7],
+      [13, 20],
+    ]);
+  });
+
   it('drops a run left with a single point', () => {
     expect(splitPolylineByCircle([p(0, 0), p(4, 0)], { x: 4, y: 0 }, 5)).toEqual([]);
   });

@@ -35,9 +35,19 @@ export function drawItem(ctx: CanvasRenderingContext2D, item: Drawable, options:
   }
 }
 
-/** Each kind's axis-aligned box in item units, unrotated; null when it has none. */
+const boundsCache = new WeakMap<Drawable, { version: number; box: Box | null }>();
+
+/**
+ * Each kind's axis-aligned box in item units, unrotated; null when it has none. Kept per record
+ * (an arrow's box routes the arrow), and measured again when text widths change.
+ */
 export function getDrawableBounds(item: Drawable): Box | null {
-  return moduleOf(item).bounds(item);
+  const version = textMeasureVersion();
+  const cached = boundsCache.get(item);
+  if (cached && cached.version === version) return cached.box;
+  const box = moduleOf(item).bounds(item);
+  boundsCache.set(item, { version, box });
+  return box;
 }
 
 interface IndexEntry {

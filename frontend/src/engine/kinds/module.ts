@@ -60,6 +60,8 @@ export interface KindModule<T extends Drawable = Drawable, Name extends string =
   readonly selection: SelectionKey;
   /** The suffix of the store's typed operations: addShape, updatePenStroke, … */
   readonly storeName: Name;
+  /** What adding one does to the single selections: whether it becomes selected, which others clear. */
+  readonly onAdd: { readonly selects: boolean; readonly clears: readonly SelectionKey[] };
   /** Whether the store offers replaceX (the eraser puts pieces in place of an item). */
   readonly replaceable: Replaceable;
   readonly hitKind: HitKind;

@@ -1,4 +1,4 @@
-import type { ArrowHeadType, Border, Colour, EffectType, Fill, LineStyle, ShapeItem, ShapeType } from './types';
+import type { ArrowHeadType, Border, Colour, EffectType, Fill, Gradient, LineStyle, RedactPattern, ShapeItem, ShapeType } from './types';
 
 export interface ShapeStyle {
   type: ShapeType | (string & {});
@@ -42,6 +42,8 @@ export interface TextDefaults {
   color: Colour;
   opacity: number;
   rotation: number;
+  gradient?: Gradient;
+  backgroundColor?: Colour;
 }
 
 export interface EffectDefaults {
@@ -51,6 +53,8 @@ export interface EffectDefaults {
   pixelSize: number;
   redactColor: Colour;
   strokeWidth: number;
+  /** Written by the effects panel; absent means "solid". */
+  redactPattern?: RedactPattern;
 }
 
 export const BRAND_TEAL = '#359E92';

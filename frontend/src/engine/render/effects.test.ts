@@ -1,17 +1,27 @@
 import { describe, expect, it } from 'vitest';
 import { placeZoomInset, zoomInsetSize, zoomSourceFromMarquee } from '../geometry/zoomInset';
-import { gaussianBlurPixels, gaussianKernel } from './blur';
+import { boxesForGauss, gaussianBlurPixels, gaussianKernel } from './blur';
 
 describe('the script Gaussian blur', () => {
-  it('has weights of standard deviation r that sum to 1', () => {
-    for (const sigma of [1, 2.5, 10]) {
+  it('has a kernel of deviation r for small radii that sums to 1', () => {
+    for (const sigma of [1, 2.5, 4.5]) {
       const k = gaussianKernel(sigma);
       const mid = (k.length - 1) / 2;
-      expect(k.reduce((a, b) => a + b, 0)).toBeCloseTo(1, 5);
       let variance = 0;
       k.forEach((w, i) => (variance += w * (i - mid) ** 2));
+      expect(k.reduce((x, y) => x + y, 0)).toBeCloseTo(1, 5);
       // Cut at three deviations, the kernel is a little narrower than the full curve.
       expect(Math.abs(Math.sqrt(variance) / sigma - 1)).toBeLessThan(0.02);
+    }
+  });
+
+  it('uses three odd boxes whose spread together is that of the Gaussian for larger radii', () => {
+    for (const sigma of [5, 10, 30]) {
+      const boxes = boxesForGauss(sigma);
+      expect(boxes.every((w) => w % 2 === 1)).toBe(true);
+      // A box of width w spreads by (w^2 - 1) / 12; three in a row add up.
+      const variance = boxes.reduce((sum, w) => sum + (w * w - 1) / 12, 0);
+      expect(Math.abs(Math.sqrt(variance) / sigma - 1)).toBeLessThan(0.05);
     }
   });
 

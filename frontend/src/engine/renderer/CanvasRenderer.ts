@@ -6,11 +6,11 @@ import { DragOverrideCache } from './dragOverride';
 import { drawInteraction } from './interaction';
 import { PathCache } from './pathCache';
 import { RendererPerf } from './perf';
-import { drawScene, type SceneImages } from './scene';
+import { drawScene, type SceneContext, type SceneImages } from './scene';
 import { ShapeBitmapCache } from './shapeBitmapCache';
 import { StaticLayer } from './staticLayer';
 import { NO_HOVER, type DragOverride, type HoverRecord, type MarqueeState, type RenderState } from './types';
-import { computeViewport, setUpCanvas, type Viewport } from './viewport';
+import { applyViewTransform, computeViewport, setUpCanvas, type Viewport } from './viewport';
 import { changedBoxes, deviceRects, itemRect } from './partialRedraw';
 import { isEffectRegion } from '../model';
 
@@ -65,6 +65,7 @@ export class CanvasRenderer {
       decoding: new Set(),
       onElementLoad: () => this.canvas?.dispatchEvent(new Event('imageloaded')),
       onBitmap: () => this.requestScene(),
+      incomplete: false,
     };
   }
 
@@ -285,6 +286,8 @@ export class CanvasRenderer {
     this.renderStatic(ctx, canvas, state);
     const applied = this.overrideCache.apply(state, this.override);
     const v = computeViewport(applied, this.deviceRatio());
+    // A blit or a partial pass leaves the context unscaled: the marks are drawn in item space.
+    applyViewTransform(ctx, applied, v);
     this.interactionOn(ctx, applied, v);
   }
 
@@ -298,19 +301,10 @@ export class CanvasRenderer {
     }
     if (this.redrawChanged(ctx, canvas, state, v)) return;
     setUpCanvas(ctx, canvas, state, v);
-    drawScene(ctx, {
-      state,
-      viewport: v,
-      paths: this.paths,
-      shapes: this.shapeCache,
-      images: this.images,
-      perf: this.perf,
-      override: this.override,
-      snapshot: () => this.snapshot(canvas.width, canvas.height),
-    });
+    drawScene(ctx, this.sceneContext(state, v, canvas));
     this.perf.setShapeCacheBytes(this.shapeCache.bytesUsed);
     if (state.viewTransform) {
-      this.staticLayer.store(canvas, state);
+      this.staticLayer.store(canvas, state, !this.images.incomplete);
       this.perf.count('staticLayerRedraws');
     }
   }
@@ -336,23 +330,13 @@ export class CanvasRenderer {
       for (const r of rects) ctx.rect(r.x, r.y, r.width, r.height);
       ctx.clip();
       for (const r of rects) ctx.clearRect(r.x, r.y, r.width, r.height);
-      ctx.setTransform(vt.effectiveScale * v.f, 0, 0, vt.effectiveScale * v.f, vt.offsetX * v.f, vt.offsetY * v.f);
+      applyViewTransform(ctx, state, v);
       ctx.imageSmoothingEnabled = true;
-      drawScene(ctx, {
-        state,
-        viewport: v,
-        paths: this.paths,
-        shapes: this.shapeCache,
-        images: this.images,
-        perf: this.perf,
-        override: this.override,
-        only: rects.map((r) => itemRect(r, vt, v)),
-        snapshot: () => this.snapshot(canvas.width, canvas.height),
-      });
+      drawScene(ctx, this.sceneContext(state, v, canvas, rects.map((r) => itemRect(r, vt, v))));
       ctx.restore();
     }
     this.perf.setShapeCacheBytes(this.shapeCache.bytesUsed);
-    this.staticLayer.store(canvas, state);
+    this.staticLayer.store(canvas, state, rects.length === 0 || !this.images.incomplete);
     this.perf.count('staticLayerRedraws');
     return true;
   }
@@ -374,6 +358,20 @@ export class CanvasRenderer {
       highlighterPreview: this.highlighterPreview,
       override: this.override,
     });
+  }
+
+  private sceneContext(state: RenderState, viewport: Viewport, canvas: Canvas, only?: SceneContext['only']): SceneContext {
+    return {
+      state,
+      viewport,
+      paths: this.paths,
+      shapes: this.shapeCache,
+      images: this.images,
+      perf: this.perf,
+      override: this.override,
+      only,
+      snapshot: () => this.snapshot(canvas.width, canvas.height),
+    };
   }
 
   private snapshot(width: number, height: number) {

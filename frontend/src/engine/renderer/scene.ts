@@ -31,6 +31,8 @@ export interface SceneImages {
   onElementLoad: () => void;
   /** Raised when a decode finishes. */
   onBitmap: () => void;
+  /** Set by a frame that met an image still loading: what it drew is not final. */
+  incomplete: boolean;
 }
 
 export interface SceneContext {
@@ -62,7 +64,11 @@ function imageElement(item: ImageItem, c: SceneContext): HTMLImageElement | null
 
 function imageSource(item: ImageItem, c: SceneContext): CanvasImageSource | null {
   const element = imageElement(item, c);
-  if (!element) return null;
+  if (!element) {
+    // A loading image is drawn by a later frame; a refused or broken one never will be.
+    if (c.state.imageCache?.get(item.id)?.complete === false) c.images.incomplete = true;
+    return null;
+  }
   const bitmap = c.images.bitmaps.get(item.id);
   if (bitmap) {
     c.perf.count('bitmapCacheHits');
@@ -118,6 +124,7 @@ function effectSourceOf(c: SceneContext, snapshot: EffectSource | null): { sourc
 export function drawScene(ctx: CanvasRenderingContext2D, c: SceneContext): void {
   const { state, viewport, perf } = c;
   perf.startScene();
+  c.images.incomplete = false;
   const vt = state.viewTransform;
   const bucket = vt ? Math.max(0.25, Math.round(vt.effectiveScale * 4) / 4) : 1;
   const only = c.only;

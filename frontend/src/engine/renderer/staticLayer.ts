@@ -1,5 +1,6 @@
 // The last full scene, kept while panning: a pan with unchanged items shifts the copy instead of drawing again.
 import { makeCanvas, type AnyCanvas, type AnyContext } from '../render/canvas2d';
+import { textMeasureVersion } from '../geometry/measure';
 import type { Drawable, Spotlight, ZoomInset } from '../model';
 import type { RenderState, ViewTransform } from './types';
 import type { Viewport } from './viewport';
@@ -30,10 +31,15 @@ export class StaticLayer {
   private copy: { canvas: AnyCanvas; ctx: AnyContext } | null = null;
   private key: Key | null = null;
   private camera: ViewTransform | null = null;
+  /** The copy is final: no image was still loading and text was measured as it is now. */
+  private complete = false;
+  private measured = -1;
 
-  store(source: HTMLCanvasElement | OffscreenCanvas, state: RenderState): void {
+  store(source: HTMLCanvasElement | OffscreenCanvas, state: RenderState, complete = true): void {
     const vt = state.viewTransform;
     if (!vt) return;
+    this.complete = complete;
+    this.measured = textMeasureVersion();
     if (!this.copy || this.copy.canvas.width !== source.width || this.copy.canvas.height !== source.height) {
       this.copy = makeCanvas(source.width, source.height);
       if (!this.copy) return;
@@ -67,6 +73,8 @@ export class StaticLayer {
   itemsIfOnlyItemsChanged(state: RenderState, v: Viewport): readonly Drawable[] | null {
     const vt = state.viewTransform;
     if (!vt || !this.copy || !this.key || !this.camera) return null;
+    // A scene drawn before an image loaded or fonts arrived must be drawn again in full.
+    if (!this.complete || this.measured !== textMeasureVersion()) return null;
     if (this.camera.effectiveScale !== vt.effectiveScale || this.camera.offsetX !== vt.offsetX || this.camera.offsetY !== vt.offsetY) return null;
     if (this.copy.canvas.width !== v.bufferWidth || this.copy.canvas.height !== v.bufferHeight) return null;
     const now = keyOf(state);

@@ -47,15 +47,20 @@ export function computeViewport(state: RenderState, deviceRatio: number): Viewpo
   };
 }
 
+/** Sets the item-space transform of the frame. */
+export function applyViewTransform(ctx: CanvasRenderingContext2D, state: RenderState, v: Viewport): void {
+  const vt = state.viewTransform;
+  if (vt) ctx.setTransform(vt.effectiveScale * v.f, 0, 0, vt.effectiveScale * v.f, vt.offsetX * v.f, vt.offsetY * v.f);
+  else ctx.setTransform(v.f, 0, 0, v.f, 0, 0);
+}
+
 /** Sizes the buffer (only when it differs), sets the transform and clears. */
 export function setUpCanvas(ctx: CanvasRenderingContext2D, canvas: HTMLCanvasElement | OffscreenCanvas, state: RenderState, v: Viewport): void {
   if (canvas.width !== v.bufferWidth) canvas.width = v.bufferWidth;
   if (canvas.height !== v.bufferHeight) canvas.height = v.bufferHeight;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, canvas.width, canvas.height);
-  const vt = state.viewTransform;
-  if (vt) ctx.setTransform(vt.effectiveScale * v.f, 0, 0, vt.effectiveScale * v.f, vt.offsetX * v.f, vt.offsetY * v.f);
-  else ctx.setTransform(v.f, 0, 0, v.f, 0, 0);
+  applyViewTransform(ctx, state, v);
   ctx.imageSmoothingEnabled = true;
 }
 

@@ -57,3 +57,8 @@ export function useWhiteboardShapes(): WhiteboardShapes {
   const value = useStoreValue('whiteboard');
   return useMemo(() => ({ ...value, allDrawables: value.getAllDrawables() }), [value]);
 }
+
+/** The store of either kind with its state, for components that serve both surfaces. */
+export function useShapesOf(kind: StoreKind): EditorShapes {
+  return useStoreValue(kind);
+}

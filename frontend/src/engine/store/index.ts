@@ -8,5 +8,5 @@ export { isNumberCallout, nextCalloutNumber, renumberCallouts } from './callouts
 export { detachConnectors } from './connectorLinks';
 export * from './constants';
 export * from './state';
-export { ShapeProvider, useShapes, useWhiteboardShapes, useItemStore } from './ShapeContext';
+export { ShapeProvider, useShapes, useWhiteboardShapes, useItemStore, useShapesOf } from './ShapeContext';
 export type { EditorShapes, WhiteboardShapes, ShapeProviderProps } from './ShapeContext';

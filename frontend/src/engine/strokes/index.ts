@@ -14,3 +14,5 @@ export {
   type SnapAxis,
   type CaptureBounds,
 } from './capture';
+export { StrokeOptionsPopover, type StrokeOptionsPopoverProps } from './StrokeOptionsPopover';
+export { strokeBarAnchor, subPanelSide, STROKE_SWATCHES } from './popoverLayout';

@@ -1,1 +1,3 @@
 export * from './textEditing';
+export { InlineTextToolbar, type InlineTextToolbarProps } from './InlineTextToolbar';
+export { TextItemEditor, ShapeTextEditor, type TextItemEditorProps, type ShapeTextEditorProps } from './TextEditors';

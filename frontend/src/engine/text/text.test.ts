@@ -4,6 +4,7 @@ import {
   clampTextMove,
   commitShapeTextEdit,
   commitTextItemEdit,
+  createTextItemValues,
   defaultShapeTextSize,
   parseToolbarSize,
   resizedTextSize,
@@ -125,5 +126,12 @@ describe('the inline toolbar', () => {
     ['abc', null],
   ])('the whiteboard size field takes %o as %o', (text, expected) => {
     expect(parseToolbarSize(text)).toBe(expected);
+  });
+});
+
+describe('creating a text item', () => {
+  it('starts empty at the press point in the text defaults', () => {
+    const values = createTextItemValues({ x: 40, y: 80 }, { fontFamily: 'Inter', fontSize: 24, color: '#000000', opacity: 100, rotation: 0 });
+    expect(values).toEqual({ type: 'text', text: '', x: 40, y: 80, fontFamily: 'Inter', fontSize: 24, color: '#000000', opacity: 100, rotation: 0 });
   });
 });

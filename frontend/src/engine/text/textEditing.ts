@@ -1,7 +1,7 @@
 // The arithmetic of editing text in place: editor boxes, resizing and turning text items, commits.
 import { measureCallout } from '../geometry/callout';
 import type { HandleKey } from '../hit/handles';
-import type { ShapeItem, TextItem } from '../model';
+import type { ShapeItem, TextDefaults, TextItem } from '../model';
 
 export const TEXT_RESIZE_MIN = 12;
 export const TEXT_RESIZE_MAX = 72;
@@ -151,4 +151,20 @@ export function parseToolbarSize(text: string): number | null {
   if (!/^\d+$/.test(text.trim())) return null;
   const n = Number(text.trim());
   return n >= 1 && n <= 200 ? n : null;
+}
+
+/** A new, empty text item at the press point, in the current text defaults. */
+export function createTextItemValues(p: { x: number; y: number }, d: TextDefaults): Omit<TextItem, 'id' | 'zIndex'> {
+  return {
+    type: 'text',
+    text: '',
+    x: p.x,
+    y: p.y,
+    fontFamily: d.fontFamily,
+    fontSize: d.fontSize,
+    color: d.color,
+    opacity: d.opacity,
+    rotation: d.rotation,
+    ...(d.gradient ? { gradient: d.gradient } : {}),
+  };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { renderToString } from 'react-dom/server';
-import { ToolProvider, useTool, useWhiteboardTool } from './ToolContext';
+import { ToolProvider, useTool, useToolOf, useWhiteboardTool } from './ToolContext';
 
 function EditorTool() {
   const { selectedTool, spotlightSettings } = useTool();
@@ -26,5 +26,18 @@ describe('tool providers', () => {
       </ToolProvider>,
     );
     expect(html).toBe('<i>select/60</i>|<i>select/false</i>');
+  });
+
+  it('useToolOf reads the instance of the kind it is given', () => {
+    const Of = ({ kind }: { kind: 'editor' | 'whiteboard' }) => <i>{`${kind}:${'spotlightSettings' in useToolOf(kind)}`}</i>;
+    const html = renderToString(
+      <ToolProvider>
+        <ToolProvider kind="whiteboard">
+          <Of kind="editor" />|<Of kind="whiteboard" />
+        </ToolProvider>
+      </ToolProvider>,
+    );
+    expect(html).toBe('<i>editor:true</i>|<i>whiteboard:false</i>');
+    expect(() => renderToString(<Of kind="editor" />)).toThrow('useTool must be used within a ToolProvider');
   });
 });

@@ -122,6 +122,15 @@ export function useTool(): EditorToolValue {
   return value;
 }
 
+/** The tool state of either surface, for components that serve both. */
+export function useToolOf(kind: 'editor' | 'whiteboard'): WhiteboardToolValue {
+  // The editor's value holds every field of the whiteboard's, so it reads as one.
+  const context: React.Context<WhiteboardToolValue | null> = kind === 'editor' ? (EditorToolContext as React.Context<WhiteboardToolValue | null>) : WhiteboardToolContext;
+  const value = useContext(context);
+  if (!value) throw new Error(MISSING_PROVIDER);
+  return value;
+}
+
 export function useWhiteboardTool(): WhiteboardToolValue {
   const value = useContext(WhiteboardToolContext);
   if (!value) throw new Error(MISSING_PROVIDER);

@@ -10,6 +10,8 @@ export interface CalloutDefaults {
   mode: CalloutModeSetting | (string & {});
   variant: string;
   startingNumber: number;
+  /** Number mode's colour; unset shows the first starting-number colour and draws the fallback. */
+  color?: string;
 }
 
 export interface SpotlightSettings {
