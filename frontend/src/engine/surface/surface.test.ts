@@ -289,3 +289,42 @@ describe('spotlights', () => {
     expect(d.state().shapes).toHaveLength(1);
   });
 });
+
+describe('erasing and effects', () => {
+  it('the full eraser deletes the upper of two overlapping strokes, then the lower as it passes over it', () => {
+    const d = surfaceDriver({ tool: 'eraser' });
+    d.store.addLineStroke({ ...line(), startX: 0, startY: 100, endX: 200, endY: 100 });
+    d.store.addLineStroke({ ...line(), startX: 0, startY: 100, endX: 200, endY: 110 });
+    d.pointerDown(10, 100);
+    expect(d.state().lineStrokes).toHaveLength(1);
+    d.pointerMove(100, 100).pointerUp();
+    expect(d.state().lineStrokes).toHaveLength(0);
+  });
+
+  it('with the blur tool a press outside every image draws nothing; inside one it starts a stroke', () => {
+    const d = surfaceDriver({ tool: 'blur' });
+    d.store.addWhiteboardImage({ type: 'image', x: 0, y: 0, width: 100, height: 100, rotation: 0, opacity: 100, dataUrl: 'data:,' } as never);
+    d.drag([300, 300], [320, 320]);
+    expect(d.state().effectRegions).toHaveLength(0);
+    d.drag([50, 50], [60, 60]);
+    expect(d.state().effectRegions[0]).toMatchObject({ effectType: 'blur' });
+  });
+
+  it('moving an image carries the effect regions over it along', () => {
+    const d = surfaceDriver({ tool: 'blur' });
+    const img = d.store.addWhiteboardImage({ type: 'image', x: 0, y: 0, width: 100, height: 100, rotation: 0, opacity: 100, dataUrl: 'data:,' } as never);
+    d.drag([20, 20], [40, 20]);
+    d.setTool('select');
+    d.store.selectMultiple([]);
+    d.store.selectWhiteboardImage(img);
+    d.drag([50, 60], [100, 70]);
+    expect(d.state().whiteboardImages[0]).toMatchObject({ x: 50, y: 10 });
+    expect(d.state().effectRegions[0].points[0]).toMatchObject({ x: 70, y: 30 });
+  });
+
+  it('Escape puts the pen down', () => {
+    const d = surfaceDriver({ tool: 'pen' });
+    d.key('Escape');
+    expect(d.tools.selectedTool).toBe('select');
+  });
+});

@@ -92,8 +92,12 @@ export function handleSurfaceKey(ctx: SurfaceKeyContext, e: SurfaceKeyEvent): vo
       controller.notify();
       return;
     }
+    const tool = tools.get().selectedTool;
+    const textSelected = store.getState().selectedTextItemId !== null;
     store.selectMultiple([]);
     controller.cancel();
+    // Escape also puts down a drawing tool, and the text tool when a text item was only selected.
+    if (!editingText && (tool === 'pen' || tool === 'highlighter' || (tool === 'text' && textSelected))) tools.actions.setSelectedTool('select');
   }
   if (e.altKey && key.startsWith('Arrow') && controller.hoveredPort) {
     e.preventDefault();
