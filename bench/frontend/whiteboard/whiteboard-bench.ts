@@ -114,6 +114,9 @@ function run(): string[] {
 
   r.setCamera({ effectiveScale: 1, offsetX: 0, offsetY: 0 });
   r.sceneFrame();
+  const idle: number[] = [];
+  for (let i = 0; i < 10; i++) idle.push(r.dynamicFrame().draw);
+  out.push(`interaction frame with nothing to show: ${fmt(idle)}`);
   r.actions.setSelectedTool('pen');
   r.controller.pointerDown({ x: 200, y: 200 });
   const penWork: number[] = [];
