@@ -328,3 +328,31 @@ describe('erasing and effects', () => {
     expect(d.tools.selectedTool).toBe('select');
   });
 });
+
+describe('text tool', () => {
+  it('a press adds a text item to edit; the next press keeps what was typed, or deletes it when blank', () => {
+    const d = surfaceDriver({ tool: 'text' });
+    d.click(100, 100);
+    const id = d.state().textItems[0].id;
+    expect(d.controller.text.editing).toMatchObject({ kind: 'text', id, justCreated: true });
+    expect(d.tools.isTextPanelOpen).toBe(true);
+    d.controller.text.type('Hello');
+    d.click(400, 400);
+    expect(d.state().textItems).toMatchObject([{ id, text: 'Hello' }]);
+    expect(d.controller.text.editing).toBeNull();
+    d.click(300, 300).click(500, 500);
+    expect(d.state().textItems).toHaveLength(1);
+  });
+
+  it('a press on a shape with the text tool opens its text editor, and the commit writes its text', () => {
+    const d = surfaceDriver({ tool: 'text' });
+    const id = d.store.addShape(box(0, 0, 100, 100));
+    d.store.selectShape(null);
+    d.click(50, 50);
+    expect(d.state().isEditingShapeText).toBe(true);
+    d.controller.text.type('Note');
+    d.controller.text.commit(true);
+    expect(d.state().shapes.find((s) => s.id === id)!.text).toBe('Note');
+    expect(d.state().isEditingShapeText).toBe(false);
+  });
+});
