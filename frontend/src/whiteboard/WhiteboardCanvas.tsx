@@ -9,6 +9,8 @@ import { useItemStore, useWhiteboardShapes } from '../engine/store';
 import { EFFECT_TOOLS, handleSurfaceKey, nudgeSelection, SurfaceClipboard } from '../engine/surface';
 import { useWhiteboardTool } from '../engine/tools';
 import { buildRenderState, sameKey, sceneKey } from './renderState';
+import { placeRing, ringFor } from './brushRing';
+import { ItemOptionBars } from './ItemOptionBars';
 import { TextEditorOverlay } from './TextEditorOverlay';
 import { useSurfaceController } from './useSurfaceController';
 
@@ -21,6 +23,11 @@ export interface WhiteboardCanvasProps {
   isPanning: boolean;
 }
 
+const canvasOrigin = (canvas: HTMLCanvasElement | null) => {
+  const r = canvas?.getBoundingClientRect();
+  return { left: r?.left ?? 0, top: r?.top ?? 0 };
+};
+
 export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
   const { width, height, viewTransform, isPanning } = props;
   const store = useItemStore('whiteboard');
@@ -32,6 +39,7 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
   const burst = useMemo(() => new NudgeBurst(() => store.saveSnapshot()), [store]);
   const imageCache = useMemo(() => new Map<string, HTMLImageElement>(), []);
   const rect = useRef<DOMRect | null>(null);
+  const ringRef = useRef<HTMLDivElement>(null);
   const hoverFrame = useRef<number | null>(null);
   const pendingHover = useRef<{ x: number; y: number } | null>(null);
 
@@ -133,6 +141,8 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
   };
   const onPointerMove = (e: ReactPointerEvent<HTMLCanvasElement>) => {
     const p = toCanvas(e);
+    const t = tool;
+    placeRing(ringRef.current, ringFor(t.selectedTool, t.eraserMode, t.eraserSize, store.getState(), p, viewTransform.effectiveScale), e.clientX - rect.current!.left, e.clientY - rect.current!.top);
     if (controller.gesture.kind !== 'idle') return controller.pointerMove(p, mods(e));
     // Hover work runs at most once a frame, on the latest position.
     pendingHover.current = p;
@@ -161,9 +171,15 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}
         onPointerCancel={() => controller.cancel()}
+        onPointerLeave={(e) => {
+          placeRing(ringRef.current, null, 0, 0);
+          if (controller.gesture.kind !== 'idle' && !e.currentTarget.hasPointerCapture?.(e.pointerId)) controller.pointerUp(toCanvas(e), mods(e));
+        }}
         onDoubleClick={onDoubleClick}
       />
+      <div ref={ringRef} style={{ position: 'absolute', left: 0, top: 0, display: 'none', borderRadius: '50%', pointerEvents: 'none', zIndex: 9999, boxSizing: 'border-box' }} />
       <TextEditorOverlay controller={controller} />
+      <ItemOptionBars controller={controller} state={shapes} origin={canvasOrigin(canvasRef.current)} />
       <QuickShapePopup
         popup={controller.quickShape}
         onSelect={(kind: QuickShapeKind) => controller.applyQuickShape(kind)}
