@@ -1,6 +1,6 @@
 // The whiteboard's drawing surface: the scene canvas handed to the render engine, pointer and
 // key input through the surface controller, and the overlays it draws itself.
-import { useEffect, useLayoutEffect, useMemo, useRef, type PointerEvent as ReactPointerEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type PointerEvent as ReactPointerEvent } from 'react';
 import { QuickShapePopup } from '../engine/connectors';
 import type { QuickShapeKind } from '../engine/connectors';
 import { useArrowKeyNudge, NudgeBurst } from '../engine/keys';
@@ -10,6 +10,7 @@ import { EFFECT_TOOLS, handleSurfaceKey, nudgeSelection, SurfaceClipboard } from
 import { useWhiteboardTool } from '../engine/tools';
 import { buildRenderState, sameKey, sceneKey } from './renderState';
 import { placeRing, ringFor } from './brushRing';
+import { CalloutLabelLayer, useCalloutDrops } from './CalloutLayer';
 import { ItemOptionBars } from './ItemOptionBars';
 import { TextEditorOverlay } from './TextEditorOverlay';
 import { useSurfaceController } from './useSurfaceController';
@@ -127,6 +128,12 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
 
   useArrowKeyNudge((n) => (controller.text.editing || controller.quickShape ? false : nudgeSelection(store, burst, n)));
 
+  const toolRef = useRef(tool);
+  toolRef.current = tool;
+  const getCanvas = useCallback(() => canvasRef.current, []);
+  const getCalloutDefaults = useCallback(() => toolRef.current.calloutDefaults, []);
+  useCalloutDrops(controller, getCanvas, getCalloutDefaults);
+
   const toCanvas = (e: { clientX: number; clientY: number }) => {
     const canvas = canvasRef.current!;
     rect.current ??= canvas.getBoundingClientRect();
@@ -179,6 +186,7 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
       />
       <div ref={ringRef} style={{ position: 'absolute', left: 0, top: 0, display: 'none', borderRadius: '50%', pointerEvents: 'none', zIndex: 9999, boxSizing: 'border-box' }} />
       <TextEditorOverlay controller={controller} />
+      <CalloutLabelLayer controller={controller} />
       <ItemOptionBars controller={controller} state={shapes} origin={canvasOrigin(canvasRef.current)} />
       <QuickShapePopup
         popup={controller.quickShape}

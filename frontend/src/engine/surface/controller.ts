@@ -18,6 +18,7 @@ import { dragPreview, groupPreview, regionsOverImage, type DragAction } from './
 import { itemUnderPress, resolvePress, type PressContext } from './pressResolution';
 import { addOfKind, selectOf, updateOf } from './storeAccess';
 import { TextEditor } from './textEditor';
+import { calloutAt, placeCallout } from './callouts';
 import { moveSpotlight, pressSpotlight, releaseSpotlight, spotlightAt } from './spotlight';
 import { computeHover } from './hover';
 import type { Gesture, Modifiers, QuickShapePopupOpen, SurfaceOptions, SurfacePreviews } from './types';
@@ -35,6 +36,9 @@ export class SurfaceController {
   gesture: Gesture = { kind: 'idle' };
   quickShape: QuickShapePopupOpen | null = null;
   hoveredPort: PortHover | null = null;
+  /** The callout whose label editor is open (or opens after the press that placed it). */
+  calloutLabel: string | null = null;
+  private labelEditOnRelease: string | null = null;
   cursor = 'default';
   readonly text: TextEditor;
   private readonly eraser: EraseGesture;
@@ -130,6 +134,22 @@ export class SurfaceController {
       this.gesture = pressSpotlight(this.store, tools.actions as never, tools.get() as never, spot, p);
       return this.changed();
     }
+    if (tool === 'callout' && this.options.surface === 'whiteboard') {
+      if (this.text.editing?.kind === 'shape') return this.text.commit(true);
+      const hit = calloutAt(this.store, p);
+      if (hit) {
+        // A press on the callout already selected edits its label once released.
+        if (state.selectedShapeId === hit) this.labelEditOnRelease = hit;
+        this.store.selectMultiple([]);
+        this.store.selectShape(hit);
+        return this.changed();
+      }
+      const calloutDefaults = this.options.tools.get().calloutDefaults;
+      const id = placeCallout(this.store, p, { ...calloutDefaults, mode: calloutDefaults.mode as never });
+      this.options.tools.actions.setSelectedTool('select');
+      this.calloutLabel = id;
+      return this.changed();
+    }
     if (tool === 'eraser') {
       this.eraser.press(p.x, p.y, this.eraseContext());
       this.gesture = { kind: 'erase' };
@@ -155,6 +175,7 @@ export class SurfaceController {
         this.store.setIsDrawing(true);
       } else if (target.kind === 'group') this.startGroup(p, state);
       else {
+        if (target.kind === 'move' && target.item.type === 'callout' && this.options.surface === 'whiteboard') this.labelEditOnRelease = target.item.id;
         const action: DragAction = target.kind === 'resize' ? { kind: 'resize', handle: target.handle } : target.kind === 'end' ? { kind: 'end', end: target.end } : { kind: target.kind };
         this.startDrag(target.item, action, p, state);
       }
@@ -184,6 +205,7 @@ export class SurfaceController {
   }
 
   private pressItem(item: Drawable, p: Point, state: ItemStoreState, toggling: boolean): void {
+    if (!toggling && item.type === 'callout' && state.selectedShapeId === item.id && this.options.surface === 'whiteboard') this.labelEditOnRelease = item.id;
     if (toggling) {
       if (state.selectedIds.size === 0) {
         const single = singleSelectedId(state);
@@ -286,6 +308,15 @@ export class SurfaceController {
   /** Release at q (also the pointer leaving the canvas with a gesture under way). */
   pointerUp(q: Point, mods: Modifiers = {}): void {
     const g = this.gesture;
+    const labelEdit = this.labelEditOnRelease;
+    this.labelEditOnRelease = null;
+    // A press on the selected callout that did not drag it edits its label.
+    if (labelEdit && (g.kind === 'idle' || (g.kind === 'drag' && !g.override))) {
+      this.calloutLabel = labelEdit;
+      if (g.kind === 'drag') this.finishDrag(null, []);
+      this.gesture = { kind: 'idle' };
+      return this.changed();
+    }
     if (g.kind === 'idle') return;
     if (g.kind !== 'drag' && g.kind !== 'group' && g.kind !== 'erase' && g.kind !== 'marquee' && g.kind !== 'spotlight') this.pointerMove(q, mods);
     this.gesture = { kind: 'idle' };

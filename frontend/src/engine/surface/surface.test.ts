@@ -356,3 +356,30 @@ describe('text tool', () => {
     expect(d.state().isEditingShapeText).toBe(false);
   });
 });
+
+describe('callouts on the whiteboard', () => {
+  it('the callout tool places a selected callout, returns to select and opens its label editor', () => {
+    const d = surfaceDriver({ tool: 'callout' });
+    d.click(200, 200);
+    const [c] = d.state().shapes;
+    expect(c.type).toBe('callout');
+    expect(d.state().selectedShapeId).toBe(c.id);
+    expect(d.tools.selectedTool).toBe('select');
+    expect(d.controller.calloutLabel).toBe(c.id);
+  });
+
+  it('pressing the selected callout and releasing without a drag edits its label; a drag only moves it', () => {
+    // At zoom 4 the small callout's handles leave its middle free.
+    const Z = 4;
+    const d = surfaceDriver({ tool: 'callout', camera: { effectiveScale: Z, offsetX: 0, offsetY: 0 } });
+    d.click(200 * Z, 200 * Z);
+    d.controller.calloutLabel = null;
+    const c = d.state().shapes[0];
+    const mid = [(c.x + c.width / 2) * Z, (c.y + c.height / 2) * Z] as const;
+    d.drag([mid[0], mid[1]], [mid[0] + 30 * Z, mid[1]]);
+    expect(d.controller.calloutLabel).toBeNull();
+    expect(d.state().shapes[0].x).toBeCloseTo(c.x + 30, 6);
+    d.click(mid[0] + 30 * Z, mid[1]);
+    expect(d.controller.calloutLabel).toBe(c.id);
+  });
+});
