@@ -559,6 +559,13 @@ export class SurfaceController {
         }
       }
     }
+    const callout = this.options.surface === 'whiteboard' ? calloutAt(this.store, p) : null;
+    if (callout) {
+      this.store.selectMultiple([]);
+      this.store.selectShape(callout);
+      this.calloutLabel = callout;
+      return this.changed();
+    }
     const text = state.textItems.find((t) => hitTextItem(p.x, p.y, t));
     if (text) this.text.begin({ kind: 'text', id: text.id, buffer: text.text, justCreated: false });
     else {
