@@ -104,9 +104,11 @@ try {
       },
     ],
   ]);
+  const exited = first.exitCode !== null ? Promise.resolve() : new Promise((done) => first.once('exit', done));
   first.kill();
-  await sleep(300);
-  rmSync(home, { recursive: true, force: true });
+  await exited;
+  // Its web process may still be writing its shader cache for a moment after the app is gone.
+  rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   process.exitCode = ok && ok2 ? 0 : 1;
 } finally {
   await app?.close();

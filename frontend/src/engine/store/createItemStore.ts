@@ -109,7 +109,13 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
   // The editor store leaves attached screenshot images out of its index.
   const index = new StoreSpatialIndex(config.itemListKeys.filter((key) => key !== 'screenshotImages'));
   core.subscribeLists((lists) => index.sync(lists));
-  onTextMeasureChange(() => index.remeasure());
+  // Held weakly: a store that is dropped (tests make many) leaves the font listener with it.
+  const indexRef = new WeakRef(index);
+  const stopRemeasuring = onTextMeasureChange(() => {
+    const live = indexRef.deref();
+    if (live) live.remeasure();
+    else stopRemeasuring();
+  });
 
   const loadWhiteboardData = (lists: Partial<StoreLists>) => {
     if (!config.completesLoadedItems) return core.load(lists);
