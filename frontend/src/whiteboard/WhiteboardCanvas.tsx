@@ -11,6 +11,7 @@ import { useWhiteboardTool } from '../engine/tools';
 import { buildRenderState, sameKey, sceneKey } from './renderState';
 import { placeRing, ringFor } from './brushRing';
 import { CalloutLabelLayer, useCalloutDrops } from './CalloutLayer';
+import { DeleteButton } from './DeleteButton';
 import { ItemOptionBars } from './ItemOptionBars';
 import { TextEditorOverlay } from './TextEditorOverlay';
 import { useSurfaceController } from './useSurfaceController';
@@ -187,6 +188,7 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
       <div ref={ringRef} style={{ position: 'absolute', left: 0, top: 0, display: 'none', borderRadius: '50%', pointerEvents: 'none', zIndex: 9999, boxSizing: 'border-box' }} />
       <TextEditorOverlay controller={controller} />
       <CalloutLabelLayer controller={controller} />
+      <DeleteButton controller={controller} state={shapes} />
       <ItemOptionBars controller={controller} state={shapes} origin={canvasOrigin(canvasRef.current)} />
       <QuickShapePopup
         popup={controller.quickShape}
