@@ -13,6 +13,7 @@ import { placeRing, ringFor } from './brushRing';
 import { CalloutLabelLayer, useCalloutDrops } from './CalloutLayer';
 import { DeleteButton } from './DeleteButton';
 import { ItemOptionBars } from './ItemOptionBars';
+import { RotateTooltip } from './RotateTooltip';
 import { TextEditorOverlay } from './TextEditorOverlay';
 import { useSurfaceController } from './useSurfaceController';
 
@@ -189,6 +190,7 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
       <TextEditorOverlay controller={controller} />
       <CalloutLabelLayer controller={controller} />
       <DeleteButton controller={controller} state={shapes} />
+      <RotateTooltip controller={controller} rotating={shapes.isRotating} />
       <ItemOptionBars controller={controller} state={shapes} origin={canvasOrigin(canvasRef.current)} />
       <QuickShapePopup
         popup={controller.quickShape}

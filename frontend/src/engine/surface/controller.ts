@@ -40,6 +40,8 @@ export class SurfaceController {
   calloutLabel: string | null = null;
   private labelEditOnRelease: string | null = null;
   cursor = 'default';
+  /** The hovered rotation icon, where the "Rotate" tooltip shows. */
+  rotateIcon: Point | null = null;
   readonly text: TextEditor;
   private readonly eraser: EraseGesture;
   private readonly listeners = new Set<() => void>();
@@ -463,8 +465,10 @@ export class SurfaceController {
     const result = computeHover(q, this.pressContext(state, {}, false), state.penDefaults.width, EFFECT_TOOLS.has(this.tool));
     this.hoveredPort = result.port;
     this.options.engine?.setHover(result.hover);
-    if (result.cursor !== this.cursor) {
+    const icon = result.rotateIcon ?? null;
+    if (result.cursor !== this.cursor || icon?.x !== this.rotateIcon?.x || icon?.y !== this.rotateIcon?.y) {
       this.cursor = result.cursor;
+      this.rotateIcon = icon;
       this.changed();
     }
   }

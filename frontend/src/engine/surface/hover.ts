@@ -3,6 +3,7 @@
 import { resolvePortHover, type PortHover } from '../connectors/gestures';
 import { getResizeCursor, getToolCursor } from '../panels/cursors';
 import { hitTestShape } from '../hit/itemHits';
+import { getRotationHandlePosition } from '../hit/handles';
 import { moduleOf } from '../kinds';
 import type { HoverRecord } from '../renderer/types';
 import type { Point } from '../geometry/vec';
@@ -12,6 +13,8 @@ const IMAGE_CURSOR_TOOLS = new Set(['pen', 'highlighter', 'eraser', 'blur', 'pix
 
 export interface HoverResult {
   cursor: string;
+  /** The rotation icon under the pointer, in item units, for the "Rotate" tooltip. */
+  rotateIcon?: { x: number; y: number } | null;
   hover: HoverRecord;
   port: PortHover | null;
 }
@@ -37,7 +40,7 @@ export function computeHover(p: Point, c: PressContext, penWidth: number, effect
   if (port?.onPort) return { cursor: 'crosshair', hover, port };
   const target = resolvePress(p.x, p.y, { ...c, toggling: false, ports: false });
   if (target) {
-    if (target.kind === 'rotate') return { cursor: 'pointer', hover, port };
+    if (target.kind === 'rotate') return { cursor: 'pointer', hover, port, rotateIcon: getRotationHandlePosition(target.item, c.s) };
     if (target.kind === 'resize') {
       const turn = target.item.type === 'text' ? (target.item as { rotation?: number }).rotation ?? 0 : 0;
       return { cursor: getResizeCursor(target.handle, turn), hover, port };

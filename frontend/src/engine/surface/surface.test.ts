@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { getPortOf } from '../connectors/ports';
+import { getRotationHandlePosition } from '../hit/handles';
 import { box, line } from '../store/testing';
 import { surfaceDriver } from './driver';
 
@@ -235,6 +236,18 @@ describe('hover cursors', () => {
     }
     d.pointerMove(at[0], at[1]);
     expect(d.controller.cursor).toBe(cursor);
+  });
+
+  it('over the selected shape\'s rotation icon the cursor is a pointer and the tooltip has its place', () => {
+    const d = surfaceDriver();
+    const id = d.store.addShape(box(100, 100, 100, 50));
+    d.store.selectShape(id);
+    const icon = getRotationHandlePosition(d.state().shapes[0], 1)!;
+    d.pointerMove(icon.x, icon.y);
+    expect(d.controller.cursor).toBe('pointer');
+    expect(d.controller.rotateIcon).toEqual(icon);
+    d.pointerMove(600, 600);
+    expect(d.controller.rotateIcon).toBeNull();
   });
 
   it('a port under the pointer shows the crosshair and is remembered for Alt+Arrow', () => {
