@@ -37,11 +37,17 @@ let ok = false;
 try {
   app = await startApp(binary, screen.display, { VANTOREL_DEV_URL: devUrl });
   await app.open(`${devUrl}/index.html`);
-  const ready = await app.run(async () => {
-    for (let i = 0; i < 200 && !document.querySelector('[data-testid="whiteboard-canvas"]'); i++) await new Promise((r) => setTimeout(r, 50));
-    const r = document.querySelector('[data-testid="whiteboard-canvas"]').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
+  // On a loaded machine the page can take a while; each wait stays inside the script timeout.
+  let ready = { ok: null };
+  for (let attempt = 0; attempt < 4 && !ready.ok; attempt++) {
+    ready = await app.run(async () => {
+      for (let i = 0; i < 300 && !document.querySelector('[data-testid="whiteboard-canvas"]'); i++) await new Promise((r) => setTimeout(r, 50));
+      const canvas = document.querySelector('[data-testid="whiteboard-canvas"]');
+      if (!canvas) return null;
+      const r = canvas.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+  }
   const keys = (...values) =>
     app.cmd('POST', '/actions', {
       actions: [{ type: 'key', id: 'kb', actions: values.map((v) => ({ type: 'keyDown', value: v })).concat([...values].reverse().map((v) => ({ type: 'keyUp', value: v }))) }],

@@ -1,23 +1,24 @@
 // Turns pointer gestures on a drawing surface into store operations. One gesture runs at a
 // time; items being dragged live in an override until release, which writes them back and
 // records one undo step for the whole drag.
-import { planAltArrow, type PortHover, planConnectorRelease, SNAP_RADIUS_PX, type ConnectorPress } from '../connectors/gestures';
-import { findNearestPort } from '../connectors/portHit';
-import { buildQuickShape } from '../connectors/quickShape';
+import { SNAP_RADIUS_PX, type ConnectorPress, type PortHover } from '../connectors/gestures';
+import { findNearestPort, type PortOnShape } from '../connectors/portHit';
 import { getPortOf } from '../connectors/ports';
 import { EraseGesture } from '../eraser/gesture';
 import type { Point } from '../geometry/vec';
 import { hitImage, hitTestShape, hitTextItem } from '../hit/itemHits';
-import { marqueeSelect, MARQUEE_MIN_SIZE } from '../kinds';
-import { allDrawables, createShapeFromDefaults, type ArrowStroke, type Drawable, type PortSide, type ShapeItem } from '../model';
+import { allDrawables, type ArrowStroke, type Drawable, type PortSide, type ShapeItem } from '../model';
 import type { ItemStoreState } from '../store/state';
-import { extendStroke, finishHighlighterStroke, finishPenStroke, startStroke } from '../strokes';
+import { extendStroke, startStroke } from '../strokes';
 import { createStrokePoint } from '../strokes/smoothing';
-import { boxBetween, MIN_SEGMENT_LENGTH, MIN_SHAPE_SIDE, snapAngle45, squareCorner } from './gestureMath';
+import { snapAngle45, squareCorner } from './gestureMath';
 import { dragPreview, groupPreview, regionsOverImage, type DragAction } from './itemDrag';
 import { itemUnderPress, resolvePress, type PressContext } from './pressResolution';
-import { addOfKind, selectOf, updateOf } from './storeAccess';
+import { selectOf } from './storeAccess';
 import { TextEditor } from './textEditor';
+import { altArrow, applyQuickShape, finishConnector } from './connectorActions';
+import { previewsOf } from './previews';
+import { createDrawn, finishMarquee, writeBackDrag } from './release';
 import { calloutAt, placeCallout } from './callouts';
 import { moveSpotlight, pressSpotlight, releaseSpotlight, spotlightAt } from './spotlight';
 import { computeHover } from './hover';
@@ -334,33 +335,16 @@ export class SurfaceController {
       case 'marquee':
         this.finishMarquee(g.start, g.current, state);
         break;
-      case 'effect': {
-        const d = state.effectDefaults;
-        const id = addOfKind(store, 'effectRegion', { type: 'effect', effectType: g.tool, points: g.points, strokeWidth: d.strokeWidth, opacity: d.opacity, blurRadius: d.blurRadius, pixelSize: d.pixelSize, redactColor: d.redactColor } as never);
-        store.selectEffectRegion(id);
-        break;
-      }
+      case 'effect':
       case 'stroke':
-        this.options.engine?.setPenPreviewPoints(null);
-        this.options.engine?.setHighlighterPreviewPoints(null);
-        if (g.capture.tool === 'pen') store.selectPenStroke(store.addPenStroke(finishPenStroke(g.capture, state.penDefaults)));
-        else store.selectHighlighterStroke(store.addHighlighterStroke(finishHighlighterStroke(g.capture, state.highlighterDefaults)));
-        break;
       case 'segment':
-        if (Math.hypot(g.end.x - g.start.x, g.end.y - g.start.y) >= MIN_SEGMENT_LENGTH) {
-          const ends = { startX: g.start.x, startY: g.start.y, endX: g.end.x, endY: g.end.y };
-          if (g.tool === 'line') {
-            store.addLineStroke({ type: 'line', ...ends, ...state.lineDefaults } as never);
-          } else {
-            store.addArrowStroke({ type: 'arrow', ...ends, ...state.arrowDefaults } as never);
-          }
+      case 'box':
+        if (g.kind === 'stroke') {
+          this.options.engine?.setPenPreviewPoints(null);
+          this.options.engine?.setHighlighterPreviewPoints(null);
         }
+        createDrawn(store, g);
         break;
-      case 'box': {
-        const box = boxBetween(g.start, g.corner);
-        if (box.width >= MIN_SHAPE_SIDE && box.height >= MIN_SHAPE_SIDE) store.addShape(createShapeFromDefaults(state.defaults, box.x, box.y, box.width, box.height));
-        break;
-      }
       case 'connector':
         this.finishConnector(g.press, g.end, g.snap);
         break;
@@ -375,83 +359,12 @@ export class SurfaceController {
 
   private finishMarquee(a: Point, b: Point, state: ItemStoreState): void {
     this.options.engine?.setMarquee(null);
-    const box = boxBetween(a, b);
-    if (box.width <= MARQUEE_MIN_SIZE && box.height <= MARQUEE_MIN_SIZE) return;
-    const caught = marqueeSelect(box, allDrawables(state), [], []).items;
-    if (caught.length === 0) return;
-    if (caught.length === 1 && this.options.surface === 'whiteboard') {
-      selectOf(this.store, caught[0]);
-      return;
-    }
-    this.store.selectMultiple(caught.map((item) => item.id));
+    finishMarquee(this.store, this.options.surface, a, b, state);
   }
 
   private finishDrag(override: Drawable[] | null, ids: string[]): void {
-    const store = this.store;
     this.options.engine?.setDragOverride(null);
-    store.setIsDragging(false);
-    store.setIsRotating(false);
-    if (!override) return;
-    const present = new Set(allDrawables(store.getState()).map((i) => i.id));
-    for (const item of override) {
-      if (!present.has(item.id)) continue;
-      const { id: _id, ...fields } = item;
-      updateOf(store, item, fields, 'skip');
-    }
-    // Connectors of moved shapes that the preview did not carry follow in the same step.
-    for (const id of ids) {
-      const shape = store.getState().shapes.find((s) => s.id === id);
-      if (shape) store.updateConnectedArrows(shape.id, shape);
-    }
-    store.saveSnapshot();
-  }
-
-  private finishConnector(press: ConnectorPress, end: Point, snap: ReturnType<typeof findNearestPort>): void {
-    const store = this.store;
-    const state = store.getState();
-    const plan = planConnectorRelease({ press, release: { time: this.now(), ...end }, snap, shapes: state.shapes, s: this.scale, surface: this.options.surface, shapeDefaults: state.defaults });
-    if (plan.kind === 'none') return;
-    if (plan.kind === 'alt-arrow') return void this.altArrow(press.shape, press.direction);
-    if (plan.kind === 'connect') {
-      this.logConnector(store.addArrowStroke(plan.connector), press.shape.id);
-      const target = store.getState().shapes.find((s) => s.id === plan.selectId);
-      if (target) store.selectShape(target.id);
-      return;
-    }
-    if (plan.kind === 'connect-new-shape') {
-      const shapeId = store.addShape(plan.shape);
-      const port = getPortOf(store.getState().shapes.find((s) => s.id === shapeId)!, plan.side, this.options.surface);
-      this.logConnector(store.addArrowStroke({ ...plan.connector, targetShapeId: shapeId, targetPort: plan.side, ...(port ? { endX: port.x, endY: port.y } : {}) }), press.shape.id);
-      store.selectShape(shapeId);
-      return;
-    }
-    const id = store.addArrowStroke(plan.connector);
-    this.logConnector(id, press.shape.id);
-    if (plan.openPopup) {
-      const screen = this.toScreen({ x: plan.connector.endX, y: plan.connector.endY });
-      this.quickShape = { x: plan.connector.endX, y: plan.connector.endY, displayX: screen.x, displayY: screen.y, arrowId: id };
-    }
-  }
-
-  private logConnector(id: string, sourceId: string): void {
-    this.options.log?.(`Connector arrow created (ID: ${id}) from ${sourceId}`);
-  }
-
-  /** Connects a hovered port to the shape in front of it, or to a new copy of its shape. */
-  altArrow(shape: ShapeItem, direction: PortSide): void {
-    const store = this.store;
-    const plan = planAltArrow(shape, direction, store.getState().shapes, this.options.surface);
-    if (!plan) return;
-    if (plan.kind === 'connect') {
-      this.logConnector(store.addArrowStroke(plan.connector), shape.id);
-      store.selectShape(plan.selectId);
-      return;
-    }
-    const copyId = store.addShape(plan.shape);
-    const copy = store.getState().shapes.find((s) => s.id === copyId)!;
-    const port = getPortOf(copy, plan.connectTo, this.options.surface);
-    if (port) this.logConnector(store.addArrowStroke(plan.connector(copyId, port)), shape.id);
-    store.selectShape(copyId);
+    writeBackDrag(this.store, override, ids);
   }
 
   /** The pointer at q with no gesture under way: cursor, hovered item and port hints. */
@@ -473,27 +386,24 @@ export class SurfaceController {
     }
   }
 
-  /**
-   * The quick-shape popup's choice: a shape whose entry port sits on the arrow's free end, which
-   * becomes the arrow's target (on the whiteboard the arrow becomes an elbow connector).
-   */
+  private finishConnector(press: ConnectorPress, end: Point, snap: PortOnShape | null): void {
+    finishConnector(this, press, end, snap);
+  }
+
+  /** Connects a hovered port to the shape in front of it, or to a new copy of its shape. */
+  altArrow(shape: ShapeItem, direction: PortSide): void {
+    altArrow(this, shape, direction);
+  }
+
+  /** The quick-shape popup's choice, completing the arrow it was opened for. */
   applyQuickShape(kind: string): void {
-    const popup = this.quickShape;
-    this.quickShape = null;
-    const store = this.store;
-    const state = store.getState();
-    const arrow = popup && state.arrowStrokes.find((a) => a.id === popup.arrowId);
-    if (!popup || !arrow) return this.changed();
-    const atEnd = !arrow.targetShapeId && Math.hypot(arrow.endX - popup.x, arrow.endY - popup.y) < 1e-6;
-    const from = atEnd ? { x: arrow.startX, y: arrow.startY } : { x: arrow.endX, y: arrow.endY };
-    const source = state.shapes.find((sh) => sh.id === (atEnd ? arrow.sourceShapeId : arrow.targetShapeId)) ?? null;
-    const { shape, side } = buildQuickShape(state.defaults, kind, source, from, popup, this.options.surface);
-    const route = this.options.surface === 'whiteboard' ? { routeType: 'elbow' as const } : {};
-    const shapeId = store.addShape(shape);
-    // The new shape's entry port lies on the popup's point, where the arrow's end goes.
-    store.updateArrowStroke(arrow.id, { ...route, endX: popup.x, endY: popup.y, targetShapeId: shapeId, targetPort: side }, 'record');
-    store.selectShape(shapeId);
+    applyQuickShape(this, kind);
     this.changed();
+  }
+
+  /** What the render engine draws for the gesture under way. */
+  previews(): SurfacePreviews {
+    return previewsOf(this.gesture, this.options.surface);
   }
 
   /** Drops whatever is under way without writing it (the pointer was lost). */
@@ -504,38 +414,6 @@ export class SurfaceController {
     this.store.setIsDragging(false);
     this.store.setIsDrawing(false);
     this.changed();
-  }
-
-  /** What the render engine draws for the gesture under way. */
-  previews(): SurfacePreviews {
-    const g = this.gesture;
-    const out: SurfacePreviews = {};
-    if (g.kind === 'box') out.drawing = { isDrawing: true, startX: g.start.x, startY: g.start.y, currentX: g.corner.x, currentY: g.corner.y };
-    if (g.kind === 'segment') {
-      const seg = { isDrawing: true, startX: g.start.x, startY: g.start.y, endX: g.end.x, endY: g.end.y };
-      if (g.tool === 'line') out.lineDrawing = seg;
-      else out.arrowDrawing = seg;
-    }
-    if (g.kind === 'effect') out.effectDrawing = { isDrawing: true, currentPoints: g.points };
-    if (g.kind === 'stroke') {
-      const points = { isDrawing: true, currentPoints: g.capture.points };
-      if (g.capture.tool === 'pen') out.penDrawing = points;
-      else out.highlighterDrawing = points;
-    }
-    if (g.kind === 'connector') {
-      const from = getPortOf(g.press.shape, g.press.direction, this.options.surface) ?? g.press;
-      out.connectorDrawing = {
-        isDrawing: true,
-        startX: from.x,
-        startY: from.y,
-        endX: g.end.x,
-        endY: g.end.y,
-        sourceShapeId: g.press.shape.id,
-        sourcePort: g.press.direction,
-        snapTarget: g.snap ? { shapeId: g.snap.shape.id, port: g.snap.port.direction, x: g.snap.port.x, y: g.snap.port.y } : null,
-      };
-    }
-    return out;
   }
 
   /** The items a drag shows in place of their stored records. */
