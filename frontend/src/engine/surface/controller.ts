@@ -427,6 +427,14 @@ export class SurfaceController {
     if (EFFECT_TOOLS.has(this.tool)) return;
     const state = this.store.getState();
     if (this.options.camera()) {
+      const port = this.hoveredPort;
+      if (port?.onPort && port.direction) {
+        const shape = state.shapes.find((sh) => sh.id === port.shapeId);
+        if (shape) {
+          this.altArrow(shape, port.direction);
+          return this.changed();
+        }
+      }
       const reach = 40 / this.scale;
       for (const arrow of state.arrowStrokes) {
         const ends: ['end' | 'start', number, number, string | undefined][] = [

@@ -396,3 +396,44 @@ describe('callouts on the whiteboard', () => {
     expect(d.controller.calloutLabel).toBe(c.id);
   });
 });
+
+describe('more pointer cases', () => {
+  it('a quick click on a port with nothing in front adds a copy of the shape beside it, connected', () => {
+    const d = surfaceDriver();
+    d.store.addShape({ ...box(0, 0, 120, 80), type: 'circle' });
+    d.store.selectShape(null);
+    d.click(140.5, 40);
+    const [, copy] = d.state().shapes;
+    expect(copy.type).toBe('circle');
+    expect(copy.x).toBeGreaterThan(120);
+    expect(d.state().arrowStrokes[0]).toMatchObject({ sourcePort: 'e', targetShapeId: copy.id, targetPort: 'w' });
+  });
+
+  it.each([
+    ['se', [40, 10], false, { x: 0, y: 0, width: 240, height: 110 }],
+    ['se', [40, 10], true, { x: 0, y: 0, width: 240, height: 120 }],
+    ['e', [40, 0], true, { x: 0, y: -10, width: 240, height: 120 }],
+    ['nw', [300, 300], false, { x: 180, y: 80, width: 20, height: 20 }],
+  ] as const)('an image dragged by its %s handle by %j (Shift %s)', (_h, by, shift, expected) => {
+    const Z = 4;
+    const d = surfaceDriver({ camera: { effectiveScale: Z, offsetX: 0, offsetY: 0 } });
+    const id = d.store.addWhiteboardImage({ type: 'image', x: 0, y: 0, width: 200, height: 100, rotation: 0, opacity: 100, dataUrl: 'data:,' } as never);
+    d.store.selectWhiteboardImage(id);
+    const at = { se: [200, 100], e: [200, 50], nw: [0, 0] }[_h];
+    d.drag([at[0] * Z, at[1] * Z], [(at[0] + by[0]) * Z, (at[1] + by[1]) * Z], { shift });
+    const img = d.state().whiteboardImages[0];
+    for (const [k, v] of Object.entries(expected)) expect(img[k as 'x']).toBeCloseTo(v, 6);
+  });
+
+  it('a marquee of 5 x 5 or less selects nothing', () => {
+    // At zoom 4 the marquee can start beside the shape without landing on a port.
+    const d = surfaceDriver({ camera: { effectiveScale: 4, offsetX: 0, offsetY: 0 } });
+    d.store.addShape(box(100, 100, 4, 4));
+    d.store.selectShape(null);
+    d.drag([97 * 4, 97 * 4], [101 * 4, 101 * 4]);
+    expect(d.state().selectedShapeId).toBeNull();
+    expect(d.state().selectedIds.size).toBe(0);
+    d.drag([97 * 4, 97 * 4], [103 * 4, 101 * 4]);
+    expect(d.state().selectedShapeId).not.toBeNull();
+  });
+});
