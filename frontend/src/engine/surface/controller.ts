@@ -375,7 +375,7 @@ export class SurfaceController {
     }
     if (this.gesture.kind !== 'idle') return;
     const state = this.store.getState();
-    const result = computeHover(q, this.pressContext(state, {}, false), state.penDefaults.width, EFFECT_TOOLS.has(this.tool));
+    const result = computeHover(q, this.pressContext(state, {}, false), EFFECT_TOOLS.has(this.tool));
     this.hoveredPort = result.port;
     this.options.engine?.setHover(result.hover);
     const icon = result.rotateIcon ?? null;

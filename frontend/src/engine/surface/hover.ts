@@ -1,7 +1,7 @@
 // The cursor and hover records for a pointer with no gesture under way: the same press order
 // that a press would follow says what the pointer is over.
 import { resolvePortHover, type PortHover } from '../connectors/gestures';
-import { getResizeCursor, getToolCursor } from '../panels/cursors';
+import { getResizeCursor, SURFACE_CURSORS } from '../panels/cursors';
 import { hitTestShape } from '../hit/itemHits';
 import { getRotationHandlePosition } from '../hit/handles';
 import { moduleOf } from '../kinds';
@@ -9,7 +9,16 @@ import type { HoverRecord } from '../renderer/types';
 import type { Point } from '../geometry/vec';
 import { itemUnderPress, resolvePress, type PressContext } from './pressResolution';
 
-const IMAGE_CURSOR_TOOLS = new Set(['pen', 'highlighter', 'eraser', 'blur', 'pixelate', 'redact']);
+/** Tools whose surface cursor is a drawing of the tool rather than a hover cursor. */
+const IMAGE_CURSORS: Readonly<Record<string, string>> = {
+  pen: SURFACE_CURSORS.pen,
+  highlighter: SURFACE_CURSORS.highlighter,
+  eraser: SURFACE_CURSORS.eraser,
+  blur: SURFACE_CURSORS.effect,
+  pixelate: SURFACE_CURSORS.effect,
+  redact: SURFACE_CURSORS.effect,
+  spotlight: SURFACE_CURSORS.spotlight,
+};
 
 export interface HoverResult {
   cursor: string;
@@ -19,7 +28,7 @@ export interface HoverResult {
   port: PortHover | null;
 }
 
-export function computeHover(p: Point, c: PressContext, penWidth: number, effectTool: boolean): HoverResult {
+export function computeHover(p: Point, c: PressContext, effectTool: boolean): HoverResult {
   const hover: HoverRecord = { shapeId: null, penStrokeId: null, textId: null, portShapeId: null, portDirection: null };
   const item = itemUnderPress(p.x, p.y, c);
   if (item) {
@@ -36,7 +45,8 @@ export function computeHover(p: Point, c: PressContext, penWidth: number, effect
       hover.portDirection = port.direction;
     }
   }
-  if (IMAGE_CURSOR_TOOLS.has(c.tool)) return { cursor: getToolCursor(c.tool, penWidth).cursor, hover, port };
+  if (c.tool in IMAGE_CURSORS) return { cursor: IMAGE_CURSORS[c.tool], hover, port };
+  if (c.tool === 'zoom-in') return { cursor: 'crosshair', hover, port };
   if (port?.onPort) return { cursor: 'crosshair', hover, port };
   const target = resolvePress(p.x, p.y, { ...c, toggling: false, ports: false });
   if (target) {

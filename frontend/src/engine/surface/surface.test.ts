@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { getPortOf } from '../connectors/ports';
 import { getRotationHandlePosition } from '../hit/handles';
+import { SURFACE_CURSORS } from '../panels/cursors';
 import { box, line } from '../store/testing';
 import { surfaceDriver } from './driver';
 
@@ -224,6 +225,9 @@ describe('hover cursors', () => {
     ['select', [50, 25], 'move'],
     ['select', [100, 100], 'nwse-resize'],
     ['shapes', [320, 320], 'pointer'],
+    ['pen', [500, 500], SURFACE_CURSORS.pen],
+    ['eraser', [320, 320], SURFACE_CURSORS.eraser],
+    ['blur', [500, 500], SURFACE_CURSORS.effect],
   ] as const)('with %s at %j the cursor is %s', (tool, at, cursor) => {
     const d = surfaceDriver({ tool });
     d.store.addShape(box(300, 300, 50, 50));
