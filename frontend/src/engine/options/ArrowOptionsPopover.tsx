@@ -4,8 +4,8 @@ import { useState } from 'react';
 import type { ArrowHeadType, LineStyle } from '../model';
 import type { StoreKind } from '../store/state';
 import { swappedArrowSides } from './itemOptions';
-import { barPosition, BarButton, BAR_STYLE, Divider, inBody, PANEL_STYLE, Swatch } from './OptionBar';
-import { ARROW_HEADS, LINE_PALETTE, LINE_STYLES, THICKNESS_RANGE } from './palettes';
+import { barPosition, BarButton, BAR_STYLE, Divider, inBody, PANEL_STYLE, StyleRow, Swatch } from './OptionBar';
+import { ARROW_HEADS, LINE_PALETTE, THICKNESS_RANGE } from './palettes';
 import { useStoreState } from './useStoreState';
 
 type Panel = 'head' | 'colour' | 'style' | 'thickness' | null;
@@ -82,21 +82,13 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
         </div>
       )}
       {panel === 'style' && (
-        <div style={{ ...PANEL_STYLE, display: 'flex', gap: 4 }}>
-          {LINE_STYLES.map((st) => (
-            <BarButton
-              key={st.value}
-              label={st.label}
-              active={arrow.style === st.value}
-              onClick={() => {
-                apply({ style: st.value });
-                setPanel(null);
-              }}
-            >
-              <span style={{ width: 20, borderTop: `2px ${st.value} currentColor` }} />
-            </BarButton>
-          ))}
-        </div>
+        <StyleRow
+          current={arrow.style}
+          onPick={(style) => {
+            apply({ style });
+            setPanel(null);
+          }}
+        />
       )}
       {panel === 'thickness' && (
         <label style={{ ...PANEL_STYLE, width: 176, display: 'grid', fontSize: 12 }}>

@@ -4,8 +4,8 @@ import { useState } from 'react';
 import type { LineCap, LineStyle } from '../model';
 import type { StoreKind } from '../store/state';
 import { flippedLineCaps } from './itemOptions';
-import { barPosition, BarButton, BAR_STYLE, Divider, inBody, PANEL_STYLE, Swatch } from './OptionBar';
-import { LINE_CAPS, LINE_PALETTE, LINE_STYLES, THICKNESS_RANGE } from './palettes';
+import { barPosition, BarButton, BAR_STYLE, Divider, inBody, PANEL_STYLE, StyleRow, Swatch } from './OptionBar';
+import { LINE_CAPS, LINE_PALETTE, THICKNESS_RANGE } from './palettes';
 import { useStoreState } from './useStoreState';
 
 type Panel = 'start' | 'end' | 'colour' | 'style' | 'thickness' | null;
@@ -103,21 +103,14 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'whitebo
         </div>
       )}
       {panel === 'style' && (
-        <div style={{ ...PANEL_STYLE, display: 'flex', gap: 4 }}>
-          {LINE_STYLES.map((st) => (
-            <BarButton
-              key={st.value}
-              label={st.label}
-              active={line.style === st.value}
-              onClick={() => {
-                apply({ style: st.value });
-                setPanel(null);
-              }}
-            >
-              <span style={{ width: 20, borderTop: `2px ${st.value} currentColor` }} />
-            </BarButton>
-          ))}
-        </div>
+        <StyleRow
+          current={line.style}
+          activeColour="#10B981"
+          onPick={(style) => {
+            apply({ style });
+            setPanel(null);
+          }}
+        />
       )}
       {panel === 'thickness' && (
         <div style={{ ...PANEL_STYLE, width: 200, display: 'grid', gap: 6, fontSize: 12 }}>

@@ -2,6 +2,8 @@
 // one sub-panel open at a time below it.
 import { createPortal } from 'react-dom';
 import type { CSSProperties, ReactNode } from 'react';
+import type { LineStyle } from '../model';
+import { LINE_STYLES } from './palettes';
 
 export const BAR_STYLE: CSSProperties = {
   position: 'fixed',
@@ -35,7 +37,7 @@ export function barPosition(position: { x: number; y: number }, rise: number): {
   return { left: position.x, top: Math.max(8, position.y - rise) };
 }
 
-export function BarButton({ label, onClick, active, disabled, children, size = 36 }: { label: string; onClick(): void; active?: boolean; disabled?: boolean; children: ReactNode; size?: number }) {
+export function BarButton({ label, onClick, active, disabled, children, size = 36, activeColour = '#359E92' }: { label: string; onClick(): void; active?: boolean; disabled?: boolean; children: ReactNode; size?: number; activeColour?: string }) {
   return (
     <button
       type="button"
@@ -50,7 +52,7 @@ export function BarButton({ label, onClick, active, disabled, children, size = 3
         placeItems: 'center',
         border: 'none',
         borderRadius: 8,
-        background: active ? '#359E92' : 'transparent',
+        background: active ? activeColour : 'transparent',
         color: active ? '#FFFFFF' : '#1F1F20',
         opacity: disabled ? 0.4 : 1,
         cursor: disabled ? 'not-allowed' : 'pointer',
@@ -90,3 +92,16 @@ export function Swatch({ colour, selected, onPick, title, disabled }: { colour: 
 
 /** Bars are rendered into the page body so no canvas container clips them. */
 export const inBody = (node: ReactNode) => (typeof document === 'undefined' ? node : createPortal(node, document.body));
+
+/** The row of line styles; a choice applies and closes the row. */
+export function StyleRow({ current, onPick, activeColour }: { current: string; onPick(style: LineStyle): void; activeColour?: string }) {
+  return (
+    <div style={{ ...PANEL_STYLE, display: 'flex', gap: 4 }}>
+      {LINE_STYLES.map((st) => (
+        <BarButton key={st.value} label={st.label} active={current === st.value} activeColour={activeColour} onClick={() => onPick(st.value)}>
+          <span style={{ width: 20, borderTop: `2px ${st.value} currentColor` }} />
+        </BarButton>
+      ))}
+    </div>
+  );
+}

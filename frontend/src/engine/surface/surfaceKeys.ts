@@ -1,7 +1,7 @@
 // The keys of a drawing surface: delete, escape, select all, copy and paste, undo and redo, tool
 // letters, and on the whiteboard Tab cycling, duplicate and z-order brackets. Listened on the
 // window in the capture phase so they run before the page's other listeners.
-import { cycleItem, isBracketLeft, isBracketRight, isEditableTarget } from '../keys/keyboardShortcuts';
+import { cycleItem, isBracketLeft, isBracketRight, isEditableTarget, type KeyLike } from '../keys/keyboardShortcuts';
 import type { NudgeBurst } from '../keys/nudgeBurst';
 import { allDrawables, type PortSide } from '../model';
 import { PORT_BY_ARROW } from './ports';
@@ -11,13 +11,7 @@ import { deleteOf, firstSingleSelected, selectOf, singleSelectedItems } from './
 
 export const CLIPBOARD_IMAGE_PASTE_EVENT = 'app:request-clipboard-image-paste';
 
-export interface SurfaceKeyEvent {
-  key: string;
-  code?: string;
-  ctrlKey?: boolean;
-  metaKey?: boolean;
-  altKey?: boolean;
-  shiftKey?: boolean;
+export interface SurfaceKeyEvent extends KeyLike {
   target?: EventTarget | null;
   preventDefault(): void;
   stopPropagation(): void;
