@@ -107,8 +107,13 @@ try {
   const exited = first.exitCode !== null ? Promise.resolve() : new Promise((done) => first.once('exit', done));
   first.kill();
   await exited;
-  // Its web process may still be writing its shader cache for a moment after the app is gone.
-  rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+  // Its web process may still be writing its shader cache for a while after the app is gone, longer
+  // on a loaded machine; a temporary folder left behind then is harmless and no test failure.
+  try {
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch {
+    /* left behind */
+  }
   process.exitCode = ok && ok2 ? 0 : 1;
 } finally {
   await app?.close();

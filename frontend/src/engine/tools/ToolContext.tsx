@@ -58,7 +58,7 @@ const unlessSame =
   (update) =>
     setState((prev) => keepIfSame(prev, update(prev)));
 
-function toolActions<S extends ToolState>(update: Update<S>): ToolActions {
+export function toolActions<S extends ToolState>(update: Update<S>): ToolActions {
   const flag = (key: keyof ToolState) => (open: boolean) => update((s) => ({ ...s, [key]: open }));
   return {
     setSelectedTool: (tool) => update((s) => selectTool(s, tool)),

@@ -1,0 +1,103 @@
+// The option bar of a selected arrow or connector: swap sides, head, colour, style, thickness, delete.
+import { ArrowLeftRight, MoveRight, Trash2 } from 'lucide-react';
+import { useState } from 'react';
+import type { ArrowHeadType, LineStyle } from '../model';
+import type { StoreKind } from '../store/state';
+import { swappedArrowSides } from './itemOptions';
+import { barPosition, BarButton, BAR_STYLE, Divider, inBody, PANEL_STYLE, StyleRow, Swatch } from './OptionBar';
+import { ARROW_HEADS, LINE_PALETTE, THICKNESS_RANGE } from './palettes';
+import { useStoreState } from './useStoreState';
+
+type Panel = 'head' | 'colour' | 'style' | 'thickness' | null;
+
+export interface ArrowOptionsPopoverProps {
+  arrowId: string;
+  position: { x: number; y: number };
+  onDelete?(): void;
+  kind?: StoreKind;
+}
+
+export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'whiteboard' }: ArrowOptionsPopoverProps) {
+  const { store, state } = useStoreState(kind);
+  const [panel, setPanel] = useState<Panel>(null);
+  const arrow = state.arrowStrokes.find((a) => a.id === arrowId);
+  if (!arrow) return null;
+  const toggle = (p: Panel) => setPanel((cur) => (cur === p ? null : p));
+  // Each choice applies to the arrow and becomes the default for the next one.
+  const apply = (patch: { headType?: ArrowHeadType; style?: LineStyle; width?: number; color?: string; gradient?: undefined }) => {
+    store.updateArrowStroke(arrow.id, patch, 'record');
+    store.updateArrowDefaults(patch as never);
+  };
+  return inBody(
+    <div role="toolbar" aria-label="Arrow options" style={{ ...BAR_STYLE, ...barPosition(position, 64) }}>
+      <BarButton label="Swap arrow sides" onClick={() => store.updateArrowStroke(arrow.id, swappedArrowSides(arrow), 'record')}>
+        <ArrowLeftRight size={18} />
+      </BarButton>
+      <BarButton label="Arrow head" onClick={() => toggle('head')}>
+        <MoveRight size={18} />
+      </BarButton>
+      <Divider />
+      <BarButton label="Color" onClick={() => toggle('colour')}>
+        <span style={{ width: 22, height: 22, borderRadius: '50%', background: arrow.color, opacity: arrow.opacity / 100 }} />
+      </BarButton>
+      <BarButton label="Line style" onClick={() => toggle('style')}>
+        <span style={{ width: 20, borderTop: `2px ${arrow.style} currentColor` }} />
+      </BarButton>
+      <BarButton label="Thickness" onClick={() => toggle('thickness')}>
+        <span style={{ width: 20, height: Math.min(arrow.width, 8), background: 'currentColor', borderRadius: 2 }} />
+      </BarButton>
+      <Divider />
+      <BarButton
+        label="Delete"
+        onClick={() => {
+          store.deleteArrowStroke(arrow.id);
+          onDelete?.();
+        }}
+      >
+        <Trash2 size={18} />
+      </BarButton>
+      {panel === 'head' && (
+        <div role="listbox" style={{ ...PANEL_STYLE, width: 200, padding: 4 }}>
+          {ARROW_HEADS.map((h) => (
+            <div
+              key={h.value}
+              role="option"
+              aria-selected={arrow.headType === h.value}
+              onClick={() => {
+                apply({ headType: h.value });
+                setPanel(null);
+              }}
+              style={{ height: 28, display: 'flex', alignItems: 'center', padding: '0 8px', borderRadius: 6, cursor: 'pointer', background: arrow.headType === h.value ? '#F4F4F4' : 'transparent', fontSize: 13 }}
+            >
+              {h.label}
+            </div>
+          ))}
+        </div>
+      )}
+      {panel === 'colour' && (
+        <div style={{ ...PANEL_STYLE, display: 'grid', gridTemplateColumns: 'repeat(10, 20px)', gap: 4 }}>
+          {LINE_PALETTE.map((c) => (
+            <Swatch key={c} colour={c} selected={c === arrow.color} onPick={() => apply({ color: c, gradient: undefined })} />
+          ))}
+        </div>
+      )}
+      {panel === 'style' && (
+        <StyleRow
+          current={arrow.style}
+          onPick={(style) => {
+            apply({ style });
+            setPanel(null);
+          }}
+        />
+      )}
+      {panel === 'thickness' && (
+        <label style={{ ...PANEL_STYLE, width: 176, display: 'grid', fontSize: 12 }}>
+          <span>
+            Thickness <b>{arrow.width}</b>
+          </span>
+          <input type="range" min={THICKNESS_RANGE[0]} max={THICKNESS_RANGE[1]} value={arrow.width} onChange={(e) => apply({ width: Number(e.target.value) })} />
+        </label>
+      )}
+    </div>,
+  );
+}

@@ -1,0 +1,48 @@
+// The colour and choice lists of the item option bars.
+export const SHAPE_PALETTE_COLUMNS: readonly (readonly string[])[] = [
+  ['transparent', '#FFFFFF', '#F6F6F6', '#EDEDED', '#D4D4D4', '#B3B3B3', '#919191', '#555555', '#1F1F20'],
+  ['#F9F9EB', '#FBF3E5', '#FBF9E5', '#F0FAEB', '#EFFBF8', '#F2F8FD', '#F8F7FD', '#FCF3F8', '#FFF0F0'],
+  ['#D8D8B1', '#FFD98E', '#FCF281', '#AAED92', '#86E6D9', '#9EDCFA', '#D8C7FF', '#FCB6D4', '#FEBBBE'],
+  ['#949474', '#F6A324', '#E6C003', '#459C5B', '#359E92', '#2897DC', '#9E7EE6', '#E364A2', '#E95E5E'],
+  ['#767656', '#B05B0D', '#A07602', '#147E42', '#0F766E', '#0561A6', '#7035CC', '#BE1A64', '#BF0C0C'],
+];
+export const SHAPE_BRAND_COLOURS = ['#0561A6', '#E364A2', '#FCF281'] as const;
+
+export const LINE_PALETTE: readonly string[] = [
+  '#E5E7EB', '#D1D5DB', '#9CA3AF', '#6B7280', '#4B5563', '#374151', '#1F2937', '#111827', '#000000', '#FDE68A',
+  '#FCD34D', '#FBBF24', '#F59E0B', '#D97706', '#B45309', '#92400E', '#78350F', '#F472B6', '#EC4899', '#6EE7B7',
+  '#34D399', '#10B981', '#059669', '#047857', '#065F46', '#064E3B', '#86EFAC', '#4ADE80', '#22C55E', '#7DD3FC',
+  '#38BDF8', '#0EA5E9', '#0284C7', '#0369A1', '#075985', '#0C4A6E', '#818CF8', '#6366F1', '#4F46E5', '#FCA5A5',
+  '#F87171', '#EF4444', '#DC2626', '#B91C1C', '#991B1B', '#7F1D1D', '#C084FC', '#A855F7', '#7C3AED',
+];
+export const LINE_BRAND_COLOURS = ['#1E3A5F', '#EC4899', '#FCD34D'] as const;
+
+export const SHAPE_TYPES = [
+  { value: 'rectangle', label: 'Rectangle' },
+  { value: 'circle', label: 'Circle' },
+  { value: 'triangle', label: 'Triangle' },
+  { value: 'polygon', label: 'Hexagon' },
+] as const;
+export const LINE_STYLES = [
+  { value: 'solid', label: 'Solid' },
+  { value: 'dashed', label: 'Dashed' },
+  { value: 'dotted', label: 'Dotted' },
+] as const;
+export const ARROW_HEADS = [
+  { value: 'none', label: 'None' },
+  { value: 'thin', label: 'Line arrow' },
+  { value: 'standard', label: 'Triangle arrow' },
+  { value: 'notched', label: 'Reversed triangle' },
+  { value: 'block', label: 'Circle arrow' },
+  { value: 'triangle', label: 'Diamond arrow' },
+] as const;
+export const LINE_CAPS = [
+  { value: 'none', label: 'None' },
+  { value: 'arrow', label: 'Open arrow' },
+  { value: 'filled', label: 'Filled arrow' },
+  { value: 'dot', label: 'Dot' },
+  { value: 'square', label: 'Square' },
+] as const;
+
+export const THICKNESS_RANGE = [1, 20] as const;
+export const CORNER_RADIUS_MAX = 50;

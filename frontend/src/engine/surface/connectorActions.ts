@@ -1,0 +1,79 @@
+// What a connector drawn from a port, Alt with an arrow key, and the quick-shape popup create.
+import { planAltArrow, planConnectorRelease, type ConnectorPress } from '../connectors/gestures';
+import type { PortOnShape } from '../connectors/portHit';
+import { getPortOf } from '../connectors/ports';
+import { buildQuickShape } from '../connectors/quickShape';
+import type { Point } from '../geometry/vec';
+import type { PortSide, ShapeItem } from '../model';
+import type { SurfaceController } from './controller';
+
+export function finishConnector(c: SurfaceController, press: ConnectorPress, end: Point, snap: PortOnShape | null): void {
+  const store = c.store;
+  const state = store.getState();
+  const plan = planConnectorRelease({ press, release: { time: (c.options.now?.() ?? Date.now()), ...end }, snap, shapes: state.shapes, s: c.scale, surface: c.options.surface, shapeDefaults: state.defaults });
+  if (plan.kind === 'none') return;
+  if (plan.kind === 'alt-arrow') return void altArrow(c, press.shape, press.direction);
+  if (plan.kind === 'connect') {
+    logConnector(c, store.addArrowStroke(plan.connector), press.shape.id);
+    const target = store.getState().shapes.find((s) => s.id === plan.selectId);
+    if (target) store.selectShape(target.id);
+    return;
+  }
+  if (plan.kind === 'connect-new-shape') {
+    const shapeId = store.addShape(plan.shape);
+    const port = getPortOf(store.getState().shapes.find((s) => s.id === shapeId)!, plan.side, c.options.surface);
+    logConnector(c, store.addArrowStroke({ ...plan.connector, targetShapeId: shapeId, targetPort: plan.side, ...(port ? { endX: port.x, endY: port.y } : {}) }), press.shape.id);
+    store.selectShape(shapeId);
+    return;
+  }
+  const id = store.addArrowStroke(plan.connector);
+  logConnector(c, id, press.shape.id);
+  if (plan.openPopup) {
+    const screen = c.toScreen({ x: plan.connector.endX, y: plan.connector.endY });
+    c.quickShape = { x: plan.connector.endX, y: plan.connector.endY, displayX: screen.x, displayY: screen.y, arrowId: id };
+  }
+}
+
+function logConnector(c: SurfaceController, id: string, sourceId: string): void {
+  c.options.log?.(`Connector arrow created (ID: ${id}) from ${sourceId}`);
+}
+
+/** Connects a hovered port to the shape in front of it, or to a new copy of its shape. */
+export function altArrow(c: SurfaceController, shape: ShapeItem, direction: PortSide): void {
+  const store = c.store;
+  const plan = planAltArrow(shape, direction, store.getState().shapes, c.options.surface);
+  if (!plan) return;
+  if (plan.kind === 'connect') {
+    logConnector(c, store.addArrowStroke(plan.connector), shape.id);
+    store.selectShape(plan.selectId);
+    return;
+  }
+  const copyId = store.addShape(plan.shape);
+  const copy = store.getState().shapes.find((s) => s.id === copyId)!;
+  const port = getPortOf(copy, plan.connectTo, c.options.surface);
+  if (port) logConnector(c, store.addArrowStroke(plan.connector(copyId, port)), shape.id);
+  store.selectShape(copyId);
+}
+
+/**
+ * The quick-shape popup's choice: a shape whose entry port sits on the arrow's free end, which
+ * becomes the arrow's target (on the whiteboard the arrow becomes an elbow connector).
+ */
+export function applyQuickShape(c: SurfaceController, kind: string): void {
+  const popup = c.quickShape;
+  c.quickShape = null;
+  const store = c.store;
+  const state = store.getState();
+  const arrow = popup && state.arrowStrokes.find((a) => a.id === popup.arrowId);
+  if (!popup || !arrow) return c.notify();
+  const atEnd = !arrow.targetShapeId && Math.hypot(arrow.endX - popup.x, arrow.endY - popup.y) < 1e-6;
+  const from = atEnd ? { x: arrow.startX, y: arrow.startY } : { x: arrow.endX, y: arrow.endY };
+  const source = state.shapes.find((sh) => sh.id === (atEnd ? arrow.sourceShapeId : arrow.targetShapeId)) ?? null;
+  const { shape, side } = buildQuickShape(state.defaults, kind, source, from, popup, c.options.surface);
+  const route = c.options.surface === 'whiteboard' ? { routeType: 'elbow' as const } : {};
+  const shapeId = store.addShape(shape);
+  // The new shape's entry port lies on the popup's point, where the arrow's end goes.
+  store.updateArrowStroke(arrow.id, { ...route, endX: popup.x, endY: popup.y, targetShapeId: shapeId, targetPort: side }, 'record');
+  store.selectShape(shapeId);
+  c.notify();
+}

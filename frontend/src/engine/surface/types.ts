@@ -1,0 +1,90 @@
+// What a drawing surface's controller is given by its host, and what it shows back.
+import type { Surface } from '../hit/surface';
+import type { ArrowStroke, Drawable, EffectRegion, ShapeItem, StrokePoint } from '../model';
+import type { Point } from '../geometry/vec';
+import type { ItemStore } from '../store/createItemStore';
+import type { ToolActions } from '../tools/ToolContext';
+import type { ToolState } from '../tools/toolState';
+import type { DragOverride, HoverRecord, MarqueeState, RenderState, ViewTransform } from '../renderer/types';
+import type { StrokeCapture } from '../strokes';
+import type { ConnectorPress } from '../connectors/gestures';
+import type { PortOnShape } from '../connectors/portHit';
+import type { DragAction } from './itemDrag';
+import type { SpotlightGesture } from './spotlight';
+
+export interface SurfaceTools {
+  get(): ToolState;
+  actions: ToolActions;
+}
+
+/** The part of the render engine the surface drives directly; tests run without one. */
+export interface SurfaceEngine {
+  setDragOverride(map: DragOverride | null): void;
+  setMarquee(marquee: MarqueeState | null): void;
+  setPenPreviewPoints(points: readonly StrokePoint[] | null): void;
+  setHighlighterPreviewPoints(points: readonly StrokePoint[] | null): void;
+  setHover(partial: Partial<HoverRecord>): void;
+}
+
+export interface SurfaceOptions {
+  store: ItemStore;
+  tools: SurfaceTools;
+  surface: Surface;
+  /** The camera, or null when one canvas unit is one display pixel scaled by `displayScale`. */
+  camera(): ViewTransform | null;
+  /** Canvas size in canvas units. */
+  size(): { width: number; height: number };
+  /** Screen pixels per canvas unit without a camera. */
+  displayScale?(): number;
+  clipToImageBounds?: boolean;
+  engine?: SurfaceEngine;
+  now?(): number;
+  /** Info lines for the front-end log. */
+  log?(line: string): void;
+  /** Whether the page runs inside the application shell (the clipboard image paste goes there). */
+  inShell?(): boolean;
+  /** Raises a window event. */
+  raise?(name: string): void;
+}
+
+export interface Modifiers {
+  shift?: boolean;
+  ctrl?: boolean;
+  meta?: boolean;
+  alt?: boolean;
+}
+
+export interface QuickShapePopupOpen {
+  x: number;
+  y: number;
+  displayX: number;
+  displayY: number;
+  arrowId: string;
+}
+
+export type TextEditing = { kind: 'text'; id: string; buffer: string; justCreated: boolean } | { kind: 'shape'; id: string; buffer: string };
+
+export type Gesture =
+  | { kind: 'idle' }
+  | { kind: 'marquee'; start: Point; current: Point }
+  | { kind: 'erase' }
+  | SpotlightGesture
+  | { kind: 'effect'; tool: string; points: StrokePoint[] }
+  | { kind: 'stroke'; capture: StrokeCapture }
+  | { kind: 'segment'; tool: 'line' | 'arrow'; start: Point; end: Point }
+  | { kind: 'box'; start: Point; corner: Point }
+  | { kind: 'connector'; press: ConnectorPress; end: Point; snap: PortOnShape | null }
+  | {
+      kind: 'drag';
+      item: Drawable;
+      action: DragAction;
+      press: Point;
+      shapes: readonly ShapeItem[];
+      arrows: readonly ArrowStroke[];
+      regions: readonly EffectRegion[];
+      override: Drawable[] | null;
+    }
+  | { kind: 'group'; press: Point; members: Drawable[]; linked: EffectRegion[]; override: Drawable[] | null };
+
+/** Tool previews in the shape the render engine takes them. */
+export type SurfacePreviews = Pick<RenderState, 'drawing' | 'lineDrawing' | 'arrowDrawing' | 'effectDrawing' | 'connectorDrawing' | 'penDrawing' | 'highlighterDrawing'>;

@@ -1,0 +1,47 @@
+// The round red button that deletes the selected line or effect region.
+import { Trash2 } from 'lucide-react';
+import { deleteButtonPosition } from './deleteButton';
+import type { SurfaceController } from '../engine/surface';
+import type { ItemStoreState } from '../engine/store';
+
+export function DeleteButton({ controller, state }: { controller: SurfaceController; state: ItemStoreState }) {
+  if (controller.gesture.kind !== 'idle' || controller.text.editing) return null;
+  const item = state.selectedLineStrokeId
+    ? state.lineStrokes.find((l) => l.id === state.selectedLineStrokeId)
+    : state.selectedEffectRegionId
+      ? state.effectRegions.find((r) => r.id === state.selectedEffectRegionId)
+      : undefined;
+  const at = item && deleteButtonPosition(item, (p) => controller.toScreen(p));
+  if (!item || !at) return null;
+  return (
+    <button
+      type="button"
+      title="Delete (Del)"
+      aria-label="Delete (Del)"
+      onPointerDown={(e) => e.stopPropagation()}
+      onClick={() => {
+        if (item.type === 'line') controller.store.deleteLineStroke(item.id);
+        else controller.store.deleteEffectRegion(item.id);
+      }}
+      style={{
+        position: 'absolute',
+        left: at.left,
+        top: at.top,
+        width: 32,
+        height: 32,
+        borderRadius: '50%',
+        border: 'none',
+        background: '#EF4444',
+        color: '#FFFFFF',
+        display: 'grid',
+        placeItems: 'center',
+        cursor: 'pointer',
+        transition: 'left 0.05s ease-out, top 0.05s ease-out',
+        animation: 'vantorel-fade-in 0.15s',
+        zIndex: 25,
+      }}
+    >
+      <Trash2 size={16} />
+    </button>
+  );
+}

@@ -1,0 +1,42 @@
+// The in-place editors of a text item or a shape's text, placed over the canvas through the
+// camera and sized with the zoom.
+import { ShapeTextEditor, TextItemEditor } from '../engine/text';
+import type { SurfaceController } from '../engine/surface';
+
+export function TextEditorOverlay({ controller }: { controller: SurfaceController }) {
+  const editing = controller.text.editing;
+  if (!editing) return null;
+  const state = controller.store.getState();
+  const s = controller.scale;
+  if (editing.kind === 'text') {
+    const item = state.textItems.find((t) => t.id === editing.id);
+    if (!item) return null;
+    return (
+      <TextItemEditor
+        item={item}
+        scale={s}
+        baselineOnScreen={controller.toScreen({ x: item.x, y: item.y })}
+        value={editing.buffer}
+        onInput={(value) => controller.text.type(value)}
+        onCommit={(leaveTool) => controller.text.commit(leaveTool)}
+        selectAll={!editing.justCreated}
+      />
+    );
+  }
+  const shape = state.shapes.find((sh) => sh.id === editing.id);
+  if (!shape) return null;
+  const at = controller.toScreen({ x: shape.x, y: shape.y });
+  return (
+    <ShapeTextEditor
+      key={shape.id}
+      shape={shape}
+      screenBox={{ x: at.x, y: at.y, width: shape.width * s, height: shape.height * s }}
+      scale={s}
+      variant="whiteboard"
+      onCommit={(buffer) => {
+        controller.text.type(buffer);
+        controller.text.commit(true);
+      }}
+    />
+  );
+}

@@ -1,0 +1,166 @@
+// The canvas area of the whiteboard: the camera (zoom and pan), its gestures (wheel, hand tool,
+// Space and middle-button drags, zoom keys), the viewport size, and the two canvases.
+import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { getZoomKeyAction, isEditableTarget } from '../engine/keys';
+import { canvasRenderer } from '../engine/renderer';
+import { useItemStore } from '../engine/store';
+import { useWhiteboardTool } from '../engine/tools';
+import { afterResize, applyWheel, INITIAL_VIEW, viewTransformOf, zoomStep, type CameraView } from './camera';
+import { WhiteboardCanvas } from './WhiteboardCanvas';
+
+export interface WhiteboardAreaHandle {
+  view: CameraView;
+  zoomIn(): void;
+  zoomOut(): void;
+  reset(): void;
+}
+
+export interface WhiteboardAreaProps {
+  /** Told the camera and its step actions whenever the view changes (the zoom controls read it). */
+  onView?(handle: WhiteboardAreaHandle): void;
+}
+
+interface Pan {
+  pointerId: number;
+  startX: number;
+  startY: number;
+  panX: number;
+  panY: number;
+}
+
+export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
+  const areaRef = useRef<HTMLDivElement>(null);
+  const interactionRef = useRef<HTMLCanvasElement>(null);
+  const [view, setView] = useState<CameraView>(INITIAL_VIEW);
+  const [viewport, setViewport] = useState({ width: 0, height: 0 });
+  const [spaceHeld, setSpaceHeld] = useState(false);
+  const [pan, setPan] = useState<Pan | null>(null);
+  const store = useItemStore('whiteboard');
+  const tool = useWhiteboardTool();
+  const measured = useRef<{ width: number; height: number } | null>(null);
+
+  useLayoutEffect(() => {
+    const el = areaRef.current;
+    if (!el) return;
+    const observer = new ResizeObserver(() => {
+      const next = { width: el.clientWidth, height: el.clientHeight };
+      const prev = measured.current;
+      measured.current = next;
+      // The first measurement only records the size; later ones keep the drawing in place.
+      if (prev && (prev.width !== next.width || prev.height !== next.height)) setView((v) => afterResize(v, next.width - prev.width, next.height - prev.height));
+      setViewport(next);
+    });
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
+
+  useEffect(() => {
+    onView?.({
+      view,
+      zoomIn: () => setView((v) => zoomStep(v, viewport, 'in')),
+      zoomOut: () => setView((v) => zoomStep(v, viewport, 'out')),
+      reset: () => setView(INITIAL_VIEW),
+    });
+  }, [view, viewport, onView]);
+
+  // The wheel listener must not be passive: every wheel event's default is prevented.
+  useEffect(() => {
+    const el = areaRef.current;
+    if (!el) return;
+    const onWheel = (e: WheelEvent) => {
+      e.preventDefault();
+      const r = el.getBoundingClientRect();
+      const vp = { width: el.clientWidth, height: el.clientHeight };
+      setView((v) => applyWheel(v, vp, e, e.clientX - r.left, e.clientY - r.top));
+    };
+    el.addEventListener('wheel', onWheel, { passive: false });
+    return () => el.removeEventListener('wheel', onWheel);
+  }, []);
+
+  useEffect(() => {
+    const onDown = (e: KeyboardEvent) => {
+      const fromField = isEditableTarget(e.target);
+      const action = getZoomKeyAction(e);
+      if (action && !fromField && !store.getState().isEditingShapeText) {
+        e.preventDefault();
+        e.stopPropagation();
+        const el = areaRef.current;
+        const vp = el ? { width: el.clientWidth, height: el.clientHeight } : viewport;
+        setView((v) => zoomStep(v, vp, action));
+        return;
+      }
+      if (e.code === 'Space' && !fromField && !store.getState().isEditingShapeText) {
+        e.preventDefault();
+        if (!e.repeat) setSpaceHeld(true);
+      }
+    };
+    const onUp = (e: KeyboardEvent) => {
+      if (e.code !== 'Space') return;
+      setSpaceHeld(false);
+      setPan(null);
+    };
+    window.addEventListener('keydown', onDown, true);
+    window.addEventListener('keyup', onUp, true);
+    return () => {
+      window.removeEventListener('keydown', onDown, true);
+      window.removeEventListener('keyup', onUp, true);
+    };
+  }, [store, viewport]);
+
+  useLayoutEffect(() => {
+    const canvas = interactionRef.current;
+    if (!canvas) return;
+    canvasRenderer.attachDynamic(canvas);
+    return () => canvasRenderer.detachDynamic();
+  }, [viewport.width > 0 && viewport.height > 0]);
+
+  const startPan = (e: ReactPointerEvent<HTMLElement>) => {
+    e.currentTarget.setPointerCapture?.(e.pointerId);
+    setPan({ pointerId: e.pointerId, startX: e.clientX, startY: e.clientY, panX: view.panX, panY: view.panY });
+  };
+  const movePan = (e: ReactPointerEvent<HTMLElement>) => {
+    if (!pan || e.pointerId !== pan.pointerId) return;
+    setView((v) => ({ ...v, panX: pan.panX + e.clientX - pan.startX, panY: pan.panY + e.clientY - pan.startY }));
+  };
+  const endPan = (e: ReactPointerEvent<HTMLElement>) => {
+    if (pan && e.pointerId === pan.pointerId) setPan(null);
+  };
+
+  const handMode = tool.selectedTool === 'hand' || spaceHeld;
+  const cursor = handMode ? (pan ? 'grabbing' : 'grab') : 'default';
+  const ready = viewport.width > 0 && viewport.height > 0;
+  const viewTransform = viewTransformOf(view, viewport);
+
+  return (
+    <div
+      ref={areaRef}
+      data-testid="whiteboard-area"
+      style={{ position: 'relative', width: '100%', height: '100%', overflow: 'hidden', cursor, background: '#FFFFFF' }}
+      onPointerDownCapture={(e) => {
+        if (e.button !== 1) return;
+        // The middle button pans anywhere, before the surface sees the press.
+        e.preventDefault();
+        e.stopPropagation();
+        startPan(e);
+      }}
+      onPointerMove={movePan}
+      onPointerUp={endPan}
+    >
+      {ready && (
+        <>
+          <WhiteboardCanvas width={viewport.width} height={viewport.height} displayWidth={viewport.width} displayHeight={viewport.height} viewTransform={viewTransform} isPanning={pan !== null} />
+          <canvas ref={interactionRef} width={viewport.width} height={viewport.height} style={{ position: 'absolute', left: 0, top: 0, width: viewport.width, height: viewport.height, pointerEvents: 'none' }} />
+        </>
+      )}
+      {handMode && (
+        <div
+          data-testid="whiteboard-pan-layer"
+          style={{ position: 'absolute', inset: 0, cursor, zIndex: 30 }}
+          onPointerDown={(e) => {
+            if (e.button === 0) startPan(e);
+          }}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,56 @@
+import { describe, expect, it } from 'vitest';
+import { afterResize, applyWheel, INITIAL_VIEW, screenToWorld, viewTransformOf, worldToScreen, zoomAbout, zoomStep } from './camera';
+
+const vp = { width: 800, height: 600 };
+
+describe('whiteboard camera', () => {
+  it.each([
+    [{ zoom: 1, panX: 0, panY: 0 }, 0, 0],
+    [{ zoom: 2.5, panX: -130, panY: 44 }, 123.4, -56.7],
+    [{ zoom: 0.1, panX: 9000, panY: -7000 }, -1e5, 3],
+  ])('screen and world round-trip at %j', (view, wx, wy) => {
+    const s = worldToScreen(view, vp, wx, wy);
+    const w = screenToWorld(view, vp, s.x, s.y);
+    expect(w.x).toBeCloseTo(wx, 6);
+    expect(w.y).toBeCloseTo(wy, 6);
+  });
+
+  it('puts the world origin mid-viewport with zero pan', () => {
+    expect(viewTransformOf(INITIAL_VIEW, vp)).toEqual({ effectiveScale: 1, offsetX: 400, offsetY: 300 });
+  });
+
+  it.each([
+    [1, -100, 1.3],
+    [1, 100, 0.7],
+    [4.9, -1000, 5],
+    [0.2, 5000, 0.1],
+  ])('Ctrl+wheel from zoom %f by deltaY %i reaches %f and keeps the point under the pointer', (zoom, deltaY, expected) => {
+    const view = { zoom, panX: 37, panY: -12 };
+    const before = screenToWorld(view, vp, 610, 95);
+    const next = applyWheel(view, vp, { deltaX: 0, deltaY, ctrlKey: true }, 610, 95);
+    expect(next.zoom).toBeCloseTo(expected, 9);
+    const after = screenToWorld(next, vp, 610, 95);
+    expect(after.x).toBeCloseTo(before.x, 6);
+    expect(after.y).toBeCloseTo(before.y, 6);
+  });
+
+  it('at zoom 5 a further zoom-in changes nothing; the plain wheel pans', () => {
+    const top = zoomAbout(INITIAL_VIEW, vp, 100, 100, 5);
+    expect(zoomAbout(top, vp, 100, 100, 6)).toEqual(top);
+    expect(applyWheel(INITIAL_VIEW, vp, { deltaX: 10, deltaY: -20 }, 0, 0)).toEqual({ zoom: 1, panX: -10, panY: 20 });
+  });
+
+  it('steps add and take 0.15 about the centre; reset goes back to the start', () => {
+    expect(zoomStep(INITIAL_VIEW, vp, 'in').zoom).toBeCloseTo(1.15, 9);
+    expect(zoomStep({ zoom: 0.2, panX: 0, panY: 0 }, vp, 'out').zoom).toBeCloseTo(0.1, 9);
+    expect(zoomStep({ zoom: 3, panX: 50, panY: 50 }, vp, 'reset')).toEqual(INITIAL_VIEW);
+  });
+
+  it('growing the viewport by 200 in width shifts panX by -100 and leaves items in place on screen', () => {
+    const view = { zoom: 1.5, panX: 20, panY: 0 };
+    const before = worldToScreen(view, vp, 10, 10);
+    const next = afterResize(view, 200, 0);
+    expect(next.panX).toBe(-80);
+    expect(worldToScreen(next, { width: 1000, height: 600 }, 10, 10)).toEqual(before);
+  });
+});

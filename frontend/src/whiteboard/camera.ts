@@ -1,0 +1,70 @@
+// The whiteboard's camera over world coordinates: zoom about a screen point, wheel, steps and
+// viewport resizes. Pan is in screen pixels; with zero pan the world origin sits mid-viewport.
+import type { ViewTransform } from '../engine/renderer';
+
+export interface CameraView {
+  zoom: number;
+  panX: number;
+  panY: number;
+}
+
+export interface Viewport {
+  width: number;
+  height: number;
+}
+
+export const MIN_ZOOM = 0.1;
+export const MAX_ZOOM = 5;
+/** Zoom buttons and keys add or take away this much, not a factor. */
+export const ZOOM_STEP = 0.15;
+/** Ctrl+wheel zooms by this share of zoom per unit of deltaY. */
+export const WHEEL_ZOOM_RATE = 0.003;
+export const INITIAL_VIEW: CameraView = Object.freeze({ zoom: 1, panX: 0, panY: 0 });
+
+export const clampZoom = (z: number): number => Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, z));
+
+export function viewTransformOf(view: CameraView, vp: Viewport): ViewTransform {
+  return { effectiveScale: view.zoom, offsetX: vp.width / 2 + view.panX, offsetY: vp.height / 2 + view.panY };
+}
+
+export function screenToWorld(view: CameraView, vp: Viewport, sx: number, sy: number): { x: number; y: number } {
+  const t = viewTransformOf(view, vp);
+  return { x: (sx - t.offsetX) / t.effectiveScale, y: (sy - t.offsetY) / t.effectiveScale };
+}
+
+export function worldToScreen(view: CameraView, vp: Viewport, wx: number, wy: number): { x: number; y: number } {
+  const t = viewTransformOf(view, vp);
+  return { x: wx * t.effectiveScale + t.offsetX, y: wy * t.effectiveScale + t.offsetY };
+}
+
+/** Zooms to z about a screen point, keeping the world point under it where it is. */
+export function zoomAbout(view: CameraView, vp: Viewport, sx: number, sy: number, z: number): CameraView {
+  const zoom = clampZoom(z);
+  const wx = (sx - vp.width / 2 - view.panX) / view.zoom;
+  const wy = (sy - vp.height / 2 - view.panY) / view.zoom;
+  return { zoom, panX: sx - wx * zoom - vp.width / 2, panY: sy - wy * zoom - vp.height / 2 };
+}
+
+export interface WheelInput {
+  deltaX: number;
+  deltaY: number;
+  ctrlKey?: boolean;
+  metaKey?: boolean;
+}
+
+/** Ctrl or Meta with the wheel zooms about the pointer; the plain wheel pans. */
+export function applyWheel(view: CameraView, vp: Viewport, e: WheelInput, sx: number, sy: number): CameraView {
+  if (e.ctrlKey || e.metaKey) return zoomAbout(view, vp, sx, sy, view.zoom * (1 - e.deltaY * WHEEL_ZOOM_RATE));
+  return { ...view, panX: view.panX - e.deltaX, panY: view.panY - e.deltaY };
+}
+
+export function zoomStep(view: CameraView, vp: Viewport, direction: 'in' | 'out' | 'reset'): CameraView {
+  if (direction === 'reset') return INITIAL_VIEW;
+  const z = view.zoom + (direction === 'in' ? ZOOM_STEP : -ZOOM_STEP);
+  return zoomAbout(view, vp, vp.width / 2, vp.height / 2, z);
+}
+
+/** After the viewport grows by (dw, dh) the drawing keeps its place against the top-left corner. */
+export function afterResize(view: CameraView, dw: number, dh: number): CameraView {
+  return { ...view, panX: view.panX - dw / 2, panY: view.panY - dh / 2 };
+}

@@ -1,0 +1,3 @@
+export { WhiteboardArea, type WhiteboardAreaHandle, type WhiteboardAreaProps } from './WhiteboardArea';
+export { WhiteboardCanvas, type WhiteboardCanvasProps } from './WhiteboardCanvas';
+export { INITIAL_VIEW, MIN_ZOOM, MAX_ZOOM, ZOOM_STEP, zoomAbout, zoomStep, applyWheel, afterResize, viewTransformOf, screenToWorld, worldToScreen, type CameraView, type Viewport } from './camera';
