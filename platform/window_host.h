@@ -79,6 +79,8 @@ class WindowHost {
   virtual void set_always_on_top(const std::string& label, bool on) = 0;
   virtual void set_resizable(const std::string& label, bool on) = 0;
   virtual void set_skip_taskbar(const std::string& label, bool on) = 0;
+  // Lets the user move the window with the pointer button that is down now (frameless windows).
+  virtual void start_dragging(const std::string& label) = 0;
   virtual void set_ignore_cursor_events(const std::string& label, bool on) = 0;
 
   // Kept per window: whether screen captures must leave the window out.

@@ -154,6 +154,12 @@ VANTOREL_FAKE_FLAG(set_ignore_cursor_events, ignore_cursor)
 VANTOREL_FAKE_FLAG(set_excluded_from_capture, excluded)
 #undef VANTOREL_FAKE_FLAG
 
+void FakeWindowHost::start_dragging(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  get(label);
+  record("start_dragging " + label);
+}
+
 void FakeWindowHost::set_skip_taskbar(const std::string& label, bool on) {
   std::lock_guard lock(mutex_);
   get(label);

@@ -696,6 +696,17 @@ void GtkShell::set_always_on_top(const std::string& label, bool on) {
 void GtkShell::set_resizable(const std::string& label, bool on) {
   run_on_ui([&] { gtk_window_set_resizable(impl_->gtk_window(label), on); });
 }
+void GtkShell::start_dragging(const std::string& label) {
+  run_on_ui([&] {
+    GtkWindow* win = impl_->gtk_window(label);
+    // The press reached the page through IPC, so its event is gone: start from where the
+    // pointer is now, with the primary button.
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(win)));
+    gint x = 0, y = 0;
+    gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+    gtk_window_begin_move_drag(win, 1, x, y, GDK_CURRENT_TIME);
+  });
+}
 void GtkShell::set_skip_taskbar(const std::string& label, bool on) {
   run_on_ui([&] {
     gtk_window_set_skip_taskbar_hint(impl_->gtk_window(label), on);

@@ -1,4 +1,24 @@
-import { Launcher } from './Launcher';
-import { mountPage } from './mount';
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { currentWindow, isInShell, loadFonts } from '../shell';
+import { whenIdle } from '../shell/preload';
+import { App, AppProviders, ErrorBoundary } from '../shell/root';
+import { installWindowDragging } from '../shell/windowDrag';
 
-mountPage(<Launcher />);
+const root = document.getElementById('root');
+if (!root) throw new Error('The page has no #root element');
+createRoot(root).render(
+  <StrictMode>
+    <ErrorBoundary>
+      <AppProviders>
+        <App />
+      </AppProviders>
+    </ErrorBoundary>
+  </StrictMode>,
+);
+installWindowDragging();
+if (isInShell()) void currentWindow.show().catch((e: unknown) => console.error('Showing the window failed:', e));
+whenIdle(() => void loadFonts().catch(() => undefined), {
+  requestIdleCallback: globalThis.requestIdleCallback?.bind(globalThis),
+  setTimeout: (task) => setTimeout(task, 50),
+});

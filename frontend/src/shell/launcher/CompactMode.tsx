@@ -1,0 +1,183 @@
+// The launcher: a floating pill of actions in a small transparent window.
+import { useEffect, useState, type ReactNode } from 'react';
+import { useItemStore } from '../../engine/store';
+import { currentWindow } from '../api';
+import { frontendLogger } from '../log';
+import { LAUNCHER_PILL_BOTTOM, LAUNCHER_PILL_HEIGHT, LAUNCHER_PILL_WIDTH, LAUNCHER_SIZE, useScreenshot } from '../modes';
+import { useNotice } from '../Notice';
+import { clipboard } from '../plugins';
+import { preloadEditorChunks } from '../preload';
+import { Tooltip } from '../Tooltip';
+import { isInShell } from '../transport';
+import * as Icons from './icons';
+import { openProjectFile } from './openProjectFile';
+import { pickProjectFile, projectDecoders, usePasswordPrompt } from './projectSource';
+
+const SLIDE_IN = '@keyframes vantorel-pill-in{from{opacity:0;transform:translateY(20px)}to{opacity:1;transform:none}}';
+
+async function applyLauncherWindow(): Promise<void> {
+  await currentWindow.setSize(LAUNCHER_SIZE);
+  await currentWindow.setMinSize(LAUNCHER_SIZE);
+  await currentWindow.setResizable(false);
+  await currentWindow.setDecorations(false);
+  await currentWindow.center();
+}
+
+function PillButton({ label, active = false, close = false, onClick, children }: { label: string; active?: boolean; close?: boolean; onClick(): void; children: ReactNode }) {
+  const [hover, setHover] = useState(false);
+  const background = close ? (hover ? '#2D8A7F' : '#359E92') : active ? '#359E92' : hover ? '#F4F4F4' : 'transparent';
+  return (
+    <Tooltip text={label}>
+      <button
+        type="button"
+        aria-label={label}
+        data-no-drag
+        onClick={onClick}
+        onPointerEnter={() => setHover(true)}
+        onPointerLeave={() => setHover(false)}
+        style={{
+          width: 42,
+          height: 42,
+          padding: 10,
+          boxSizing: 'border-box',
+          borderRadius: '50%',
+          border: 'none',
+          cursor: 'pointer',
+          background,
+          display: 'flex',
+          alignItems: 'center',
+          justifyContent: 'center',
+        }}
+      >
+        {children}
+      </button>
+    </Tooltip>
+  );
+}
+
+export function CompactMode() {
+  const flow = useScreenshot();
+  const editor = useItemStore('editor');
+  const whiteboard = useItemStore('whiteboard');
+  const { showNotice, notice } = useNotice();
+  const { promptForPassword, dialog } = usePasswordPrompt();
+
+  useEffect(() => {
+    preloadEditorChunks();
+    if (isInShell()) void applyLauncherWindow().catch(() => undefined);
+  }, []);
+
+  const press = (label: string, action: () => unknown) => () => {
+    frontendLogger.scoped('capture.ui', 'info', 'CompactMode button', { label });
+    void Promise.resolve(action()).catch((error: unknown) => console.error(`${label} failed:`, error));
+  };
+
+  const pickColor = () =>
+    flow.startEyedropper(async (color) => {
+      await clipboard.writeText(color).catch((error: unknown) => frontendLogger.error(`Failed to copy to clipboard: ${String(error)}`));
+      const solid = { color, type: 'solid' as const };
+      editor.updateDefaults({ fill: solid, border: { fill: solid, width: 2, type: 'solid', roundness: 8 } });
+      editor.updatePenDefaults({ color });
+      editor.updateHighlighterDefaults({ color });
+      editor.updateLineDefaults({ color });
+      editor.updateArrowDefaults({ color });
+      editor.updateTextDefaults({ color });
+    });
+
+  const openProject = () =>
+    openProjectFile({
+      pickFile: pickProjectFile,
+      inShell: isInShell(),
+      resizeWindow: async (size) => {
+        await currentWindow.setSize(size);
+        await currentWindow.center();
+      },
+      decoders: projectDecoders,
+      requestPassword: promptForPassword,
+      switchToWhiteboardMode: flow.switchToWhiteboardMode,
+      switchToEditorMode: flow.switchToEditorMode,
+      openVideoAnnotation: flow.openVideoAnnotation,
+      loadWhiteboard: (items) => whiteboard.loadWhiteboardData(items as Parameters<typeof whiteboard.loadWhiteboardData>[0]),
+      loadEditor: (items) => editor.loadWhiteboardData(items as Parameters<typeof editor.loadWhiteboardData>[0]),
+      updateScreenshot: flow.updateScreenshot,
+      setWatermark: (isApplied) => flow.setWatermarkApplied(isApplied),
+      alert: (message) => window.alert(message),
+      errorToast: (message) => showNotice(message, 'error'),
+      logError: (message) => frontendLogger.error(message),
+    });
+
+  const annotationOpen = flow.isScreenAnnotationOpen;
+
+  return (
+    <div style={{ position: 'fixed', inset: 0, background: 'transparent', userSelect: 'none', pointerEvents: 'none' }}>
+      <style>{SLIDE_IN}</style>
+      <div
+        data-drag-region
+        data-testid="launcher-pill"
+        style={{
+          position: 'absolute',
+          left: '50%',
+          bottom: LAUNCHER_PILL_BOTTOM,
+          marginLeft: -LAUNCHER_PILL_WIDTH / 2,
+          width: LAUNCHER_PILL_WIDTH,
+          height: LAUNCHER_PILL_HEIGHT,
+          boxSizing: 'border-box',
+          padding: 16,
+          display: 'flex',
+          gap: 8,
+          background: 'rgba(255, 255, 255, 0.95)',
+          border: '2px solid #359E92',
+          boxShadow: '0 15px 25px rgba(0, 0, 0, 0.08)',
+          borderRadius: 222,
+          cursor: 'grab',
+          pointerEvents: 'auto',
+          animation: 'vantorel-pill-in 0.2s cubic-bezier(0.16, 1, 0.3, 1)',
+          alignItems: 'center',
+          justifyContent: 'center',
+        }}
+      >
+        <PillButton label="Fullscreen" onClick={press('Fullscreen', flow.captureScreen)}>
+          <Icons.MonitorIcon />
+        </PillButton>
+        <PillButton label="Rectangle" onClick={press('Rectangle', flow.captureRectangle)}>
+          <Icons.RectangleIcon />
+        </PillButton>
+        <PillButton label="Whiteboard" onClick={press('Whiteboard', flow.switchToWhiteboardMode)}>
+          <Icons.WhiteboardIcon />
+        </PillButton>
+        <PillButton label="Scroll Capture" onClick={press('Scroll Capture', flow.captureScrolling)}>
+          <Icons.ScrollCaptureIcon />
+        </PillButton>
+        <PillButton label="Gif" onClick={press('Gif', flow.captureGif)}>
+          <Icons.GifIcon />
+        </PillButton>
+        <PillButton label="Screen Recorder" onClick={press('Screen Recorder', flow.captureVideo)}>
+          <Icons.VideoIcon />
+        </PillButton>
+        <PillButton label="Voice Over" onClick={press('Voice Over', flow.captureVoiceover)}>
+          <Icons.MicrophoneIcon />
+        </PillButton>
+        <PillButton label="Screen Annotation" active={annotationOpen} onClick={press('Screen Annotation', () => flow.startScreenAnnotation())}>
+          <img
+            src="/button_icons/screen_annotation_button.svg"
+            alt=""
+            width={26}
+            height={26}
+            style={{ position: 'relative', top: 2, filter: annotationOpen ? 'brightness(0) invert(1)' : 'none' }}
+          />
+        </PillButton>
+        <PillButton label="Color Picker" onClick={press('Color Picker', pickColor)}>
+          <Icons.EyedropperIcon />
+        </PillButton>
+        <PillButton label="Upload" onClick={press('Upload', openProject)}>
+          <Icons.UploadIcon />
+        </PillButton>
+        <PillButton label="Close" close onClick={press('Close', () => (isInShell() ? currentWindow.hide() : undefined))}>
+          <Icons.CloseIcon />
+        </PillButton>
+      </div>
+      {dialog}
+      {notice}
+    </div>
+  );
+}
