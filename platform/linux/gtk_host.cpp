@@ -110,7 +110,29 @@ struct GtkShell::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     bool excluded_from_capture = false;
+    // A GTK window made non-resizable snaps to its child's natural size, and a web view's is
+    // 200 px high whatever its page; so "not resizable" is a window pinned by equal minimum and
+    // maximum hints at the size last asked for.
+    bool fixed = false;
+    int width = 0;
+    int height = 0;
+    std::optional<LogicalSize> min_size;
   };
+
+  void apply_size_hints(Window& w) {
+    GdkGeometry g{};
+    int hints = 0;
+    if (w.fixed) {
+      g.min_width = g.max_width = w.width;
+      g.min_height = g.max_height = w.height;
+      hints = GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
+    } else if (w.min_size) {
+      g.min_width = static_cast<int>(w.min_size->width);
+      g.min_height = static_cast<int>(w.min_size->height);
+      hints = GDK_HINT_MIN_SIZE;
+    }
+    gtk_window_set_geometry_hints(GTK_WINDOW(w.window), nullptr, hints ? &g : nullptr, GdkWindowHints(hints));
+  }
   // By label, so that a handler also covers a window created after it was set (the driver's
   // main window under automation).
   std::map<std::string, std::function<bool()>> close_handlers;
@@ -408,19 +430,12 @@ struct GtkShell::Impl {
     GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(win), o.title.c_str());
     gtk_window_set_decorated(GTK_WINDOW(win), o.decorations);
-    gtk_window_set_resizable(GTK_WINDOW(win), o.resizable);
     gtk_window_set_keep_above(GTK_WINDOW(win), o.always_on_top);
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(win), o.skip_taskbar);
     gtk_window_set_skip_pager_hint(GTK_WINDOW(win), o.skip_taskbar);
     gtk_window_set_accept_focus(GTK_WINDOW(win), o.focus);
     gtk_window_set_focus_on_map(GTK_WINDOW(win), o.focus);
     gtk_window_set_default_size(GTK_WINDOW(win), static_cast<int>(o.width), static_cast<int>(o.height));
-    if (o.min_width || o.min_height) {
-      GdkGeometry g{};
-      g.min_width = static_cast<int>(o.min_width.value_or(0));
-      g.min_height = static_cast<int>(o.min_height.value_or(0));
-      gtk_window_set_geometry_hints(GTK_WINDOW(win), nullptr, &g, GDK_HINT_MIN_SIZE);
-    }
     if (o.center) gtk_window_set_position(GTK_WINDOW(win), GTK_WIN_POS_CENTER);
     if (o.x && o.y) gtk_window_move(GTK_WINDOW(win), static_cast<int>(*o.x), static_cast<int>(*o.y));
     WebKitWebView* view = make_view(label, automation);
@@ -445,7 +460,12 @@ struct GtkShell::Impl {
     g_signal_connect_data(win, "destroy", G_CALLBACK(on_destroy), tag,
                           [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); },
                           GConnectFlags(0));
-    windows[label] = Window{win, view, false};
+    Window& entry = windows[label] = Window{win, view, false};
+    entry.fixed = !o.resizable;
+    entry.width = static_cast<int>(o.width);
+    entry.height = static_cast<int>(o.height);
+    if (o.min_width || o.min_height) entry.min_size = LogicalSize{o.min_width.value_or(0), o.min_height.value_or(0)};
+    apply_size_hints(entry);
     gtk_widget_show(GTK_WIDGET(view));
     if (o.visible) gtk_widget_show(win);
     return view;
@@ -638,22 +658,21 @@ bool GtkShell::is_visible(const std::string& label) {
 
 void GtkShell::set_size(const std::string& label, LogicalSize size) {
   run_on_ui([&] {
-    GtkWindow* w = impl_->gtk_window(label);
-    // A non-resizable GTK window ignores resize requests below its natural size unless told twice.
-    gtk_window_set_default_size(w, static_cast<int>(size.width), static_cast<int>(size.height));
-    gtk_window_resize(w, static_cast<int>(size.width), static_cast<int>(size.height));
+    auto& entry = impl_->get(label);
+    GtkWindow* w = GTK_WINDOW(entry.window);
+    entry.width = static_cast<int>(size.width);
+    entry.height = static_cast<int>(size.height);
+    if (entry.fixed) impl_->apply_size_hints(entry);
+    gtk_window_set_default_size(w, entry.width, entry.height);
+    gtk_window_resize(w, entry.width, entry.height);
   });
 }
 
 void GtkShell::set_min_size(const std::string& label, std::optional<LogicalSize> size) {
   run_on_ui([&] {
-    GtkWindow* w = impl_->gtk_window(label);
-    GdkGeometry g{};
-    if (size) {
-      g.min_width = static_cast<int>(size->width);
-      g.min_height = static_cast<int>(size->height);
-    }
-    gtk_window_set_geometry_hints(w, nullptr, size ? &g : nullptr, size ? GDK_HINT_MIN_SIZE : GdkWindowHints(0));
+    auto& entry = impl_->get(label);
+    entry.min_size = size;
+    impl_->apply_size_hints(entry);
   });
 }
 
@@ -694,7 +713,12 @@ void GtkShell::set_always_on_top(const std::string& label, bool on) {
   run_on_ui([&] { gtk_window_set_keep_above(impl_->gtk_window(label), on); });
 }
 void GtkShell::set_resizable(const std::string& label, bool on) {
-  run_on_ui([&] { gtk_window_set_resizable(impl_->gtk_window(label), on); });
+  run_on_ui([&] {
+    auto& entry = impl_->get(label);
+    if (entry.fixed == !on) return;
+    entry.fixed = !on;
+    impl_->apply_size_hints(entry);
+  });
 }
 void GtkShell::start_dragging(const std::string& label) {
   run_on_ui([&] {

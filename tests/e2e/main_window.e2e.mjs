@@ -1,0 +1,123 @@
+// End-to-end: the main window's modes and global hotkeys in the real app under Xvfb.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { runCases, startApp, startDisplay } from './harness.mjs';
+
+const [binary] = process.argv.slice(2);
+if (!binary) {
+  console.error('usage: main_window.e2e.mjs <path to vantorel>');
+  process.exit(2);
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const screen = await startDisplay();
+const press = (keys) => {
+  const r = spawnSync('xdotool', ['key', '--clearmodifiers', keys], { env: { ...process.env, DISPLAY: screen.display } });
+  assert.equal(r.status, 0, String(r.stderr));
+};
+
+let app;
+try {
+  app = await startApp(binary, screen.display);
+  await app.open('app://localhost/index.html');
+
+  const view = async (wanted) => {
+    const r = await app.run(async (want) => {
+      for (let i = 0; i < 100 && document.documentElement.dataset.view !== want; i++) await new Promise((res) => setTimeout(res, 50));
+      // Give the mode switch time to finish rearranging the window behind its veil.
+      await new Promise((res) => setTimeout(res, 400));
+      const pill = document.querySelector('[data-testid="launcher-pill"]')?.getBoundingClientRect();
+      return {
+        view: document.documentElement.dataset.view,
+        window: [window.innerWidth, window.innerHeight],
+        // Rounded: the pill may still be ending its slide-in.
+        pill: pill ? [pill.width, pill.height, Math.round(window.innerHeight - pill.bottom)] : null,
+      };
+    }, wanted);
+    assert.ok(r.ok, JSON.stringify(r));
+    return r.ok;
+  };
+
+  const click = (label) => app.run((l) => document.querySelector(`[aria-label="${l}"]`).click(), label);
+  const seamCalls = () => app.run(() => window.__seam ?? []);
+  const watchSeam = () =>
+    app.run(() => {
+      if (!window.__seam) window.addEventListener('capture-flow-seam', (e) => window.__seam.push(e.detail.action));
+      window.__seam = [];
+    });
+  const shortcutsRegistered = async (accelerator) => {
+    for (let i = 0; i < 60; i++) {
+      const r = await app.run(
+        (a) => window.__VANTOREL__.invoke('plugin:global-shortcut|is_registered', JSON.stringify({ shortcut: a }), { 'Content-Type': 'application/json' }),
+        accelerator,
+      );
+      if (r.ok === true) return true;
+      await sleep(50);
+    }
+    return false;
+  };
+
+  const ok = await runCases([
+    [
+      'the launcher window is 630 × 122 with the 574 × 74 pill 8 px above its bottom edge',
+      async () => {
+        assert.deepEqual(await view('compact'), { view: 'compact', window: [630, 122], pill: [574, 74, 8] });
+      },
+    ],
+    [
+      'the Whiteboard button fills the screen with the whiteboard, and Back returns to the launcher size',
+      async () => {
+        await click('Whiteboard');
+        const board = await view('whiteboard');
+        assert.equal(board.view, 'whiteboard');
+        assert.ok(board.window[0] > 1000 && board.window[1] > 700, JSON.stringify(board));
+        await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Back').click());
+        assert.deepEqual(await view('compact'), { view: 'compact', window: [630, 122], pill: [574, 74, 8] });
+      },
+    ],
+    [
+      'a real Ctrl+Shift+F press reaches the full-screen capture of the capture flow',
+      async () => {
+        assert.ok(await shortcutsRegistered('Ctrl+Shift+F'), 'Ctrl+Shift+F was never registered');
+        await watchSeam();
+        press('ctrl+shift+f');
+        for (let i = 0; i < 40 && (await seamCalls()).ok.length === 0; i++) await sleep(50);
+        assert.deepEqual((await seamCalls()).ok, ['captureScreen']);
+      },
+    ],
+    [
+      'Ctrl+Shift+W toggles the whiteboard and back',
+      async () => {
+        press('ctrl+shift+w');
+        assert.equal((await view('whiteboard')).view, 'whiteboard');
+        press('ctrl+shift+w');
+        assert.equal((await view('compact')).view, 'compact');
+      },
+    ],
+    [
+      'hotkeys are off while Settings is open, and back when a mode change takes the dialog away',
+      async () => {
+        press('ctrl+shift+w');
+        await view('whiteboard');
+        await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Settings').click());
+        for (let i = 0; i < 40 && (await shortcutsRegistered('Ctrl+Shift+F')); i++) await sleep(50);
+        assert.equal(await app.run(() => !!document.querySelector('[role="dialog"]')).then((r) => r.ok), true);
+        await watchSeam();
+        press('ctrl+shift+f');
+        await sleep(300);
+        assert.deepEqual((await seamCalls()).ok, []);
+        // The tray or a second launch can change the mode while the dialog is open.
+        await app.run(() => window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'trigger-whiteboard-toggle', payload: {} }), { 'Content-Type': 'application/json' }));
+        assert.equal((await view('compact')).view, 'compact');
+        assert.ok(await shortcutsRegistered('Ctrl+Shift+F'), 'the shortcuts stayed off');
+        press('ctrl+shift+f');
+        for (let i = 0; i < 40 && (await seamCalls()).ok.length === 0; i++) await sleep(50);
+        assert.deepEqual((await seamCalls()).ok, ['captureScreen']);
+      },
+    ],
+  ]);
+  process.exitCode = ok ? 0 : 1;
+} finally {
+  await app?.close();
+  screen.stop();
+}
