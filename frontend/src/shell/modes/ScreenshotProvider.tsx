@@ -10,7 +10,7 @@ import { clipboard } from '../plugins';
 import { createStandInCaptureFlow, type CaptureFlowActions } from './captureFlow';
 import { createFlowStore, type FlowState, type FlowStore } from './flowState';
 import { setupShellListeners } from './listeners';
-import { createCaptureRouting, type FinishCaptureInput, type RoutingDeps } from './routing';
+import { captureId, createCaptureRouting, type FinishCaptureInput, type RoutingDeps } from './routing';
 import { createModeSwitches, type ModeSwitches } from './switches';
 import { shellWindow, type WindowPort } from './windowPort';
 
@@ -148,7 +148,7 @@ export function ScreenshotProvider({ children, actions: givenActions, window: wi
         flow.set({
           screenshot: current
             ? { ...current, dataUrl, originalDataUrl: dataUrl, width, height }
-            : { dataUrl, originalDataUrl: dataUrl, width, height, timestamp: now, captureId: `capture-${now}-${Math.random().toString(36).slice(2, 11)}` },
+            : { dataUrl, originalDataUrl: dataUrl, width, height, timestamp: now, captureId: captureId(now, Math.random()) },
           watermarkApplied: false,
         });
       },
