@@ -61,6 +61,8 @@ export function HotkeyProvider({ children, storage, registrar: given }: HotkeyPr
     [registrar],
   );
   const reregisterShortcuts = useCallback(() => registrar.registerTable(current ?? loadHotkeys(null)), [registrar, current]);
+  const openSettings = useCallback(() => setSettingsOpen(true), []);
+  const closeSettings = useCallback(() => setSettingsOpen(false), []);
   const value = useMemo<HotkeyContextValue>(
     () => ({
       hotkeys: current ?? loadHotkeys(null),
@@ -68,10 +70,10 @@ export function HotkeyProvider({ children, storage, registrar: given }: HotkeyPr
       unregisterAllShortcuts: registrar.unregisterAll,
       reregisterShortcuts,
       isSettingsOpen,
-      openSettings: () => setSettingsOpen(true),
-      closeSettings: () => setSettingsOpen(false),
+      openSettings,
+      closeSettings,
     }),
-    [current, applyHotkeys, registrar, reregisterShortcuts, isSettingsOpen],
+    [current, applyHotkeys, registrar, reregisterShortcuts, isSettingsOpen, openSettings, closeSettings],
   );
   return <HotkeyContext.Provider value={value}>{children}</HotkeyContext.Provider>;
 }

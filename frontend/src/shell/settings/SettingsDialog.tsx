@@ -30,8 +30,9 @@ function OpenSettingsDialog() {
   const [state, setState] = useState<EditorState>(() => openEditor(hotkeys));
   const [hover, setHover] = useState<string | null>(null);
   const finished = useRef(false);
-  const reregister = useRef(reregisterShortcuts);
-  reregister.current = reregisterShortcuts;
+  // The latest functions, so the mount effect below runs once per opening whatever re-renders.
+  const api = useRef({ unregisterAllShortcuts, reregisterShortcuts, closeSettings });
+  api.current = { unregisterAllShortcuts, reregisterShortcuts, closeSettings };
 
   const pendingCancel = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => {
@@ -41,18 +42,18 @@ function OpenSettingsDialog() {
       clearTimeout(pendingCancel.current);
       pendingCancel.current = null;
     } else {
-      void unregisterAllShortcuts();
+      void api.current.unregisterAllShortcuts();
     }
     return () => {
       // Unmounted while still open (a mode change took the view away): that is Cancel.
       if (finished.current) return;
       pendingCancel.current = setTimeout(() => {
         pendingCancel.current = null;
-        void reregister.current();
-        closeSettings();
+        void api.current.reregisterShortcuts();
+        api.current.closeSettings();
       }, 0);
     };
-  }, [unregisterAllShortcuts, closeSettings]);
+  }, []);
 
   const cancel = useCallback(() => {
     finished.current = true;
