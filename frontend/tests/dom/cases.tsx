@@ -4,7 +4,9 @@ import { createRoot, type Root } from 'react-dom/client';
 import { DEFAULT_HOTKEYS, HOTKEY_STORAGE_KEY, HotkeyProvider, useHotkeys, type HotkeyEntry, type ShortcutRegistrar } from '../../src/shell/hotkeys';
 import { AppOptionsProvider, createAppOptionsHolder, type AppOptionsHolder } from '../../src/shell/options';
 import { SettingsDialog } from '../../src/shell/settings';
-import { ErrorBoundary } from '../../src/shell/root';
+import { App, AppProviders, ErrorBoundary } from '../../src/shell/root';
+import { createFakeShell } from '../../src/shell/fake-shell';
+import { setShellTransport } from '../../src/shell/transport';
 import { isDragPress } from '../../src/shell/windowDrag';
 
 // The bundle is React's production build, which has no `act`: let the scheduled work run instead.
@@ -207,6 +209,49 @@ test('window drags start in drag areas but never on their controls', async () =>
   const at = (id: string, button = 0) => isDragPress(document.getElementById(id), button);
   expectEqual([at('pill'), at('gap'), at('b'), at('icon'), at('out'), at('canvas'), at('gap', 2)], [true, true, false, false, false, false, false], 'drag table');
   host.innerHTML = '';
+});
+
+const PIXEL = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+
+test('the whole root under a fake shell: launch action after listeners, whiteboard toggle, selection over the editor', async () => {
+  const shell = createFakeShell('main');
+  const calls: string[] = [];
+  const ok = (name: string) => shell.handle(name, () => void calls.push(name));
+  ['reset_capture_state', 'reset_window_state', 'maximize_to_work_area', 'plugin:global-shortcut|unregister_all', 'plugin:global-shortcut|unregister', 'plugin:global-shortcut|register', 'is_autostart_enabled', 'frontend_log_info'].forEach(ok);
+  for (const op of ['show', 'hide', 'set_focus', 'unmaximize', 'set_size', 'set_min_size', 'center', 'set_resizable', 'set_decorations', 'set_always_on_top']) ok(`plugin:window|${op}`);
+  // The pending launch action: the back end raises its trigger the moment it is asked.
+  shell.handle('dispatch_pending_taskbar_action', () => {
+    calls.push('dispatch_pending_taskbar_action');
+    shell.deliver('trigger-whiteboard-toggle', {});
+  });
+  setShellTransport(shell);
+  try {
+    await mount(
+      <AppProviders>
+        <App />
+      </AppProviders>,
+    );
+    await settle();
+    await act(async () => new Promise((r) => setTimeout(r, 400)));
+    expectEqual(calls.filter((c) => c === 'dispatch_pending_taskbar_action').length, 1, 'asked once');
+    expectEqual(document.documentElement.dataset.view, 'whiteboard', 'the launch action was heard');
+    await act(async () => shell.deliver('trigger-whiteboard-toggle', {}));
+    await act(async () => new Promise((r) => setTimeout(r, 300)));
+    expectEqual(document.documentElement.dataset.view, 'compact', 'back on the launcher');
+    expectEqual(!!document.querySelector('[data-testid="launcher-pill"]'), true, 'the pill shows');
+    await act(async () => shell.deliver('start-region-selection', { data: 'iVBORw0KGgo=', width: 4, height: 4 }));
+    expectEqual(document.documentElement.dataset.view, 'selection-overlay', 'selecting');
+    expectEqual([!!document.querySelector('[data-testid="selection-overlay"]'), !!document.querySelector('[data-testid="launcher-pill"]')], [true, false], 'from the launcher only the overlay');
+    await act(async () => shell.deliver('region-capture-complete', { data: PIXEL, width: 1, height: 1 }));
+    await act(async () => new Promise((r) => setTimeout(r, 1200)));
+    expectEqual(document.documentElement.dataset.view, 'editor', 'the capture opened the editor');
+    await act(async () => shell.deliver('start-region-selection', { data: PIXEL, width: 1, height: 1 }));
+    await act(async () => new Promise((r) => setTimeout(r, 100)));
+    expectEqual([!!document.querySelector('[data-testid="selection-overlay"]'), !!document.querySelector('main img')], [true, true], 'from the editor the editor stays under the overlay');
+    await unmount();
+  } finally {
+    setShellTransport(null);
+  }
 });
 
 (window as unknown as { runDomCases: () => Promise<CaseResult[]> }).runDomCases = async () => {

@@ -25,7 +25,9 @@ export function setupShellListeners(
     ['reset_capture_state', 'Failed to reset capture state:'],
     ['reset_window_state', 'Failed to reset window state:'],
   ] as const) {
-    invoke(command).catch((error: unknown) => console.error(label, error));
+    Promise.resolve()
+      .then(() => invoke(command))
+      .catch((error: unknown) => console.error(label, error));
   }
 
   const done = (async () => {
