@@ -91,7 +91,10 @@ try {
       async () => {
         // The region capture above opened the editor on a red image; back to the launcher's pill.
         await invoke('plugin:event|emit', { event: 'delete-screenshot-editor', payload: {} });
-        await new Promise((res) => setTimeout(res, 600));
+        await app.run(async () => {
+          for (let i = 0; i < 100 && document.documentElement.dataset.view !== 'compact'; i++) await new Promise((res) => setTimeout(res, 50));
+          await new Promise((res) => setTimeout(res, 500));
+        });
         assert.deepEqual(await invoke('plugin:window|show', {}), { ok: null });
         const pos = (await invoke('plugin:window|outer_position', {})).ok;
         const size = (await invoke('plugin:window|inner_size', {})).ok;

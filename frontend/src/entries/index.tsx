@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { currentWindow, isInShell, loadFonts } from '../shell';
+import { loadFonts } from '../shell';
 import { whenIdle } from '../shell/preload';
 import { App, AppProviders, ErrorBoundary } from '../shell/root';
 import { installWindowDragging } from '../shell/windowDrag';
@@ -17,7 +17,6 @@ createRoot(root).render(
   </StrictMode>,
 );
 installWindowDragging();
-if (isInShell()) void currentWindow.show().catch((e: unknown) => console.error('Showing the window failed:', e));
 whenIdle(() => void loadFonts().catch(() => undefined), {
   requestIdleCallback: globalThis.requestIdleCallback?.bind(globalThis),
   setTimeout: (task) => setTimeout(task, 50),

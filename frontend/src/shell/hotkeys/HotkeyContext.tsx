@@ -4,6 +4,7 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useState, t
 import { emit } from '../api';
 import { isInShell } from '../transport';
 import { globalShortcut } from '../plugins';
+import { idle } from '../preload';
 import { createShortcutRegistrar, type ShortcutPort, type ShortcutRegistrar } from './registrar';
 import { loadHotkeys, pageStorage, saveHotkeys, type HotkeyEntry, type KeyValueStorage } from './table';
 
@@ -45,7 +46,8 @@ export function HotkeyProvider({ children, storage, registrar: given }: HotkeyPr
   useEffect(() => {
     const table = loadHotkeys(store);
     setHotkeys(table);
-    void registrar.registerTable(table);
+    // Start-up registration waits for an idle moment: the launcher's first paint comes first.
+    void registrar.registerTable(table, idle());
   }, [store, registrar]);
 
   useEffect(() => {

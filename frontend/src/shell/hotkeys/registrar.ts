@@ -11,8 +11,11 @@ export interface ShortcutPort {
 }
 
 export interface ShortcutRegistrar {
-  /** Unregister all, then every row with a shortcut; later rows win a shared accelerator. */
-  registerTable(table: readonly HotkeyEntry[]): Promise<void>;
+  /**
+   * Unregister all, then every row with a shortcut; later rows win a shared accelerator. The
+   * pass takes its place in the queue at once but may wait for `after` before it starts.
+   */
+  registerTable(table: readonly HotkeyEntry[], after?: Promise<void>): Promise<void>;
   unregisterAll(): Promise<void>;
 }
 
@@ -47,8 +50,9 @@ export function createShortcutRegistrar(getPort: () => ShortcutPort | null): Sho
   };
 
   return {
-    registerTable: (table) =>
+    registerTable: (table, after) =>
       enqueue(async () => {
+        await after;
         const { port } = portOrNull();
         if (!port) return;
         await unregisterAllNow(port);

@@ -217,6 +217,7 @@ describe('listener setup and the pending launch action', () => {
       },
     );
     await setup.done;
+    await new Promise((r) => setTimeout(r, 0));
     expect(error).toHaveBeenCalledWith('Failed to setup listeners:', 'listen refused');
     expect(error).toHaveBeenCalledWith('Failed to reset capture state:', 'Command not found');
     expect(error).toHaveBeenCalledWith('Failed to reset window state:', 'Command not found');

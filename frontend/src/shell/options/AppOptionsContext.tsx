@@ -4,6 +4,7 @@ import { createContext, useContext, useEffect, useMemo, useState, useSyncExterna
 import { invoke } from '../api';
 import { isInShell } from '../transport';
 import { pageStorage, type KeyValueStorage } from '../hotkeys';
+import { idle } from '../preload';
 import { DEFAULT_APP_OPTIONS, type AppOptions } from './appOptions';
 import { createAppOptionsHolder, type AppOptionsHolder, type AutostartPort } from './holder';
 
@@ -30,7 +31,7 @@ export function AppOptionsProvider({ children, holder: given, storage }: AppOpti
   const [holder] = useState(
     () => given ?? createAppOptionsHolder(storage === undefined ? pageStorage() : storage, isInShell() ? shellAutostart : null),
   );
-  useEffect(() => void holder.syncAutostart(), [holder]);
+  useEffect(() => void idle().then(() => holder.syncAutostart()), [holder]);
   return <HolderContext.Provider value={holder}>{children}</HolderContext.Provider>;
 }
 

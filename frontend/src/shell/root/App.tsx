@@ -3,11 +3,13 @@ import { lazy, Suspense, useEffect, useRef } from 'react';
 import { defaultShapeStyle, defaultTextDefaults } from '../../engine/model';
 import { useItemStore } from '../../engine/store';
 import { useEditorPanelRules } from '../../engine/tools';
+import { currentWindow } from '../api';
 import { loadFonts } from '../fonts';
 import { CompactMode } from '../launcher';
 import { frontendLogger } from '../log';
 import { useScreenshot, viewState, type ViewState } from '../modes';
 import { whenIdle } from '../preload';
+import { isInShell } from '../transport';
 import { cancelRegionSelection, RecorderToolbarSeam, ScrollingCaptureSeam, SelectionOverlaySeam } from './seams';
 import { REGION_PICK_EVENTS, usePendingRegionPicks } from './usePendingRegionPicks';
 import { CapturingBlank, LoadingScreen, RecorderToolbarHost } from './views/screens';
@@ -22,11 +24,15 @@ function useViewEffects(view: ViewState) {
   const previous = useRef<string>('init');
   useEffect(() => {
     if (previous.current === view) return;
+    // The window is created hidden and appears with its first view drawn: after the launcher's
+    // own effect has given it the launcher's size, so it never shows at another size first.
+    if (previous.current === 'init' && isInShell()) void currentWindow.show().catch((e: unknown) => console.error('Showing the window failed:', e));
     frontendLogger.logStateTransition(previous.current, view);
     previous.current = view;
     // Marks the page as drawn, for whoever waits on it (tests, the start-up benchmark).
     document.documentElement.dataset.view = view;
     document.documentElement.dataset.rendered = 'true';
+    performance.mark(`view:${view}`);
     if (view === 'compact') {
       const host = { requestIdleCallback: globalThis.requestIdleCallback?.bind(globalThis), setTimeout: (task: () => void, ms: number) => setTimeout(task, ms) };
       whenIdle(() => void loadWhiteboardView().catch(() => undefined), host);
