@@ -214,7 +214,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
         deps.log('capture', 'region-capture-cancelled');
         keptAnnotationItems = null;
         flow.set({ isSelecting: false, selectionData: null, captureRunning: false, isCapturing: false, isPreCapture: false });
-        if (flow.get().isScreenAnnotationOpen) await deps.invoke('show_annotation_sidebar', { x: 0, y: 0, width: 0, height: 0 }).catch(() => undefined);
+        if (flow.get().isScreenAnnotationOpen) await deps.invoke('show_annotation_sidebar', { regionX: 0, regionY: 0, regionW: 0, regionH: 0 }).catch(() => undefined);
         if (flow.get().appMode === 'compact') await modes.switchToCompactMode().catch(() => undefined);
       },
     ],
