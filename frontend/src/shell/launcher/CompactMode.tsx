@@ -11,6 +11,7 @@ import { Tooltip } from '../Tooltip';
 import { isInShell } from '../transport';
 import * as Icons from './icons';
 import { openProjectFile } from './openProjectFile';
+import { applyPickedColour } from './pickedColour';
 import { pickProjectFile, projectDecoders, usePasswordPrompt } from './projectSource';
 
 const SLIDE_IN = '@keyframes vantorel-pill-in{from{opacity:0;transform:translateY(20px)}to{opacity:1;transform:none}}';
@@ -75,13 +76,7 @@ export function CompactMode() {
   const pickColor = () =>
     flow.startEyedropper(async (color) => {
       await clipboard.writeText(color).catch((error: unknown) => frontendLogger.error(`Failed to copy to clipboard: ${String(error)}`));
-      const solid = { color, type: 'solid' as const };
-      editor.updateDefaults({ fill: solid, border: { fill: solid, width: 2, type: 'solid', roundness: 8 } });
-      editor.updatePenDefaults({ color });
-      editor.updateHighlighterDefaults({ color });
-      editor.updateLineDefaults({ color });
-      editor.updateArrowDefaults({ color });
-      editor.updateTextDefaults({ color });
+      applyPickedColour(editor, color);
     });
 
   const openProject = () =>

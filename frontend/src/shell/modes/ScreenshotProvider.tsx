@@ -77,7 +77,7 @@ export function ScreenshotProvider({ children, actions: givenActions, window: wi
 
   const [core] = useState(() => {
     const flow = createFlowStore();
-    const actions = givenActions ?? createStandInCaptureFlow();
+    const actions = givenActions ?? createStandInCaptureFlow(flow);
     const log = (scope: string, message: string, data?: unknown) => frontendLogger.scoped(scope, 'info', message, data);
     const modes = createModeSwitches({ flow, window: win, stores: { editor: editorStore, whiteboard: whiteboardStore }, wait, nextFrame, loadFonts: () => void loadFonts(), log });
     const deps: RoutingDeps = {

@@ -2,7 +2,9 @@
 // recorders, screen annotation and video annotator are built in their own feature folders; until
 // one is wired in, its action is a stand-in that says so in the log and raises the window event
 // CAPTURE_FLOW_SEAM_EVENT, so the route that reached it can still be followed and tested.
+import { invoke } from '../api';
 import { frontendLogger } from '../log';
+import type { FlowStore } from './flowState';
 
 export const CAPTURE_FLOW_SEAM_EVENT = 'capture-flow-seam';
 
@@ -23,7 +25,7 @@ export interface CaptureFlowActions {
   startEyedropper(onColor: (color: string) => void): Promise<void>;
 }
 
-type ActionName = Exclude<keyof CaptureFlowActions, 'applyAutoWatermark'>;
+type ActionName = Exclude<keyof CaptureFlowActions, 'applyAutoWatermark' | 'startEyedropper'>;
 
 function standIn(name: ActionName) {
   return async (...args: unknown[]) => {
@@ -33,7 +35,21 @@ function standIn(name: ActionName) {
   };
 }
 
-export function createStandInCaptureFlow(): CaptureFlowActions {
+/** The colour pick needs nothing of the capture feature but its command, so it is the real one. */
+export function createEyedropper(flow: FlowStore, pick: () => Promise<string | null> = () => invoke<string | null>('pick_screen_color')) {
+  return async (onColor: (color: string) => void): Promise<void> => {
+    const { captureRunning, isCapturing, isSelecting, isScrollCapturing } = flow.get();
+    if (captureRunning || isCapturing || isSelecting || isScrollCapturing) return;
+    try {
+      const color = await pick();
+      if (typeof color === 'string') onColor(color);
+    } catch (error) {
+      console.error('Eyedropper failed:', error);
+    }
+  };
+}
+
+export function createStandInCaptureFlow(flow: FlowStore): CaptureFlowActions {
   return {
     captureScreen: standIn('captureScreen'),
     captureEveryMonitor: standIn('captureEveryMonitor'),
@@ -45,7 +61,7 @@ export function createStandInCaptureFlow(): CaptureFlowActions {
     startScreenAnnotation: standIn('startScreenAnnotation'),
     stopScreenAnnotation: standIn('stopScreenAnnotation'),
     openVideoAnnotation: standIn('openVideoAnnotation'),
-    startEyedropper: standIn('startEyedropper'),
+    startEyedropper: createEyedropper(flow),
     // WATERMARK SEAM: the watermark feature applies the editor's settings here.
     applyAutoWatermark: async (dataUrl) => dataUrl,
   };
