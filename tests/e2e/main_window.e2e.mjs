@@ -115,6 +115,18 @@ try {
         assert.deepEqual((await seamCalls()).ok, ['captureScreen']);
       },
     ],
+    [
+      'a launch action given to the first start is carried out once the page listens',
+      async () => {
+        await app.close();
+        app = await startApp(binary, screen.display, {}, null, ['--action=capture_rect']);
+        await app.open('app://localhost/index.html');
+        // trigger-rectangle-capture starts a real region selection: the frozen screen covers the window.
+        assert.equal((await view('selection-overlay')).view, 'selection-overlay');
+        const size = await app.run(() => [window.innerWidth, window.innerHeight]);
+        assert.deepEqual(size.ok, [1920, 1080]);
+      },
+    ],
   ]);
   process.exitCode = ok ? 0 : 1;
 } finally {
