@@ -254,6 +254,34 @@ test('the whole root under a fake shell: launch action after listeners, whiteboa
   }
 });
 
+test('pending GIF and video picks: shown first, cleared by their own cancel and by one from elsewhere', async () => {
+  const shell = createFakeShell('main');
+  setShellTransport(shell);
+  const cancelled: string[] = [];
+  const note = (e: Event) => cancelled.push(e.type);
+  window.addEventListener('gif-region-cancelled', note);
+  try {
+    await mount(
+      <AppProviders>
+        <App />
+      </AppProviders>,
+    );
+    await settle();
+    await act(async () => void window.dispatchEvent(new CustomEvent('start-gif-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } })));
+    expectEqual(document.documentElement.dataset.view, 'gif-selection', 'gif pick shown');
+    await key({ key: 'Escape', code: 'Escape' });
+    expectEqual([document.documentElement.dataset.view, cancelled], ['compact', ['gif-region-cancelled']], 'own cancel');
+    await act(async () => void window.dispatchEvent(new CustomEvent('start-video-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } })));
+    expectEqual(document.documentElement.dataset.view, 'video-selection', 'video pick shown');
+    await act(async () => void window.dispatchEvent(new CustomEvent('video-region-cancelled')));
+    expectEqual(document.documentElement.dataset.view, 'compact', 'cancelled elsewhere');
+    await unmount();
+  } finally {
+    window.removeEventListener('gif-region-cancelled', note);
+    setShellTransport(null);
+  }
+});
+
 (window as unknown as { runDomCases: () => Promise<CaseResult[]> }).runDomCases = async () => {
   const results: CaseResult[] = [];
   for (const [name, run] of cases) {

@@ -11,7 +11,7 @@ import { useScreenshot, viewState, type ViewState } from '../modes';
 import { whenIdle } from '../preload';
 import { isInShell } from '../transport';
 import { cancelRegionSelection, RecorderToolbarSeam, ScrollingCaptureSeam, SelectionOverlaySeam } from './seams';
-import { REGION_PICK_EVENTS, usePendingRegionPicks } from './usePendingRegionPicks';
+import { REGION_PICK_EVENTS, regionConfirmedDetail, usePendingRegionPicks, type PickedRegion } from './usePendingRegionPicks';
 import { CapturingBlank, LoadingScreen, RecorderToolbarHost } from './views/screens';
 
 const loadEditorView = () => import('./views/EditorView');
@@ -74,11 +74,17 @@ export function App() {
     window.dispatchEvent(new CustomEvent(REGION_PICK_EVENTS[kind].cancelled));
   };
 
+  // The recorder toolbar of the pick view confirms; the flow answers by starting the recording.
+  const confirmPick = (kind: 'video' | 'gif') => (region: PickedRegion, settings?: unknown) => {
+    const image = kind === 'video' ? picks.video : picks.gif;
+    if (image) window.dispatchEvent(new CustomEvent(REGION_PICK_EVENTS[kind].confirmed, { detail: regionConfirmedDetail(region, image, settings) }));
+  };
+
   switch (view) {
     case 'video-selection':
-      return <SelectionOverlaySeam image={picks.video!} onCancel={cancelPick('video')} />;
+      return <SelectionOverlaySeam image={picks.video!} onCancel={cancelPick('video')} onConfirm={confirmPick('video')} />;
     case 'gif-selection':
-      return <SelectionOverlaySeam image={picks.gif!} onCancel={cancelPick('gif')} />;
+      return <SelectionOverlaySeam image={picks.gif!} onCancel={cancelPick('gif')} onConfirm={confirmPick('gif')} />;
     case 'gif-recording':
       return (
         <RecorderToolbarHost>

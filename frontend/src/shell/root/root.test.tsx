@@ -5,6 +5,7 @@ import { useScreenshot } from '../modes';
 import { App } from './App';
 import { AppProviders } from './AppProviders';
 import { ErrorPanel } from './ErrorBoundary';
+import { regionConfirmedDetail } from './usePendingRegionPicks';
 
 describe('the main window root', () => {
   it('mounts every provider and starts on the launcher with its eleven buttons in order', () => {
@@ -48,5 +49,11 @@ describe('the main window root', () => {
     expect(html).toContain('<pre style="white-space:pre-wrap">boom</pre>');
     expect(html).toContain('at Thing (thing.tsx:1:1)');
     expect(html).toContain('z-index:999999');
+  });
+
+  it('a confirmed pick carries the frozen image size for scaling to the screen', () => {
+    const image = { data: 'AA==', width: 3840, height: 2160 };
+    expect(regionConfirmedDetail({ x: 10, y: 20, width: 300, height: 200 }, image)).toEqual({ x: 10, y: 20, width: 300, height: 200, captureWidth: 3840, captureHeight: 2160 });
+    expect(regionConfirmedDetail({ x: 0, y: 0, width: 1, height: 1 }, image, { fps: 30 })).toMatchObject({ settings: { fps: 30 }, captureWidth: 3840 });
   });
 });

@@ -21,10 +21,18 @@ function useEscape(onEscape: () => void) {
 }
 
 /**
- * SELECTION OVERLAY SEAM: `SelectionOverlay` / `QuickCaptureOverlay` of the capture feature.
- * Shows the frozen screen; Escape cancels the selection.
+ * SELECTION OVERLAY SEAM: `SelectionOverlay` / `QuickCaptureOverlay` of the capture feature, and
+ * for region picks the recorder toolbar that confirms them (`onConfirm`). Shows the frozen screen;
+ * Escape cancels the selection.
  */
-export function SelectionOverlaySeam({ image, onCancel }: { image: { data: string; width: number; height: number }; onCancel(): void }) {
+export function SelectionOverlaySeam({
+  image,
+  onCancel,
+}: {
+  image: { data: string; width: number; height: number };
+  onCancel(): void;
+  onConfirm?(region: { x: number; y: number; width: number; height: number }, settings?: unknown): void;
+}) {
   useEscape(onCancel);
   return (
     <div data-testid="selection-overlay" style={{ position: 'fixed', inset: 0, zIndex: 10000, cursor: 'crosshair' }}>

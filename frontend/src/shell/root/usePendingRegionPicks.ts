@@ -32,3 +32,15 @@ export function usePendingRegionPicks(isGifRecording: boolean, isVideoRecording:
 
   return { video, gif, clearVideo: () => setVideo(null), clearGif: () => setGif(null) };
 }
+
+export interface PickedRegion {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** What a confirmed pick tells the capture flow: the region in frozen-image pixels and that image's size. */
+export function regionConfirmedDetail(region: PickedRegion, image: CaptureImage, settings?: unknown) {
+  return { ...region, ...(settings === undefined ? {} : { settings }), captureWidth: image.width, captureHeight: image.height };
+}
