@@ -1,4 +1,6 @@
 import { Component, type ErrorInfo, type ReactNode } from 'react';
+import { currentWindow } from '../api';
+import { isInShell } from '../transport';
 
 interface State {
   error: Error | null;
@@ -14,6 +16,8 @@ export class ErrorBoundary extends Component<{ children?: ReactNode }, State> {
 
   override componentDidCatch(error: Error, info: ErrorInfo): void {
     console.error('ErrorBoundary caught an error', error, info.componentStack);
+    // The window waits for its first view before it shows; a page that failed must show anyway.
+    if (isInShell()) void currentWindow.show().catch(() => undefined);
   }
 
   override render(): ReactNode {
