@@ -108,7 +108,8 @@ try {
   ]);
   first.kill();
   await sleep(300);
-  rmSync(home, { recursive: true, force: true });
+  // Its web process may still be writing its shader cache for a moment.
+  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   process.exitCode = ok && ok2 ? 0 : 1;
 } finally {
   await app?.close();

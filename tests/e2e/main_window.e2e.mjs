@@ -26,12 +26,13 @@ try {
       for (let i = 0; i < 100 && document.documentElement.dataset.view !== want; i++) await new Promise((res) => setTimeout(res, 50));
       // Give the mode switch time to finish rearranging the window behind its veil.
       await new Promise((res) => setTimeout(res, 400));
-      const pill = document.querySelector('[data-testid="launcher-pill"]')?.getBoundingClientRect();
+      // Layout boxes, not drawn ones: the pill may still be sliding in.
+      const el = document.querySelector('[data-testid="launcher-pill"]');
+      const pill = el ? { width: el.offsetWidth, height: el.offsetHeight, bottom: el.offsetTop + el.offsetHeight } : null;
       return {
         view: document.documentElement.dataset.view,
         window: [window.innerWidth, window.innerHeight],
-        // Rounded: the pill may still be ending its slide-in.
-        pill: pill ? [pill.width, pill.height, Math.round(window.innerHeight - pill.bottom)] : null,
+        pill: pill ? [pill.width, pill.height, window.innerHeight - pill.bottom] : null,
       };
     }, wanted);
     assert.ok(r.ok, JSON.stringify(r));
