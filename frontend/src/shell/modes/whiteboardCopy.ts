@@ -1,7 +1,7 @@
 // Putting the editor's capture and its items on the whiteboard, scaled down to fit a
 // 1200 × 900 area centred on the whiteboard's origin.
 import type { ArrowStroke, EffectRegion, HighlighterStroke, LineStroke, PenStroke, ShapeItem, StrokePoint, TextItem, WhiteboardImage } from '../../engine/model';
-import type { ItemStore } from '../../engine/store';
+import { ITEM_LIST_KEYS_WHITEBOARD, type ItemStore } from '../../engine/store';
 
 export const WHITEBOARD_COPY_MAX_WIDTH = 1200;
 export const WHITEBOARD_COPY_MAX_HEIGHT = 900;
@@ -19,21 +19,11 @@ export interface EditorItemsCopy {
 
 type Lists = { [K in keyof EditorItemsCopy]: readonly EditorItemsCopy[K][number][] };
 
-const COPIED_LISTS: readonly (keyof EditorItemsCopy)[] = [
-  'shapes',
-  'penStrokes',
-  'highlighterStrokes',
-  'lineStrokes',
-  'arrowStrokes',
-  'textItems',
-  'whiteboardImages',
-  'effectRegions',
-];
-
 /** A deep copy of the eight lists, or null when the editor holds no item. */
 export function copyEditorItems(lists: Lists): EditorItemsCopy | null {
-  if (COPIED_LISTS.every((k) => lists[k].length === 0)) return null;
-  return structuredClone(Object.fromEntries(COPIED_LISTS.map((k) => [k, lists[k]]))) as unknown as EditorItemsCopy;
+  // The eight lists a whiteboard holds: everything but the editor's screenshot images.
+  if (ITEM_LIST_KEYS_WHITEBOARD.every((k) => lists[k].length === 0)) return null;
+  return structuredClone(Object.fromEntries(ITEM_LIST_KEYS_WHITEBOARD.map((k) => [k, lists[k]]))) as unknown as EditorItemsCopy;
 }
 
 export const whiteboardCopyScale = (width: number, height: number): number =>
