@@ -102,6 +102,31 @@ export function CompactMode() {
     });
 
   const annotationOpen = flow.isScreenAnnotationOpen;
+  const actions: { label: string; icon: ReactNode; run: () => unknown; active?: boolean }[] = [
+    { label: 'Fullscreen', icon: <Icons.MonitorIcon />, run: flow.captureScreen },
+    { label: 'Rectangle', icon: <Icons.RectangleIcon />, run: flow.captureRectangle },
+    { label: 'Whiteboard', icon: <Icons.WhiteboardIcon />, run: flow.switchToWhiteboardMode },
+    { label: 'Scroll Capture', icon: <Icons.ScrollCaptureIcon />, run: flow.captureScrolling },
+    { label: 'Gif', icon: <Icons.GifIcon />, run: flow.captureGif },
+    { label: 'Screen Recorder', icon: <Icons.VideoIcon />, run: flow.captureVideo },
+    { label: 'Voice Over', icon: <Icons.MicrophoneIcon />, run: flow.captureVoiceover },
+    {
+      label: 'Screen Annotation',
+      active: annotationOpen,
+      run: () => flow.startScreenAnnotation(),
+      icon: (
+        <img
+          src="/button_icons/screen_annotation_button.svg"
+          alt=""
+          width={26}
+          height={26}
+          style={{ position: 'relative', top: 2, filter: annotationOpen ? 'brightness(0) invert(1)' : 'none' }}
+        />
+      ),
+    },
+    { label: 'Color Picker', icon: <Icons.EyedropperIcon />, run: pickColor },
+    { label: 'Upload', icon: <Icons.UploadIcon />, run: openProject },
+  ];
 
   return (
     <div style={{ position: 'fixed', inset: 0, background: 'transparent', userSelect: 'none', pointerEvents: 'none' }}>
@@ -131,42 +156,11 @@ export function CompactMode() {
           justifyContent: 'center',
         }}
       >
-        <PillButton label="Fullscreen" onClick={press('Fullscreen', flow.captureScreen)}>
-          <Icons.MonitorIcon />
-        </PillButton>
-        <PillButton label="Rectangle" onClick={press('Rectangle', flow.captureRectangle)}>
-          <Icons.RectangleIcon />
-        </PillButton>
-        <PillButton label="Whiteboard" onClick={press('Whiteboard', flow.switchToWhiteboardMode)}>
-          <Icons.WhiteboardIcon />
-        </PillButton>
-        <PillButton label="Scroll Capture" onClick={press('Scroll Capture', flow.captureScrolling)}>
-          <Icons.ScrollCaptureIcon />
-        </PillButton>
-        <PillButton label="Gif" onClick={press('Gif', flow.captureGif)}>
-          <Icons.GifIcon />
-        </PillButton>
-        <PillButton label="Screen Recorder" onClick={press('Screen Recorder', flow.captureVideo)}>
-          <Icons.VideoIcon />
-        </PillButton>
-        <PillButton label="Voice Over" onClick={press('Voice Over', flow.captureVoiceover)}>
-          <Icons.MicrophoneIcon />
-        </PillButton>
-        <PillButton label="Screen Annotation" active={annotationOpen} onClick={press('Screen Annotation', () => flow.startScreenAnnotation())}>
-          <img
-            src="/button_icons/screen_annotation_button.svg"
-            alt=""
-            width={26}
-            height={26}
-            style={{ position: 'relative', top: 2, filter: annotationOpen ? 'brightness(0) invert(1)' : 'none' }}
-          />
-        </PillButton>
-        <PillButton label="Color Picker" onClick={press('Color Picker', pickColor)}>
-          <Icons.EyedropperIcon />
-        </PillButton>
-        <PillButton label="Upload" onClick={press('Upload', openProject)}>
-          <Icons.UploadIcon />
-        </PillButton>
+        {actions.map(({ label, icon, run, active }) => (
+          <PillButton key={label} label={label} active={active} onClick={press(label, run)}>
+            {icon}
+          </PillButton>
+        ))}
         <PillButton label="Close" close onClick={press('Close', () => (isInShell() ? currentWindow.hide() : undefined))}>
           <Icons.CloseIcon />
         </PillButton>
