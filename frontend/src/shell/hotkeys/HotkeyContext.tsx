@@ -20,7 +20,8 @@ export interface HotkeyContextValue {
 
 const HotkeyContext = createContext<HotkeyContextValue | null>(null);
 
-const shellPort = (): ShortcutPort | null =>
+/** The shell's global-shortcut plug-in, or null outside the shell. */
+export const shellShortcutPort = (): ShortcutPort | null =>
   isInShell()
     ? {
         register: (accelerator, handler) => globalShortcut.register(accelerator, handler),
@@ -38,7 +39,7 @@ export interface HotkeyProviderProps {
 }
 
 export function HotkeyProvider({ children, storage, registrar: given }: HotkeyProviderProps) {
-  const [registrar] = useState(() => given ?? createShortcutRegistrar(shellPort));
+  const [registrar] = useState(() => given ?? createShortcutRegistrar(shellShortcutPort));
   const [store] = useState(() => (storage === undefined ? pageStorage() : storage));
   const [hotkeys, setHotkeys] = useState<HotkeyEntry[] | null>(null);
   const [isSettingsOpen, setSettingsOpen] = useState(false);

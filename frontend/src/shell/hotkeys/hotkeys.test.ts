@@ -1,4 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createFakeShell } from '../fake-shell';
+import { SHORTCUT_EVENT } from '../plugins/globalShortcut';
+import { setShellTransport } from '../transport';
+import { shellShortcutPort } from './HotkeyContext';
 import { formatShortcut, type KeyPress } from './formatShortcut';
 import { keyCaps } from './ShortcutKeys';
 import { openEditor, recordPress, toggleRecording } from './recorder';
@@ -19,7 +23,10 @@ const memory = (text?: string): KeyValueStorage & { data: Map<string, string> } 
   return { data, getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v) };
 };
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  setShellTransport(null);
+});
 
 describe('formatShortcut', () => {
   it.each([
@@ -149,6 +156,29 @@ describe('registering the table', () => {
     await Promise.all([startup, dialogOpened]);
     expect(calls.at(-1)).toBe('unregister-all');
     expect(handlers.size).toBe(0);
+  });
+});
+
+describe('registering through the shell plug-in', () => {
+  it('sends the plug-in commands and turns a pressed key into the row event for every window', async () => {
+    const shell = createFakeShell('main');
+    for (const c of ['register', 'unregister', 'unregister_all']) shell.handle(`plugin:global-shortcut|${c}`, () => null);
+    setShellTransport(shell);
+    const table = DEFAULT_HOTKEYS.map((h) => ({ ...h, shortcut: h.id === 'lasso' ? h.shortcut : '' }));
+    await createShortcutRegistrar(shellShortcutPort).registerTable(table);
+    expect(shell.calls.map((c) => `${c.command} ${JSON.stringify(c.args ?? {})}`)).toEqual([
+      'plugin:global-shortcut|unregister_all {}',
+      'plugin:global-shortcut|unregister {"shortcut":"Ctrl+Shift+L"}',
+      'plugin:global-shortcut|register {"shortcut":"Ctrl+Shift+L"}',
+    ]);
+    shell.deliver(SHORTCUT_EVENT, { shortcut: 'Ctrl+Shift+L', state: 'Pressed' }, 'main');
+    shell.deliver(SHORTCUT_EVENT, { shortcut: 'Ctrl+Shift+L', state: 'Released' }, 'main');
+    await Promise.resolve();
+    expect(shell.emitted).toEqual([{ event: 'trigger-lasso-capture', payload: {}, target: null }]);
+  });
+
+  it('outside the shell nothing is registered', () => {
+    expect(shellShortcutPort()).toBeNull();
   });
 });
 

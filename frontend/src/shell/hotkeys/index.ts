@@ -4,7 +4,7 @@ export { formatShortcut } from './formatShortcut';
 export type { KeyPress } from './formatShortcut';
 export { createShortcutRegistrar } from './registrar';
 export type { ShortcutPort, ShortcutRegistrar } from './registrar';
-export { HotkeyProvider, useHotkeys } from './HotkeyContext';
+export { HotkeyProvider, useHotkeys, shellShortcutPort } from './HotkeyContext';
 export type { HotkeyContextValue } from './HotkeyContext';
 export { HotkeyEditor } from './HotkeyEditor';
 export { ShortcutKeys, keyCaps } from './ShortcutKeys';
