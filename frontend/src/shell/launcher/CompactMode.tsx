@@ -101,6 +101,7 @@ export function CompactMode() {
       logError: (message) => frontendLogger.error(message),
     });
 
+  const [grabbing, setGrabbing] = useState(false);
   const annotationOpen = flow.isScreenAnnotationOpen;
   const actions: { label: string; icon: ReactNode; run: () => unknown; active?: boolean }[] = [
     { label: 'Fullscreen', icon: <Icons.MonitorIcon />, run: flow.captureScreen },
@@ -134,6 +135,9 @@ export function CompactMode() {
       <div
         data-drag-region
         data-testid="launcher-pill"
+        onPointerDown={() => setGrabbing(true)}
+        onPointerUp={() => setGrabbing(false)}
+        onPointerLeave={() => setGrabbing(false)}
         style={{
           position: 'absolute',
           left: '50%',
@@ -149,7 +153,7 @@ export function CompactMode() {
           border: '2px solid #359E92',
           boxShadow: '0 15px 25px rgba(0, 0, 0, 0.08)',
           borderRadius: 222,
-          cursor: 'grab',
+          cursor: grabbing ? 'grabbing' : 'grab',
           pointerEvents: 'auto',
           animation: 'vantorel-pill-in 0.2s cubic-bezier(0.16, 1, 0.3, 1)',
           alignItems: 'center',
