@@ -92,14 +92,15 @@ std::string origin_of(const std::string& url) {
   return url.substr(0, path_start);
 }
 
-void center_on_primary(GtkWindow* w) {
+// `width` and `height` are the size the window is about to have: right after a resize request
+// GTK still reports the old one until the X server confirms it.
+void center_on_primary(GtkWindow* w, int width, int height) {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
   GdkRectangle area{};
   if (monitor) gdk_monitor_get_workarea(monitor, &area);
-  int width = 0, height = 0;
-  gtk_window_get_size(w, &width, &height);
+  if (width <= 0 || height <= 0) gtk_window_get_size(w, &width, &height);
   gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
 }
 
@@ -114,8 +115,12 @@ struct GtkShell::Impl {
     // 200 px high whatever its page; so "not resizable" is a window pinned by equal minimum and
     // maximum hints at the size last asked for.
     bool fixed = false;
+    // The size last asked for, until the window is configured at it; after that, the size it
+    // has (the user may resize it).
     int width = 0;
     int height = 0;
+    bool resize_pending = false;
+    gint64 resize_asked_us = 0;
     std::optional<LogicalSize> min_size;
   };
 
@@ -348,6 +353,24 @@ struct GtkShell::Impl {
     return handler() ? TRUE : FALSE;
   }
 
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* pair = static_cast<std::pair<Impl*, std::string>*>(data);
+    auto it = pair->first->windows.find(pair->second);
+    if (it == pair->first->windows.end()) return FALSE;
+    Window& w = it->second;
+    // An older configure may still arrive after a request; the asked size ends the wait, and so
+    // does time, in case the window manager gave another size (a maximize, a constraint).
+    constexpr gint64 kResizeSettleUs = 500'000;
+    if (w.resize_pending && g_get_monotonic_time() - w.resize_asked_us < kResizeSettleUs) {
+      if (event->width == w.width && event->height == w.height) w.resize_pending = false;
+    } else {
+      w.resize_pending = false;
+      w.width = event->width;
+      w.height = event->height;
+    }
+    return FALSE;
+  }
+
   static void on_destroy(GtkWidget*, gpointer data) {
     auto* pair = static_cast<std::pair<Impl*, std::string>*>(data);
     pair->first->windows.erase(pair->second);
@@ -436,7 +459,9 @@ struct GtkShell::Impl {
     gtk_window_set_accept_focus(GTK_WINDOW(win), o.focus);
     gtk_window_set_focus_on_map(GTK_WINDOW(win), o.focus);
     gtk_window_set_default_size(GTK_WINDOW(win), static_cast<int>(o.width), static_cast<int>(o.height));
-    if (o.center) gtk_window_set_position(GTK_WINDOW(win), GTK_WIN_POS_CENTER);
+    // Placed once, here: a window left on GTK's centring policy is centred again at every show,
+    // with the size it had before, which undoes a later move.
+    if (o.center) center_on_primary(GTK_WINDOW(win), static_cast<int>(o.width), static_cast<int>(o.height));
     if (o.x && o.y) gtk_window_move(GTK_WINDOW(win), static_cast<int>(*o.x), static_cast<int>(*o.y));
     WebKitWebView* view = make_view(label, automation);
     // The web process starts with the first load; start it before anything else of the window.
@@ -457,6 +482,7 @@ struct GtkShell::Impl {
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
     auto* tag = new std::pair<Impl*, std::string>(this, label);
     g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), tag);
+    g_signal_connect(win, "configure-event", G_CALLBACK(on_configure), tag);
     g_signal_connect_data(win, "destroy", G_CALLBACK(on_destroy), tag,
                           [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); },
                           GConnectFlags(0));
@@ -639,10 +665,16 @@ VANTOREL_UI_OP(hide, gtk_widget_hide(GTK_WIDGET(w)))
 VANTOREL_UI_OP(close, gtk_window_close(w))
 VANTOREL_UI_OP(set_focus, gtk_window_present(w))
 VANTOREL_UI_OP(maximize, gtk_window_maximize(w))
-VANTOREL_UI_OP(center, center_on_primary(w))
 VANTOREL_UI_OP(unmaximize, gtk_window_unmaximize(w))
 VANTOREL_UI_OP(minimize, gtk_window_iconify(w))
 #undef VANTOREL_UI_OP
+
+void GtkShell::center(const std::string& label) {
+  run_on_ui([&] {
+    auto& entry = impl_->get(label);
+    center_on_primary(GTK_WINDOW(entry.window), entry.width, entry.height);
+  });
+}
 
 bool GtkShell::is_maximized(const std::string& label) {
   bool v = false;
@@ -662,6 +694,8 @@ void GtkShell::set_size(const std::string& label, LogicalSize size) {
     GtkWindow* w = GTK_WINDOW(entry.window);
     entry.width = static_cast<int>(size.width);
     entry.height = static_cast<int>(size.height);
+    entry.resize_pending = true;
+    entry.resize_asked_us = g_get_monotonic_time();
     if (entry.fixed) impl_->apply_size_hints(entry);
     gtk_window_set_default_size(w, entry.width, entry.height);
     gtk_window_resize(w, entry.width, entry.height);

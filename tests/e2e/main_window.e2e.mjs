@@ -74,6 +74,8 @@ try {
         assert.ok(board.window[0] > 1000 && board.window[1] > 700, JSON.stringify(board));
         await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Back').click());
         assert.deepEqual(await view('compact'), { view: 'compact', window: [630, 122], pill: [574, 74, 8] });
+        const at = await app.run(() => window.__VANTOREL__.invoke('plugin:window|outer_position', '{}', { 'Content-Type': 'application/json' }));
+        assert.deepEqual(at.ok, { x: (1920 - 630) / 2, y: (1080 - 122) / 2 }, 'centred at its own size');
       },
     ],
     [
