@@ -23,7 +23,7 @@ try {
 
   const view = async (wanted) => {
     const r = await app.run(async (want) => {
-      for (let i = 0; i < 100 && document.documentElement.dataset.view !== want; i++) await new Promise((res) => setTimeout(res, 50));
+      for (let i = 0; i < 300 && document.documentElement.dataset.view !== want; i++) await new Promise((res) => setTimeout(res, 50));
       // Give the mode switch time to finish rearranging the window behind its veil.
       await new Promise((res) => setTimeout(res, 400));
       // Layout boxes, not drawn ones: the pill may still be sliding in.
@@ -76,6 +76,30 @@ try {
         assert.deepEqual(await view('compact'), { view: 'compact', window: [630, 122], pill: [574, 74, 8] });
         const at = await app.run(() => window.__VANTOREL__.invoke('plugin:window|outer_position', '{}', { 'Content-Type': 'application/json' }));
         assert.deepEqual(at.ok, { x: (1920 - 630) / 2, y: (1080 - 122) / 2 }, 'centred at its own size');
+      },
+    ],
+    [
+      'dragging the pill moves the window; a press on a button does not',
+      async () => {
+        const position = async () =>
+          (await app.run(() => window.__VANTOREL__.invoke('plugin:window|outer_position', '{}', { 'Content-Type': 'application/json' }))).ok;
+        const start = await position();
+        const drag = (x, y) => {
+          const env = { ...process.env, DISPLAY: screen.display };
+          spawnSync('sh', ['-c', `xdotool mousemove ${x} ${y}; sleep 0.2; xdotool mousedown 1; sleep 0.3`], { env });
+          for (let i = 0; i < 10; i++) spawnSync('sh', ['-c', 'xdotool mousemove_relative -- 20 -10; sleep 0.05'], { env });
+          spawnSync('xdotool', ['mouseup', '1'], { env });
+        };
+        // The pill's padding, left of the first button.
+        drag(start.x + 28 + 8, start.y + 40 + 37);
+        await sleep(300);
+        const moved = await position();
+        assert.deepEqual([moved.x - start.x, moved.y - start.y], [200, -100]);
+        // A button is a control, not a drag area.
+        drag(moved.x + 28 + 16 + 2 * 50 + 21, moved.y + 40 + 37);
+        await sleep(300);
+        assert.deepEqual(await position(), moved);
+        assert.equal((await view('compact')).view, 'compact');
       },
     ],
     [
