@@ -1,6 +1,6 @@
 // The capture-flow provider of the main window: its state, the mode switches and the routing of
 // shell events, wired to the shell, the item stores and the app options.
-import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { useItemStore } from '../../engine/store';
 import { currentWindow, emit, invoke, listen, once } from '../api';
 import { loadFonts } from '../fonts';
@@ -72,7 +72,8 @@ export function ScreenshotProvider({ children, actions: givenActions, window: wi
   const editorStore = useItemStore('editor');
   const whiteboardStore = useItemStore('whiteboard');
   const { settings } = useAppOptions();
-  const [autoCopy] = useState(() => ({ current: settings.autoCopyAfterCapture }));
+  // Read when a capture finishes, so the handlers made once at mount see the current option.
+  const autoCopy = useRef(settings.autoCopyAfterCapture);
   autoCopy.current = settings.autoCopyAfterCapture;
 
   const [core] = useState(() => {
