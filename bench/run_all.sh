@@ -17,6 +17,8 @@ echo "== drawing engine (Chromium)"
 node "$root/bench/frontend/run-engine-bench.mjs"
 echo "== item stores"
 "$root/bench/frontend/run-store-bench.sh"
+echo "== project files"
+"$root/bench/frontend/projects/run.sh"
 echo "== text recognition"
 "$root/bench/ocr/run.sh" "$build"
 uptime

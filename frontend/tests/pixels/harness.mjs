@@ -21,7 +21,7 @@ const CHROMIUM_ARGS = [
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.woff': 'font/woff' };
 
 /** Bundles `root/index.html` into a temporary folder. */
-async function bundle(root) {
+export async function bundle(root) {
   const outDir = mkdtempSync(join(tmpdir(), 'vantorel-page-'));
   await build({
     configFile: false,
@@ -33,7 +33,7 @@ async function bundle(root) {
   return outDir;
 }
 
-function serve(dir) {
+export function serve(dir) {
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     const file = normalize(join(dir, path === '/' ? 'index.html' : path));

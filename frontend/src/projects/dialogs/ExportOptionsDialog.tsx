@@ -1,0 +1,107 @@
+// The dialog before a project export: password and expiry.
+import { useState, type KeyboardEvent, type ReactNode } from 'react';
+import { FileLock } from 'lucide-react';
+import type { ExpiryUnit } from '../security/expiry';
+import { canExport, exportResult, initialExportForm, type ExportOptionsDefaults, type ExportOptionsForm, type ExportOptionsResult } from './exportOptionsForm';
+import { AccentButton, LINE, Modal, ModalFooter, ModalHeader, OutlinedButton, PasswordInput, Switch } from './parts';
+
+const UNITS: readonly ExpiryUnit[] = ['hours', 'days', 'months'];
+
+interface Props {
+  defaults: ExportOptionsDefaults;
+  onConfirm(result: ExportOptionsResult): void;
+  onCancel(): void;
+}
+
+function Row({ title, text, children }: { title: string; text: string; children: ReactNode }) {
+  return (
+    <div style={{ display: 'flex', alignItems: 'center', gap: 12 }}>
+      <div style={{ flex: 1 }}>
+        <div style={{ fontSize: 13, fontWeight: 600, color: '#1F1F20' }}>{title}</div>
+        <div style={{ fontSize: 12, color: '#919191', marginTop: 2 }}>{text}</div>
+      </div>
+      {children}
+    </div>
+  );
+}
+
+export function ExportOptionsDialog({ defaults, onConfirm, onCancel }: Props) {
+  const [form, setForm] = useState<ExportOptionsForm>(() => initialExportForm(defaults));
+  const change = (patch: Partial<ExportOptionsForm>) => setForm((f) => ({ ...f, ...patch }));
+
+  const confirm = () => {
+    const result = exportResult(form);
+    if (result) onConfirm(result);
+  };
+  const onPasswordKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      confirm();
+    }
+  };
+  // Escape closes from anywhere in the panel, as from the password field.
+  const onPanelKey = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      onCancel();
+    }
+  };
+
+  return (
+    <Modal width={460} onCancel={onCancel} onKeyDown={onPanelKey} label="Export options">
+      <ModalHeader icon={<FileLock size={16} />} title="Export options" onClose={onCancel} />
+      <div style={{ padding: 20, display: 'flex', flexDirection: 'column', gap: 16 }}>
+        <Row title="Password protect" text="Encrypt the file; a password is required to open it.">
+          <Switch checked={form.lock} onChange={(lock) => change({ lock })} label="Password protect" />
+        </Row>
+        {form.lock && <PasswordInput value={form.password} onChange={(password) => change({ password })} placeholder="Set a password" autoFocus onKeyDown={onPasswordKey} />}
+        <div style={{ height: 1, background: LINE }} />
+        <Row title="Set expiration" text="The file refuses to open after this time.">
+          <Switch checked={form.expire} onChange={(expire) => change({ expire })} label="Set expiration" />
+        </Row>
+        {form.expire && (
+          <div style={{ display: 'flex', gap: 8, alignItems: 'center' }}>
+            <input
+              type="number"
+              min={1}
+              aria-label="Expiration amount"
+              value={form.amountText}
+              onChange={(e) => change({ amountText: e.target.value })}
+              style={{ width: 72, height: 36, boxSizing: 'border-box', borderRadius: 12, border: `1px solid ${LINE}`, padding: '0 10px', fontSize: 13 }}
+            />
+            <div role="radiogroup" style={{ display: 'flex', background: '#F4F4F4', borderRadius: 12, padding: 3 }}>
+              {UNITS.map((unit) => (
+                <button
+                  key={unit}
+                  type="button"
+                  role="radio"
+                  aria-checked={form.unit === unit}
+                  onClick={() => change({ unit })}
+                  style={{
+                    height: 30,
+                    padding: '0 12px',
+                    border: 'none',
+                    borderRadius: 10,
+                    fontSize: 12,
+                    cursor: 'pointer',
+                    textTransform: 'capitalize',
+                    background: form.unit === unit ? '#FFFFFF' : 'transparent',
+                    boxShadow: form.unit === unit ? '0 1px 3px rgba(0,0,0,0.08)' : 'none',
+                  }}
+                >
+                  {unit}
+                </button>
+              ))}
+            </div>
+          </div>
+        )}
+      </div>
+      <ModalFooter>
+        <OutlinedButton onClick={onCancel}>Cancel</OutlinedButton>
+        <AccentButton onClick={confirm} disabled={!canExport(form)}>
+          Export
+        </AccentButton>
+      </ModalFooter>
+    </Modal>
+  );
+}

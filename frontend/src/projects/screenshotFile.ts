@@ -1,0 +1,115 @@
+// Screenshot projects: the edited screenshot, the editor's items and the watermark state.
+import { checkImage, checkItemImages, itemListsWellFormed } from './content';
+import {
+  defaultFileName,
+  encodeEnvelope,
+  hasEnvelopeHeader,
+  isRecord,
+  kindFilter,
+  parseHiddenPayload,
+  parseProjectBytes,
+  type DecodeOptions,
+  type ProjectEnvelope,
+  type ProjectKind,
+  type ProtectionArgs,
+} from './envelope';
+import { openKindBytes, saveKindBytes } from './fileAccess';
+import { gunzipToText } from './gzip';
+import { EDITOR_LIST_KEYS, emptyLists, pickLists, type EditorItemLists } from './items';
+import { unwrapProjectSecurity } from './security/block';
+
+export const FILE_FORMAT_ID = 'halvorne_screenshot';
+export const FILE_EXTENSION = 'halvorne_screenshot';
+export const FILE_FORMAT_VERSION = 1;
+
+const KIND: ProjectKind = { formatId: FILE_FORMAT_ID, extension: FILE_EXTENSION, version: FILE_FORMAT_VERSION, filterName: 'Halvorne Screenshot', defaultBase: 'screenshot' };
+
+export const SCREENSHOT_MESSAGES = {
+  decompress: 'Failed to decompress file. The file may be corrupted or not a valid .halvorne_screenshot file.',
+  parse: 'Failed to parse file contents. The file may be corrupted.',
+  invalid: 'Invalid file format. This file is not a valid .halvorne_screenshot file.',
+} as const;
+
+export interface ProjectScreenshot {
+  dataUrl: string;
+  width: number;
+  height: number;
+}
+
+export interface ProjectWatermark {
+  isApplied: boolean;
+  /** The editor's watermark settings record, stored as it is. */
+  settings: object | null;
+}
+
+export interface ScreenshotProjectArgs extends EditorItemLists, ProtectionArgs {
+  screenshot: ProjectScreenshot | null;
+  watermark: ProjectWatermark;
+}
+
+export interface ScreenshotProject {
+  screenshot: ProjectScreenshot | null;
+  items: Partial<EditorItemLists>;
+  watermark: ProjectWatermark;
+  version: number;
+  createdAt: string;
+  modifiedAt: string;
+}
+
+export function encodeScreenshotProject(args: ScreenshotProjectArgs, now?: Date): Promise<Uint8Array> {
+  const payload = {
+    screenshot: args.screenshot,
+    items: pickLists(args, EDITOR_LIST_KEYS),
+    watermark: { isApplied: args.watermark.isApplied, settings: args.watermark.settings ?? null },
+  };
+  const placeholders = { screenshot: null, items: emptyLists(EDITOR_LIST_KEYS), watermark: { isApplied: false, settings: null } };
+  return encodeEnvelope(KIND, payload, placeholders, args, now);
+}
+
+export async function exportScreenshotProject(args: ScreenshotProjectArgs): Promise<boolean> {
+  const bytes = await encodeScreenshotProject(args);
+  return saveKindBytes(bytes, defaultFileName(KIND), kindFilter(KIND), 'Screenshot project');
+}
+
+export function validateScreenshotFile(value: unknown): value is ProjectEnvelope {
+  return hasEnvelopeHeader(value, FILE_FORMAT_ID) && isRecord(value.items);
+}
+
+export async function decodeScreenshotEnvelope(envelope: unknown, options: DecodeOptions = {}): Promise<ScreenshotProject> {
+  if (!validateScreenshotFile(envelope)) throw new Error(SCREENSHOT_MESSAGES.invalid);
+  const hidden = await unwrapProjectSecurity(envelope.security, gunzipToText, options.requestPassword);
+  const payload = hidden === null ? envelope : parseHiddenPayload(hidden, SCREENSHOT_MESSAGES);
+
+  const items = payload.items;
+  if (!isRecord(items) || !itemListsWellFormed(items, EDITOR_LIST_KEYS)) throw new Error(SCREENSHOT_MESSAGES.invalid);
+  const screenshot = payload.screenshot ?? null;
+  if (screenshot !== null && !isScreenshotRecord(screenshot)) throw new Error(SCREENSHOT_MESSAGES.invalid);
+  if (screenshot) checkImage(screenshot.dataUrl);
+  checkItemImages(items);
+  const watermark = isRecord(payload.watermark)
+    ? { isApplied: payload.watermark.isApplied === true, settings: isRecord(payload.watermark.settings) ? payload.watermark.settings : null }
+    : { isApplied: false, settings: null };
+
+  return {
+    screenshot,
+    items: items as Partial<EditorItemLists>,
+    watermark,
+    version: envelope.version,
+    createdAt: envelope.createdAt,
+    modifiedAt: envelope.modifiedAt,
+  };
+}
+
+function isScreenshotRecord(value: unknown): value is ProjectScreenshot {
+  return isRecord(value) && typeof value.dataUrl === 'string' && typeof value.width === 'number' && typeof value.height === 'number';
+}
+
+/** File bytes to the decoded project, with this kind's messages for damaged files. */
+export async function readScreenshotProject(bytes: Uint8Array, options: DecodeOptions = {}): Promise<ScreenshotProject> {
+  return decodeScreenshotEnvelope(await parseProjectBytes(bytes, SCREENSHOT_MESSAGES), options);
+}
+
+export async function importScreenshotProject(options: DecodeOptions = {}): Promise<ScreenshotProject | null> {
+  const bytes = await openKindBytes(kindFilter(KIND), 'Screenshot project');
+  return bytes === null ? null : readScreenshotProject(bytes, options);
+}
