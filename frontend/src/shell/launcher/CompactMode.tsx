@@ -12,7 +12,8 @@ import { isInShell } from '../transport';
 import * as Icons from './icons';
 import { openProjectFile } from './openProjectFile';
 import { applyPickedColour } from './pickedColour';
-import { pickProjectFile, projectDecoders, usePasswordPrompt } from './projectSource';
+import { usePasswordPrompt } from '../../projects';
+import { pickProjectFile, projectDecoders, projectUnpacker } from './projectSource';
 
 const SLIDE_IN = '@keyframes vantorel-pill-in{from{opacity:0;transform:translateY(20px)}to{opacity:1;transform:none}}';
 
@@ -61,7 +62,7 @@ export function CompactMode() {
   const editor = useItemStore('editor');
   const whiteboard = useItemStore('whiteboard');
   const { showNotice, notice } = useNotice();
-  const { promptForPassword, dialog } = usePasswordPrompt();
+  const { promptForPassword, passwordDialog } = usePasswordPrompt();
 
   useEffect(() => {
     preloadEditorChunks();
@@ -88,6 +89,7 @@ export function CompactMode() {
         await currentWindow.center();
       },
       decoders: projectDecoders,
+      unpacker: projectUnpacker,
       requestPassword: promptForPassword,
       switchToWhiteboardMode: flow.switchToWhiteboardMode,
       switchToEditorMode: flow.switchToEditorMode,
@@ -169,7 +171,8 @@ export function CompactMode() {
           <Icons.CloseIcon />
         </PillButton>
       </div>
-      {dialog}
+      {/* The container lets the pointer through to the desktop; the prompt must take it. */}
+      <div style={{ pointerEvents: 'auto' }}>{passwordDialog}</div>
       {notice}
     </div>
   );

@@ -1,14 +1,22 @@
 import { gzipSync, strToU8 } from 'fflate';
 import { describe, expect, it } from 'vitest';
 import { openProjectFile, type ProjectDecoders, type ProjectOpenerDeps } from './openProjectFile';
-import { gunzipCapped, ProjectTooLargeError } from './unpack';
+import { encodeScreenshotProject, PROJECT_TOO_LARGE_MESSAGE, ProjectTooLargeError } from '../../projects';
+import { projectDecoders } from './projectSource';
+import { projectUnpacker } from './projectSource';
 
 class ExpiredError extends Error {}
 class PasswordCancelledError extends Error {}
 
 const gz = (value: unknown) => gzipSync(strToU8(typeof value === 'string' ? value : JSON.stringify(value)));
 
-function opener(bytes: Uint8Array | null, overrides: Partial<ProjectDecoders> = {}, inShell = true) {
+function opener(
+  bytes: Uint8Array | null,
+  overrides: Partial<ProjectDecoders> = {},
+  inShell = true,
+  unpack = projectUnpacker.unpack,
+  requestPassword: (attempt: number) => Promise<string | null> = async () => null,
+) {
   const log: string[] = [];
   const decoders: ProjectDecoders = {
     decodeWhiteboardEnvelope: async () => ({ items: { shapes: [{ id: 'a' }] } }),
@@ -23,7 +31,8 @@ function opener(bytes: Uint8Array | null, overrides: Partial<ProjectDecoders> = 
     inShell,
     resizeWindow: async (s) => void log.push(`size ${s.width}x${s.height}`),
     decoders,
-    requestPassword: async () => null,
+    unpacker: { ...projectUnpacker, unpack },
+    requestPassword,
     switchToWhiteboardMode: async () => void log.push('whiteboard'),
     switchToEditorMode: async () => void log.push('editor'),
     openVideoAnnotation: async (p, o) => void log.push(`video ${p} ${o.durationMs}`),
@@ -77,11 +86,25 @@ describe('opening a project from the launcher', () => {
     expect(o.log[0]).toBe('editor');
   });
 
-  it('a file that unpacks past the ceiling stops with the read-failure alert', async () => {
-    const bomb = gzipSync(new Uint8Array(4 * 1024 * 1024), { level: 9 });
-    expect(bomb.length).toBeLessThan(16 * 1024);
-    expect(() => gunzipCapped(bomb, 1024 * 1024)).toThrow(ProjectTooLargeError);
-    expect(() => gunzipCapped(bomb, 1024 * 1024)).toThrow('The file unpacks to more than 1 MB.');
-    expect(gunzipCapped(bomb).length).toBe(4 * 1024 * 1024);
+  it('a file that unpacks past the ceiling stops with its own message', async () => {
+    // The ceiling itself is the project reader's (and tested there); here, what the launcher says.
+    const o = opener(gz({ format: 'halvorne' }), {}, true, async () => {
+      throw new ProjectTooLargeError();
+    });
+    await o.run();
+    expect(o.log).toEqual(['error Failed to decompress file', `alert ${PROJECT_TOO_LARGE_MESSAGE}`]);
+  });
+
+  it.each([
+    ['its password', 'hunter2', ['size 600x560', 'editor', 'screenshot 1x1']],
+    ['a cancelled prompt', null, ['size 600x560', 'size 630x122']],
+  ])('a password-protected screenshot project of the project format, with %s', async (_, answer, expected) => {
+    const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+    const empty = { shapes: [], penStrokes: [], highlighterStrokes: [], lineStrokes: [], arrowStrokes: [], textItems: [], screenshotImages: [], effectRegions: [] };
+    const file = await encodeScreenshotProject({ ...empty, screenshot: { dataUrl: PNG, width: 1, height: 1 }, watermark: { isApplied: false, settings: null }, password: 'hunter2' });
+    const o = opener(file, projectDecoders, true, projectUnpacker.unpack, async () => answer);
+    await o.run();
+    expect(o.log.slice(0, expected.length)).toEqual(expected);
+    expect(o.log.filter((l) => l.startsWith('toast') || l.startsWith('alert') || l.startsWith('error'))).toEqual([]);
   });
 });

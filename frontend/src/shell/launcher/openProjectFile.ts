@@ -2,13 +2,9 @@
 // decoder of its kind and open the mode that shows it. Every failure ends here with its message
 // and leaves the launcher at its own size.
 import { LAUNCHER_SIZE, PASSWORD_PROMPT_SIZE } from '../modes/geometry';
-import { gunzipCapped } from './unpack';
 
-export const PROJECT_EXTENSIONS = ['halvorne', 'halvorne_screenshot', 'halvorne_video'] as const;
-
-export interface ItemLists {
-  [list: string]: unknown[];
-}
+/** A project's item lists, handed to the item stores as they come. */
+export type ItemLists = object;
 
 export interface ProjectDecoders {
   decodeWhiteboardEnvelope(envelope: unknown, options: { requestPassword: RequestPassword }): Promise<{ items: ItemLists }>;
@@ -16,9 +12,16 @@ export interface ProjectDecoders {
     envelope: unknown,
     options: { requestPassword: RequestPassword },
   ): Promise<{ items: ItemLists; screenshot?: { dataUrl: string; width: number; height: number } | null; watermark?: { isApplied: boolean; settings?: unknown } | null }>;
-  decodeVideoEnvelope(envelope: unknown, options: { requestPassword: RequestPassword }): Promise<{ items: ItemLists; videoFilePath: string; durationMs?: number }>;
+  decodeVideoEnvelope(envelope: unknown, options: { requestPassword: RequestPassword }): Promise<{ items: ItemLists; videoFilePath: string; durationMs?: number | null }>;
   isExpired(error: unknown): boolean;
   isPasswordCancelled(error: unknown): boolean;
+}
+
+export interface ProjectUnpacker {
+  /** Gunzip and UTF-8 decode, refusing a file that unpacks past the size ceiling. */
+  unpack(bytes: Uint8Array): Promise<string>;
+  isTooLarge(error: unknown): boolean;
+  tooLargeMessage: string;
 }
 
 export type RequestPassword = (attempt: number) => Promise<string | null>;
@@ -29,6 +32,7 @@ export interface ProjectOpenerDeps {
   inShell: boolean;
   resizeWindow(size: { width: number; height: number }): Promise<void>;
   decoders: ProjectDecoders;
+  unpacker: ProjectUnpacker;
   requestPassword: RequestPassword;
   switchToWhiteboardMode(): Promise<void>;
   switchToEditorMode(): Promise<void>;
@@ -42,7 +46,11 @@ export interface ProjectOpenerDeps {
   logError(message: string): void;
 }
 
-const editorLists = (items: ItemLists): ItemLists => ({ ...items, screenshotImages: items.screenshotImages ?? [], whiteboardImages: [] });
+const editorLists = (items: ItemLists): ItemLists => ({
+  ...items,
+  screenshotImages: (items as { screenshotImages?: unknown[] }).screenshotImages ?? [],
+  whiteboardImages: [],
+});
 
 export async function openProjectFile(deps: ProjectOpenerDeps): Promise<void> {
   let bytes: Uint8Array | null;
@@ -56,10 +64,15 @@ export async function openProjectFile(deps: ProjectOpenerDeps): Promise<void> {
 
   let text: string;
   try {
-    text = new TextDecoder('utf-8', { fatal: true }).decode(gunzipCapped(bytes));
+    text = await deps.unpacker.unpack(bytes);
   } catch (error) {
     deps.logError(`Failed to decompress file: ${String(error)}`);
-    deps.alert("Could not read file. Make sure it's a valid .halvorne, .halvorne_screenshot, or .halvorne_video file.");
+    // A gzip bomb is a valid file of the wrong size: say that, not that it is unreadable.
+    deps.alert(
+      deps.unpacker.isTooLarge(error)
+        ? deps.unpacker.tooLargeMessage
+        : "Could not read file. Make sure it's a valid .halvorne, .halvorne_screenshot, or .halvorne_video file.",
+    );
     return;
   }
 
@@ -101,7 +114,7 @@ export async function openProjectFile(deps: ProjectOpenerDeps): Promise<void> {
       case 'halvorne_video': {
         const result = await deps.decoders.decodeVideoEnvelope(envelope, options);
         switched = true;
-        await deps.openVideoAnnotation(result.videoFilePath, { durationMs: result.durationMs });
+        await deps.openVideoAnnotation(result.videoFilePath, { durationMs: result.durationMs ?? undefined });
         deps.loadEditor(editorLists(result.items));
         break;
       }

@@ -1,7 +1,18 @@
 // Where the launcher gets project bytes and decoders from.
 import { dialog, fs } from '../plugins';
 import { isInShell } from '../transport';
-import { PROJECT_EXTENSIONS, type ProjectDecoders } from './openProjectFile';
+import {
+  decodeScreenshotEnvelope,
+  decodeVideoEnvelope,
+  decodeWhiteboardEnvelope,
+  ExpiredError,
+  gunzipToText,
+  PasswordCancelledError,
+  PROJECT_EXTENSIONS,
+  PROJECT_TOO_LARGE_MESSAGE,
+  ProjectTooLargeError,
+} from '../../projects';
+import type { ProjectDecoders, ProjectUnpacker } from './openProjectFile';
 
 export async function pickProjectFile(): Promise<Uint8Array | null> {
   if (isInShell()) {
@@ -28,21 +39,16 @@ export async function pickProjectFile(): Promise<Uint8Array | null> {
   });
 }
 
-// PROJECTS SEAM: the three decoders and the password prompt come from the projects feature
-// (`../../projects`); until it is part of this build every project fails to open with the
-// generic message.
-const missing = async (): Promise<never> => {
-  throw new Error('project files are not available in this build');
-};
-
 export const projectDecoders: ProjectDecoders = {
-  decodeWhiteboardEnvelope: missing,
-  decodeScreenshotEnvelope: missing,
-  decodeVideoEnvelope: missing,
-  isExpired: () => false,
-  isPasswordCancelled: () => false,
+  decodeWhiteboardEnvelope,
+  decodeScreenshotEnvelope,
+  decodeVideoEnvelope,
+  isExpired: (error) => error instanceof ExpiredError,
+  isPasswordCancelled: (error) => error instanceof PasswordCancelledError,
 };
 
-export function usePasswordPrompt(): { promptForPassword: (attempt: number) => Promise<string | null>; dialog: null } {
-  return { promptForPassword: async () => null, dialog: null };
-}
+export const projectUnpacker: ProjectUnpacker = {
+  unpack: (bytes) => gunzipToText(bytes),
+  isTooLarge: (error) => error instanceof ProjectTooLargeError,
+  tooLargeMessage: PROJECT_TOO_LARGE_MESSAGE,
+};
