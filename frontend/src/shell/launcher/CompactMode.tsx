@@ -1,5 +1,5 @@
 // The launcher: a floating pill of actions in a small transparent window.
-import { useEffect, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useItemStore } from '../../engine/store';
 import { currentWindow } from '../api';
 import { frontendLogger } from '../log';
@@ -12,8 +12,10 @@ import { isInShell } from '../transport';
 import * as Icons from './icons';
 import { openProjectFile } from './openProjectFile';
 import { applyPickedColour } from './pickedColour';
-import { usePasswordPrompt } from '../../projects';
-import { pickProjectFile, projectDecoders, projectUnpacker } from './projectSource';
+import type { PromptForPassword } from './PasswordPromptHost';
+import { loadProjectReaders, pickProjectFile } from './projectSource';
+
+const PasswordPromptHost = lazy(() => import('./PasswordPromptHost'));
 
 const SLIDE_IN = '@keyframes vantorel-pill-in{from{opacity:0;transform:translateY(20px)}to{opacity:1;transform:none}}';
 
@@ -62,7 +64,15 @@ export function CompactMode() {
   const editor = useItemStore('editor');
   const whiteboard = useItemStore('whiteboard');
   const { showNotice, notice } = useNotice();
-  const { promptForPassword, passwordDialog } = usePasswordPrompt();
+  // The password prompt mounts with the first Upload; a protected file waits until it is there.
+  const [promptMounted, setPromptMounted] = useState(false);
+  const prompt = useRef<{ ready: Promise<PromptForPassword>; resolve(p: PromptForPassword): void } | null>(null);
+  if (!prompt.current) {
+    let resolve!: (p: PromptForPassword) => void;
+    prompt.current = { ready: new Promise((r) => (resolve = r)), resolve: (p) => resolve(p) };
+  }
+  const onPromptReady = useCallback((p: PromptForPassword) => prompt.current?.resolve(p), []);
+  const requestPassword = async (attempt: number) => (await prompt.current!.ready)(attempt);
 
   useEffect(() => {
     preloadEditorChunks();
@@ -80,17 +90,19 @@ export function CompactMode() {
       applyPickedColour(editor, color);
     });
 
-  const openProject = () =>
-    openProjectFile({
+  const openProject = async () => {
+    setPromptMounted(true);
+    const { decoders, unpacker } = await loadProjectReaders();
+    await openProjectFile({
       pickFile: pickProjectFile,
       inShell: isInShell(),
       resizeWindow: async (size) => {
         await currentWindow.setSize(size);
         await currentWindow.center();
       },
-      decoders: projectDecoders,
-      unpacker: projectUnpacker,
-      requestPassword: promptForPassword,
+      decoders,
+      unpacker,
+      requestPassword,
       switchToWhiteboardMode: flow.switchToWhiteboardMode,
       switchToEditorMode: flow.switchToEditorMode,
       openVideoAnnotation: flow.openVideoAnnotation,
@@ -102,6 +114,7 @@ export function CompactMode() {
       errorToast: (message) => showNotice(message, 'error'),
       logError: (message) => frontendLogger.error(message),
     });
+  };
 
   const [grabbing, setGrabbing] = useState(false);
   const annotationOpen = flow.isScreenAnnotationOpen;
@@ -172,7 +185,13 @@ export function CompactMode() {
         </PillButton>
       </div>
       {/* The container lets the pointer through to the desktop; the prompt must take it. */}
-      <div style={{ pointerEvents: 'auto' }}>{passwordDialog}</div>
+      <div style={{ pointerEvents: 'auto' }}>
+        {promptMounted && (
+          <Suspense fallback={null}>
+            <PasswordPromptHost onReady={onPromptReady} />
+          </Suspense>
+        )}
+      </div>
       {notice}
     </div>
   );

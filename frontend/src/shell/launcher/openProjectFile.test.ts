@@ -2,8 +2,9 @@ import { gzipSync, strToU8 } from 'fflate';
 import { describe, expect, it } from 'vitest';
 import { openProjectFile, type ProjectDecoders, type ProjectOpenerDeps } from './openProjectFile';
 import { encodeScreenshotProject, PROJECT_TOO_LARGE_MESSAGE, ProjectTooLargeError } from '../../projects';
-import { projectDecoders } from './projectSource';
-import { projectUnpacker } from './projectSource';
+import { loadProjectReaders } from './projectSource';
+
+const { decoders: projectDecoders, unpacker: projectUnpacker } = await loadProjectReaders();
 
 class ExpiredError extends Error {}
 class PasswordCancelledError extends Error {}

@@ -1,20 +1,14 @@
 // Where the launcher gets project bytes and decoders from.
 import { dialog, fs } from '../plugins';
 import { isInShell } from '../transport';
-import {
-  decodeScreenshotEnvelope,
-  decodeVideoEnvelope,
-  decodeWhiteboardEnvelope,
-  ExpiredError,
-  gunzipToText,
-  PasswordCancelledError,
-  PROJECT_EXTENSIONS,
-  PROJECT_TOO_LARGE_MESSAGE,
-  ProjectTooLargeError,
-} from '../../projects';
 import type { ProjectDecoders, ProjectUnpacker } from './openProjectFile';
 
+// The project formats load on first use, not with the launcher.
+const formats = () => import('../../projects');
+
+
 export async function pickProjectFile(): Promise<Uint8Array | null> {
+  const { PROJECT_EXTENSIONS } = await formats();
   if (isInShell()) {
     const chosen = await dialog.open({ multiple: false, filters: [{ name: 'Halvorne Project', extensions: [...PROJECT_EXTENSIONS] }] });
     const path = Array.isArray(chosen) ? chosen[0] : chosen;
@@ -39,16 +33,20 @@ export async function pickProjectFile(): Promise<Uint8Array | null> {
   });
 }
 
-export const projectDecoders: ProjectDecoders = {
-  decodeWhiteboardEnvelope,
-  decodeScreenshotEnvelope,
-  decodeVideoEnvelope,
-  isExpired: (error) => error instanceof ExpiredError,
-  isPasswordCancelled: (error) => error instanceof PasswordCancelledError,
-};
-
-export const projectUnpacker: ProjectUnpacker = {
-  unpack: (bytes) => gunzipToText(bytes),
-  isTooLarge: (error) => error instanceof ProjectTooLargeError,
-  tooLargeMessage: PROJECT_TOO_LARGE_MESSAGE,
-};
+export async function loadProjectReaders(): Promise<{ decoders: ProjectDecoders; unpacker: ProjectUnpacker }> {
+  const p = await formats();
+  return {
+    decoders: {
+      decodeWhiteboardEnvelope: p.decodeWhiteboardEnvelope,
+      decodeScreenshotEnvelope: p.decodeScreenshotEnvelope,
+      decodeVideoEnvelope: p.decodeVideoEnvelope,
+      isExpired: (error) => error instanceof p.ExpiredError,
+      isPasswordCancelled: (error) => error instanceof p.PasswordCancelledError,
+    },
+    unpacker: {
+      unpack: (bytes) => p.gunzipToText(bytes),
+      isTooLarge: (error) => error instanceof p.ProjectTooLargeError,
+      tooLargeMessage: p.PROJECT_TOO_LARGE_MESSAGE,
+    },
+  };
+}
