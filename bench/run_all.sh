@@ -5,7 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 uptime
 
-echo "== start-up (process start to main's page showing its window)"
+echo "== start-up (process start to the launcher shown and ready)"
 python3 "$root/bench/shell/startup.py" "$build/vantorel" "$build/bench/shell/bench_bare_webkit" "$build/bench/shell/bench_wait_map"
 echo "== serving embedded files"
 "$build/bench/shell/bench_serve" | tail -n 1

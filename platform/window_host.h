@@ -79,6 +79,8 @@ class WindowHost {
   virtual void set_always_on_top(const std::string& label, bool on) = 0;
   virtual void set_resizable(const std::string& label, bool on) = 0;
   virtual void set_skip_taskbar(const std::string& label, bool on) = 0;
+  // Lets the user move the window with the pointer button that is down now (frameless windows).
+  virtual void start_dragging(const std::string& label) = 0;
   virtual void set_ignore_cursor_events(const std::string& label, bool on) = 0;
   // What the window shows where its page has not painted (yet); 8-bit channels.
   virtual void set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,

@@ -162,6 +162,12 @@ void FakeWindowHost::set_background_color(const std::string& label, std::uint8_t
          std::to_string(b) + "," + std::to_string(a));
 }
 
+void FakeWindowHost::start_dragging(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  get(label);
+  record("start_dragging " + label);
+}
+
 void FakeWindowHost::set_skip_taskbar(const std::string& label, bool on) {
   std::lock_guard lock(mutex_);
   get(label);

@@ -72,6 +72,7 @@ class GtkShell final : public WindowHost, public CaptureExclusion {
   void set_decorations(const std::string& label, bool on) override;
   void set_always_on_top(const std::string& label, bool on) override;
   void set_resizable(const std::string& label, bool on) override;
+  void start_dragging(const std::string& label) override;
   void set_skip_taskbar(const std::string& label, bool on) override;
   void set_ignore_cursor_events(const std::string& label, bool on) override;
   void set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,

@@ -43,7 +43,19 @@ struct GtkShell::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     bool excluded_from_capture = false;
+    // A GTK window made non-resizable snaps to its child's natural size, and a web view's is
+    // 200 px high whatever its page; so "not resizable" is a window pinned by equal minimum and
+    // maximum hints at the size last asked for.
+    bool fixed = false;
+    // The size last asked for, until the window is configured at it; after that, the size it
+    // has (the user may resize it).
+    int width = 0;
+    int height = 0;
+    bool resize_pending = false;
+    gint64 resize_asked_us = 0;
+    std::optional<LogicalSize> min_size;
   };
+  void apply_size_hints(Window& w);
   // By label, so that a handler also covers a window created after it was set (the driver's
   // main window under automation).
   std::map<std::string, std::function<bool()>> close_handlers;
@@ -106,6 +118,7 @@ struct GtkShell::Impl {
   // Windows by label (gtk_shell_windows.cpp).
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data);
   WebKitWebView* create(const std::string& label, const WindowOptions& o, bool automation = false);
   static GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer data);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);

@@ -6,14 +6,15 @@ namespace vantorel::platform {
 
 namespace {
 
-void center_on_primary(GtkWindow* w) {
+// `width` and `height` are the size the window is about to have: right after a resize request
+// GTK still reports the old one until the X server confirms it.
+void center_on_primary(GtkWindow* w, int width, int height) {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
   GdkRectangle area{};
   if (monitor) gdk_monitor_get_workarea(monitor, &area);
-  int width = 0, height = 0;
-  gtk_window_get_size(w, &width, &height);
+  if (width <= 0 || height <= 0) gtk_window_get_size(w, &width, &height);
   gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
 }
 
@@ -33,26 +34,54 @@ void GtkShell::Impl::on_destroy(GtkWidget*, gpointer data) {
   pair->first->windows.erase(pair->second);
 }
 
+gboolean GtkShell::Impl::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto* pair = static_cast<std::pair<Impl*, std::string>*>(data);
+  auto it = pair->first->windows.find(pair->second);
+  if (it == pair->first->windows.end()) return FALSE;
+  Window& w = it->second;
+  // An older configure may still arrive after a request; the asked size ends the wait, and so
+  // does time, in case the window manager gave another size (a maximize, a constraint).
+  constexpr gint64 kResizeSettleUs = 500'000;
+  if (w.resize_pending && g_get_monotonic_time() - w.resize_asked_us < kResizeSettleUs) {
+    if (event->width == w.width && event->height == w.height) w.resize_pending = false;
+  } else {
+    w.resize_pending = false;
+    w.width = event->width;
+    w.height = event->height;
+  }
+  return FALSE;
+}
+
+void GtkShell::Impl::apply_size_hints(Window& w) {
+  GdkGeometry g{};
+  int hints = 0;
+  if (w.fixed) {
+    g.min_width = g.max_width = w.width;
+    g.min_height = g.max_height = w.height;
+    hints = GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
+  } else if (w.min_size) {
+    g.min_width = static_cast<int>(w.min_size->width);
+    g.min_height = static_cast<int>(w.min_size->height);
+    hints = GDK_HINT_MIN_SIZE;
+  }
+  gtk_window_set_geometry_hints(GTK_WINDOW(w.window), nullptr, hints ? &g : nullptr, GdkWindowHints(hints));
+}
+
 WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOptions& o, bool automation) {
   if (windows.count(label)) throw std::runtime_error("a window with the label `" + label + "` already exists");
   GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(win), o.title.c_str());
   if (icon) gtk_window_set_icon(GTK_WINDOW(win), icon);
   gtk_window_set_decorated(GTK_WINDOW(win), o.decorations);
-  gtk_window_set_resizable(GTK_WINDOW(win), o.resizable);
   gtk_window_set_keep_above(GTK_WINDOW(win), o.always_on_top);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(win), o.skip_taskbar);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(win), o.skip_taskbar);
   gtk_window_set_accept_focus(GTK_WINDOW(win), o.focus);
   gtk_window_set_focus_on_map(GTK_WINDOW(win), o.focus);
   gtk_window_set_default_size(GTK_WINDOW(win), static_cast<int>(o.width), static_cast<int>(o.height));
-  if (o.min_width || o.min_height) {
-    GdkGeometry g{};
-    g.min_width = static_cast<int>(o.min_width.value_or(0));
-    g.min_height = static_cast<int>(o.min_height.value_or(0));
-    gtk_window_set_geometry_hints(GTK_WINDOW(win), nullptr, &g, GDK_HINT_MIN_SIZE);
-  }
-  if (o.center) gtk_window_set_position(GTK_WINDOW(win), GTK_WIN_POS_CENTER);
+  // Placed once, here: a window left on GTK's centring policy is centred again at every show,
+  // with the size it had before, which undoes a later move.
+  if (o.center) center_on_primary(GTK_WINDOW(win), static_cast<int>(o.width), static_cast<int>(o.height));
   if (o.x && o.y) gtk_window_move(GTK_WINDOW(win), static_cast<int>(*o.x), static_cast<int>(*o.y));
   WebKitWebView* view = make_view(label, automation);
   // The web process starts with the first load; start it before anything else of the window.
@@ -73,10 +102,16 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
   gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
   auto* tag = new std::pair<Impl*, std::string>(this, label);
   g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), tag);
+  g_signal_connect(win, "configure-event", G_CALLBACK(on_configure), tag);
   g_signal_connect_data(win, "destroy", G_CALLBACK(on_destroy), tag,
                         [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); },
                         GConnectFlags(0));
-  windows[label] = Window{win, view, false};
+  Window& entry = windows[label] = Window{win, view, false};
+  entry.fixed = !o.resizable;
+  entry.width = static_cast<int>(o.width);
+  entry.height = static_cast<int>(o.height);
+  if (o.min_width || o.min_height) entry.min_size = LogicalSize{o.min_width.value_or(0), o.min_height.value_or(0)};
+  apply_size_hints(entry);
   gtk_widget_show(GTK_WIDGET(view));
   if (o.visible) gtk_widget_show(win);
   return view;
@@ -139,10 +174,16 @@ VANTOREL_UI_OP(hide, gtk_widget_hide(GTK_WIDGET(w)))
 VANTOREL_UI_OP(close, gtk_window_close(w))
 VANTOREL_UI_OP(set_focus, gtk_window_present(w))
 VANTOREL_UI_OP(maximize, gtk_window_maximize(w))
-VANTOREL_UI_OP(center, center_on_primary(w))
 VANTOREL_UI_OP(unmaximize, gtk_window_unmaximize(w))
 VANTOREL_UI_OP(minimize, gtk_window_iconify(w))
 #undef VANTOREL_UI_OP
+
+void GtkShell::center(const std::string& label) {
+  run_on_ui([&] {
+    auto& entry = impl_->get(label);
+    center_on_primary(GTK_WINDOW(entry.window), entry.width, entry.height);
+  });
+}
 
 bool GtkShell::is_maximized(const std::string& label) {
   bool v = false;
@@ -158,22 +199,23 @@ bool GtkShell::is_visible(const std::string& label) {
 
 void GtkShell::set_size(const std::string& label, LogicalSize size) {
   run_on_ui([&] {
-    GtkWindow* w = impl_->gtk_window(label);
-    // A non-resizable GTK window ignores resize requests below its natural size unless told twice.
-    gtk_window_set_default_size(w, static_cast<int>(size.width), static_cast<int>(size.height));
-    gtk_window_resize(w, static_cast<int>(size.width), static_cast<int>(size.height));
+    auto& entry = impl_->get(label);
+    GtkWindow* w = GTK_WINDOW(entry.window);
+    entry.width = static_cast<int>(size.width);
+    entry.height = static_cast<int>(size.height);
+    entry.resize_pending = true;
+    entry.resize_asked_us = g_get_monotonic_time();
+    if (entry.fixed) impl_->apply_size_hints(entry);
+    gtk_window_set_default_size(w, entry.width, entry.height);
+    gtk_window_resize(w, entry.width, entry.height);
   });
 }
 
 void GtkShell::set_min_size(const std::string& label, std::optional<LogicalSize> size) {
   run_on_ui([&] {
-    GtkWindow* w = impl_->gtk_window(label);
-    GdkGeometry g{};
-    if (size) {
-      g.min_width = static_cast<int>(size->width);
-      g.min_height = static_cast<int>(size->height);
-    }
-    gtk_window_set_geometry_hints(w, nullptr, size ? &g : nullptr, size ? GDK_HINT_MIN_SIZE : GdkWindowHints(0));
+    auto& entry = impl_->get(label);
+    entry.min_size = size;
+    impl_->apply_size_hints(entry);
   });
 }
 
@@ -214,7 +256,23 @@ void GtkShell::set_always_on_top(const std::string& label, bool on) {
   run_on_ui([&] { gtk_window_set_keep_above(impl_->gtk_window(label), on); });
 }
 void GtkShell::set_resizable(const std::string& label, bool on) {
-  run_on_ui([&] { gtk_window_set_resizable(impl_->gtk_window(label), on); });
+  run_on_ui([&] {
+    auto& entry = impl_->get(label);
+    if (entry.fixed == !on) return;
+    entry.fixed = !on;
+    impl_->apply_size_hints(entry);
+  });
+}
+void GtkShell::start_dragging(const std::string& label) {
+  run_on_ui([&] {
+    GtkWindow* win = impl_->gtk_window(label);
+    // The press reached the page through IPC, so its event is gone: start from where the
+    // pointer is now, with the primary button.
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(win)));
+    gint x = 0, y = 0;
+    gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+    gtk_window_begin_move_drag(win, 1, x, y, GDK_CURRENT_TIME);
+  });
 }
 void GtkShell::set_skip_taskbar(const std::string& label, bool on) {
   run_on_ui([&] {

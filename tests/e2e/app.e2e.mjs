@@ -31,10 +31,11 @@ try {
             label: window.__VANTOREL__?.label,
             rendered: document.documentElement.dataset.rendered,
             text: document.body.innerText,
+            view: document.documentElement.dataset.view,
           };
         });
-        assert.deepEqual(r.ok, { origin: 'app://localhost', bridge: 'function', label: 'main', rendered: 'true', text: r.ok.text });
-        assert.match(r.ok.text, /Vantorel/);
+        assert.deepEqual(r.ok, { origin: 'app://localhost', bridge: 'function', label: 'main', rendered: 'true', text: r.ok.text, view: r.ok.view });
+        assert.equal(r.ok.view, 'compact');
       },
     ],
     [

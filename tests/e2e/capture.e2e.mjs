@@ -76,6 +76,12 @@ try {
     [
       'a window excluded from capture is left out of grabs and stays on the screen',
       async () => {
+        // The region capture above opened the editor on a red image; back to the launcher's pill.
+        await invoke('plugin:event|emit', { event: 'delete-screenshot-editor', payload: {} });
+        await app.run(async () => {
+          for (let i = 0; i < 100 && document.documentElement.dataset.view !== 'compact'; i++) await new Promise((res) => setTimeout(res, 50));
+          await new Promise((res) => setTimeout(res, 500));
+        });
         assert.deepEqual(await invoke('plugin:window|show', {}), { ok: null });
         const pos = (await invoke('plugin:window|outer_position', {})).ok;
         const size = (await invoke('plugin:window|inner_size', {})).ok;

@@ -94,6 +94,8 @@ try {
         const socket = join(run, 'com.vantorel.app', 'instance.sock');
         for (let i = 0; i < 200 && !existsSync(socket); i++) await sleep(100);
         assert.ok(existsSync(socket), 'the first instance never listened');
+        // The page logs its first view once it has drawn the launcher; after that, nothing at rest.
+        for (let i = 0; i < 200 && !readFileSync(log, 'utf8').includes('[app.state] init'); i++) await sleep(50);
         await sleep(300);
         const before = readFileSync(log, 'utf8');
         const second = spawnSync(binary, ['--action=show', 'a|b'], { env, timeout: 20000 });

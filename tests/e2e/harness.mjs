@@ -110,7 +110,7 @@ export class AppSession {
   }
 }
 
-export async function startApp(binary, display, extraEnv = {}, reuseHome = null) {
+export async function startApp(binary, display, extraEnv = {}, reuseHome = null, extraArgs = []) {
   const port = await freePort();
   const home = reuseHome ?? mkdtempSync(join(tmpdir(), 'vantorel-e2e-'));
   const env = {
@@ -133,7 +133,7 @@ export async function startApp(binary, display, extraEnv = {}, reuseHome = null)
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } },
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...extraArgs] } } },
     }),
   });
   const json = await res.json();

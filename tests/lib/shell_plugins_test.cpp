@@ -68,10 +68,12 @@ TEST_F(PluginHarness, WindowOperationsOnOwnOrNamedWindow) {
   EXPECT_TRUE(call("plugin:window|set_size", {{"size", {{"width", 640}, {"height", 480}}}}, "annotation-overlay").ok);
   EXPECT_TRUE(call("plugin:window|set_always_on_top", {{"value", true}, {"label", "annotation-overlay"}}).ok);
   EXPECT_TRUE(call("plugin:window|set_min_size", {{"size", nullptr}}).ok);
+  EXPECT_TRUE(call("plugin:window|start_dragging").ok);
   EXPECT_EQ(call("plugin:window|is_maximized").body, "false");
   EXPECT_EQ(h.windows.operations(),
             (std::vector<std::string>{"hide main", "set_size annotation-overlay 640x480",
-                                      "set_always_on_top annotation-overlay true", "set_min_size main none"}));
+                                      "set_always_on_top annotation-overlay true", "set_min_size main none",
+                                      "start_dragging main"}));
   EXPECT_EQ(call("plugin:window|set_size", {{"size", {{"width", 640}}}}).body,
             "invalid args `size` for command `plugin:window|set_size`: missing field `height`");
   EXPECT_EQ(call("plugin:window|show", json::object(), "color-toast").body,

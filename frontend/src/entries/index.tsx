@@ -1,10 +1,23 @@
-import { WatermarkProvider } from '../editor';
-import { Launcher } from './Launcher';
-import { mountPage } from './mount';
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { loadFonts } from '../shell';
+import { whenIdle } from '../shell/preload';
+import { App, AppProviders, ErrorBoundary } from '../shell/root';
+import { installWindowDragging } from '../shell/windowDrag';
 
-// The editor's watermark settings live for the whole main window.
-mountPage(
-  <WatermarkProvider>
-    <Launcher />
-  </WatermarkProvider>,
+const root = document.getElementById('root');
+if (!root) throw new Error('The page has no #root element');
+createRoot(root).render(
+  <StrictMode>
+    <ErrorBoundary>
+      <AppProviders>
+        <App />
+      </AppProviders>
+    </ErrorBoundary>
+  </StrictMode>,
 );
+installWindowDragging();
+whenIdle(() => void loadFonts().catch(() => undefined), {
+  requestIdleCallback: globalThis.requestIdleCallback?.bind(globalThis),
+  setTimeout: (task) => setTimeout(task, 50),
+});

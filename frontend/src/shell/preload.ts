@@ -27,6 +27,12 @@ export function whenIdle(task: () => void, host: IdleHost): void {
   else host.setTimeout(task, PRELOAD_FALLBACK_DELAY_MS);
 }
 
+/** The next idle moment of the page (at once where there is no page, as in Node tests). */
+export function idle(): Promise<void> {
+  if (typeof window === 'undefined') return Promise.resolve();
+  return new Promise((resolve) => whenIdle(resolve, pageHost()));
+}
+
 const pageHost = (): IdleHost => {
   const page = globalThis as unknown as Partial<IdleHost>;
   return {

@@ -77,6 +77,7 @@ void register_window_plugin(CommandRegistry& plugins) {
     ctx.app.windows.set_resizable(l, ctx.args.required<bool>("value"));
     return nlohmann::json();
   });
+  op("start_dragging", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.start_dragging(l), nlohmann::json(); });
 }
 
 }  // namespace vantorel

@@ -1,0 +1,48 @@
+// An accelerator drawn as key caps; Apple platforms get their own modifier glyphs.
+import type { CSSProperties } from 'react';
+
+export interface KeyCap {
+  text: string;
+  width: number;
+}
+
+const isApple = (platform: string) => /mac|iphone|ipod|ipad/i.test(platform);
+
+export function keyCaps(accelerator: string, platform: string): KeyCap[] {
+  const apple = isApple(platform);
+  return accelerator.split('+').map((raw) => {
+    const part = raw.trim();
+    if (['Ctrl', 'Cmd', 'Meta'].includes(part)) return apple ? { text: '⌘', width: 28 } : { text: 'Ctrl', width: 43 };
+    if (['Win', 'Super'].includes(part)) return apple ? { text: '⌘', width: 28 } : { text: 'Win', width: 43 };
+    if (part === 'Shift') return { text: '⇧', width: 28 };
+    if (part === 'Alt') return { text: apple ? '⌥' : 'Alt', width: 28 };
+    return { text: part, width: 28 };
+  });
+}
+
+const capStyle = (width: number): CSSProperties => ({
+  display: 'inline-flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+  width,
+  height: 28,
+  borderRadius: 6,
+  background: '#EDEDED',
+  color: '#555555',
+  fontSize: 15,
+  fontWeight: 500,
+});
+
+export function ShortcutKeys({ shortcut }: { shortcut: string }) {
+  if (!shortcut) return <span style={{ fontSize: 12, fontWeight: 500, color: '#919191' }}>None</span>;
+  const platform = typeof navigator === 'undefined' ? '' : navigator.platform ?? '';
+  return (
+    <span style={{ display: 'inline-flex', gap: 4 }}>
+      {keyCaps(shortcut, platform).map((cap, i) => (
+        <span key={i} style={capStyle(cap.width)}>
+          {cap.text}
+        </span>
+      ))}
+    </span>
+  );
+}

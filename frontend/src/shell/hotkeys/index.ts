@@ -1,0 +1,11 @@
+export { DEFAULT_HOTKEYS, HOTKEY_STORAGE_KEY, loadHotkeys, saveHotkeys, pageStorage } from './table';
+export type { HotkeyEntry, KeyValueStorage } from './table';
+export { formatShortcut } from './formatShortcut';
+export type { KeyPress } from './formatShortcut';
+export { createShortcutRegistrar } from './registrar';
+export type { ShortcutPort, ShortcutRegistrar } from './registrar';
+export { HotkeyProvider, useHotkeys, shellShortcutPort } from './HotkeyContext';
+export type { HotkeyContextValue } from './HotkeyContext';
+export { HotkeyEditor } from './HotkeyEditor';
+export { ShortcutKeys, keyCaps } from './ShortcutKeys';
+export * from './recorder';

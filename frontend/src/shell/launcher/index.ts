@@ -1,0 +1,4 @@
+export { CompactMode } from './CompactMode';
+export { AppImage, EmptyState, Logo } from './AppImage';
+export { openProjectFile } from './openProjectFile';
+export type { ProjectDecoders, ProjectOpenerDeps, ProjectUnpacker } from './openProjectFile';

@@ -1,0 +1,68 @@
+// The capture flow's actions that the shell events and the launcher call. The captures,
+// recorders, screen annotation and video annotator are built in their own feature folders; until
+// one is wired in, its action is a stand-in that says so in the log and raises the window event
+// CAPTURE_FLOW_SEAM_EVENT, so the route that reached it can still be followed and tested.
+import { invoke } from '../api';
+import { frontendLogger } from '../log';
+import type { FlowStore } from './flowState';
+
+export const CAPTURE_FLOW_SEAM_EVENT = 'capture-flow-seam';
+
+export interface CaptureFlowActions {
+  captureScreen(): Promise<void>;
+  captureEveryMonitor(): Promise<void>;
+  captureRectangle(): Promise<void>;
+  captureScrolling(): Promise<void>;
+  captureGif(): Promise<void>;
+  captureVideo(): Promise<void>;
+  captureVoiceover(): Promise<void>;
+  startScreenAnnotation(options?: { preserveCurrentWindow?: boolean }): Promise<void>;
+  stopScreenAnnotation(): Promise<void>;
+  openVideoAnnotation(path: string, options?: { durationMs?: number }): Promise<void>;
+  /** Data URL to data URL; the input itself when no watermark applies. */
+  applyAutoWatermark(dataUrl: string): Promise<string>;
+  /** Calls `onColor` with "#rrggbb" when a colour is picked. */
+  startEyedropper(onColor: (color: string) => void): Promise<void>;
+}
+
+type ActionName = Exclude<keyof CaptureFlowActions, 'applyAutoWatermark' | 'startEyedropper'>;
+
+function standIn(name: ActionName) {
+  return async (...args: unknown[]) => {
+    // CAPTURE FLOW SEAM: replaced by the capture feature's action of the same name.
+    frontendLogger.scoped('capture', 'info', `${name} requested; this build has no ${name} yet`);
+    if (typeof window !== 'undefined') window.dispatchEvent(new CustomEvent(CAPTURE_FLOW_SEAM_EVENT, { detail: { action: name, args } }));
+  };
+}
+
+/** The colour pick needs nothing of the capture feature but its command, so it is the real one. */
+export function createEyedropper(flow: FlowStore, pick: () => Promise<string | null> = () => invoke<string | null>('pick_screen_color')) {
+  return async (onColor: (color: string) => void): Promise<void> => {
+    const { captureRunning, isCapturing, isSelecting, isScrollCapturing } = flow.get();
+    if (captureRunning || isCapturing || isSelecting || isScrollCapturing) return;
+    try {
+      const color = await pick();
+      if (typeof color === 'string') onColor(color);
+    } catch (error) {
+      console.error('Eyedropper failed:', error);
+    }
+  };
+}
+
+export function createStandInCaptureFlow(flow: FlowStore): CaptureFlowActions {
+  return {
+    captureScreen: standIn('captureScreen'),
+    captureEveryMonitor: standIn('captureEveryMonitor'),
+    captureRectangle: standIn('captureRectangle'),
+    captureScrolling: standIn('captureScrolling'),
+    captureGif: standIn('captureGif'),
+    captureVideo: standIn('captureVideo'),
+    captureVoiceover: standIn('captureVoiceover'),
+    startScreenAnnotation: standIn('startScreenAnnotation'),
+    stopScreenAnnotation: standIn('stopScreenAnnotation'),
+    openVideoAnnotation: standIn('openVideoAnnotation'),
+    startEyedropper: createEyedropper(flow),
+    // WATERMARK SEAM: the watermark feature applies the editor's settings here.
+    applyAutoWatermark: async (dataUrl) => dataUrl,
+  };
+}

@@ -1,0 +1,57 @@
+// Subscribing the main window to its shell events, then asking for the pending launch action.
+// The action's trigger event is raised by the back end the moment it is asked for, so every
+// listener must be in place first; and a provider that has meanwhile unmounted (React's strict
+// mode discards a first mount) must not ask, or the live mount would never hear the event.
+import type { ShellEventHandler } from './routing';
+
+export type Subscribe = (event: string, handler: ShellEventHandler) => Promise<() => void>;
+
+export interface ListenerSetup {
+  /** Drops every subscription, also one that completes later. */
+  dispose(): void;
+  /** Resolves when the setup has finished (or given up). */
+  done: Promise<void>;
+}
+
+export function setupShellListeners(
+  handlers: readonly (readonly [string, ShellEventHandler])[],
+  subscribe: Subscribe,
+  invoke: (command: string) => Promise<unknown>,
+): ListenerSetup {
+  let disposed = false;
+  const drops: (() => void)[] = [];
+
+  for (const [command, label] of [
+    ['reset_capture_state', 'Failed to reset capture state:'],
+    ['reset_window_state', 'Failed to reset window state:'],
+  ] as const) {
+    Promise.resolve()
+      .then(() => invoke(command))
+      .catch((error: unknown) => console.error(label, error));
+  }
+
+  const done = (async () => {
+    try {
+      for (const [event, handler] of handlers) {
+        const drop = await subscribe(event, handler);
+        if (disposed) {
+          drop();
+          return;
+        }
+        drops.push(drop);
+      }
+      if (disposed) return;
+      await invoke('dispatch_pending_taskbar_action');
+    } catch (error) {
+      console.error('Failed to setup listeners:', error);
+    }
+  })();
+
+  return {
+    dispose() {
+      disposed = true;
+      drops.splice(0).forEach((drop) => drop());
+    },
+    done,
+  };
+}

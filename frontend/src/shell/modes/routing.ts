@@ -1,0 +1,301 @@
+// Shell events of the main window and what each does. Trigger events from hotkeys, tray, jump
+// list and second launches are guarded by the capture-running flag of the flow store, read at
+// once rather than from the last render.
+import type { ItemStore } from '../../engine/store';
+import type { CaptureFlowActions } from './captureFlow';
+import type { CaptureImage, FlowStore, SelectionMode } from './flowState';
+import type { ModeSwitches } from './switches';
+
+export const ANNOTATION_EXPORT_TIMEOUT_MS = 500;
+export const SELECTION_SHOWN_TIMEOUT_MS = 1500;
+export const EDITOR_RENDERED_TIMEOUT_MS = 1000;
+export const EDITOR_RENDERED_EVENT = 'editor-screenshot-rendered';
+export const NEW_SCREENSHOT_EVENT = 'new-screenshot-captured';
+const VIDEO_EXTENSIONS = ['.mp4', '.webm', '.gif'];
+
+/** The screen-annotation overlay's items, placed into the editor by the capture they were collected for. */
+export type AnnotationItems = Record<string, unknown>;
+
+export interface RoutingDeps {
+  flow: FlowStore;
+  modes: ModeSwitches;
+  actions: CaptureFlowActions;
+  editorStore: ItemStore;
+  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
+  emit(event: string, payload?: unknown): Promise<void>;
+  /** Resolves with the payload of the first `event` within `ms`, or null. */
+  waitForShellEvent<T>(event: string, ms: number): Promise<T | null>;
+  /** Resolves when the window event arrives or `ms` passed. */
+  waitForWindowEvent(event: string, ms: number): Promise<void>;
+  dispatchWindowEvent(event: string, detail?: unknown): void;
+  decodeImage(dataUrl: string): Promise<void>;
+  writeClipboardText(text: string): Promise<void>;
+  showWindow(): Promise<void>;
+  autoCopy(): boolean;
+  copyImageToClipboard(dataUrl: string): Promise<void>;
+  log(scope: string, message: string, data?: unknown): void;
+  now(): number;
+  random(): number;
+}
+
+export type ShellEventHandler = (payload: unknown) => Promise<void> | void;
+
+/** What `finishCapture` needs; the region path calls it after the selection completes. */
+export interface FinishCaptureInput {
+  dataUrl: string;
+  originalDataUrl: string;
+  width: number;
+  height: number;
+  watermarkApplied: boolean;
+  isScrollCapture?: boolean;
+}
+
+export function captureId(now: number, random: number): string {
+  return `capture-${now}-${random.toString(36).slice(2, 11).padEnd(9, '0')}`;
+}
+
+export function createCaptureRouting(deps: RoutingDeps) {
+  const { flow, modes, actions } = deps;
+  // Kept for the capture they were collected for, and dropped whenever that capture does not happen.
+  let keptAnnotationItems: AnnotationItems | null = null;
+  let lastSelectionOffset = { x: 0, y: 0 };
+
+  const running = () => flow.get().captureRunning;
+  const endRunning = () => flow.set({ captureRunning: false, isCapturing: false });
+
+  /** Before a capture: collect the open annotation's items (only for a capture), then close it. */
+  const closeAnnotation = async (forCapture: boolean) => {
+    if (!flow.get().isScreenAnnotationOpen) return;
+    try {
+      if (forCapture) {
+        const exported = deps.waitForShellEvent<AnnotationItems>('annotation-exported', ANNOTATION_EXPORT_TIMEOUT_MS);
+        await deps.emit('request-annotation-export', {});
+        keptAnnotationItems = await exported;
+      } else {
+        keptAnnotationItems = null;
+      }
+      await actions.stopScreenAnnotation();
+    } catch (error) {
+      deps.log('capture.annotation', 'failed to close annotation before hotkey capture', String(error));
+    }
+  };
+
+  const regionCapture = (mode: SelectionMode, label: string) => async () => {
+    if (running()) return;
+    await closeAnnotation(true);
+    flow.set({ captureRunning: true, isCapturing: true, selectionMode: mode, isQuickCapture: false });
+    try {
+      await deps.invoke('start_region_capture');
+    } catch (error) {
+      console.error(`${label} capture failed:`, error);
+      keptAnnotationItems = null;
+      endRunning();
+    }
+  };
+
+  const finishCapture = async (input: FinishCaptureInput) => {
+    // The clear below must hit the editor slots, never a whiteboard that is parked.
+    modes.enterEditorSlots();
+    deps.dispatchWindowEvent(NEW_SCREENSHOT_EVENT);
+    flow.set({
+      whiteboardCopied: false,
+      screenshot: {
+        dataUrl: input.dataUrl,
+        originalDataUrl: input.originalDataUrl,
+        width: input.width,
+        height: input.height,
+        timestamp: deps.now(),
+        captureId: captureId(deps.now(), deps.random()),
+        ...(input.isScrollCapture ? { isScrollCapture: true } : {}),
+      },
+      watermarkApplied: input.watermarkApplied,
+      captureRunning: false,
+      isCapturing: false,
+      isPreCapture: false,
+    });
+    await modes.switchToEditorMode();
+    const items = keptAnnotationItems;
+    keptAnnotationItems = null;
+    if (items) deps.editorStore.loadWhiteboardData(shiftItems(items, -lastSelectionOffset.x, -lastSelectionOffset.y));
+    if (deps.autoCopy()) await deps.copyImageToClipboard(input.dataUrl).catch((e: unknown) => console.error('Auto-copy after capture failed:', e));
+  };
+
+  const handlers: [string, ShellEventHandler][] = [
+    [
+      'trigger-quick-capture',
+      async () => {
+        if (running()) {
+          console.log('Quick capture skipped: already capturing');
+          return;
+        }
+        await closeAnnotation(true);
+        flow.set({ captureRunning: true, isPreCapture: true, selectionMode: 'rectangle', isQuickCapture: true, isCapturing: true });
+        try {
+          await deps.invoke('start_region_capture');
+        } catch (error) {
+          console.error('Quick capture failed:', error);
+          keptAnnotationItems = null;
+          endRunning();
+        } finally {
+          flow.set({ isPreCapture: false });
+        }
+      },
+    ],
+    [
+      'trigger-capture',
+      async () => {
+        await closeAnnotation(true);
+        await actions.captureScreen();
+      },
+    ],
+    [
+      'trigger-screen-annotation',
+      async () => {
+        // A plain toggle: nothing is captured, so nothing of the old annotation is kept.
+        await closeAnnotation(false);
+        if (!running()) await actions.startScreenAnnotation();
+      },
+    ],
+    [
+      'trigger-annotation-region-capture',
+      async () => {
+        if (!flow.get().isScreenAnnotationOpen) return;
+        await deps.emit('prepare-annotation-capture', {}).catch((e: unknown) => deps.log('capture.annotation', 'prepare-annotation-capture failed', String(e)));
+        await deps.invoke('hide_annotation_sidebar').catch((e: unknown) => deps.log('capture.annotation', 'hide annotation sidebar before capture failed', String(e)));
+        await actions.captureRectangle();
+      },
+    ],
+    [
+      'trigger-multiscreen',
+      async () => {
+        await closeAnnotation(true);
+        await actions.captureEveryMonitor();
+      },
+    ],
+    ['trigger-rectangle-capture', regionCapture('rectangle', 'Rectangle')],
+    ['trigger-circle-capture', regionCapture('circle', 'Circle')],
+    ['trigger-lasso-capture', regionCapture('lasso', 'Lasso')],
+    [
+      'trigger-whiteboard-toggle',
+      async () => {
+        if (running()) return;
+        const { appMode, canSwitchBackToEditor } = flow.get();
+        if (appMode !== 'whiteboard') await modes.switchToWhiteboardMode();
+        else if (canSwitchBackToEditor) await modes.switchBackToEditor();
+        else await modes.switchToCompactMode();
+      },
+    ],
+    [
+      'start-region-selection',
+      async (payload) => {
+        const image = payload as CaptureImage;
+        flow.set({ selectionData: { data: image.data, width: image.width, height: image.height, mode: flow.get().selectionMode }, isSelecting: true });
+        if (!flow.get().isScreenAnnotationOpen) return;
+        await deps.waitForShellEvent('region-selection-shown', SELECTION_SHOWN_TIMEOUT_MS).catch(() => null);
+        if (flow.get().isScreenAnnotationOpen) await actions.stopScreenAnnotation();
+      },
+    ],
+    [
+      'region-capture-complete',
+      async (payload) => {
+        const image = payload as CaptureImage;
+        const plain = `data:image/png;base64,${image.data}`;
+        const shown = await actions.applyAutoWatermark(plain);
+        endRunning();
+        await deps.decodeImage(plain).catch(() => undefined);
+        await finishCapture({ dataUrl: shown, originalDataUrl: plain, width: image.width, height: image.height, watermarkApplied: shown !== plain });
+        await deps.waitForWindowEvent(EDITOR_RENDERED_EVENT, EDITOR_RENDERED_TIMEOUT_MS);
+        flow.set({ isSelecting: false, selectionData: null });
+      },
+    ],
+    [
+      'region-capture-cancelled',
+      async () => {
+        deps.log('capture', 'region-capture-cancelled');
+        keptAnnotationItems = null;
+        flow.set({ isSelecting: false, selectionData: null, captureRunning: false, isCapturing: false, isPreCapture: false });
+        if (flow.get().isScreenAnnotationOpen) await deps.invoke('show_annotation_sidebar', { regionX: 0, regionY: 0, regionW: 0, regionH: 0 }).catch(() => undefined);
+        if (flow.get().appMode === 'compact') await modes.switchToCompactMode().catch(() => undefined);
+      },
+    ],
+    [
+      'trigger-scrolling-capture',
+      async () => {
+        await closeAnnotation(true);
+        await actions.captureScrolling();
+      },
+    ],
+    ['trigger-gif-capture', async () => void (running() || (await actions.captureGif()))],
+    ['trigger-video-capture', async () => void (running() || (await actions.captureVideo()))],
+    [
+      'trigger-eyedropper',
+      async () => {
+        if (running()) return;
+        try {
+          const color = await deps.invoke<string | null>('pick_screen_color');
+          if (typeof color === 'string') await deps.writeClipboardText(color).catch(() => undefined);
+        } catch (error) {
+          console.error('Eyedropper hotkey failed:', error);
+        }
+      },
+    ],
+    [
+      'open-screenshot-in-editor',
+      async (payload) => {
+        const { path, durationMs } = (payload ?? {}) as { path?: string; durationMs?: number };
+        if (!path) return;
+        try {
+          if (VIDEO_EXTENSIONS.some((ext) => path.toLowerCase().endsWith(ext))) {
+            await actions.openVideoAnnotation(path, { durationMs });
+            return;
+          }
+          await deps.showWindow();
+          if (flow.get().appMode !== 'editor') await modes.switchToEditorMode();
+        } catch (error) {
+          console.error('open-screenshot-in-editor failed:', error);
+        }
+      },
+    ],
+    [
+      'delete-screenshot-editor',
+      async () => {
+        try {
+          await modes.switchToCompactMode();
+        } catch (error) {
+          console.error('delete-screenshot-editor failed:', error);
+        }
+      },
+    ],
+    [
+      'screen-annotation-closed',
+      async () => {
+        flow.set({ isScreenAnnotationOpen: false });
+      },
+    ],
+  ];
+
+  return {
+    handlers,
+    finishCapture,
+    /** Window event "region-selection-offset": where the selection sat on the screen. */
+    setSelectionOffset(offset: { x: number; y: number }) {
+      lastSelectionOffset = offset;
+    },
+    hasKeptAnnotationItems: () => keptAnnotationItems !== null,
+  };
+}
+
+function shiftItems(items: AnnotationItems, dx: number, dy: number): AnnotationItems {
+  const move = (v: unknown): unknown => {
+    if (Array.isArray(v)) return v.map(move);
+    if (typeof v !== 'object' || v === null) return v;
+    const o = { ...(v as Record<string, unknown>) };
+    for (const [kx, ky] of [['x', 'y'], ['startX', 'startY'], ['endX', 'endY']] as const) {
+      if (typeof o[kx] === 'number') o[kx] = (o[kx] as number) + dx;
+      if (typeof o[ky] === 'number') o[ky] = (o[ky] as number) + dy;
+    }
+    if (Array.isArray(o.points)) o.points = o.points.map(move);
+    return o;
+  };
+  return Object.fromEntries(Object.entries(items).map(([k, v]) => [k, Array.isArray(v) ? v.map(move) : v]));
+}

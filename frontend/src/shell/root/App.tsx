@@ -1,0 +1,142 @@
+// What the main window shows: the capture flow's state before the mode.
+import { lazy, Suspense, useEffect, useRef } from 'react';
+import { defaultShapeStyle, defaultTextDefaults } from '../../engine/model';
+import { useItemStore } from '../../engine/store';
+import { useEditorPanelRules } from '../../engine/tools';
+import { currentWindow } from '../api';
+import { loadFonts } from '../fonts';
+import { CompactMode } from '../launcher';
+import { frontendLogger } from '../log';
+import { useScreenshot, viewState, type ViewState } from '../modes';
+import { whenIdle } from '../preload';
+import { isInShell } from '../transport';
+import { cancelRegionSelection, RecorderToolbarSeam, ScrollingCaptureSeam, SelectionOverlaySeam } from './seams';
+import { REGION_PICK_EVENTS, regionConfirmedDetail, usePendingRegionPicks, type PickedRegion } from './usePendingRegionPicks';
+import { CapturingBlank, LoadingScreen, RecorderToolbarHost } from './views/screens';
+
+const loadEditorView = () => import('./views/EditorView');
+const loadWhiteboardView = () => import('./views/WhiteboardView');
+const EditorView = lazy(loadEditorView);
+const WhiteboardView = lazy(loadWhiteboardView);
+
+function useViewEffects(view: ViewState) {
+  const editor = useItemStore('editor');
+  const previous = useRef<string>('init');
+  useEffect(() => {
+    if (previous.current === view) return;
+    // The window is created hidden and appears with its first view drawn: after the launcher's
+    // own effect has given it the launcher's size, so it never shows at another size first.
+    if (previous.current === 'init' && isInShell()) void currentWindow.show().catch((e: unknown) => console.error('Showing the window failed:', e));
+    frontendLogger.logStateTransition(previous.current, view);
+    previous.current = view;
+    // Marks the page as drawn, for whoever waits on it (tests, the start-up benchmark).
+    document.documentElement.dataset.view = view;
+    document.documentElement.dataset.rendered = 'true';
+    performance.mark(`view:${view}`);
+    if (view === 'compact') {
+      const host = { requestIdleCallback: globalThis.requestIdleCallback?.bind(globalThis), setTimeout: (task: () => void, ms: number) => setTimeout(task, ms) };
+      whenIdle(() => void loadWhiteboardView().catch(() => undefined), host);
+      whenIdle(() => void loadEditorView().catch(() => undefined), host);
+    }
+    if (view === 'editor' || view === 'whiteboard') void loadFonts();
+    if (view === 'whiteboard') editor.updateDefaults(defaultShapeStyle);
+    if (view === 'editor') {
+      editor.updateDefaults(defaultShapeStyle);
+      editor.updateTextDefaults(defaultTextDefaults);
+    }
+  }, [view, editor]);
+}
+
+export function App() {
+  const flow = useScreenshot();
+  const picks = usePendingRegionPicks(flow.isGifRecording, flow.isVideoRecording);
+  useEditorPanelRules();
+  const view = viewState({
+    hasVideoSelection: picks.video !== null,
+    hasGifSelection: picks.gif !== null,
+    isGifRecording: flow.isGifRecording,
+    hasGifRegion: flow.gifRegion !== null,
+    isVideoRecording: flow.isVideoRecording,
+    hasVideoRegion: flow.videoRegion !== null,
+    isVoiceRecording: flow.isVoiceRecording,
+    isSelecting: flow.isSelecting,
+    hasSelectionData: flow.selectionData !== null,
+    isQuickCapture: flow.isQuickCapture,
+    isCapturing: flow.isCapturing,
+    isScrollCapturing: flow.isScrollCapturing,
+    appMode: flow.appMode,
+  });
+  useViewEffects(view);
+
+  const cancelPick = (kind: 'video' | 'gif') => () => {
+    if (kind === 'video') picks.clearVideo();
+    else picks.clearGif();
+    window.dispatchEvent(new CustomEvent(REGION_PICK_EVENTS[kind].cancelled));
+  };
+
+  // The recorder toolbar of the pick view confirms; the flow answers by starting the recording.
+  const confirmPick = (kind: 'video' | 'gif') => (region: PickedRegion, settings?: unknown) => {
+    const image = kind === 'video' ? picks.video : picks.gif;
+    if (image) window.dispatchEvent(new CustomEvent(REGION_PICK_EVENTS[kind].confirmed, { detail: regionConfirmedDetail(region, image, settings) }));
+  };
+
+  switch (view) {
+    case 'video-selection':
+      return <SelectionOverlaySeam image={picks.video!} onCancel={cancelPick('video')} onConfirm={confirmPick('video')} />;
+    case 'gif-selection':
+      return <SelectionOverlaySeam image={picks.gif!} onCancel={cancelPick('gif')} onConfirm={confirmPick('gif')} />;
+    case 'gif-recording':
+      return (
+        <RecorderToolbarHost>
+          <RecorderToolbarSeam name="GIF recorder" onFinish={() => void flow.returnToLauncher()} />
+        </RecorderToolbarHost>
+      );
+    case 'video-recording':
+      return (
+        <RecorderToolbarHost>
+          <RecorderToolbarSeam name="Screen recorder" onFinish={() => void flow.returnToLauncher()} />
+        </RecorderToolbarHost>
+      );
+    default:
+  }
+  if (flow.isLoadingVideoAnnotation) return <LoadingScreen />;
+  switch (view) {
+    case 'voice-recording':
+      return (
+        <RecorderToolbarHost>
+          <RecorderToolbarSeam name="Voice recorder" onFinish={() => void flow.returnToLauncher()} />
+        </RecorderToolbarHost>
+      );
+    case 'quick-capture-overlay':
+    case 'selection-overlay': {
+      const overlay = <SelectionOverlaySeam image={flow.selectionData!} onCancel={() => void cancelRegionSelection(flow.endSelection)} />;
+      if (flow.appMode !== 'editor' || !flow.screenshot) return overlay;
+      return (
+        <>
+          <Suspense fallback={null}>
+            <EditorView />
+          </Suspense>
+          {overlay}
+        </>
+      );
+    }
+    case 'capturing-blank':
+      return <CapturingBlank />;
+    case 'scroll-capturing':
+      return <ScrollingCaptureSeam />;
+    case 'compact':
+      return <CompactMode />;
+    case 'whiteboard':
+      return (
+        <Suspense fallback={null}>
+          <WhiteboardView />
+        </Suspense>
+      );
+    default:
+      return (
+        <Suspense fallback={null}>
+          <EditorView />
+        </Suspense>
+      );
+  }
+}

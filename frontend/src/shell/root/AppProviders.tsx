@@ -1,0 +1,33 @@
+// The provider nest of the main window, outermost first; each provider sees those outside it.
+import type { ReactNode } from 'react';
+import { ShapeProvider } from '../../engine/store';
+import { ToolProvider } from '../../engine/tools';
+import { HotkeyProvider } from '../hotkeys';
+import { ScreenshotProvider } from '../modes';
+import { AppOptionsProvider } from '../options';
+import { WatermarkProvider } from '../../editor';
+import { OcrSeam } from './seams';
+
+export function AppProviders({ children }: { children?: ReactNode }) {
+  return (
+    <AppOptionsProvider>
+      <WatermarkProvider variant="editor">
+        <HotkeyProvider>
+          <ToolProvider kind="editor">
+            <ShapeProvider kind="editor">
+              <WatermarkProvider variant="whiteboard">
+                <ToolProvider kind="whiteboard">
+                  <ShapeProvider kind="whiteboard">
+                    <ScreenshotProvider>
+                      <OcrSeam>{children}</OcrSeam>
+                    </ScreenshotProvider>
+                  </ShapeProvider>
+                </ToolProvider>
+              </WatermarkProvider>
+            </ShapeProvider>
+          </ToolProvider>
+        </HotkeyProvider>
+      </WatermarkProvider>
+    </AppOptionsProvider>
+  );
+}

@@ -1,0 +1,3 @@
+export { App } from './App';
+export { AppProviders } from './AppProviders';
+export { ErrorBoundary } from './ErrorBoundary';

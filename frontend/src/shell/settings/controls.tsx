@@ -1,0 +1,90 @@
+// The small controls of the Options section: switch, expiry input and choice strip.
+import type { CSSProperties } from 'react';
+import { parseExpiryValue, type ExpiryUnit, type LockExpiration } from '../options';
+
+export function Switch({ checked, label, disabled = false, onChange }: { checked: boolean; label: string; disabled?: boolean; onChange(value: boolean): void }) {
+  return (
+    <button
+      type="button"
+      role="switch"
+      aria-checked={checked}
+      aria-label={label}
+      disabled={disabled}
+      onClick={() => !disabled && onChange(!checked)}
+      style={{
+        width: 40,
+        height: 22,
+        padding: 2,
+        border: 'none',
+        borderRadius: 999,
+        boxSizing: 'border-box',
+        background: checked ? '#359E92' : '#D4D4D8',
+        transition: 'background 160ms',
+        opacity: disabled ? 0.5 : 1,
+        cursor: disabled ? 'default' : 'pointer',
+        flexShrink: 0,
+      }}
+    >
+      <span
+        style={{
+          display: 'block',
+          width: 18,
+          height: 18,
+          borderRadius: '50%',
+          background: '#FFFFFF',
+          boxShadow: '0 1px 2px rgba(0, 0, 0, 0.25)',
+          transform: checked ? 'translateX(18px)' : 'none',
+          transition: 'transform 160ms',
+        }}
+      />
+    </button>
+  );
+}
+
+export function Choice<T extends string>({ options, value, padding, onChange }: { options: readonly { value: T; label: string }[]; value: T; padding: string; onChange(value: T): void }) {
+  return (
+    <div role="radiogroup" style={{ display: 'inline-flex', gap: 2, padding: 2, borderRadius: 10, background: '#F4F4F4' }}>
+      {options.map((o) => {
+        const selected = o.value === value;
+        const style: CSSProperties = {
+          border: 'none',
+          borderRadius: 8,
+          fontSize: 12,
+          fontWeight: 500,
+          padding,
+          cursor: 'pointer',
+          background: selected ? '#FFFFFF' : 'transparent',
+          color: selected ? '#1F1F20' : '#919191',
+          boxShadow: selected ? '0 1px 2px rgba(0, 0, 0, 0.08)' : 'none',
+        };
+        return (
+          <button key={o.value} type="button" role="radio" aria-checked={selected} style={style} onClick={() => onChange(o.value)}>
+            {o.label}
+          </button>
+        );
+      })}
+    </div>
+  );
+}
+
+const UNITS: readonly { value: ExpiryUnit; label: string }[] = [
+  { value: 'hours', label: 'Hours' },
+  { value: 'days', label: 'Days' },
+  { value: 'months', label: 'Months' },
+];
+
+export function ExpiryInput({ value, disabled = false, onChange }: { value: LockExpiration; disabled?: boolean; onChange(value: LockExpiration): void }) {
+  return (
+    <div style={{ display: 'flex', alignItems: 'center', gap: 8, opacity: disabled ? 0.45 : 1, pointerEvents: disabled ? 'none' : 'auto' }}>
+      <input
+        type="number"
+        min={1}
+        aria-label="Expiry amount"
+        value={value.value}
+        onChange={(e) => onChange({ value: parseExpiryValue(e.target.value), unit: value.unit })}
+        style={{ width: 72, height: 36, boxSizing: 'border-box', borderRadius: 10, border: '1px solid #EDEDED', padding: '0 10px', fontSize: 13, color: '#1F1F20' }}
+      />
+      <Choice options={UNITS} value={value.unit} padding="6px 10px" onChange={(unit) => onChange({ value: value.value, unit })} />
+    </div>
+  );
+}
