@@ -9,9 +9,9 @@
 namespace vantorel::eyedropper {
 namespace {
 
-constexpr const char* kMainWindow = "main";
+const std::string kMain{kMainWindow};
 
-bool exists(platform::WindowHost& w, const char* label) {
+bool exists(platform::WindowHost& w, const std::string& label) {
   try {
     return w.exists(label);
   } catch (const std::exception&) {
@@ -21,7 +21,7 @@ bool exists(platform::WindowHost& w, const char* label) {
 
 // The magnifier and the toast: small, undecorated, on top, never focused and off the task bar.
 // Created hidden; they are shown once placed.
-platform::WindowOptions helper_window(const char* url, const char* title, double width, double height) {
+platform::WindowOptions helper_window(const std::string& url, const std::string& title, double width, double height) {
   platform::WindowOptions o;
   o.url = url;
   o.title = title;
@@ -90,7 +90,7 @@ std::optional<std::string> Eyedropper::pick() {
   if (active_.exchange(true)) throw EyedropperError("Eyedropper already active");
 
   platform::WindowHost& w = s_.windows;
-  if (exists(w, kMainWindow)) quietly([&] { w.hide(kMainWindow); });
+  if (exists(w, kMain)) quietly([&] { w.hide(kMain); });
   std::this_thread::sleep_for(s_.timings.hide_main);
 
   double scale = 1.0;
@@ -184,7 +184,7 @@ void Eyedropper::show_toast(const std::string& colour) {
   if (!monitor || scale <= 0) return;
   const platform::ScreenRect g = toast_geometry(*monitor, scale);
   try {
-    platform::WindowOptions o = helper_window("color-toast.html", "color-toast", g.width / scale, g.height / scale);
+    platform::WindowOptions o = helper_window("color-toast.html", kToastLabel, g.width / scale, g.height / scale);
     o.transparent = true;
     w.create_window(kToastLabel, o);
   } catch (const std::exception&) {
@@ -222,9 +222,9 @@ void Eyedropper::cleanup() {
   platform::WindowHost& w = s_.windows;
   if (exists(w, kMagnifierLabel)) quietly([&] { w.close(kMagnifierLabel); });
   active_ = false;
-  if (exists(w, kMainWindow)) {
-    quietly([&] { w.show(kMainWindow); });
-    quietly([&] { w.set_focus(kMainWindow); });
+  if (exists(w, kMain)) {
+    quietly([&] { w.show(kMain); });
+    quietly([&] { w.set_focus(kMain); });
   }
 }
 

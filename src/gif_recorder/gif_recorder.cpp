@@ -9,6 +9,7 @@
 #include "src/gif_recorder/pointer_overlay.h"
 #include "src/lib/command_args.h"
 #include "src/lib/log.h"
+#include "src/lib/vocabulary.h"
 
 namespace vantorel::gif_recorder {
 
@@ -170,7 +171,7 @@ void GifRecorder::grab_loop(Config config, platform::ScreenRect bounds, std::sto
       write_log("ERROR", "Failed to save GIF frame: " + *error);
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started - paused_total);
-    emit("gif-record-progress", {{"elapsed_ms", elapsed.count() < 0 ? 0 : static_cast<std::uint64_t>(elapsed.count())},
+    emit(std::string(events::kGifRecordProgress), {{"elapsed_ms", elapsed.count() < 0 ? 0 : static_cast<std::uint64_t>(elapsed.count())},
                                  {"frame_count", frame_counter_.load()},
                                  {"is_paused", false}});
 
@@ -224,7 +225,7 @@ GifResult GifRecorder::stop() {
     encode_gif(
         frames, config->output_path, config->fps,
         [this](std::uint64_t current, std::uint64_t total) {
-          emit("gif-encode-progress", {{"current", current}, {"total", total}});
+          emit(std::string(events::kGifEncodeProgress), {{"current", current}, {"total", total}});
         },
         platform_.encode_threads);
   } catch (const std::exception& e) {

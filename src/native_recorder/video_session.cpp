@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "src/lib/log.h"
+#include "src/lib/vocabulary.h"
 #include "src/native_recorder/encoder_feed.h"
 #include "src/native_recorder/frame_channel.h"
 #include "src/native_recorder/run.h"
@@ -248,7 +249,7 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
   session.release_flag(run);
   if (error) {
     write_log("ERROR", "Video recording platform error: " + *error);
-    if (platform.emit) platform.emit("video-recording-error", nlohmann::json(*error));
+    if (platform.emit) platform.emit(std::string(events::kVideoRecordingError), nlohmann::json(*error));
   } else {
     write_log("INFO", "Video recording platform session finished successfully");
   }

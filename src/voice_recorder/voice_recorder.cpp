@@ -8,6 +8,7 @@
 
 #include "src/voice_recorder/samples.h"
 #include "src/voice_recorder/wav.h"
+#include "src/lib/vocabulary.h"
 
 namespace vantorel::voice_recorder {
 
@@ -312,7 +313,7 @@ void VoiceRecorder::ticker_loop() {
     const std::uint64_t elapsed = elapsed_ms();
     if (platform_.emit) {
       try {
-        platform_.emit("voice-recording-progress", {{"elapsed_ms", elapsed}, {"is_paused", paused_.load()}});
+        platform_.emit(std::string(events::kVoiceRecordingProgress), {{"elapsed_ms", elapsed}, {"is_paused", paused_.load()}});
       } catch (...) {
         // A window that is going away must not end the recording.
       }
