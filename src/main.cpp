@@ -22,6 +22,7 @@
 #include "platform/linux/x11_frame_grabber.h"
 #include "src/annotated_encoder/annotated_encoder_commands.h"
 #include "src/lib/base64.h"
+#include "platform/log_sink.h"
 #include "platform/resource_directory.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/capture_core.h"
@@ -96,6 +97,9 @@ int run(int argc, char** argv) {
 
   PendingNotificationState pending_notification;
   PendingTaskbarAction pending_action;
+
+  // The platform reports what it recovered from into the app's own log.
+  platform::set_log_sink([](std::string_view level, std::string_view message) { write_log(level, message); });
 
   std::optional<context::AppContext> app_context;
   if (build_on_context_thread([&] { app_context.emplace(context::make_app_context()); }) != ContextBuild::Ok) {

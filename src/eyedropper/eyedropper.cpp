@@ -5,6 +5,7 @@
 #include "src/eyedropper/colour.h"
 #include "src/eyedropper/sampler.h"
 #include "src/lib/quietly.h"
+#include "src/lib/log.h"
 
 namespace vantorel::eyedropper {
 namespace {
@@ -14,7 +15,8 @@ const std::string kMain{kMainWindow};
 bool exists(platform::WindowHost& w, const std::string& label) {
   try {
     return w.exists(label);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    write_log("WARN", "[eyedropper] " + label + " could not be looked up: " + e.what());
     return false;
   }
 }
@@ -104,8 +106,9 @@ std::optional<std::string> Eyedropper::pick() {
     quietly([&] { w.set_background_color(kMagnifierLabel, 26, 26, 46, 255); });
     quietly([&] { w.set_ignore_cursor_events(kMagnifierLabel, true); });
     quietly([&] { scale = std::max(w.scale_factor(kMagnifierLabel), 1.0); });
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The pick goes on without a magnifier.
+    write_log("WARN", std::string("[eyedropper] the magnifier could not be opened: ") + e.what());
   }
 
   std::promise<std::optional<std::string>> answer;
@@ -178,7 +181,8 @@ void Eyedropper::show_toast(const std::string& colour) {
       monitor = primary_monitor(*s_.screen);
       scale = s_.screen->scale_factor();
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("[eyedropper] no toast: the primary monitor is unknown: ") + e.what());
     monitor.reset();
   }
   if (!monitor || scale <= 0) return;
@@ -187,7 +191,8 @@ void Eyedropper::show_toast(const std::string& colour) {
     platform::WindowOptions o = helper_window("color-toast.html", kToastLabel, g.width / scale, g.height / scale);
     o.transparent = true;
     w.create_window(kToastLabel, o);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("[eyedropper] the toast could not be opened: ") + e.what());
     return;
   }
   quietly([&] { w.set_background_color(kToastLabel, 0, 0, 0, 0); });

@@ -91,8 +91,11 @@ void GifRecorder::emit(const std::string& event, const nlohmann::json& payload) 
   if (!platform_.emit) return;
   try {
     platform_.emit(event, payload);
-  } catch (...) {
+  } catch (const std::exception& e) {
     // A window going away must not end the recording.
+    write_log("WARN", "[gif] " + event + " was not delivered: " + e.what());
+  } catch (...) {
+    write_log("WARN", "[gif] " + event + " was not delivered: unknown error");
   }
 }
 
@@ -171,9 +174,10 @@ void GifRecorder::grab_loop(Config config, platform::ScreenRect bounds, std::sto
       write_log("ERROR", "Failed to save GIF frame: " + *error);
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started - paused_total);
-    emit(std::string(events::kGifRecordProgress), {{"elapsed_ms", elapsed.count() < 0 ? 0 : static_cast<std::uint64_t>(elapsed.count())},
-                                 {"frame_count", frame_counter_.load()},
-                                 {"is_paused", false}});
+    emit(std::string(events::kGifRecordProgress),
+         {{"elapsed_ms", elapsed.count() < 0 ? 0 : static_cast<std::uint64_t>(elapsed.count())},
+          {"frame_count", frame_counter_.load()},
+          {"is_paused", false}});
 
     const auto spent = Clock::now() - frame_start;
     if (spent < interval) {

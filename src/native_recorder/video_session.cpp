@@ -63,6 +63,7 @@ void frame_pump(FrameChannel& frames, EncoderSlot& slot) {
 
 void audio_pump(AudioFeed& feed, EncoderSlot& slot, SessionAccess& session) {
   bool reported_drop = false;
+  bool reported_failure = false;
   std::vector<std::int16_t> pcm;
   while (auto block = feed.pop()) {
     if (session.paused()) {
@@ -84,8 +85,10 @@ void audio_pump(AudioFeed& feed, EncoderSlot& slot, SessionAccess& session) {
             slot.encoder->send_audio(silence);
           }
           slot.encoder->send_audio(pcm);
-        } catch (const platform::EncoderError&) {
-          // Sound is best effort: the pictures go on.
+        } catch (const platform::EncoderError& e) {
+          // Sound is best effort: the pictures go on. Once in the log is enough for a recording.
+          if (!reported_failure) write_log("WARN", std::string("Microphone samples could not be encoded: ") + e.what());
+          reported_failure = true;
         }
       }
     }
