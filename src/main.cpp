@@ -20,16 +20,14 @@
 #include "platform/linux/x11_screen.h"
 #include "platform/linux/x11_screen_pointer.h"
 #include "platform/linux/x11_frame_grabber.h"
-#include "src/annotated_encoder/annotated_encoder_commands.h"
 #include "src/lib/base64.h"
+#include "platform/log_sink.h"
 #include "platform/resource_directory.h"
 #include "src/capture/capture_commands.h"
+#include "src/annotated_encoder/export_inputs.h"
 #include "src/capture/capture_core.h"
 #include "src/capture/png_codec.h"
 #include "src/capture/excluding_source.h"
-#include "src/eyedropper/eyedropper_commands.h"
-#include "src/gif_recorder/gif_commands.h"
-#include "src/image_export/export_commands.h"
 #include "src/jump_list/jump_list.h"
 #include "src/lib/app_state.h"
 #include "platform/linux/xdg/autostart.h"
@@ -46,11 +44,7 @@
 #include "src/lib/startup.h"
 #include "src/lib/task_pool.h"
 #include "src/lib/tray_menu.h"
-#include "src/scrolling_capture/scrolling_commands.h"
-#include "src/voice_recorder/voice_commands.h"
 #include "src/native_recorder/microphone.h"
-#include "src/native_recorder/native_recorder_commands.h"
-#include "src/ocr/ocr_commands.h"
 #include "src/lib/vocabulary.h"
 
 namespace vantorel {
@@ -96,6 +90,9 @@ int run(int argc, char** argv) {
 
   PendingNotificationState pending_notification;
   PendingTaskbarAction pending_action;
+
+  // The platform reports what it recovered from into the app's own log.
+  platform::set_log_sink([](std::string_view level, std::string_view message) { write_log(level, message); });
 
   std::optional<context::AppContext> app_context;
   if (build_on_context_thread([&] { app_context.emplace(context::make_app_context()); }) != ContextBuild::Ok) {
@@ -150,32 +147,33 @@ int run(int argc, char** argv) {
   platform::AppIndicatorTray tray(native);
   PluginPermissions permissions(scope_folders_from_environment());
 
+  CommandServices services{
+      .general = {autostart, desktop, work_area, printer},
+      .scrolling = {platform::make_x11_desktop_windows(),
+                    [](const platform::RgbaImage& img) {
+                      return CaptureResult{vantorel::base64_encode(capture::encode_png(img, false)), img.width,
+                                           img.height};
+                    }},
+      .eyedropper = {shell, clipboard, platform::make_x11_screen_source(),
+                     [] { return platform::make_x11_screen_pointer(); },
+                     [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }, {}},
+      .voice_input = platform::make_pulse_audio_input(),
+      .gif = {platform::make_x11_screen_source(), platform::make_x11_pointer_source},
+      .video = {[] { return platform::make_x11_frame_grabber(); }, platform::make_ffmpeg_mp4_encoder,
+                native_recorder::microphone_access(platform::make_pulse_audio_input()),
+                [&shell](const std::string& e, const nlohmann::json& p) { shell.emit(e, p); },
+                std::filesystem::temp_directory_path()},
+      .annotated_export = {platform::make_ffmpeg_mp4_encoder,
+                           [&permissions](const std::string& path) {
+                             return annotated_encoder::in_recordings_folder(path,
+                                                                            std::filesystem::temp_directory_path()) ||
+                                    permissions.admit_path("annotated-export", path).has_value();
+                           },
+                           [](std::string_view text) { return vantorel::base64_decode(text); }},
+      .ocr_resources = platform::resource_directory,
+  };
   CommandRegistry commands;
-  GeneralServices general{autostart, desktop, work_area, printer};
-  register_all_commands(commands, general);
-  register_scrolling_capture_commands(commands, {platform::make_x11_desktop_windows(), [](const platform::RgbaImage& img) {
-                                                   return CaptureResult{vantorel::base64_encode(capture::encode_png(img, false)),
-                                                                        img.width, img.height};
-                                                 }});
-  register_eyedropper_commands(commands, {shell, clipboard, platform::make_x11_screen_source(),
-                                          [] { return platform::make_x11_screen_pointer(); },
-                                          [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }, {}});
-  register_voice_commands(commands, platform::make_pulse_audio_input());
-  register_gif_commands(commands, platform::make_x11_screen_source(), platform::make_x11_pointer_source);
-  register_native_recorder_commands(
-      commands, {[] { return platform::make_x11_frame_grabber(); }, platform::make_ffmpeg_mp4_encoder,
-                 native_recorder::microphone_access(platform::make_pulse_audio_input()),
-                 [&shell](const std::string& e, const nlohmann::json& p) { shell.emit(e, p); },
-                 std::filesystem::temp_directory_path()});
-  register_annotated_encoder_commands(
-      commands, {platform::make_ffmpeg_mp4_encoder,
-                 [&permissions](const std::string& path) {
-                   return annotated_encoder::in_recordings_folder(path, std::filesystem::temp_directory_path()) ||
-                          permissions.admit_path("annotated-export", path).has_value();
-                 },
-                 [](std::string_view text) { return vantorel::base64_decode(text); }});
-  register_ocr_commands(commands, platform::resource_directory);
-  register_image_export_commands(commands);
+  register_all_commands(commands, services);
 
   CommandRegistry plugins;
   PluginServices plugin_services{permissions, autostart, desktop, dialogs, clipboard, shortcuts};

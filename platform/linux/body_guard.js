@@ -6,25 +6,64 @@
   'use strict';
   var invokePath = '/__vantorel/invoke/';
   var refusal = 'Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string';
+  // Taken now, before page code can replace them: a page must not be able to disguise a target
+  // or a body by patching a prototype.
+  var toTag = Function.prototype.call.bind(Object.prototype.toString);
+  var NativeRequest = typeof Request !== 'undefined' ? Request : null;
+  var urlGetter = NativeRequest ? Object.getOwnPropertyDescriptor(NativeRequest.prototype, 'url').get : null;
+  var NativeURL = URL;
+  var blobTags = { '[object Blob]': 1, '[object File]': 1, '[object FormData]': 1 };
+  // The tag also catches Blobs made in another frame, which instanceof misses.
   var isBlobBody = function (body) {
-    return (typeof Blob !== 'undefined' && body instanceof Blob) || (typeof FormData !== 'undefined' && body instanceof FormData);
+    return (
+      (typeof Blob !== 'undefined' && body instanceof Blob) ||
+      (typeof FormData !== 'undefined' && body instanceof FormData) ||
+      (body !== null && typeof body === 'object' && blobTags[toTag(body)] === 1)
+    );
+  };
+  var isRequest = function (input) {
+    return (NativeRequest && input instanceof NativeRequest) || (input !== null && typeof input === 'object' && toTag(input) === '[object Request]');
   };
   var aimsAtInvoke = function (url) {
     try {
-      return new URL(String(url), location.href).pathname.indexOf(invokePath) === 0;
+      return new NativeURL(String(url), location.href).pathname.indexOf(invokePath) === 0;
     } catch (e) {
       return false;
     }
   };
+  // The members fetch reads from its options, each read once here, so a getter cannot answer the
+  // check with one body and the request with another.
+  var initKeys = ['method', 'headers', 'body', 'referrer', 'referrerPolicy', 'mode', 'credentials', 'cache', 'redirect', 'integrity', 'keepalive', 'signal', 'priority', 'duplex'];
+  var snapshot = function (init) {
+    var copy = {};
+    for (var i = 0; i < initKeys.length; i++) {
+      var value = init[initKeys[i]];
+      if (value !== undefined) copy[initKeys[i]] = value;
+    }
+    return copy;
+  };
   var originalFetch = window.fetch;
   if (originalFetch) {
     var guardedFetch = function (input, init) {
-      var url = typeof input === 'string' || input instanceof URL ? input : input && input.url;
-      if (aimsAtInvoke(url) && ((init && isBlobBody(init.body)) || (typeof Request !== 'undefined' && input instanceof Request && !init))) {
-        // A Request object's body cannot be inspected without reading it; only plain calls invoke.
+      var request = isRequest(input);
+      var url;
+      try {
+        url = request ? urlGetter.call(input) : String(input);
+      } catch (e) {
+        url = '';
+      }
+      // The address is turned into text once: an object whose text changes between the check and
+      // the request must not slip past.
+      var target = request ? input : url;
+      if (!aimsAtInvoke(url)) return init === undefined ? originalFetch.call(this, target) : originalFetch.call(this, target, init);
+      var options = init === undefined || init === null ? undefined : snapshot(init);
+      var body = options ? options.body : undefined;
+      // A Request object's own body cannot be inspected without reading it: it reaches a command
+      // only when the options replace it.
+      if (isBlobBody(body) || (request && (body === undefined || body === null))) {
         return Promise.reject(new TypeError(refusal));
       }
-      return originalFetch.apply(this, arguments);
+      return options ? originalFetch.call(this, target, options) : originalFetch.call(this, target);
     };
     Object.defineProperty(window, 'fetch', { value: guardedFetch, writable: false, configurable: false });
   }
@@ -34,8 +73,10 @@
     var targets = new WeakMap();
     Object.defineProperty(XMLHttpRequest.prototype, 'open', {
       value: function (method, url) {
-        targets.set(this, aimsAtInvoke(url));
-        return open.apply(this, arguments);
+        var args = Array.prototype.slice.call(arguments);
+        if (args.length > 1) args[1] = String(url);
+        targets.set(this, aimsAtInvoke(args[1]));
+        return open.apply(this, args);
       },
       writable: false,
       configurable: false,

@@ -1,8 +1,10 @@
 // Leaving windows out of screen grabs: X11 has no per-window exclusion, so excluded windows leave
 // the screen while a grab that they would appear in is made.
 #include "platform/linux/gtk_shell_impl.h"
+#include "platform/log_sink.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace vantorel::platform {
@@ -33,8 +35,12 @@ std::function<void()> GtkShell::withdraw_excluded(const ScreenRect& area) {
       }
       if (!withdrawn.empty()) gdk_display_sync(gdk_display_get_default());
     });
-  } catch (const std::exception&) {
-    return {};  // the loop has ended: no window is on the screen any more
+  } catch (const UiLoopEnded&) {
+    return {};  // no window is on the screen any more
+  } catch (const std::exception& e) {
+    // The grab goes ahead: a window in the picture is better than no picture.
+    log_line("WARN", std::string("[capture] excluded windows could not be withdrawn: ") + e.what());
+    return {};
   }
   if (withdrawn.empty()) return {};
   std::this_thread::sleep_for(kRepaintSettle);
@@ -47,7 +53,9 @@ std::function<void()> GtkShell::withdraw_excluded(const ScreenRect& area) {
           g_object_unref(gdk);
         }
       });
-    } catch (const std::exception&) {
+    } catch (const UiLoopEnded&) {
+    } catch (const std::exception& e) {
+      log_line("WARN", std::string("[capture] withdrawn windows could not be shown again: ") + e.what());
     }
   };
 }

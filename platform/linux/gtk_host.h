@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/capture_exclusion.h"
@@ -20,6 +21,12 @@ typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace vantorel::platform {
+
+// A call into the UI thread after its loop has ended: the windows are gone, which callers that
+// only tidy the screen may take as done.
+struct UiLoopEnded : std::runtime_error {
+  UiLoopEnded() : std::runtime_error("the application is exiting") {}
+};
 
 struct ShellOptions {
   std::string identifier;    // names the folders of the web data and cache

@@ -17,6 +17,7 @@
 
 #include "platform/linux/shell_services.h"
 #include "platform/linux/x_error_trap.h"
+#include "platform/log_sink.h"
 
 namespace vantorel::platform {
 
@@ -189,7 +190,10 @@ struct X11GlobalShortcuts::Impl {
     if (callback) {
       try {
         callback(state);
+      } catch (const std::exception& e) {
+        log_line("WARN", std::string("[shortcuts] a shortcut handler failed: ") + e.what());
       } catch (...) {
+        log_line("WARN", "[shortcuts] a shortcut handler failed with an unknown error");
       }
     }
   }

@@ -12,7 +12,7 @@ void GtkShell::run_on_ui(const std::function<void()>& fn) {
     fn();
     return;
   }
-  if (impl_->loop_done.load()) throw std::runtime_error("the application is exiting");
+  if (impl_->loop_done.load()) throw UiLoopEnded();
   struct Call {
     std::function<void()> fn;
     std::promise<void> done;
@@ -29,7 +29,7 @@ void GtkShell::run_on_ui(const std::function<void()>& fn) {
     }
   });
   while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-    if (impl_->loop_done.load()) throw std::runtime_error("the application is exiting");
+    if (impl_->loop_done.load()) throw UiLoopEnded();
   }
   finished.get();
 }

@@ -145,7 +145,11 @@ void encoder_thread(ThreadArgs a) {
   try {
     a.outcome->error = encode(a);
     if (a.outcome->error) write_log("ERROR", "[annotated] " + *a.outcome->error);
+  } catch (const std::exception& e) {
+    write_log("ERROR", std::string("[annotated] the encoder thread failed: ") + e.what());
+    a.outcome->panicked = true;
   } catch (...) {
+    write_log("ERROR", "[annotated] the encoder thread failed with an unknown error");
     a.outcome->panicked = true;
   }
   a.channel->drop_receiver();

@@ -30,7 +30,8 @@ void log_debug(const std::string& message) {
 bool fast_path_probe() {
   try {
     return screen_source()->fast_path_available();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    log_display("WARN", std::string("the fast capture path could not be probed: ") + e.what());
     return false;  // a probe never fails towards its caller
   }
 }
@@ -184,7 +185,9 @@ CapturedFrame CaptureCore::capture_monitor_frame(std::uint64_t monitor_id, std::
       sx = std::int64_t{again[monitor_id].x} + x;
       sy = std::int64_t{again[monitor_id].y} + y;
     }
-  } catch (const platform::ScreenError&) {
+  } catch (const platform::ScreenError& e) {
+    // The layout read before stands in.
+    log_display("WARN", std::string("the monitor layout could not be read again: ") + e.what());
   }
   log_display("INFO", cat("GDI fallback at ", sx, ",", sy, " ", width, "x", height));
   if (width == 0 || height == 0) throw CaptureError("GDI capture region has zero width or height");

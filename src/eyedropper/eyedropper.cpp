@@ -5,23 +5,25 @@
 #include "src/eyedropper/colour.h"
 #include "src/eyedropper/sampler.h"
 #include "src/lib/quietly.h"
+#include "src/lib/log.h"
 
 namespace vantorel::eyedropper {
 namespace {
 
-constexpr const char* kMainWindow = "main";
+const std::string kMain{kMainWindow};
 
-bool exists(platform::WindowHost& w, const char* label) {
+bool exists(platform::WindowHost& w, const std::string& label) {
   try {
     return w.exists(label);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    write_log("WARN", "[eyedropper] " + label + " could not be looked up: " + e.what());
     return false;
   }
 }
 
 // The magnifier and the toast: small, undecorated, on top, never focused and off the task bar.
 // Created hidden; they are shown once placed.
-platform::WindowOptions helper_window(const char* url, const char* title, double width, double height) {
+platform::WindowOptions helper_window(const std::string& url, const std::string& title, double width, double height) {
   platform::WindowOptions o;
   o.url = url;
   o.title = title;
@@ -90,7 +92,7 @@ std::optional<std::string> Eyedropper::pick() {
   if (active_.exchange(true)) throw EyedropperError("Eyedropper already active");
 
   platform::WindowHost& w = s_.windows;
-  if (exists(w, kMainWindow)) quietly([&] { w.hide(kMainWindow); });
+  if (exists(w, kMain)) quietly([&] { w.hide(kMain); });
   std::this_thread::sleep_for(s_.timings.hide_main);
 
   double scale = 1.0;
@@ -104,8 +106,9 @@ std::optional<std::string> Eyedropper::pick() {
     quietly([&] { w.set_background_color(kMagnifierLabel, 26, 26, 46, 255); });
     quietly([&] { w.set_ignore_cursor_events(kMagnifierLabel, true); });
     quietly([&] { scale = std::max(w.scale_factor(kMagnifierLabel), 1.0); });
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The pick goes on without a magnifier.
+    write_log("WARN", std::string("[eyedropper] the magnifier could not be opened: ") + e.what());
   }
 
   std::promise<std::optional<std::string>> answer;
@@ -178,16 +181,18 @@ void Eyedropper::show_toast(const std::string& colour) {
       monitor = primary_monitor(*s_.screen);
       scale = s_.screen->scale_factor();
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("[eyedropper] no toast: the primary monitor is unknown: ") + e.what());
     monitor.reset();
   }
   if (!monitor || scale <= 0) return;
   const platform::ScreenRect g = toast_geometry(*monitor, scale);
   try {
-    platform::WindowOptions o = helper_window("color-toast.html", "color-toast", g.width / scale, g.height / scale);
+    platform::WindowOptions o = helper_window("color-toast.html", kToastLabel, g.width / scale, g.height / scale);
     o.transparent = true;
     w.create_window(kToastLabel, o);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("[eyedropper] the toast could not be opened: ") + e.what());
     return;
   }
   quietly([&] { w.set_background_color(kToastLabel, 0, 0, 0, 0); });
@@ -222,9 +227,9 @@ void Eyedropper::cleanup() {
   platform::WindowHost& w = s_.windows;
   if (exists(w, kMagnifierLabel)) quietly([&] { w.close(kMagnifierLabel); });
   active_ = false;
-  if (exists(w, kMainWindow)) {
-    quietly([&] { w.show(kMainWindow); });
-    quietly([&] { w.set_focus(kMainWindow); });
+  if (exists(w, kMain)) {
+    quietly([&] { w.show(kMain); });
+    quietly([&] { w.set_focus(kMain); });
   }
 }
 

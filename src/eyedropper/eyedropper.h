@@ -17,11 +17,12 @@
 #include "platform/screen_pointer.h"
 #include "platform/screen_source.h"
 #include "platform/window_host.h"
+#include "src/lib/vocabulary.h"
 
 namespace vantorel::eyedropper {
 
-inline constexpr const char* kMagnifierLabel = "eyedropper";
-inline constexpr const char* kToastLabel = "color-toast";
+inline const std::string kMagnifierLabel{kEyedropperWindow};
+inline const std::string kToastLabel{kColorToastWindow};
 
 struct EyedropperTimings {
   std::chrono::milliseconds hide_main{300};

@@ -9,6 +9,7 @@
 #include "src/gif_recorder/pointer_overlay.h"
 #include "src/lib/command_args.h"
 #include "src/lib/log.h"
+#include "src/lib/vocabulary.h"
 
 namespace vantorel::gif_recorder {
 
@@ -90,8 +91,11 @@ void GifRecorder::emit(const std::string& event, const nlohmann::json& payload) 
   if (!platform_.emit) return;
   try {
     platform_.emit(event, payload);
-  } catch (...) {
+  } catch (const std::exception& e) {
     // A window going away must not end the recording.
+    write_log("WARN", "[gif] " + event + " was not delivered: " + e.what());
+  } catch (...) {
+    write_log("WARN", "[gif] " + event + " was not delivered: unknown error");
   }
 }
 
@@ -170,9 +174,10 @@ void GifRecorder::grab_loop(Config config, platform::ScreenRect bounds, std::sto
       write_log("ERROR", "Failed to save GIF frame: " + *error);
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started - paused_total);
-    emit("gif-record-progress", {{"elapsed_ms", elapsed.count() < 0 ? 0 : static_cast<std::uint64_t>(elapsed.count())},
-                                 {"frame_count", frame_counter_.load()},
-                                 {"is_paused", false}});
+    emit(std::string(events::kGifRecordProgress),
+         {{"elapsed_ms", elapsed.count() < 0 ? 0 : static_cast<std::uint64_t>(elapsed.count())},
+          {"frame_count", frame_counter_.load()},
+          {"is_paused", false}});
 
     const auto spent = Clock::now() - frame_start;
     if (spent < interval) {
@@ -224,7 +229,7 @@ GifResult GifRecorder::stop() {
     encode_gif(
         frames, config->output_path, config->fps,
         [this](std::uint64_t current, std::uint64_t total) {
-          emit("gif-encode-progress", {{"current", current}, {"total", total}});
+          emit(std::string(events::kGifEncodeProgress), {{"current", current}, {"total", total}});
         },
         platform_.encode_threads);
   } catch (const std::exception& e) {

@@ -2,8 +2,15 @@
 
 #include <array>
 
+#include "src/annotated_encoder/annotated_encoder_commands.h"
 #include "src/capture/capture_commands.h"
+#include "src/eyedropper/eyedropper_commands.h"
+#include "src/gif_recorder/gif_commands.h"
+#include "src/image_export/export_commands.h"
+#include "src/native_recorder/native_recorder_commands.h"
+#include "src/ocr/ocr_commands.h"
 #include "src/overlay/overlay_commands.h"
+#include "src/voice_recorder/voice_commands.h"
 
 namespace vantorel {
 
@@ -97,10 +104,18 @@ std::span<const CommandInfo> command_table() { return kCommands; }
 
 // The one place where every area's commands are registered, each exactly once. An area that
 // lands adds its call here and deletes its stand-ins from pending_commands.cpp.
-void register_all_commands(CommandRegistry& registry, GeneralServices& services) {
-  register_general_commands(registry, services);
+void register_all_commands(CommandRegistry& registry, CommandServices& services) {
+  register_general_commands(registry, services.general);
   register_capture_commands(registry);
   overlay::register_overlay_commands(registry);
+  register_scrolling_capture_commands(registry, services.scrolling);
+  register_eyedropper_commands(registry, services.eyedropper);
+  register_voice_commands(registry, services.voice_input);
+  register_gif_commands(registry, services.gif.screen, services.gif.pointer);
+  register_native_recorder_commands(registry, services.video);
+  register_annotated_encoder_commands(registry, services.annotated_export);
+  register_ocr_commands(registry, services.ocr_resources);
+  register_image_export_commands(registry);
   register_pending_commands(registry);
 }
 

@@ -83,7 +83,7 @@ void register_general_commands(CommandRegistry& r, GeneralServices& s) {
            return "Hello, " + name + "! You've been greeted from C++!";
          }});
   r.add({"trigger_annotation_region_capture", M::Sync, [](CommandContext& ctx) -> nlohmann::json {
-           ignore_failure([&] { ctx.app.windows.emit("trigger-annotation-region-capture", nullptr); });
+           ignore_failure([&] { ctx.app.windows.emit(std::string(events::kTriggerAnnotationRegionCapture), nullptr); });
            return nullptr;
          }});
   r.add({"show_in_folder", M::Async, [&s](CommandContext& ctx) -> nlohmann::json {
@@ -149,8 +149,10 @@ void register_general_commands(CommandRegistry& r, GeneralServices& s) {
   r.add({"set_all_controls_visibility_in_capture", M::Async, [](CommandContext& ctx) -> nlohmann::json {
            const bool hidden = ctx.args.required<bool>("hidden");
            auto& w = ctx.app.windows;
-           for (const char* label : kCaptureControlWindows)
+           for (std::string_view name : kCaptureControlWindows) {
+             const std::string label(name);
              if (w.exists(label)) ignore_failure([&] { w.set_excluded_from_capture(label, hidden); });
+           }
            return nullptr;
          }});
 }

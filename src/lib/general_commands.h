@@ -8,6 +8,7 @@
 #include "platform/printing.h"
 #include "platform/work_area.h"
 #include "src/lib/command.h"
+#include "src/lib/vocabulary.h"
 
 namespace vantorel {
 
@@ -22,8 +23,8 @@ struct GeneralServices {
 void register_general_commands(CommandRegistry& registry, GeneralServices& services);
 
 // The windows whose visibility in captures the recorders switch together.
-inline constexpr const char* kCaptureControlWindows[] = {"eyedropper", "webcam-bubble", "annotation-overlay",
-                                                         "annotation-sidebar"};
+inline constexpr std::string_view kCaptureControlWindows[] = {kEyedropperWindow, kWebcamBubbleWindow,
+                                                              kAnnotationOverlayWindow, kAnnotationSidebarWindow};
 
 // Opens the file manager on the folder of `path` with the item selected. Throws CommandError with
 // "Path not found: {path}" or the system's text.

@@ -1,8 +1,8 @@
 // Stand-ins for the commands whose areas are not built yet. Each decodes its arguments exactly as
 // the real body will, so a caller sees the same argument errors now and later, and then refuses
 // with "{name} is not available yet". An area that lands deletes its block here; its bodies are
-// registered beside the others (register_all_commands, or main.cpp and the command test harness
-// where the area needs platform services).
+// registered beside the others in register_all_commands, its platform services carried in
+// CommandServices.
 #include "src/lib/command_table.h"
 
 namespace vantorel {

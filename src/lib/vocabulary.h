@@ -1,5 +1,6 @@
 #pragma once
 // The names the back end shares with the desktop, the front end and itself: written once here.
+#include <array>
 #include <string_view>
 
 namespace vantorel {
@@ -10,6 +11,19 @@ inline constexpr std::string_view kAppId = "com.vantorel.app";
 // Window labels.
 inline constexpr std::string_view kMainWindow = "main";
 inline constexpr std::string_view kAnnotationOverlayWindow = "annotation-overlay";
+inline constexpr std::string_view kAnnotationSidebarWindow = "annotation-sidebar";
+inline constexpr std::string_view kEyedropperWindow = "eyedropper";
+inline constexpr std::string_view kMediaNotificationWindow = "media-notification";
+inline constexpr std::string_view kRecordingBorderWindow = "recording-border";
+inline constexpr std::string_view kWebcamBubbleWindow = "webcam-bubble";
+// The colour toast is a window of its own but holds no grants: it only shows what it is sent.
+inline constexpr std::string_view kColorToastWindow = "color-toast";
+
+// The windows that may call plug-in commands (the build-time capability lists the same seven).
+inline constexpr std::array<std::string_view, 7> kGrantedWindows{
+    kAnnotationOverlayWindow, kAnnotationSidebarWindow, kEyedropperWindow,   kMainWindow,
+    kMediaNotificationWindow, kRecordingBorderWindow,   kWebcamBubbleWindow,
+};
 
 // Events the back end sends to the pages.
 namespace events {
@@ -19,7 +33,15 @@ inline constexpr std::string_view kStartVideoRegionSelection = "start-video-regi
 inline constexpr std::string_view kRegionSelectionReady = "region-selection-ready";
 inline constexpr std::string_view kRegionSelectionShown = "region-selection-shown";
 inline constexpr std::string_view kRegionCaptureCancelled = "region-capture-cancelled";
+inline constexpr std::string_view kRegionCaptureComplete = "region-capture-complete";
 inline constexpr std::string_view kTriggerAnnotationRegionCapture = "trigger-annotation-region-capture";
+inline constexpr std::string_view kScrollingCaptureProgress = "scrolling-capture-progress";
+inline constexpr std::string_view kGifRecordProgress = "gif-record-progress";
+inline constexpr std::string_view kGifEncodeProgress = "gif-encode-progress";
+inline constexpr std::string_view kVideoRecordingProgress = "video-recording-progress";
+inline constexpr std::string_view kVideoRecordingError = "video-recording-error";
+inline constexpr std::string_view kVoiceRecordingProgress = "voice-recording-progress";
+inline constexpr std::string_view kGlobalShortcut = "global-shortcut";
 }  // namespace events
 
 }  // namespace vantorel

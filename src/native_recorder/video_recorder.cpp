@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "src/lib/log.h"
+#include "src/lib/vocabulary.h"
 #include "src/native_recorder/run.h"
 
 namespace vantorel::native_recorder {
@@ -238,7 +239,7 @@ void VideoRecorder::progress_loop(std::shared_ptr<Run> run) {
                  {"frame_count", frame_count_.load()},
                  {"is_paused", is_paused_.load()}};
     }
-    if (platform_.emit) platform_.emit("video-recording-progress", payload);
+    if (platform_.emit) platform_.emit(std::string(events::kVideoRecordingProgress), payload);
     std::unique_lock lock(run->mutex);
     if (run->changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return run->ticker_stop; })) return;
   }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "src/lib/log.h"
+#include "src/lib/vocabulary.h"
 #include "src/native_recorder/encoder_feed.h"
 #include "src/native_recorder/frame_channel.h"
 #include "src/native_recorder/run.h"
@@ -62,6 +63,7 @@ void frame_pump(FrameChannel& frames, EncoderSlot& slot) {
 
 void audio_pump(AudioFeed& feed, EncoderSlot& slot, SessionAccess& session) {
   bool reported_drop = false;
+  bool reported_failure = false;
   std::vector<std::int16_t> pcm;
   while (auto block = feed.pop()) {
     if (session.paused()) {
@@ -83,8 +85,10 @@ void audio_pump(AudioFeed& feed, EncoderSlot& slot, SessionAccess& session) {
             slot.encoder->send_audio(silence);
           }
           slot.encoder->send_audio(pcm);
-        } catch (const platform::EncoderError&) {
-          // Sound is best effort: the pictures go on.
+        } catch (const platform::EncoderError& e) {
+          // Sound is best effort: the pictures go on. Once in the log is enough for a recording.
+          if (!reported_failure) write_log("WARN", std::string("Microphone samples could not be encoded: ") + e.what());
+          reported_failure = true;
         }
       }
     }
@@ -248,7 +252,7 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
   session.release_flag(run);
   if (error) {
     write_log("ERROR", "Video recording platform error: " + *error);
-    if (platform.emit) platform.emit("video-recording-error", nlohmann::json(*error));
+    if (platform.emit) platform.emit(std::string(events::kVideoRecordingError), nlohmann::json(*error));
   } else {
     write_log("INFO", "Video recording platform session finished successfully");
   }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "src/lib/log.h"
+
 namespace vantorel::ocr {
 
 std::string read_run_ocr_request(const nlohmann::json& value) {
@@ -33,6 +35,7 @@ void register_ocr_commands(CommandRegistry& registry, ocr::ResourceDirectory res
                                  : CommandReply{false, std::move(outcome.error)};
       } catch (const std::exception& e) {
         reply = {false, std::string("OCR worker failed: ") + e.what()};
+        write_log("ERROR", "[ocr] " + reply.body);
       } catch (...) {
         reply = {false, "OCR worker failed: unknown failure"};
       }

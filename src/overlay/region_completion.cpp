@@ -2,6 +2,7 @@
 #include "src/lib/base64.h"
 #include "src/capture/png_codec.h"
 #include "src/lib/text.h"
+#include "src/lib/vocabulary.h"
 #include "src/lib/log.h"
 #include "src/overlay/masks.h"
 #include "src/overlay/region_selection.h"
@@ -72,7 +73,7 @@ CaptureResult RegionSelection::complete_region(OverlayEnv& env, std::uint32_t x,
     quietly([&] { env.windows.show(kMainWindow); });
     quietly([&] { env.windows.set_focus(kMainWindow); });
     env.clock.sleep_for(kWindowSettle);
-    quietly([&] { env.windows.emit("region-capture-complete", to_json(result)); });
+    quietly([&] { env.windows.emit(std::string(events::kRegionCaptureComplete), to_json(result)); });
   }
   return result;
 }

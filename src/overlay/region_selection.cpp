@@ -53,7 +53,8 @@ double main_scale(OverlayEnv& env) {
   try {
     const double s = env.windows.scale_factor(kMainWindow);
     return s > 0 ? s : 1.0;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    log_overlay("WARN", std::string("the scale of main is unknown, 1 is assumed: ") + e.what());
     return 1.0;
   }
 }

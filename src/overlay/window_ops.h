@@ -20,7 +20,8 @@ void quietly(F&& op) {
 inline bool main_exists(OverlayEnv& env) {
   try {
     return env.windows.exists(kMainWindow);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("[capture.overlay] main could not be looked up: ") + e.what());
     return false;
   }
 }

@@ -11,13 +11,13 @@ namespace {
 
 constexpr std::int32_t kParkX = 800;  // where the cursor goes after a capture
 constexpr std::int32_t kParkY = 450;
-constexpr const char* kMainWindow = "main";
+const std::string kMain{kMainWindow};
 
 void bring_back_main(platform::WindowHost& windows) {
   quietly([&] {
-    if (!windows.exists(kMainWindow)) return;
-    quietly([&] { windows.show(kMainWindow); });
-    quietly([&] { windows.set_focus(kMainWindow); });
+    if (!windows.exists(kMain)) return;
+    quietly([&] { windows.show(kMain); });
+    quietly([&] { windows.set_focus(kMain); });
   });
 }
 

@@ -10,12 +10,13 @@
 #include "platform/desktop_windows.h"
 #include "platform/window_host.h"
 #include "src/lib/records.h"
+#include "src/lib/vocabulary.h"
 #include "src/scrolling_capture/capture_session.h"
 #include "src/scrolling_capture/scroll_loop.h"
 
 namespace vantorel::scrolling {
 
-inline constexpr const char* kProgressEvent = "scrolling-capture-progress";
+inline const std::string kProgressEvent{events::kScrollingCaptureProgress};
 
 struct ScrollingCaptureArgs {
   std::int64_t hwnd = 0;

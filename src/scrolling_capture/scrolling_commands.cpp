@@ -1,5 +1,6 @@
 #include "src/scrolling_capture/scrolling_commands.h"
 
+#include "src/lib/log.h"
 #include "src/scrolling_capture/scrolling_capture.h"
 #include "src/scrolling_capture/window_list.h"
 
@@ -13,8 +14,9 @@ void register_scrolling_capture_commands(CommandRegistry& registry, ScrollingCap
                   nlohmann::json list = nlohmann::json::array();
                   try {
                     for (const auto& w : scrolling::get_open_windows(*shared->desktop)) list.push_back(to_json(w));
-                  } catch (const std::exception&) {
+                  } catch (const std::exception& e) {
                     // Listing never fails: what was collected so far is the answer.
+                    write_log("WARN", std::string("[scrolling] listing the windows stopped early: ") + e.what());
                   }
                   return list;
                 }});

@@ -8,6 +8,8 @@
 
 #include "src/voice_recorder/samples.h"
 #include "src/voice_recorder/wav.h"
+#include "src/lib/vocabulary.h"
+#include "src/lib/log.h"
 
 namespace vantorel::voice_recorder {
 
@@ -312,9 +314,13 @@ void VoiceRecorder::ticker_loop() {
     const std::uint64_t elapsed = elapsed_ms();
     if (platform_.emit) {
       try {
-        platform_.emit("voice-recording-progress", {{"elapsed_ms", elapsed}, {"is_paused", paused_.load()}});
-      } catch (...) {
+        platform_.emit(std::string(events::kVoiceRecordingProgress),
+                       {{"elapsed_ms", elapsed}, {"is_paused", paused_.load()}});
+      } catch (const std::exception& e) {
         // A window that is going away must not end the recording.
+        write_log("WARN", std::string("[voice] progress was not delivered: ") + e.what());
+      } catch (...) {
+        write_log("WARN", "[voice] progress was not delivered: unknown error");
       }
     }
     lock.lock();

@@ -20,16 +20,13 @@ using nlohmann::json;
 
 struct Export {
   fs::path dir;
-  testing::CommandHarness h{testing::kWithoutAreas};
-
-  Export() {
+  testing::CommandHarness h{[this](CommandServices& s) {
     char tmpl[] = "/tmp/vantorel-export-XXXXXX";
     dir = mkdtemp(tmpl);
-    register_annotated_encoder_commands(
-        h.registry, {platform::make_ffmpeg_mp4_encoder,
-                     [this](const std::string& path) { return path.rfind(dir.string(), 0) == 0; },
-                     [](std::string_view t) { return vantorel::base64_decode(t); }});
-  }
+    s.annotated_export = {platform::make_ffmpeg_mp4_encoder,
+                          [this](const std::string& path) { return path.rfind(dir.string(), 0) == 0; },
+                          [](std::string_view t) { return vantorel::base64_decode(t); }};
+  }};
   ~Export() {
     h.call("cancel_annotated_encode");
     std::error_code ec;

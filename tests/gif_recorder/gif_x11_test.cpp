@@ -1,6 +1,7 @@
 // The GIF commands against a private Xvfb: real grabs, the real pointer, real timing.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "gif_read.h"
@@ -41,17 +42,20 @@ class GifX11Test : public ::testing::Test {
   void SetUp() override {
     if (!server_->running()) GTEST_SKIP() << "Xvfb could not be started";
     server_->fill(0, 0, 640, 480, 0x20a040);
-    register_gif_commands(h_.registry, platform::make_x11_screen_source(server_->name()),
-                          platform::make_x11_pointer_source);
+    h_.emplace([](CommandServices& s) {
+      s.gif = {platform::make_x11_screen_source(server_->name()), platform::make_x11_pointer_source};
+    });
   }
-  void TearDown() override { h_.call("cancel_gif_recording"); }
+  void TearDown() override {
+    if (h_) h_->call("cancel_gif_recording");
+  }
 
   CommandReply call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
-    return *h_.call(name, std::move(args));
+    return *h_->call(name, std::move(args));
   }
   std::vector<nlohmann::json> events(const std::string& name) {
     std::vector<nlohmann::json> out;
-    for (const auto& e : h_.windows.emitted())
+    for (const auto& e : h_->windows.emitted())
       if (e.event == name) out.push_back(e.payload);
     return out;
   }
@@ -64,7 +68,8 @@ class GifX11Test : public ::testing::Test {
 
   static testing::XvfbServer* server_;
   static std::string temp_;
-  testing::CommandHarness h_{testing::kWithoutAreas};
+  // Made once the display is known to be up: the screen source connects to it.
+  std::optional<testing::CommandHarness> h_;
 };
 testing::XvfbServer* GifX11Test::server_ = nullptr;
 std::string GifX11Test::temp_;

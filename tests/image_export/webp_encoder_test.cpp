@@ -63,7 +63,6 @@ TEST(WebpEncoder, Base64MatchesTheStandardAlphabetAndPadding) {
 
 TEST(EncodeWebpCommand, AnswersBase64AndRejectsBadRequests) {
   testing::CommandHarness h;
-  register_image_export_commands(h.registry);
   auto request = [](std::vector<std::uint8_t> body, std::map<std::string, std::string> headers) {
     CommandRequest r;
     r.name = "encode_webp";

@@ -1,5 +1,6 @@
 #pragma once
 // Runs commands through the real dispatcher against fakes, waiting for async replies.
+#include <functional>
 #include <future>
 
 #include "platform/fakes/fake_desktop_windows.h"
@@ -8,20 +9,10 @@
 #include "platform/fakes/fake_shell_services.h"
 #include "platform/fakes/fake_audio_input.h"
 #include "platform/fakes/fake_window_host.h"
-#include "src/gif_recorder/gif_commands.h"
 #include "src/capture/capture_core.h"
 #include "src/lib/command_table.h"
-#include "src/eyedropper/eyedropper_commands.h"
-#include "src/scrolling_capture/scrolling_commands.h"
-#include "src/voice_recorder/voice_commands.h"
-#include "src/annotated_encoder/annotated_encoder_commands.h"
-#include "src/native_recorder/native_recorder_commands.h"
-#include "src/ocr/ocr_commands.h"
 
 namespace vantorel::testing {
-
-struct WithoutAreas {};
-inline constexpr WithoutAreas kWithoutAreas{};
 
 struct CommandHarness {
   platform::FakeWindowHost windows;
@@ -34,33 +25,36 @@ struct CommandHarness {
   platform::FakeDesktop desktop;
   platform::FakeWorkArea work_area;
   platform::FakePrinter printer;
-  GeneralServices services{autostart, desktop, work_area, printer};
   std::shared_ptr<platform::FakeDesktopWindows> desktop_windows = std::make_shared<platform::FakeDesktopWindows>();
   platform::FakeClipboard clipboard;
-  CommandRegistry registry;
 
   // The screen the capture commands see: a small fake, so their bodies run for real.
   std::shared_ptr<platform::FakeScreen> screen = std::make_shared<platform::FakeScreen>(32, 24, 0x336699);
 
-  // Every command, the areas over fakes.
-  CommandHarness() : CommandHarness(kWithoutAreas) {
-    register_scrolling_capture_commands(registry, {desktop_windows, [](const platform::RgbaImage& img) {
-                                                     return CaptureResult{"", img.width, img.height};
-                                                   }});
-    register_eyedropper_commands(registry, {windows, clipboard, nullptr, [] () -> std::unique_ptr<platform::ScreenPointer> {
-                                              throw platform::ScreenError("no screen in the command tests");
-                                            }, [](std::chrono::milliseconds) {}, {}});
-    register_voice_commands(registry, std::make_shared<platform::FakeAudioInput>());
-    register_gif_commands(registry, std::make_shared<platform::FakeScreen>(640, 480), {});
-    register_native_recorder_commands(registry, {});
-    register_annotated_encoder_commands(registry, {});
-    register_ocr_commands(registry, [](std::string&) { return std::optional<std::string>("/nonexistent"); });
-  }
-  // Only the general, capture and stand-in commands: for a test that registers its own area
-  // over real services (a command is registered once).
-  explicit CommandHarness(WithoutAreas) {
+  // Every area over fakes; a test that drives an area over real services swaps its entry.
+  CommandServices services{
+      .general = {autostart, desktop, work_area, printer},
+      .scrolling = {desktop_windows,
+                    [](const platform::RgbaImage& img) { return CaptureResult{"", img.width, img.height}; }},
+      .eyedropper = {windows, clipboard, nullptr,
+                     []() -> std::unique_ptr<platform::ScreenPointer> {
+                       throw platform::ScreenError("no screen in the command tests");
+                     },
+                     [](std::chrono::milliseconds) {}, {}},
+      .voice_input = std::make_shared<platform::FakeAudioInput>(),
+      .gif = {std::make_shared<platform::FakeScreen>(640, 480), {}},
+      .video = {},
+      .annotated_export = {},
+      .ocr_resources = [](std::string&) { return std::optional<std::string>("/nonexistent"); },
+  };
+  CommandRegistry registry;
+
+  CommandHarness() : CommandHarness([](CommandServices&) {}) {}
+  // `adjust` swaps the services of the areas a test runs for real, before anything is registered.
+  explicit CommandHarness(const std::function<void(CommandServices&)>& adjust) {
     screen->monitor_list = {{0, 0, 32, 24, true}};
     capture::set_screen_source(screen);
+    adjust(services);
     register_all_commands(registry, services);
   }
   ~CommandHarness() { capture::set_screen_source(nullptr); }

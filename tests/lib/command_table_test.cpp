@@ -13,7 +13,9 @@ using nlohmann::json;
 TEST(CommandTable, HoldsSeventyTwoCommandsElevenOfThemSync) {
   CommandHarness h;
   EXPECT_EQ(command_table().size(), 72u);
-  EXPECT_EQ(h.registry.size(), 72u);
+  // The app's registry: the table's 72 and encode_webp, which the image export adds beside them.
+  EXPECT_EQ(h.registry.size(), 73u);
+  EXPECT_NE(h.registry.find("encode_webp"), nullptr);
   std::set<std::string> sync;
   for (const auto& c : command_table()) {
     const CommandSpec* spec = h.registry.find(c.name);

@@ -1,4 +1,5 @@
 #include "src/lib/log.h"
+#include "src/lib/quietly.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -82,6 +83,11 @@ TEST_F(LogTest, BeforeSetupOnlyStandardOutput) {
   write_log("INFO", "early");
   EXPECT_EQ(stdout_, "[INFO] early\n");
   EXPECT_FALSE(log_testing::file_path().has_value());
+}
+
+TEST_F(LogTest, AnOperationSkippedQuietlyLeavesItsErrorInTheLog) {
+  EXPECT_NO_THROW(quietly([] { throw std::runtime_error("window not found: color-toast"); }));
+  EXPECT_EQ(stdout_, "[WARN] [window] an operation failed and was skipped: window not found: color-toast\n");
 }
 
 TEST_F(LogTest, AppendsFlushedLinesAcrossRuns) {

@@ -9,14 +9,21 @@ namespace {
 
 using nlohmann::json;
 
-struct OcrHarness : testing::CommandHarness {
+// The model folder comes first, so the harness can point the OCR commands at it.
+struct ModelFolder {
   ocr::test::TempFolder resources;
-  OcrHarness() : testing::CommandHarness(testing::kWithoutAreas) {
+  ModelFolder() {
     for (const char* name : {ocr::kDetectionModelFile, ocr::kRecognitionModelFile, ocr::kDictionaryFile}) {
       resources.link_resource(name);
     }
-    register_ocr_commands(registry, [path = resources.path()](std::string&) { return std::optional<std::string>(path); });
   }
+};
+
+struct OcrHarness : ModelFolder, testing::CommandHarness {
+  OcrHarness()
+      : testing::CommandHarness([path = resources.path()](CommandServices& s) {
+          s.ocr_resources = [path](std::string&) { return std::optional<std::string>(path); };
+        }) {}
 };
 
 TEST(RunOcrOnImage, RequestForms) {

@@ -192,6 +192,54 @@ try {
         });
       },
     ],
+    [
+      'a Blob inside a Request object or from another frame is refused and the app answers afterwards',
+      async () => {
+        const { main } = await byLabel();
+        await app.switchTo(main);
+        const r = await app.run(async () => {
+          const url = '/__vantorel/invoke/echo_sync';
+          const bridge = { 'x-vantorel-invoke': '1' };
+          const asText = async (p) => {
+            try {
+              const res = await p;
+              return res.status + ' ' + (await res.text());
+            } catch (e) {
+              return 'rejected ' + e.message;
+            }
+          };
+          const blobRequest = () => new Request(url, { method: 'POST', body: new Blob(['{}']), headers: bridge });
+          const frame = document.createElement('iframe');
+          document.body.appendChild(frame);
+          const out = {};
+          out.request = await asText(fetch(blobRequest()));
+          // options without a body leave the Request's own Blob in place
+          out.requestWithOptions = await asText(fetch(blobRequest(), { headers: bridge }));
+          out.requestWithBlobOptions = await asText(fetch(blobRequest(), { method: 'POST', body: new Blob(['{}']), headers: bridge }));
+          out.frameBlob = await asText(fetch(url, { method: 'POST', body: new frame.contentWindow.Blob(['{}']), headers: bridge }));
+          out.frameRequest = await asText(
+            fetch(new frame.contentWindow.Request(location.origin + url, { method: 'POST', body: new Blob(['{}']), headers: bridge })),
+          );
+          // options that replace the Request's body with text are an ordinary call
+          out.replacedBody = await asText(
+            fetch(blobRequest(), { method: 'POST', body: JSON.stringify({ text: 'replaced' }), headers: { ...bridge, 'Content-Type': 'application/json' } }),
+          );
+          frame.remove();
+          out.after = await window.__VANTOREL__.invoke('echo_sync', JSON.stringify({ text: 'still here' }));
+          return out;
+        });
+        const refused = 'rejected Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string';
+        assert.deepEqual(r.ok, {
+          request: refused,
+          requestWithOptions: refused,
+          requestWithBlobOptions: refused,
+          frameBlob: refused,
+          frameRequest: refused,
+          replacedBody: '200 {"text":"replaced","window":"main"}',
+          after: { text: 'still here', window: 'main' },
+        });
+      },
+    ],
   ]);
   process.exitCode = ok ? 0 : 1;
 } finally {

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "platform/linux/pulse_audio_input.h"
@@ -19,16 +20,18 @@ class VoicePulseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!daemon_.running()) GTEST_SKIP() << "no PulseAudio daemon could be started";
-    register_voice_commands(harness_.registry, platform::make_pulse_audio_input());
+    harness_.emplace([](CommandServices& s) { s.voice_input = platform::make_pulse_audio_input(); });
   }
-  void TearDown() override { harness_.call("cancel_voice_recording"); }
+  void TearDown() override {
+    if (harness_) harness_->call("cancel_voice_recording");
+  }
 
   CommandReply call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
-    return *harness_.call(name, std::move(args));
+    return *harness_->call(name, std::move(args));
   }
 
   testing::PulseDaemon daemon_;
-  testing::CommandHarness harness_{testing::kWithoutAreas};
+  std::optional<testing::CommandHarness> harness_;
 };
 
 TEST_F(VoicePulseTest, RecordPauseRecordStop) {

@@ -9,6 +9,7 @@
 #include "platform/global_shortcuts.h"
 #include "src/lib/command.h"
 #include "src/lib/permissions.h"
+#include "src/lib/vocabulary.h"
 
 namespace vantorel {
 
@@ -34,6 +35,6 @@ void register_autostart_plugin(CommandRegistry& plugins, PluginServices& service
 
 // The event a registered shortcut sends to the window that registered it:
 // {"shortcut": "Ctrl+Shift+F", "state": "Pressed" | "Released"}.
-inline constexpr const char* kShortcutEvent = "global-shortcut";
+inline const std::string kShortcutEvent{events::kGlobalShortcut};
 
 }  // namespace vantorel
