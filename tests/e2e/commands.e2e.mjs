@@ -112,5 +112,5 @@ try {
   process.exitCode = ok && ok2 ? 0 : 1;
 } finally {
   await app?.close();
-  screen.stop();
+  await screen.stop();
 }

@@ -1,7 +1,7 @@
 // Drives the real app under Xvfb through WebKitWebDriver. Each run gets its own display, driver
 // port and data folders, so runs never see each other or the user's settings.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -33,19 +33,40 @@ async function waitFor(check, timeoutMs, what) {
 }
 
 export async function startDisplay({ width = 1920, height = 1080 } = {}) {
-  for (let n = 140 + (process.pid % 50); n < 400; n++) {
-    if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
-    const proc = spawn('Xvfb', [`:${n}`, '-screen', '0', `${width}x${height}x24`, '-noreset', '-nolisten', 'tcp'], {
-      stdio: 'ignore',
+  // Xvfb picks the display itself (-displayfd) and takes its lock atomically: probing for a free
+  // number first let two suites starting together settle on the same one, and the loser then
+  // drove the winner's server.
+  const proc = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-noreset', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const exited = new Promise((resolve) => proc.once('exit', resolve));
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error('timed out waiting for Xvfb')), 30000);
+    proc.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) {
+        clearTimeout(timer);
+        resolve(text.trim());
+      }
     });
-    try {
-      await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`), 5000, 'Xvfb');
-      return { display: `:${n}`, stop: () => proc.kill() };
-    } catch {
-      proc.kill();
-    }
-  }
-  throw new Error('no free X display');
+    proc.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`Xvfb exited with ${code} before naming its display`));
+    });
+  }).catch((e) => {
+    proc.kill('SIGKILL');
+    throw e;
+  });
+  proc.stdio[3].destroy();
+  return {
+    display: `:${number}`,
+    // Waits for the server to be gone, so a suite ends with nothing of its own still running.
+    stop: async () => {
+      if (proc.exitCode === null && proc.signalCode === null) proc.kill();
+      await exited;
+    },
+  };
 }
 
 export class AppSession {

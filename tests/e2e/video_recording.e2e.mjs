@@ -147,6 +147,6 @@ try {
   process.exitCode = ok ? 0 : 1;
 } finally {
   await app?.close();
-  screen.stop();
+  await screen.stop();
   rmSync(temp, { recursive: true, force: true });
 }
