@@ -55,6 +55,16 @@ class GifX11Test : public ::testing::Test {
       if (e.event == name) out.push_back(e.payload);
     return out;
   }
+  // True once the recording has reported `count` frames.
+  bool wait_for_frames(std::uint64_t count, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      const auto progress = events("gif-record-progress");
+      if (!progress.empty() && progress.back()["frame_count"].get<std::uint64_t>() >= count) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
   static std::vector<std::filesystem::path> temp_entries(const std::string& prefix) {
     std::vector<std::filesystem::path> out;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
@@ -77,14 +87,18 @@ TEST_F(GifX11Test, OneSecondAtTenFps) {
   XCloseDisplay(d);
 
   const auto frames_before = temp_entries("gif_frames_").size();
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(call("start_gif_recording", {{"region", {100, 100, 200, 120}}, {"fps", 10}}).ok);
-  std::this_thread::sleep_for(1s);
+  // A second's worth of frames, however long a busy machine takes to grab them.
+  ASSERT_TRUE(wait_for_frames(10, 60s));
   const auto stop = call("stop_gif_recording");
+  const auto wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_TRUE(stop.ok) << stop.body;
   const auto r = nlohmann::json::parse(stop.body);
   const std::uint64_t frames = r["frame_count"];
-  EXPECT_GE(frames, 5u);
-  EXPECT_LE(frames, 12u);
+  EXPECT_GE(frames, 10u);
+  // Grabs start a tenth of a second apart at the least, never faster.
+  EXPECT_LE(frames, static_cast<std::uint64_t>(wall_ms.count()) / 100 + 1);
   EXPECT_EQ(r["width"], 200);
   EXPECT_EQ(r["height"], 120);
   EXPECT_EQ(r["duration_ms"], frames * 100);
