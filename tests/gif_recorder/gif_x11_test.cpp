@@ -120,21 +120,26 @@ TEST_F(GifX11Test, OneSecondAtTenFps) {
 TEST_F(GifX11Test, NoProgressWhilePausedAndCancelRemovesEverything) {
   const auto frames_before = temp_entries("gif_frames_").size();
   const auto gifs_before = temp_entries("gif_record_").size();
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(
       call("start_gif_recording", {{"region", {{"x", 0}, {"y", 0}, {"width", 64}, {"height", 48}}}, {"fps", 20}}).ok);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(wait_for_frames(3, 60s));
   ASSERT_TRUE(call("pause_gif_recording").ok);
-  std::this_thread::sleep_for(200ms);  // the frame in hand finishes
-  const auto before = events("gif-record-progress").size();
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(events("gif-record-progress").size(), before);
+  // Only the frame in hand when the pause came may still report, however slow it is.
+  const auto at_pause = events("gif-record-progress").size();
+  std::this_thread::sleep_for(1500ms);
+  const auto paused = events("gif-record-progress");
+  EXPECT_LE(paused.size(), at_pause + 1);
   ASSERT_TRUE(call("resume_gif_recording").ok);
-  for (int i = 0; i < 100 && events("gif-record-progress").size() == before; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && events("gif-record-progress").size() == paused.size(); ++i)
+    std::this_thread::sleep_for(10ms);
+  const auto wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   const auto after = events("gif-record-progress");
-  ASSERT_GT(after.size(), before);
-  // The paused half second is left out of the clock.
-  EXPECT_LT(after.back()["elapsed_ms"].get<std::uint64_t>(), 700u);
-  EXPECT_GT(after.back()["frame_count"].get<std::uint64_t>(), after[before - 1]["frame_count"].get<std::uint64_t>());
+  ASSERT_GT(after.size(), paused.size());
+  // The paused stretch is left out of the clock: more than a second of it, even when the frame in
+  // hand took half a second to finish.
+  EXPECT_LT(after.back()["elapsed_ms"].get<std::int64_t>(), wall_ms.count() - 1000);
+  EXPECT_GT(after.back()["frame_count"].get<std::uint64_t>(), paused.back()["frame_count"].get<std::uint64_t>());
 
   ASSERT_TRUE(call("cancel_gif_recording").ok);
   EXPECT_EQ(temp_entries("gif_frames_").size(), frames_before);
