@@ -105,9 +105,15 @@ try {
     [
       'a voice recording from the test microphone',
       async () => {
+        // The length lies between the span that surely recorded and the one that may have,
+        // however long a busy machine takes over the calls.
+        const starting = Date.now();
         assert.deepEqual(await invoke('start_voice_recording', {}), { ok: null });
+        const started = Date.now();
         await sleep(1200);
+        const stopping = Date.now();
         const r = (await invoke('stop_voice_recording', {})).ok;
+        const stopped = Date.now();
         assert.ok(r, 'stop answered an error');
         assert.ok(existsSync(r.file_path));
         const wav = readFileSync(r.file_path);
@@ -115,7 +121,7 @@ try {
         assert.equal(wav.readUInt32LE(24), 48000);
         assert.equal(wav.readUInt16LE(22), 2);
         assert.equal(wav.length, r.file_size);
-        assert.ok(r.duration_ms > 900 && r.duration_ms < 2000, JSON.stringify(r));
+        assert.ok(r.duration_ms >= stopping - started - 2 && r.duration_ms <= stopped - starting + 2, `${JSON.stringify(r)} ${starting} ${started} ${stopping} ${stopped}`);
       },
     ],
     [
