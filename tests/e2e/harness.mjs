@@ -32,6 +32,28 @@ async function waitFor(check, timeoutMs, what) {
   }
 }
 
+/**
+ * Ends every process of the group `pgid` (a child spawned with `detached: true` leads its own):
+ * the app's web processes and its session bus helper outlive the app for a while and keep writing
+ * into its home folder. Resolves once the group is empty.
+ */
+export async function endProcessGroup(pgid) {
+  const signal = (sig) => {
+    try {
+      process.kill(-pgid, sig);
+      return true;
+    } catch {
+      return false;  // the group is empty
+    }
+  };
+  if (!signal('SIGTERM')) return;
+  const end = Date.now() + 10000;
+  while (signal(0)) {
+    if (Date.now() > end) signal('SIGKILL');
+    await sleep(20);
+  }
+}
+
 export async function startDisplay({ width = 1920, height = 1080 } = {}) {
   // Xvfb picks the display itself (-displayfd) and takes its lock atomically: probing for a free
   // number first let two suites starting together settle on the same one, and the loser then
@@ -118,9 +140,8 @@ export class AppSession {
     } catch {
       /* the app may already be gone */
     }
-    this.driver.kill();
-    // The app's web processes may still be writing their caches for a moment.
-    await sleep(200);
+    // The driver leads a group that holds the app and everything the app started.
+    await endProcessGroup(this.driver.pid);
     if (!keepHome) {
       try {
         rmSync(this.home, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
@@ -144,7 +165,7 @@ export async function startApp(binary, display, extraEnv = {}, reuseHome = null)
     XDG_RUNTIME_DIR: join(home, 'run'),
     ...extraEnv,
   };
-  const driver = spawn('WebKitWebDriver', ['-p', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const driver = spawn('WebKitWebDriver', ['-p', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
   let output = '';
   driver.stdout.on('data', (d) => (output += d));
   driver.stderr.on('data', (d) => (output += d));
@@ -159,7 +180,7 @@ export async function startApp(binary, display, extraEnv = {}, reuseHome = null)
   });
   const json = await res.json();
   if (!res.ok) {
-    driver.kill();
+    await endProcessGroup(driver.pid);
     throw new Error(`session not created: ${JSON.stringify(json.value)}\n${output}`);
   }
   const session = new AppSession(base, json.value.sessionId, driver, home);
