@@ -1,7 +1,7 @@
 // Drives the real app under Xvfb through WebKitWebDriver. Each run gets its own display, driver
 // port and data folders, so runs never see each other or the user's settings.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -32,25 +32,45 @@ async function waitFor(check, timeoutMs, what) {
   }
 }
 
+// The command names of the processes in group `pgid`, read from /proc.
+function groupMembers(pgid) {
+  const names = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      const fields = stat.slice(close + 2).split(' ');
+      if (Number(fields[2]) === pgid && fields[0] !== 'Z') names.push(stat.slice(stat.indexOf('(') + 1, close));
+    } catch {
+      /* gone meanwhile */
+    }
+  }
+  return names;
+}
+
 /**
- * Ends every process of the group `pgid` (a child spawned with `detached: true` leads its own):
- * the app's web processes and its session bus helper outlive the app for a while and keep writing
- * into its home folder. Resolves once the group is empty.
+ * Ends the process `pgid` and then the rest of the group it leads (it was spawned with
+ * `detached: true`). The app's web and network processes outlive it for a moment, still writing
+ * web storage and caches into its home folder, so they are given time to finish on their own;
+ * the session bus helper the app autolaunches would wait for the X server, so it is ended.
+ * Resolves once the group is empty.
  */
 export async function endProcessGroup(pgid) {
-  const signal = (sig) => {
+  const signal = (target, sig) => {
     try {
-      process.kill(-pgid, sig);
-      return true;
+      process.kill(target, sig);
     } catch {
-      return false;  // the group is empty
+      /* already gone */
     }
   };
-  if (!signal('SIGTERM')) return;
-  const end = Date.now() + 10000;
-  while (signal(0)) {
-    if (Date.now() > end) signal('SIGKILL');
-    await sleep(20);
+  signal(pgid, 'SIGTERM');
+  for (const end = Date.now() + 15000; Date.now() < end; await sleep(20)) {
+    if (groupMembers(pgid).every((name) => name === 'dbus-launch')) break;
+  }
+  signal(-pgid, 'SIGTERM');
+  for (const end = Date.now() + 10000; groupMembers(pgid).length > 0; await sleep(20)) {
+    if (Date.now() > end) signal(-pgid, 'SIGKILL');
   }
 }
 
