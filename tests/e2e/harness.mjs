@@ -1,7 +1,7 @@
 // Drives the real app under Xvfb through WebKitWebDriver. Each run gets its own display, driver
 // port and data folders, so runs never see each other or the user's settings.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -172,8 +172,52 @@ export class AppSession {
   }
 }
 
+// True when process `pid` holds the listening TCP socket of `port`.
+function listensOn(pid, port) {
+  const inodes = new Set();
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    try {
+      for (const line of readFileSync(table, 'utf8').split('\n').slice(1)) {
+        const cols = line.trim().split(/\s+/);
+        if (cols.length > 9 && cols[3] === '0A' && parseInt(cols[1].split(':').pop(), 16) === port) inodes.add(cols[9]);
+      }
+    } catch {
+      /* no such table */
+    }
+  }
+  try {
+    return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+      try {
+        const m = /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${pid}/fd/${fd}`));
+        return m !== null && inodes.has(m[1]);
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Starts WebKitWebDriver on a free port. Another suite may take the port between the look-up and
+ * the driver's bind; /status would then answer from that suite's driver, so only a listener
+ * owned by ours counts, and a driver that could not listen is started again on another port.
+ */
+async function startDriver(env) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', ['-p', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    let output = '';
+    driver.stdout.on('data', (d) => (output += d));
+    driver.stderr.on('data', (d) => (output += d));
+    await waitFor(() => driver.exitCode !== null || driver.signalCode !== null || listensOn(driver.pid, port), 10000, 'WebKitWebDriver');
+    if (driver.exitCode === null && driver.signalCode === null) return { driver, port, output: () => output };
+  }
+  throw new Error('WebKitWebDriver found no port to listen on');
+}
+
 export async function startApp(binary, display, extraEnv = {}, reuseHome = null) {
-  const port = await freePort();
   const home = reuseHome ?? mkdtempSync(join(tmpdir(), 'vantorel-e2e-'));
   const env = {
     ...process.env,
@@ -185,10 +229,7 @@ export async function startApp(binary, display, extraEnv = {}, reuseHome = null)
     XDG_RUNTIME_DIR: join(home, 'run'),
     ...extraEnv,
   };
-  const driver = spawn('WebKitWebDriver', ['-p', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
-  let output = '';
-  driver.stdout.on('data', (d) => (output += d));
-  driver.stderr.on('data', (d) => (output += d));
+  const { driver, port, output: driverOutput } = await startDriver(env);
   const base = `http://127.0.0.1:${port}`;
   await waitFor(async () => (await fetch(`${base}/status`)).ok, 10000, 'WebKitWebDriver');
   const res = await fetch(`${base}/session`, {
@@ -201,10 +242,10 @@ export async function startApp(binary, display, extraEnv = {}, reuseHome = null)
   const json = await res.json();
   if (!res.ok) {
     await endProcessGroup(driver.pid);
-    throw new Error(`session not created: ${JSON.stringify(json.value)}\n${output}`);
+    throw new Error(`session not created: ${JSON.stringify(json.value)}\n${driverOutput()}`);
   }
   const session = new AppSession(base, json.value.sessionId, driver, home);
-  session.output = () => output;
+  session.output = driverOutput;
   return session;
 }
 
