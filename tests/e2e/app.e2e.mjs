@@ -160,5 +160,5 @@ try {
   process.exitCode = ok ? 0 : 1;
 } finally {
   await app?.close();
-  screen.stop();
+  await screen.stop();
 }

@@ -2,7 +2,7 @@
 // with a test microphone.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { runCases, startApp, startDisplay } from './harness.mjs';
@@ -44,6 +44,24 @@ async function startPulse() {
   throw new Error('PulseAudio did not start');
 }
 
+async function waitFor(check, timeoutMs, what) {
+  const end = Date.now() + timeoutMs;
+  while (!check()) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(20);
+  }
+}
+
+// Frames the recorder has written so far; a folder vanishing under us counts as none.
+function framesOnDisk() {
+  try {
+    const dir = readdirSync(temp).find((n) => n.startsWith('gif_frames_'));
+    return dir ? readdirSync(join(temp, dir)).length : 0;
+  } catch {
+    return 0;
+  }
+}
+
 const screen = await startDisplay({ width: 1280, height: 720 });
 const pulse = await startPulse();
 const temp = mkdtempSync(join(tmpdir(), 'vantorel-e2e-rec-'));
@@ -58,12 +76,17 @@ try {
     [
       'a GIF recording of one second',
       async () => {
+        const started = Date.now();
         assert.deepEqual(await invoke('start_gif_recording', { region: { x: 10, y: 10, width: 320, height: 200 }, fps: 10 }), { ok: null });
         assert.deepEqual(await invoke('start_gif_recording', { region: [0, 0, 10, 10], fps: 10 }), { err: 'Already recording' });
-        await sleep(1000);
+        // A second's worth of frames on disk, however long a busy machine takes to grab them.
+        await waitFor(() => framesOnDisk() >= 10, 60000, 'ten GIF frames');
         const r = (await invoke('stop_gif_recording', {})).ok;
+        const wallMs = Date.now() - started;
         assert.ok(r, 'stop answered an error');
-        assert.ok(r.frame_count >= 5 && r.frame_count <= 12, JSON.stringify(r));
+        // Grabs start a tenth of a second apart at the least, never faster.
+        assert.ok(r.frame_count >= 10 && r.frame_count <= Math.floor(wallMs / 100) + 1, `${JSON.stringify(r)} in ${wallMs} ms`);
+        assert.equal(r.duration_ms, r.frame_count * 100);
         assert.equal(r.width, 320);
         assert.equal(readFileSync(r.file_path).subarray(0, 6).toString(), 'GIF89a');
         assert.equal(statSync(r.file_path).size, r.file_size);
@@ -82,9 +105,15 @@ try {
     [
       'a voice recording from the test microphone',
       async () => {
+        // The length lies between the span that surely recorded and the one that may have,
+        // however long a busy machine takes over the calls.
+        const starting = Date.now();
         assert.deepEqual(await invoke('start_voice_recording', {}), { ok: null });
+        const started = Date.now();
         await sleep(1200);
+        const stopping = Date.now();
         const r = (await invoke('stop_voice_recording', {})).ok;
+        const stopped = Date.now();
         assert.ok(r, 'stop answered an error');
         assert.ok(existsSync(r.file_path));
         const wav = readFileSync(r.file_path);
@@ -92,7 +121,7 @@ try {
         assert.equal(wav.readUInt32LE(24), 48000);
         assert.equal(wav.readUInt16LE(22), 2);
         assert.equal(wav.length, r.file_size);
-        assert.ok(r.duration_ms > 900 && r.duration_ms < 2000, JSON.stringify(r));
+        assert.ok(r.duration_ms >= stopping - started - 2 && r.duration_ms <= stopped - starting + 2, `${JSON.stringify(r)} ${starting} ${started} ${stopping} ${stopped}`);
       },
     ],
     [
@@ -108,6 +137,6 @@ try {
 } finally {
   await app?.close();
   pulse.stop();
-  screen.stop();
+  await screen.stop();
   rmSync(temp, { recursive: true, force: true });
 }

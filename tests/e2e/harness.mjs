@@ -1,7 +1,7 @@
 // Drives the real app under Xvfb through WebKitWebDriver. Each run gets its own display, driver
 // port and data folders, so runs never see each other or the user's settings.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -32,20 +32,83 @@ async function waitFor(check, timeoutMs, what) {
   }
 }
 
-export async function startDisplay({ width = 1920, height = 1080 } = {}) {
-  for (let n = 140 + (process.pid % 50); n < 400; n++) {
-    if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
-    const proc = spawn('Xvfb', [`:${n}`, '-screen', '0', `${width}x${height}x24`, '-noreset', '-nolisten', 'tcp'], {
-      stdio: 'ignore',
-    });
+// The command names of the processes in group `pgid`, read from /proc.
+function groupMembers(pgid) {
+  const names = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
     try {
-      await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`), 5000, 'Xvfb');
-      return { display: `:${n}`, stop: () => proc.kill() };
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      const fields = stat.slice(close + 2).split(' ');
+      if (Number(fields[2]) === pgid && fields[0] !== 'Z') names.push(stat.slice(stat.indexOf('(') + 1, close));
     } catch {
-      proc.kill();
+      /* gone meanwhile */
     }
   }
-  throw new Error('no free X display');
+  return names;
+}
+
+/**
+ * Ends the process `pgid` and then the rest of the group it leads (it was spawned with
+ * `detached: true`). The app's web and network processes outlive it for a moment, still writing
+ * web storage and caches into its home folder, so they are given time to finish on their own;
+ * the session bus helper the app autolaunches would wait for the X server, so it is ended.
+ * Resolves once the group is empty.
+ */
+export async function endProcessGroup(pgid) {
+  const signal = (target, sig) => {
+    try {
+      process.kill(target, sig);
+    } catch {
+      /* already gone */
+    }
+  };
+  signal(pgid, 'SIGTERM');
+  for (const end = Date.now() + 15000; Date.now() < end; await sleep(20)) {
+    if (groupMembers(pgid).every((name) => name === 'dbus-launch')) break;
+  }
+  signal(-pgid, 'SIGTERM');
+  for (const end = Date.now() + 10000; groupMembers(pgid).length > 0; await sleep(20)) {
+    if (Date.now() > end) signal(-pgid, 'SIGKILL');
+  }
+}
+
+export async function startDisplay({ width = 1920, height = 1080 } = {}) {
+  // Xvfb picks the display itself (-displayfd) and takes its lock atomically: probing for a free
+  // number first let two suites starting together settle on the same one, and the loser then
+  // drove the winner's server.
+  const proc = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-noreset', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const exited = new Promise((resolve) => proc.once('exit', resolve));
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error('timed out waiting for Xvfb')), 30000);
+    proc.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) {
+        clearTimeout(timer);
+        resolve(text.trim());
+      }
+    });
+    proc.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`Xvfb exited with ${code} before naming its display`));
+    });
+  }).catch((e) => {
+    proc.kill('SIGKILL');
+    throw e;
+  });
+  proc.stdio[3].destroy();
+  return {
+    display: `:${number}`,
+    // Waits for the server to be gone, so a suite ends with nothing of its own still running.
+    stop: async () => {
+      if (proc.exitCode === null && proc.signalCode === null) proc.kill();
+      await exited;
+    },
+  };
 }
 
 export class AppSession {
@@ -97,9 +160,8 @@ export class AppSession {
     } catch {
       /* the app may already be gone */
     }
-    this.driver.kill();
-    // The app's web processes may still be writing their caches for a moment.
-    await sleep(200);
+    // The driver leads a group that holds the app and everything the app started.
+    await endProcessGroup(this.driver.pid);
     if (!keepHome) {
       try {
         rmSync(this.home, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
@@ -110,8 +172,52 @@ export class AppSession {
   }
 }
 
+// True when process `pid` holds the listening TCP socket of `port`.
+function listensOn(pid, port) {
+  const inodes = new Set();
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    try {
+      for (const line of readFileSync(table, 'utf8').split('\n').slice(1)) {
+        const cols = line.trim().split(/\s+/);
+        if (cols.length > 9 && cols[3] === '0A' && parseInt(cols[1].split(':').pop(), 16) === port) inodes.add(cols[9]);
+      }
+    } catch {
+      /* no such table */
+    }
+  }
+  try {
+    return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+      try {
+        const m = /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${pid}/fd/${fd}`));
+        return m !== null && inodes.has(m[1]);
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Starts WebKitWebDriver on a free port. Another suite may take the port between the look-up and
+ * the driver's bind; /status would then answer from that suite's driver, so only a listener
+ * owned by ours counts, and a driver that could not listen is started again on another port.
+ */
+async function startDriver(env) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', ['-p', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    let output = '';
+    driver.stdout.on('data', (d) => (output += d));
+    driver.stderr.on('data', (d) => (output += d));
+    await waitFor(() => driver.exitCode !== null || driver.signalCode !== null || listensOn(driver.pid, port), 10000, 'WebKitWebDriver');
+    if (driver.exitCode === null && driver.signalCode === null) return { driver, port, output: () => output };
+  }
+  throw new Error('WebKitWebDriver found no port to listen on');
+}
+
 export async function startApp(binary, display, extraEnv = {}, reuseHome = null, extraArgs = []) {
-  const port = await freePort();
   const home = reuseHome ?? mkdtempSync(join(tmpdir(), 'vantorel-e2e-'));
   const env = {
     ...process.env,
@@ -123,10 +229,7 @@ export async function startApp(binary, display, extraEnv = {}, reuseHome = null,
     XDG_RUNTIME_DIR: join(home, 'run'),
     ...extraEnv,
   };
-  const driver = spawn('WebKitWebDriver', ['-p', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  driver.stdout.on('data', (d) => (output += d));
-  driver.stderr.on('data', (d) => (output += d));
+  const { driver, port, output: driverOutput } = await startDriver(env);
   const base = `http://127.0.0.1:${port}`;
   await waitFor(async () => (await fetch(`${base}/status`)).ok, 10000, 'WebKitWebDriver');
   const res = await fetch(`${base}/session`, {
@@ -138,11 +241,11 @@ export async function startApp(binary, display, extraEnv = {}, reuseHome = null,
   });
   const json = await res.json();
   if (!res.ok) {
-    driver.kill();
-    throw new Error(`session not created: ${JSON.stringify(json.value)}\n${output}`);
+    await endProcessGroup(driver.pid);
+    throw new Error(`session not created: ${JSON.stringify(json.value)}\n${driverOutput()}`);
   }
   const session = new AppSession(base, json.value.sessionId, driver, home);
-  session.output = () => output;
+  session.output = driverOutput;
   return session;
 }
 

@@ -128,5 +128,5 @@ try {
     fixture.stdin.end();
     fixture.kill();
   }
-  screen.stop();
+  await screen.stop();
 }

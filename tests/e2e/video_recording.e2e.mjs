@@ -55,8 +55,11 @@ try {
         assert.deepEqual(await invoke('start_video_recording', { region, fps: 30, quality: 23 }), {
           err: 'Already recording',
         });
-        await sleep(2000);
-        const progress = (await app.run(() => window.__progress)).ok;
+        // Five reports, however long a busy machine takes to send them.
+        let progress = [];
+        for (const end = Date.now() + 60000; progress.length < 5 && Date.now() < end; await sleep(50)) {
+          progress = (await app.run(() => window.__progress)).ok;
+        }
         assert.ok(progress.length >= 5, JSON.stringify(progress));
         const last = progress[progress.length - 1];
         assert.equal(last.is_paused, false);
@@ -147,6 +150,6 @@ try {
   process.exitCode = ok ? 0 : 1;
 } finally {
   await app?.close();
-  screen.stop();
+  await screen.stop();
   rmSync(temp, { recursive: true, force: true });
 }

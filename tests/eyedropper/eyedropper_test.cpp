@@ -116,15 +116,27 @@ TEST(EyedropperTest, SecondPickIsRefusedAndLeavesTheFirstAlone) {
 }
 
 TEST(EyedropperTest, AnEarlierPicksCloserLeavesTheNewerToast) {
-  Fixture f({0ms, 0ms, 300ms, 1ms, 1});
+  constexpr auto life = 1000ms;
+  Fixture f({0ms, 0ms, life, 1ms, 1});
   EXPECT_EQ(f.picker->pick(), "#0AABFF");
-  std::this_thread::sleep_for(150ms);
+  std::this_thread::sleep_for(life / 2);
+  const auto second = std::chrono::steady_clock::now();
   EXPECT_EQ(f.picker->pick(), "#0AABFF");
-  // The first closer fires now; the second toast must outlive it.
-  std::this_thread::sleep_for(220ms);
-  EXPECT_TRUE(f.windows.exists("color-toast"));
-  EXPECT_EQ(f.count("close color-toast"), 1);  // the second pick replaced the first toast
-  for (int i = 0; i < 300 && f.windows.exists("color-toast"); ++i) std::this_thread::sleep_for(2ms);
+  // The first closer fires while the second toast is young; until the second toast's own closer
+  // is due, nothing may close it. The samples are judged by the time after them, so a busy
+  // machine that holds the first closer back makes the run prove less, never fail.
+  int gone = 0, extra_closes = 0;
+  for (;;) {
+    const bool there = f.windows.exists("color-toast");
+    const int closes = f.count("close color-toast");
+    if (std::chrono::steady_clock::now() >= second + life) break;
+    gone += !there;
+    extra_closes += closes != 1;  // the second pick replaced the first toast: one close
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(gone, 0);
+  EXPECT_EQ(extra_closes, 0);
+  for (int i = 0; i < 2500 && f.windows.exists("color-toast"); ++i) std::this_thread::sleep_for(2ms);
   EXPECT_FALSE(f.windows.exists("color-toast"));
 }
 

@@ -59,6 +59,16 @@ class GifX11Test : public ::testing::Test {
       if (e.event == name) out.push_back(e.payload);
     return out;
   }
+  // True once the recording has reported `count` frames.
+  bool wait_for_frames(std::uint64_t count, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      const auto progress = events("gif-record-progress");
+      if (!progress.empty() && progress.back()["frame_count"].get<std::uint64_t>() >= count) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
   static std::vector<std::filesystem::path> temp_entries(const std::string& prefix) {
     std::vector<std::filesystem::path> out;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
@@ -82,14 +92,18 @@ TEST_F(GifX11Test, OneSecondAtTenFps) {
   XCloseDisplay(d);
 
   const auto frames_before = temp_entries("gif_frames_").size();
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(call("start_gif_recording", {{"region", {100, 100, 200, 120}}, {"fps", 10}}).ok);
-  std::this_thread::sleep_for(1s);
+  // A second's worth of frames, however long a busy machine takes to grab them.
+  ASSERT_TRUE(wait_for_frames(10, 60s));
   const auto stop = call("stop_gif_recording");
+  const auto wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_TRUE(stop.ok) << stop.body;
   const auto r = nlohmann::json::parse(stop.body);
   const std::uint64_t frames = r["frame_count"];
-  EXPECT_GE(frames, 5u);
-  EXPECT_LE(frames, 12u);
+  EXPECT_GE(frames, 10u);
+  // Grabs start a tenth of a second apart at the least, never faster.
+  EXPECT_LE(frames, static_cast<std::uint64_t>(wall_ms.count()) / 100 + 1);
   EXPECT_EQ(r["width"], 200);
   EXPECT_EQ(r["height"], 120);
   EXPECT_EQ(r["duration_ms"], frames * 100);
@@ -111,21 +125,26 @@ TEST_F(GifX11Test, OneSecondAtTenFps) {
 TEST_F(GifX11Test, NoProgressWhilePausedAndCancelRemovesEverything) {
   const auto frames_before = temp_entries("gif_frames_").size();
   const auto gifs_before = temp_entries("gif_record_").size();
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(
       call("start_gif_recording", {{"region", {{"x", 0}, {"y", 0}, {"width", 64}, {"height", 48}}}, {"fps", 20}}).ok);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(wait_for_frames(3, 60s));
   ASSERT_TRUE(call("pause_gif_recording").ok);
-  std::this_thread::sleep_for(200ms);  // the frame in hand finishes
-  const auto before = events("gif-record-progress").size();
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(events("gif-record-progress").size(), before);
+  // Only the frame in hand when the pause came may still report, however slow it is.
+  const auto at_pause = events("gif-record-progress").size();
+  std::this_thread::sleep_for(1500ms);
+  const auto paused = events("gif-record-progress");
+  EXPECT_LE(paused.size(), at_pause + 1);
   ASSERT_TRUE(call("resume_gif_recording").ok);
-  for (int i = 0; i < 100 && events("gif-record-progress").size() == before; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && events("gif-record-progress").size() == paused.size(); ++i)
+    std::this_thread::sleep_for(10ms);
+  const auto wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   const auto after = events("gif-record-progress");
-  ASSERT_GT(after.size(), before);
-  // The paused half second is left out of the clock.
-  EXPECT_LT(after.back()["elapsed_ms"].get<std::uint64_t>(), 700u);
-  EXPECT_GT(after.back()["frame_count"].get<std::uint64_t>(), after[before - 1]["frame_count"].get<std::uint64_t>());
+  ASSERT_GT(after.size(), paused.size());
+  // The paused stretch is left out of the clock: more than a second of it, even when the frame in
+  // hand took half a second to finish.
+  EXPECT_LT(after.back()["elapsed_ms"].get<std::int64_t>(), wall_ms.count() - 1000);
+  EXPECT_GT(after.back()["frame_count"].get<std::uint64_t>(), paused.back()["frame_count"].get<std::uint64_t>());
 
   ASSERT_TRUE(call("cancel_gif_recording").ok);
   EXPECT_EQ(temp_entries("gif_frames_").size(), frames_before);

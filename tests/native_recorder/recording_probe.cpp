@@ -18,7 +18,11 @@ int main(int argc, char** argv) {
   p.temp_folder = argv[2];
   auto* recorder = new native_recorder::VideoRecorder(p);  // never destroyed: the process is killed
   recorder->start({0, 0, 320, 240}, 30, 23, std::nullopt);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // Two and a half seconds of frames taken, however long a busy machine needs for them: the
+  // first second's fragment is closed by then.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (recorder->frame_count() < 75 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::puts("fragments written");
   std::fflush(stdout);
   std::this_thread::sleep_for(std::chrono::seconds(60));

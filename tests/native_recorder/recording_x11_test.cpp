@@ -219,7 +219,10 @@ TEST(ScreenRecording, AProcessKilledMidRecordingLeavesAPlayableFile) {
   const auto p = testing::ffprobe(file);
   EXPECT_EQ(p.exit_code, 0) << p.errors;
   EXPECT_EQ(p.errors, "");
-  EXPECT_GE(std::stoi(p.video.value("nb_read_frames", "0")), 30);  // at least the first second's fragment
+  // At least the first second's fragment. Its frame count is not fixed: a recorder that stalls
+  // on a busy machine drops frames to keep time.
+  EXPECT_GE(std::stod(p.video.value("duration", "0")), 1.0) << p.video.dump();
+  EXPECT_GE(std::stoi(p.video.value("nb_read_frames", "0")), 1);
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -152,9 +152,20 @@ TEST_F(SelectionTest, OverlayIsShownEvenWhenTheReadyAnswerNeverComes) {
   EXPECT_TRUE(host.window("main").visible);
 }
 
-// With real waits: an answer from another thread ends the 800 ms wait early.
+// With real waits: an answer from another thread ends the 800 ms wait early. The wait's own
+// result tells that, where its length would also count a busy machine's stalls.
 TEST_F(SelectionTest, RealWaitEndsAsSoonAsTheAnswerArrives) {
-  SystemClock real;
+  struct WatchedClock : SystemClock {
+    bool wait_for(OneShot& signal, std::chrono::milliseconds timeout) override {
+      const auto t0 = std::chrono::steady_clock::now();
+      const bool got = SystemClock::wait_for(signal, timeout);
+      answered.push_back(got);
+      // A wait that slept its whole length and then looked would also answer true.
+      cut_short.push_back(std::chrono::steady_clock::now() - t0 < timeout);
+      return got;
+    }
+    std::vector<bool> answered, cut_short;
+  } real;
   OverlayEnv real_env{host, real, env.list_monitors, env.capture_fullscreen};
   std::thread answer;
   host.on_emit = [&](const FakeWindowHost::Emitted& e) {
@@ -164,11 +175,10 @@ TEST_F(SelectionTest, RealWaitEndsAsSoonAsTheAnswerArrives) {
         host.page_emit("region-selection-ready", nullptr);
       });
   };
-  const auto t0 = std::chrono::steady_clock::now();
   selection.start(real_env, kStartRegionSelection);
-  const auto elapsed = std::chrono::steady_clock::now() - t0;
   answer.join();
-  EXPECT_LT(elapsed, 400ms + 50ms + 300ms);
+  EXPECT_EQ(real.answered, (std::vector<bool>{true}));
+  EXPECT_EQ(real.cut_short, (std::vector<bool>{true}));
 }
 
 TEST_F(SelectionTest, RecordingRegionStartsNeverWaitForAnAnswer) {

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ class Xvfb : public ::testing::Environment {
     ASSERT_EQ(pipe(fds), 0);
     pid = fork();
     if (pid == 0) {
+      // A suite killed on a time-out or by a crash takes its server with it.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp",

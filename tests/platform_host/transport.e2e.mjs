@@ -244,5 +244,5 @@ try {
   process.exitCode = ok ? 0 : 1;
 } finally {
   await app?.close();
-  screen.stop();
+  await screen.stop();
 }

@@ -66,6 +66,9 @@ PulseDaemon::PulseDaemon() {
          << "load-module module-null-source source_name=widemic format=s24le "
             "rate=48000 channels=1 "
             "description='Wide Microphone'\n"
+         // The tone comes from inside the daemon: a client playing a file underran on a busy
+         // machine and left gaps of silence in the microphone, and it stopped after its file.
+         << "load-module module-sine sink=nullsink frequency=1000\n"
          << "set-default-sink nullsink\n"
          << "set-default-source testmic\n"
          << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << dir_ << "/runtime/native\n";
@@ -95,18 +98,9 @@ PulseDaemon::PulseDaemon() {
     return;
   }
   setenv("PULSE_SERVER", server_.c_str(), 1);
-
-  // A 1 kHz tone played into the null sink reaches the test microphone in real
-  // time.
-  const std::string tone = dir_ + "/tone.wav";
-  const std::string make_tone = "sox -n -r 48000 -c 1 -b 16 " + tone + " synth 30 sine 1000 vol 0.5 2>/dev/null";
-  if (std::system(make_tone.c_str()) == 0)
-    player_ = spawn({"paplay", "--latency-msec=20", "-d", "nullsink", tone}, {"PULSE_SERVER=" + server_},
-                    dir_ + "/paplay.log");
 }
 
 PulseDaemon::~PulseDaemon() {
-  end(player_);
   end(daemon_);
   if (had_server_)
     setenv("PULSE_SERVER", saved_server_.c_str(), 1);
@@ -124,7 +118,6 @@ bool PulseDaemon::pactl(const std::string& args) const {
 }
 
 void PulseDaemon::kill_daemon() {
-  end(player_);
   end(daemon_);
 }
 

@@ -19,7 +19,7 @@ class PulseDaemon {
   // PULSE_SERVER at it. running() tells whether it came up; tests skip when it
   // did not.
   PulseDaemon();
-  // Stops the tone and the daemon, waits for both, removes the folder, restores
+  // Stops the daemon, waits for it, removes the folder, restores
   // PULSE_SERVER.
   ~PulseDaemon();
   PulseDaemon(const PulseDaemon&) = delete;
@@ -39,7 +39,6 @@ class PulseDaemon {
   std::string saved_server_;
   bool had_server_ = false;
   pid_t daemon_ = -1;
-  pid_t player_ = -1;
 };
 
 }  // namespace vantorel::testing

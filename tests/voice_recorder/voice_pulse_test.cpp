@@ -1,6 +1,7 @@
 // The voice commands against a private PulseAudio daemon with a paced test microphone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -35,24 +36,37 @@ class VoicePulseTest : public ::testing::Test {
 };
 
 TEST_F(VoicePulseTest, RecordPauseRecordStop) {
+  using Clock = std::chrono::steady_clock;
+  // Each call is timed on both sides: the recorded length must lie between what surely ran and
+  // what may have run, however long a busy machine takes over the calls.
+  const auto started = Clock::now();
   ASSERT_TRUE(call("start_voice_recording", {{"audioDeviceId", nullptr}}).ok);
+  const auto running = Clock::now();
   const auto second = call("start_voice_recording");
   EXPECT_FALSE(second.ok);
   EXPECT_EQ(second.body, "Voice recording already in progress");
 
   std::this_thread::sleep_for(1s);
+  const auto pausing = Clock::now();
   ASSERT_TRUE(call("pause_voice_recording").ok);
+  const auto paused = Clock::now();
   std::this_thread::sleep_for(1s);
+  const auto resuming = Clock::now();
   ASSERT_TRUE(call("resume_voice_recording").ok);
+  const auto resumed = Clock::now();
   std::this_thread::sleep_for(1s);
+  const auto stopping = Clock::now();
   const auto stop = call("stop_voice_recording");
+  const auto stopped = Clock::now();
   ASSERT_TRUE(stop.ok) << stop.body;
 
   const auto result = nlohmann::json::parse(stop.body);
   const std::string path = result["file_path"];
   const std::uint64_t size = result["file_size"];
   const std::uint64_t duration = result["duration_ms"];
-  EXPECT_NEAR(static_cast<double>(duration), 2000.0, 300.0);
+  const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  EXPECT_GE(static_cast<std::int64_t>(duration), ms((pausing - running) + (stopping - resumed)) - 2);
+  EXPECT_LE(static_cast<std::int64_t>(duration), ms((paused - started) + (stopped - resuming)) + 2);
   EXPECT_EQ(result["size_limit_reached"], false);
 
   std::ifstream in(path, std::ios::binary);

@@ -24,7 +24,7 @@ export async function runInWebKit(runner, root) {
     });
     return JSON.parse(output.trim().split('\n').pop());
   } finally {
-    display.stop();
+    await display.stop();
     rmSync(outDir, { recursive: true, force: true });
   }
 }
