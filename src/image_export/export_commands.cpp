@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/image_export/webp_encoder.h"
+#include "src/lib/base64.h"
 
 namespace vantorel {
 namespace {
@@ -42,7 +43,7 @@ void register_image_export_commands(CommandRegistry& registry) {
                   const auto height = side_header(request, "x-height");
                   try {
                     const auto webp = image_export::encode_webp(request.raw, width, height, quality_header(request));
-                    return {{"data", image_export::to_base64(webp)}};
+                    return {{"data", base64_encode(webp)}};
                   } catch (const image_export::WebpError& e) {
                     throw CommandError(e.what());
                   }
