@@ -153,10 +153,7 @@ int run(int argc, char** argv) {
   CommandRegistry commands;
   GeneralServices general{autostart, desktop, work_area, printer};
   register_all_commands(commands, general);
-  register_scrolling_capture_commands(commands, {platform::make_x11_desktop_windows(), [](const platform::RgbaImage& img) {
-                                                   return CaptureResult{vantorel::base64_encode(capture::encode_png(img, false)),
-                                                                        img.width, img.height};
-                                                 }});
+  register_scrolling_capture_commands(commands, {platform::make_x11_desktop_windows(), capture::png_capture_result});
   register_eyedropper_commands(commands, {shell, clipboard, platform::make_x11_screen_source(),
                                           [] { return platform::make_x11_screen_pointer(); },
                                           [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }, {}});
