@@ -30,9 +30,9 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-Connection::Connection(const std::optional<std::string>& display_name) {
+Connection::Connection(const std::optional<std::string>& display_name, const char* failure) {
   dpy_ = XOpenDisplay(display_name ? display_name->c_str() : nullptr);
-  if (dpy_ == nullptr) throw ScreenError("Cannot open the X display");
+  if (dpy_ == nullptr) throw ScreenError(failure);
   trap_errors_of(dpy_);
 }
 

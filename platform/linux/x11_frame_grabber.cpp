@@ -1,5 +1,6 @@
 #include "platform/linux/x11_frame_grabber.h"
 
+#include "platform/linux/x11_connection.h"
 #include "platform/linux/x_error_trap.h"
 
 #include <X11/Xlib.h>
@@ -47,22 +48,18 @@ void draw_cursor(const XFixesCursorImage& c, std::int32_t ox, std::int32_t oy, s
 
 class X11FrameGrabber : public FrameGrabber {
  public:
-  explicit X11FrameGrabber(const std::optional<std::string>& name) {
-    dpy_ = XOpenDisplay(name ? name->c_str() : nullptr);
-    if (dpy_ == nullptr) throw ScreenError("Cannot open the display");
-    trap_errors_of(dpy_);
+  explicit X11FrameGrabber(const std::optional<std::string>& name)
+      : c_(name, "Cannot open the display"), dpy_(c_.display()) {
     int major = 0, minor = 0;
     Bool pixmaps = False;
     // A recording needs the shared-memory path: plain XGetImage takes ~60 ms a frame.
-    if (XShmQueryVersion(dpy_, &major, &minor, &pixmaps) != True) {
-      close();
+    if (XShmQueryVersion(dpy_, &major, &minor, &pixmaps) != True)
       throw ScreenError("Screen recording needs the MIT-SHM extension of the X server");
-    }
     int event_base = 0, error_base = 0;
     cursor_ = XFixesQueryExtension(dpy_, &event_base, &error_base) == True;
   }
 
-  ~X11FrameGrabber() override { close(); }
+  ~X11FrameGrabber() override { release_image(); }
 
   ScreenRect primary_monitor() override {
     int event_base = 0, error_base = 0;
@@ -164,15 +161,9 @@ class X11FrameGrabber : public FrameGrabber {
     shm_ = XShmSegmentInfo{0, -1, nullptr, False};
   }
 
-  void close() {
-    if (dpy_ == nullptr) return;
-    release_image();
-    XCloseDisplay(dpy_);
-    stop_trapping(dpy_);
-    dpy_ = nullptr;
-  }
-
-  Display* dpy_ = nullptr;
+  // Closed after the shared image is released: the members go in reverse order.
+  x11::Connection c_;
+  Display* dpy_;
   bool cursor_ = false;
   XImage* image_ = nullptr;
   XShmSegmentInfo shm_{0, -1, nullptr, False};
