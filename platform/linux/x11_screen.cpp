@@ -22,23 +22,25 @@
 namespace vantorel::platform {
 namespace {
 
-// One thread's connection to one display.
+std::string open_failure(const std::optional<std::string>& name) {
+  const char* env = std::getenv("DISPLAY");
+  return "Cannot open display " + name.value_or(env != nullptr ? env : "");
+}
+
+// One thread's connection to one display, with what its grabs keep between calls.
 class Connection {
  public:
-  explicit Connection(const std::optional<std::string>& name) {
-    dpy_ = XOpenDisplay(name ? name->c_str() : nullptr);
-    if (dpy_ == nullptr) return;
-    trap_errors_of(dpy_);
+  explicit Connection(const std::optional<std::string>& name) : x_(name, open_failure(name).c_str()) {
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    shm_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) == True;
+    shm_ = XShmQueryVersion(display(), &major, &minor, &pixmaps) == True;
   }
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  Display* display() const { return dpy_; }
-  Window root() const { return DefaultRootWindow(dpy_); }
+  Display* display() const { return x_.display(); }
+  Window root() const { return x_.root(); }
   bool shm() const { return shm_; }
 
   // The segment grabs go through; kept between grabs because a fresh segment costs the server
@@ -46,7 +48,7 @@ class Connection {
   std::unique_ptr<class ShmSegment> segment;
 
  private:
-  Display* dpy_ = nullptr;
+  x11::Connection x_;
   bool shm_ = false;
 };
 
@@ -121,12 +123,8 @@ class ShmSegment {
   XShmSegmentInfo info_{0, -1, nullptr, False};
 };
 
-Connection::~Connection() {
-  if (dpy_ == nullptr) return;
-  segment.reset();
-  stop_trapping(dpy_);
-  XCloseDisplay(dpy_);
-}
+// The segment is detached while the display is still open.
+Connection::~Connection() { segment.reset(); }
 
 // An XImage header over memory it does not own (a segment).
 struct BorrowedImage {
@@ -272,12 +270,7 @@ class X11ScreenSource : public ScreenSource {
         return Lease(*this, std::move(c));
       }
     }
-    auto c = std::make_unique<Connection>(name_);
-    if (c->display() == nullptr) {
-      const char* env = std::getenv("DISPLAY");
-      throw ScreenError("Cannot open display " + name_.value_or(env != nullptr ? env : ""));
-    }
-    return Lease(*this, std::move(c));
+    return Lease(*this, std::make_unique<Connection>(name_));
   }
 
   void give_back(std::unique_ptr<Connection> c) {
