@@ -8,12 +8,9 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -114,51 +111,28 @@ class X11FrameGrabber : public FrameGrabber {
     release_image();
     const int s = DefaultScreen(dpy_);
     image_ = XShmCreateImage(dpy_, DefaultVisual(dpy_, s), static_cast<unsigned>(DefaultDepth(dpy_, s)), ZPixmap,
-                             nullptr, &shm_, w, h);
+                             nullptr, nullptr, w, h);
     if (image_ == nullptr) throw ScreenError("XShmCreateImage failed");
-    shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * h, IPC_CREAT | 0600);
-    if (shm_.shmid < 0) {
+    try {
+      segment_ = std::make_unique<x11::ShmSegment>(dpy_, static_cast<std::size_t>(image_->bytes_per_line) * h);
+    } catch (const ScreenError&) {
       release_image();
-      throw ScreenError(std::string("shmget failed: ") + std::strerror(errno));
+      throw;
     }
-    void* addr = shmat(shm_.shmid, nullptr, 0);
-    if (addr == reinterpret_cast<void*>(-1)) {
-      shmctl(shm_.shmid, IPC_RMID, nullptr);
-      shm_.shmid = -1;
-      release_image();
-      throw ScreenError(std::string("shmat failed: ") + std::strerror(errno));
-    }
-    shm_.shmaddr = image_->data = static_cast<char*>(addr);
-    shm_.readOnly = False;
-    XErrorTrap trap(dpy_);
-    XShmAttach(dpy_, &shm_);
-    const int attach_error = trap.finish();
-    // Marked for removal at once: the segment goes with its last user, even after a crash.
-    shmctl(shm_.shmid, IPC_RMID, nullptr);
-    if (attach_error != 0) {
-      shmdt(shm_.shmaddr);
-      shm_.shmaddr = nullptr;
-      release_image();
-      throw ScreenError("XShmAttach failed");
-    }
-    attached_ = true;
+    image_->obdata = reinterpret_cast<char*>(segment_->info());
+    image_->data = segment_->info()->shmaddr;
     image_w_ = w;
     image_h_ = h;
   }
 
   void release_image() {
-    if (attached_) {
-      XShmDetach(dpy_, &shm_);
-      XSync(dpy_, False);
-      shmdt(shm_.shmaddr);
-      attached_ = false;
-    }
     if (image_ != nullptr) {
       image_->data = nullptr;
+      image_->obdata = nullptr;
       XDestroyImage(image_);
       image_ = nullptr;
     }
-    shm_ = XShmSegmentInfo{0, -1, nullptr, False};
+    segment_.reset();
   }
 
   // Closed after the shared image is released: the members go in reverse order.
@@ -166,8 +140,7 @@ class X11FrameGrabber : public FrameGrabber {
   Display* dpy_;
   bool cursor_ = false;
   XImage* image_ = nullptr;
-  XShmSegmentInfo shm_{0, -1, nullptr, False};
-  bool attached_ = false;
+  std::unique_ptr<x11::ShmSegment> segment_;
   std::uint32_t image_w_ = 0, image_h_ = 0;
 };
 
