@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/lib/command.h"
+#include "src/lib/command_answer.h"
 #include "src/lib/event_relay.h"
 
 namespace vantorel {
@@ -19,11 +20,7 @@ struct RecorderService {
   template <typename F>
   nlohmann::json run(CommandContext& ctx, F&& body) {
     events.learn(ctx.app.windows);
-    try {
-      return body(*recorder);
-    } catch (const Error& e) {
-      throw CommandError(e.what());
-    }
+    return answer<Error>([&] { return body(*recorder); });
   }
 };
 
