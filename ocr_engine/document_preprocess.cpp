@@ -28,18 +28,8 @@ Result<SharedRgbImage> run_rectifier(const UVDocRectifierAdapter& stage, const R
     if (stage.input_height != 0 && stage.input_width != 0) input = resized_to(page, stage.input_width, stage.input_height);
     auto tensor = normalize_batch(stage.normalizer, {input});
     if (!tensor) return std::move(tensor).error();
-    const Array4f& t = tensor.value();
-    const Shape shape(t.shape.begin(), t.shape.end());
-    auto outputs = run_inference(stage.session, ModelInput::contiguous(t.data.data(), shape));
-    if (!outputs) {
-        return OcrEngineError::inference(kUVDoc, "failed to run inference on batch with shape " + format_shape(shape),
-                                         boxed(std::move(outputs).error()));
-    }
-    if (outputs.value().empty()) return OcrEngineError::invalid_input("UVDoc: no output returned from inference");
-    auto array = output_to_array4(std::move(outputs.value().front()));
-    if (!array) {
-        return OcrEngineError::inference(kUVDoc, "failed to convert output to 4D array", boxed(std::move(array).error()));
-    }
+    auto array = run_stage_batch_array4(stage.session, tensor.value(), kUVDoc);
+    if (!array) return std::move(array).error();
     const Array4f& out = array.value();
     const auto [n, channels, height, width] = out.shape;
     if (channels != 3) {

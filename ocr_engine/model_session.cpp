@@ -406,6 +406,28 @@ Result<FirstOutput> run_inference_first_output(const ModelSession& session, cons
         });
 }
 
+Result<std::vector<ModelOutput>> run_stage_batch(const ModelSession& session, const Array4f& batch,
+                                                 const std::string& model_name) {
+    const Shape shape(batch.shape.begin(), batch.shape.end());
+    auto outputs = run_inference(session, ModelInput::contiguous(batch.data.data(), shape));
+    if (!outputs) {
+        return OcrEngineError::inference(model_name, "failed to run inference on batch with shape " + format_shape(shape),
+                                         boxed(std::move(outputs).error()));
+    }
+    if (outputs.value().empty()) return OcrEngineError::invalid_input(model_name + ": no output returned from inference");
+    return outputs;
+}
+
+Result<Array4f> run_stage_batch_array4(const ModelSession& session, const Array4f& batch, const std::string& model_name) {
+    auto outputs = run_stage_batch(session, batch, model_name);
+    if (!outputs) return std::move(outputs).error();
+    auto array = output_to_array4(std::move(outputs.value().front()));
+    if (!array) {
+        return OcrEngineError::inference(model_name, "failed to convert output to 4D array", boxed(std::move(array).error()));
+    }
+    return array;
+}
+
 Result<Array4f> output_to_array4(ModelOutput output) {
     if (output.kind == ElementKind::Int64) return OcrEngineError::invalid_input("Expected f32 tensor, got i64");
     if (output.shape.size() != 4) {

@@ -110,6 +110,12 @@ Result<std::vector<ModelOutput>> run_inference(const ModelSession& session, cons
 Result<FirstOutput> run_inference_first_output(const ModelSession& session, const ModelInput& input);
 Result<ort::ValuePtr> make_input_tensor(const ModelInput& input);
 Result<Array4f> output_to_array4(ModelOutput output);
+// A stage's normalised batch through its model. A failed run is an inference error of
+// `model_name` naming the batch's shape; an answer without outputs is invalid input.
+Result<std::vector<ModelOutput>> run_stage_batch(const ModelSession& session, const Array4f& batch,
+                                                 const std::string& model_name);
+// The same for stages that read their first output as a 4D array.
+Result<Array4f> run_stage_batch_array4(const ModelSession& session, const Array4f& batch, const std::string& model_name);
 void ensure_cuda_launch_blocking();
 
 }  // namespace vantorel::ocr

@@ -119,15 +119,9 @@ Result<ClassifierResult> classify_orientation(const ClassifierModel& model, std:
     if (!batch.empty()) {
         auto tensor = normalize_batch(model.normalizer, std::move(batch));
         if (!tensor) return std::move(tensor).error();
-        const Array4f& t = tensor.value();
-        const Shape shape(t.shape.begin(), t.shape.end());
-        auto outputs = run_inference(model.session, ModelInput::contiguous(t.data.data(), shape));
-        if (!outputs) {
-            return OcrEngineError::inference(kModelName, "failed to run inference on batch with shape " + format_shape(shape),
-                                             boxed(std::move(outputs).error()));
-        }
+        auto outputs = run_stage_batch(model.session, tensor.value(), kModelName);
+        if (!outputs) return std::move(outputs).error();
         auto& list = outputs.value();
-        if (list.empty()) return OcrEngineError::invalid_input("PP-LCNet: no output returned from inference");
         ModelOutput& first = list.front();
         if (first.kind != ElementKind::Float32) return conversion_failure("Expected f32 tensor, got i64");
         const Shape dims = dims_of(first.shape);

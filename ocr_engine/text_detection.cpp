@@ -36,18 +36,8 @@ Status detect_group(const TextDetectionAdapter& stage, const std::vector<Detecti
     t_timings.tensor_ms += ms_since(start);
 
     start = Clock::now();
-    const Array4f& batch = tensor.value();
-    const Shape shape(batch.shape.begin(), batch.shape.end());
-    auto outputs = run_inference(stage.model, ModelInput::contiguous(batch.data.data(), shape));
-    if (!outputs) {
-        return OcrEngineError::inference(kModelName, "failed to run inference on batch with shape " + format_shape(shape),
-                                         boxed(std::move(outputs).error()));
-    }
-    if (outputs.value().empty()) return OcrEngineError::invalid_input("DB: no output returned from inference");
-    auto maps = output_to_array4(std::move(outputs.value().front()));
-    if (!maps) {
-        return OcrEngineError::inference(kModelName, "failed to convert output to 4D array", boxed(std::move(maps).error()));
-    }
+    auto maps = run_stage_batch_array4(stage.model, tensor.value(), kModelName);
+    if (!maps) return std::move(maps).error();
     t_timings.inference_ms += ms_since(start);
 
     start = Clock::now();

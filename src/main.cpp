@@ -149,11 +149,7 @@ int run(int argc, char** argv) {
 
   CommandServices services{
       .general = {autostart, desktop, work_area, printer},
-      .scrolling = {platform::make_x11_desktop_windows(),
-                    [](const platform::RgbaImage& img) {
-                      return CaptureResult{vantorel::base64_encode(capture::encode_png(img, false)), img.width,
-                                           img.height};
-                    }},
+      .scrolling = {platform::make_x11_desktop_windows(), capture::png_capture_result},
       .eyedropper = {shell, clipboard, platform::make_x11_screen_source(),
                      [] { return platform::make_x11_screen_pointer(); },
                      [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }, {}},

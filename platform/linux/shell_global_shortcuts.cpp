@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/linux/shell_services.h"
+#include "platform/linux/x11_connection.h"
 #include "platform/linux/x_error_trap.h"
 #include "platform/log_sink.h"
 
@@ -104,7 +105,8 @@ std::pair<unsigned, KeySym> parse_accelerator(const std::string& text) {
 }  // namespace
 
 struct X11GlobalShortcuts::Impl {
-  Display* display = nullptr;
+  std::optional<x11::Connection> connection;
+  Display* display = nullptr;  // the connection's, while there is one
   std::string open_error;
   int wake[2] = {-1, -1};
   std::thread thread;
@@ -224,18 +226,18 @@ struct X11GlobalShortcuts::Impl {
 
 X11GlobalShortcuts::X11GlobalShortcuts(const char* display_name) : impl_(std::make_unique<Impl>()) {
   auto& s = *impl_;
-  s.display = XOpenDisplay(display_name);
-  if (s.display == nullptr) {
+  try {
+    s.connection.emplace(display_name ? std::optional<std::string>(display_name) : std::nullopt);
+  } catch (const ScreenError&) {
     s.open_error = "global shortcuts need an X display";
     return;
   }
-  trap_errors_of(s.display);
+  s.display = s.connection->display();
   // Without this a held key repeats as release/press pairs and would raise its event again and again.
   XkbSetDetectableAutoRepeat(s.display, True, nullptr);
   if (::pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-    stop_trapping(s.display);
-    XCloseDisplay(s.display);
     s.display = nullptr;
+    s.connection.reset();
     s.open_error = "global shortcuts could not start";
     return;
   }
@@ -252,8 +254,6 @@ X11GlobalShortcuts::~X11GlobalShortcuts() {
   const char b = 1;
   [[maybe_unused]] auto w = ::write(s.wake[1], &b, 1);
   s.thread.join();
-  stop_trapping(s.display);
-  XCloseDisplay(s.display);
   ::close(s.wake[0]);
   ::close(s.wake[1]);
 }

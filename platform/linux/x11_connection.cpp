@@ -2,7 +2,12 @@
 
 #include "platform/linux/x_error_trap.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace vantorel::platform::x11 {
 namespace {
@@ -30,9 +35,9 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-Connection::Connection(const std::optional<std::string>& display_name) {
+Connection::Connection(const std::optional<std::string>& display_name, const char* failure) {
   dpy_ = XOpenDisplay(display_name ? display_name->c_str() : nullptr);
-  if (dpy_ == nullptr) throw ScreenError("Cannot open the X display");
+  if (dpy_ == nullptr) throw ScreenError(failure);
   trap_errors_of(dpy_);
 }
 
@@ -42,6 +47,33 @@ Connection::~Connection() {
 }
 
 int Connection::sync_errors() { return take_x_errors(dpy_); }
+
+ShmSegment::ShmSegment(Display* dpy, std::size_t bytes) : dpy_(dpy), size_(bytes) {
+  info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (info_.shmid < 0) throw ScreenError(std::string("shmget failed: ") + std::strerror(errno));
+  void* addr = shmat(info_.shmid, nullptr, 0);
+  if (addr == reinterpret_cast<void*>(-1)) {
+    shmctl(info_.shmid, IPC_RMID, nullptr);
+    throw ScreenError(std::string("shmat failed: ") + std::strerror(errno));
+  }
+  info_.shmaddr = static_cast<char*>(addr);
+  info_.readOnly = False;
+  XErrorTrap trap(dpy);
+  XShmAttach(dpy, &info_);
+  const int err = trap.finish();
+  // Marked for removal at once: the segment goes away with its last user, even after a crash.
+  shmctl(info_.shmid, IPC_RMID, nullptr);
+  if (err != 0) {
+    shmdt(info_.shmaddr);
+    throw ScreenError("XShmAttach failed: " + x_error_text(dpy, err));
+  }
+}
+
+ShmSegment::~ShmSegment() {
+  XShmDetach(dpy_, &info_);
+  XSync(dpy_, False);
+  shmdt(info_.shmaddr);
+}
 
 void blit_to_rgba(XImage* img, RgbaImage& out, std::uint32_t dx, std::uint32_t dy) {
   blit_rows(img, out, dx, dy, 0, static_cast<std::uint32_t>(img->height));

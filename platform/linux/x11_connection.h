@@ -1,8 +1,10 @@
 #pragma once
 // A display connection of our own whose X errors are collected instead of ending the process,
-// and the conversion of server images to RGBA. Used from one thread at a time.
+// shared-memory segments for fast grabs, and the conversion of server images to RGBA. Used from
+// one thread at a time.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 #include <memory>
 #include <optional>
@@ -14,8 +16,8 @@ namespace vantorel::platform::x11 {
 
 class Connection {
  public:
-  // Throws ScreenError when the display cannot be opened.
-  explicit Connection(const std::optional<std::string>& display_name);
+  // Throws ScreenError with `failure` when the display cannot be opened.
+  explicit Connection(const std::optional<std::string>& display_name, const char* failure = "Cannot open the X display");
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -30,6 +32,24 @@ class Connection {
 
  private:
   Display* dpy_ = nullptr;
+};
+
+// A shared-memory segment attached to both the server and this process; detached (the
+// display must still be open) when destroyed. Throws ScreenError when it cannot be made.
+class ShmSegment {
+ public:
+  ShmSegment(Display* dpy, std::size_t bytes);
+  ~ShmSegment();
+  ShmSegment(const ShmSegment&) = delete;
+  ShmSegment& operator=(const ShmSegment&) = delete;
+
+  std::size_t size() const { return size_; }
+  XShmSegmentInfo* info() { return &info_; }
+
+ private:
+  Display* dpy_;
+  std::size_t size_;
+  XShmSegmentInfo info_{0, -1, nullptr, False};
 };
 
 struct XImageDeleter {

@@ -1,5 +1,6 @@
 #include "platform/linux/x11_frame_grabber.h"
 
+#include "platform/linux/x11_connection.h"
 #include "platform/linux/x_error_trap.h"
 
 #include <X11/Xlib.h>
@@ -7,12 +8,9 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -47,22 +45,18 @@ void draw_cursor(const XFixesCursorImage& c, std::int32_t ox, std::int32_t oy, s
 
 class X11FrameGrabber : public FrameGrabber {
  public:
-  explicit X11FrameGrabber(const std::optional<std::string>& name) {
-    dpy_ = XOpenDisplay(name ? name->c_str() : nullptr);
-    if (dpy_ == nullptr) throw ScreenError("Cannot open the display");
-    trap_errors_of(dpy_);
+  explicit X11FrameGrabber(const std::optional<std::string>& name)
+      : c_(name, "Cannot open the display"), dpy_(c_.display()) {
     int major = 0, minor = 0;
     Bool pixmaps = False;
     // A recording needs the shared-memory path: plain XGetImage takes ~60 ms a frame.
-    if (XShmQueryVersion(dpy_, &major, &minor, &pixmaps) != True) {
-      close();
+    if (XShmQueryVersion(dpy_, &major, &minor, &pixmaps) != True)
       throw ScreenError("Screen recording needs the MIT-SHM extension of the X server");
-    }
     int event_base = 0, error_base = 0;
     cursor_ = XFixesQueryExtension(dpy_, &event_base, &error_base) == True;
   }
 
-  ~X11FrameGrabber() override { close(); }
+  ~X11FrameGrabber() override { release_image(); }
 
   ScreenRect primary_monitor() override {
     int event_base = 0, error_base = 0;
@@ -117,66 +111,36 @@ class X11FrameGrabber : public FrameGrabber {
     release_image();
     const int s = DefaultScreen(dpy_);
     image_ = XShmCreateImage(dpy_, DefaultVisual(dpy_, s), static_cast<unsigned>(DefaultDepth(dpy_, s)), ZPixmap,
-                             nullptr, &shm_, w, h);
+                             nullptr, nullptr, w, h);
     if (image_ == nullptr) throw ScreenError("XShmCreateImage failed");
-    shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * h, IPC_CREAT | 0600);
-    if (shm_.shmid < 0) {
+    try {
+      segment_ = std::make_unique<x11::ShmSegment>(dpy_, static_cast<std::size_t>(image_->bytes_per_line) * h);
+    } catch (const ScreenError&) {
       release_image();
-      throw ScreenError(std::string("shmget failed: ") + std::strerror(errno));
+      throw;
     }
-    void* addr = shmat(shm_.shmid, nullptr, 0);
-    if (addr == reinterpret_cast<void*>(-1)) {
-      shmctl(shm_.shmid, IPC_RMID, nullptr);
-      shm_.shmid = -1;
-      release_image();
-      throw ScreenError(std::string("shmat failed: ") + std::strerror(errno));
-    }
-    shm_.shmaddr = image_->data = static_cast<char*>(addr);
-    shm_.readOnly = False;
-    XErrorTrap trap(dpy_);
-    XShmAttach(dpy_, &shm_);
-    const int attach_error = trap.finish();
-    // Marked for removal at once: the segment goes with its last user, even after a crash.
-    shmctl(shm_.shmid, IPC_RMID, nullptr);
-    if (attach_error != 0) {
-      shmdt(shm_.shmaddr);
-      shm_.shmaddr = nullptr;
-      release_image();
-      throw ScreenError("XShmAttach failed");
-    }
-    attached_ = true;
+    image_->obdata = reinterpret_cast<char*>(segment_->info());
+    image_->data = segment_->info()->shmaddr;
     image_w_ = w;
     image_h_ = h;
   }
 
   void release_image() {
-    if (attached_) {
-      XShmDetach(dpy_, &shm_);
-      XSync(dpy_, False);
-      shmdt(shm_.shmaddr);
-      attached_ = false;
-    }
     if (image_ != nullptr) {
       image_->data = nullptr;
+      image_->obdata = nullptr;
       XDestroyImage(image_);
       image_ = nullptr;
     }
-    shm_ = XShmSegmentInfo{0, -1, nullptr, False};
+    segment_.reset();
   }
 
-  void close() {
-    if (dpy_ == nullptr) return;
-    release_image();
-    XCloseDisplay(dpy_);
-    stop_trapping(dpy_);
-    dpy_ = nullptr;
-  }
-
-  Display* dpy_ = nullptr;
+  // Closed after the shared image is released: the members go in reverse order.
+  x11::Connection c_;
+  Display* dpy_;
   bool cursor_ = false;
   XImage* image_ = nullptr;
-  XShmSegmentInfo shm_{0, -1, nullptr, False};
-  bool attached_ = false;
+  std::unique_ptr<x11::ShmSegment> segment_;
   std::uint32_t image_w_ = 0, image_h_ = 0;
 };
 

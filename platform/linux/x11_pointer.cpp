@@ -1,9 +1,8 @@
 #include "platform/linux/x11_pointer.h"
 
-#include "platform/linux/x_error_trap.h"
-
-#include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+
+#include "platform/linux/x11_connection.h"
 
 namespace vantorel::platform {
 
@@ -11,16 +10,9 @@ namespace {
 
 class X11Pointer : public PointerSource {
  public:
-  ~X11Pointer() override {
-    if (display_) {
-      stop_trapping(display_);
-      XCloseDisplay(display_);
-    }
-  }
-
   std::optional<PointerImage> pointer() override {
     if (!connect()) return std::nullopt;
-    XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
+    XFixesCursorImage* cursor = XFixesGetCursorImage(c_->display());
     if (!cursor) return std::nullopt;
     // The picture only changes with the serial; the position changes every frame.
     if (!cached_ || cursor->cursor_serial != serial_) {
@@ -45,23 +37,23 @@ class X11Pointer : public PointerSource {
 
  private:
   bool connect() {
-    if (display_) return true;
+    if (c_) return true;
     if (tried_) return false;
     tried_ = true;
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) return false;
-    trap_errors_of(display_);
+    try {
+      c_.emplace(std::nullopt);
+    } catch (const ScreenError&) {
+      return false;
+    }
     int event_base = 0, error_base = 0;
-    if (!XFixesQueryExtension(display_, &event_base, &error_base)) {
-      stop_trapping(display_);
-      XCloseDisplay(display_);
-      display_ = nullptr;
+    if (!XFixesQueryExtension(c_->display(), &event_base, &error_base)) {
+      c_.reset();
       return false;
     }
     return true;
   }
 
-  Display* display_ = nullptr;
+  std::optional<x11::Connection> c_;
   bool tried_ = false;
   unsigned long serial_ = 0;
   std::optional<PointerImage> cached_;

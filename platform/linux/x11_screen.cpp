@@ -7,8 +7,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -22,31 +20,33 @@
 namespace vantorel::platform {
 namespace {
 
-// One thread's connection to one display.
+std::string open_failure(const std::optional<std::string>& name) {
+  const char* env = std::getenv("DISPLAY");
+  return "Cannot open display " + name.value_or(env != nullptr ? env : "");
+}
+
+// One thread's connection to one display, with what its grabs keep between calls.
 class Connection {
  public:
-  explicit Connection(const std::optional<std::string>& name) {
-    dpy_ = XOpenDisplay(name ? name->c_str() : nullptr);
-    if (dpy_ == nullptr) return;
-    trap_errors_of(dpy_);
+  explicit Connection(const std::optional<std::string>& name) : x_(name, open_failure(name).c_str()) {
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    shm_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) == True;
+    shm_ = XShmQueryVersion(display(), &major, &minor, &pixmaps) == True;
   }
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  Display* display() const { return dpy_; }
-  Window root() const { return DefaultRootWindow(dpy_); }
+  Display* display() const { return x_.display(); }
+  Window root() const { return x_.root(); }
   bool shm() const { return shm_; }
 
   // The segment grabs go through; kept between grabs because a fresh segment costs the server
   // and this process a page fault per page on first use.
-  std::unique_ptr<class ShmSegment> segment;
+  std::unique_ptr<x11::ShmSegment> segment;
 
  private:
-  Display* dpy_ = nullptr;
+  x11::Connection x_;
   bool shm_ = false;
 };
 
@@ -81,52 +81,8 @@ RgbaImage to_rgba(XImage* img, std::uint32_t width, std::uint32_t height) {
   return out;
 }
 
-// A shared-memory segment attached to both the server and this process.
-class ShmSegment {
- public:
-  ShmSegment(Display* dpy, std::size_t bytes) : dpy_(dpy), size_(bytes) {
-    info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (info_.shmid < 0) throw ScreenError(std::string("shmget failed: ") + std::strerror(errno));
-    void* addr = shmat(info_.shmid, nullptr, 0);
-    if (addr == reinterpret_cast<void*>(-1)) {
-      shmctl(info_.shmid, IPC_RMID, nullptr);
-      throw ScreenError(std::string("shmat failed: ") + std::strerror(errno));
-    }
-    info_.shmaddr = static_cast<char*>(addr);
-    info_.readOnly = False;
-    XErrorTrap trap(dpy);
-    XShmAttach(dpy, &info_);
-    const int err = trap.finish();
-    // Marked for removal at once: the segment goes away with its last user, even after a crash.
-    shmctl(info_.shmid, IPC_RMID, nullptr);
-    if (err != 0) {
-      shmdt(info_.shmaddr);
-      throw ScreenError("XShmAttach failed: " + x_error_text(dpy, err));
-    }
-  }
-  ~ShmSegment() {
-    XShmDetach(dpy_, &info_);
-    XSync(dpy_, False);
-    shmdt(info_.shmaddr);
-  }
-  ShmSegment(const ShmSegment&) = delete;
-  ShmSegment& operator=(const ShmSegment&) = delete;
-
-  std::size_t size() const { return size_; }
-  XShmSegmentInfo* info() { return &info_; }
-
- private:
-  Display* dpy_;
-  std::size_t size_;
-  XShmSegmentInfo info_{0, -1, nullptr, False};
-};
-
-Connection::~Connection() {
-  if (dpy_ == nullptr) return;
-  segment.reset();
-  stop_trapping(dpy_);
-  XCloseDisplay(dpy_);
-}
+// The segment is detached while the display is still open.
+Connection::~Connection() { segment.reset(); }
 
 // An XImage header over memory it does not own (a segment).
 struct BorrowedImage {
@@ -204,7 +160,7 @@ class X11ScreenSource : public ScreenSource {
     const std::size_t bytes = static_cast<std::size_t>(image.img->bytes_per_line) * image.img->height;
     if (!c.segment || c.segment->size() < bytes) {
       c.segment.reset();
-      c.segment = std::make_unique<ShmSegment>(dpy, bytes);
+      c.segment = std::make_unique<x11::ShmSegment>(dpy, bytes);
     }
     image.img->obdata = reinterpret_cast<char*>(c.segment->info());
     image.img->data = c.segment->info()->shmaddr;
@@ -272,12 +228,7 @@ class X11ScreenSource : public ScreenSource {
         return Lease(*this, std::move(c));
       }
     }
-    auto c = std::make_unique<Connection>(name_);
-    if (c->display() == nullptr) {
-      const char* env = std::getenv("DISPLAY");
-      throw ScreenError("Cannot open display " + name_.value_or(env != nullptr ? env : ""));
-    }
-    return Lease(*this, std::move(c));
+    return Lease(*this, std::make_unique<Connection>(name_));
   }
 
   void give_back(std::unique_ptr<Connection> c) {

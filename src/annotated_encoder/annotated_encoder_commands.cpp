@@ -1,20 +1,13 @@
 #include "src/annotated_encoder/annotated_encoder_commands.h"
 
+#include "src/lib/command_answer.h"
+
 namespace vantorel {
 
 namespace {
 
 using annotated_encoder::AnnotatedExport;
 using annotated_encoder::ExportError;
-
-template <typename F>
-nlohmann::json answer(F&& body) {
-  try {
-    return body();
-  } catch (const ExportError& e) {
-    throw CommandError(e.what());
-  }
-}
 
 }  // namespace
 
@@ -31,7 +24,7 @@ void register_annotated_encoder_commands(CommandRegistry& registry, annotated_en
                     return annotated_encoder::AudioConfig{read_field<std::uint32_t>(v, "sampleRate"),
                                                           read_field<std::uint32_t>(v, "channels")};
                   });
-                  return answer([&] {
+                  return answer<ExportError>([&] {
                     const auto size = exporter->start(path, width, height, fps, audio);
                     return nlohmann::json{{"width", size.width}, {"height", size.height}};
                   });
@@ -42,7 +35,7 @@ void register_annotated_encoder_commands(CommandRegistry& registry, annotated_en
                   const auto ms = ts == headers.end() ? std::nullopt : annotated_encoder::parse_timestamp(ts->second);
                   if (!ms) throw CommandError("push_annotated_frame: missing/invalid x-ts-ms header");
                   if (!ctx.request.is_raw) throw CommandError("push_annotated_frame: expected a raw RGBA body");
-                  return answer([&] {
+                  return answer<ExportError>([&] {
                     exporter->push_frame(ctx.request.raw, *ms);
                     return nlohmann::json(nullptr);
                   });
@@ -50,13 +43,13 @@ void register_annotated_encoder_commands(CommandRegistry& registry, annotated_en
   registry.add({"push_annotated_audio", CommandMode::Async, [exporter](CommandContext& ctx) {
                   const auto pcm = ctx.args.required<std::string>("pcmBase64");
                   const auto ts = ctx.args.required<double>("timestampMs");
-                  return answer([&] {
+                  return answer<ExportError>([&] {
                     exporter->push_audio(pcm, ts);
                     return nlohmann::json(nullptr);
                   });
                 }});
   registry.add({"finish_annotated_encode", CommandMode::Async, [exporter](CommandContext&) {
-                  return answer([&] {
+                  return answer<ExportError>([&] {
                     exporter->finish();
                     return nlohmann::json(nullptr);
                   });

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <system_error>
 #include <variant>
 
+#include "src/lib/bounded_queue.h"
 #include "src/lib/log.h"
 
 namespace vantorel::annotated_encoder {
@@ -29,42 +28,10 @@ using Message = std::variant<FrameMessage, AudioMessage, FinishMessage>;
 
 // Bounded to 16 messages: a push that finds it full waits, which paces the page. Commands run
 // on worker threads, so that wait never holds up the windows.
-struct Channel {
-  static constexpr std::size_t kCapacity = 16;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<Message> queue;
-  bool closed = false;         // no more sends
-  bool receiver_gone = false;  // the encoder thread has ended
-
-  bool send(Message m) {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return queue.size() < kCapacity || receiver_gone || closed; });
-    if (receiver_gone || closed) return false;
-    queue.push_back(std::move(m));
-    changed.notify_all();
-    return true;
-  }
-  std::optional<Message> receive() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return !queue.empty() || closed; });
-    if (queue.empty()) return std::nullopt;
-    Message m = std::move(queue.front());
-    queue.pop_front();
-    changed.notify_all();
-    return m;
-  }
-  void close() {
-    std::lock_guard lock(mutex);
-    closed = true;
-    changed.notify_all();
-  }
-  void drop_receiver() {
-    std::lock_guard lock(mutex);
-    receiver_gone = true;
-    queue.clear();
-    changed.notify_all();
-  }
+struct Channel : BoundedQueue<Message> {
+  Channel() : BoundedQueue(16) {}
+  bool send(Message m) { return push(std::move(m)); }
+  std::optional<Message> receive() { return pop(); }
 };
 
 struct ThreadOutcome {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "src/lib/base64.h"
 #include "src/lib/parallel.h"
 
 namespace vantorel::capture {
@@ -316,6 +317,10 @@ RgbaImage decode_png(std::span<const std::uint8_t> bytes) {
     throw PngError(message);
   }
   return out;
+}
+
+CaptureResult png_capture_result(const RgbaImage& image) {
+  return {base64_encode(encode_png(image, false)), image.width, image.height};
 }
 
 }  // namespace vantorel::capture

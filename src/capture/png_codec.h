@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/screen_source.h"
+#include "src/lib/records.h"
 
 namespace vantorel::capture {
 
@@ -23,6 +24,9 @@ class PngError : public std::runtime_error {
 // threads, each band ending on a byte boundary so the bands form one deflate stream.
 // A requested stop abandons the work with PngError.
 std::vector<std::uint8_t> encode_png(const RgbaImage& image, bool fast, std::stop_token stop = {});
+
+// The image as a still capture's answer: a PNG at the balanced compression, in base64.
+CaptureResult png_capture_result(const RgbaImage& image);
 
 // Any PNG, converted to 8-bit RGBA.
 RgbaImage decode_png(std::span<const std::uint8_t> bytes);

@@ -1,8 +1,8 @@
 #include "src/gif_recorder/gif_commands.h"
 
 #include "src/gif_recorder/gif_recorder.h"
-#include "src/lib/event_relay.h"
 #include "src/lib/log.h"
+#include "src/lib/recorder_service.h"
 #include "src/lib/recording_files.h"
 
 namespace vantorel {
@@ -12,20 +12,7 @@ namespace {
 using gif_recorder::GifRecorder;
 using gif_recorder::GifRecorderError;
 
-struct GifService {
-  EventRelay events;
-  std::unique_ptr<GifRecorder> recorder;
-};
-
-template <typename F>
-nlohmann::json guarded(GifService& s, CommandContext& ctx, F&& body) {
-  s.events.learn(ctx.app.windows);
-  try {
-    return body(*s.recorder);
-  } catch (const GifRecorderError& e) {
-    throw CommandError(e.what());
-  }
-}
+using GifService = RecorderService<GifRecorder, GifRecorderError>;
 
 [[noreturn]] void refuse(const std::string& reason) {
   const std::string text = "Failed to save: " + reason;
@@ -62,28 +49,28 @@ void register_gif_commands(CommandRegistry& registry, std::shared_ptr<platform::
   registry.add({"start_gif_recording", CommandMode::Async, [service](CommandContext& ctx) {
                   const auto region = ctx.args.required_with("region", gif_recorder::read_gif_region);
                   const auto fps = ctx.args.required<std::uint32_t>("fps");
-                  return guarded(*service, ctx, [&](GifRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [&](GifRecorder& r) -> nlohmann::json {
                     r.start(region, fps);
                     return nullptr;
                   });
                 }});
   registry.add({"pause_gif_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return guarded(*service, ctx, [](GifRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::json {
                     r.pause();
                     return nullptr;
                   });
                 }});
   registry.add({"resume_gif_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return guarded(*service, ctx, [](GifRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::json {
                     r.resume();
                     return nullptr;
                   });
                 }});
   registry.add({"stop_gif_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return guarded(*service, ctx, [](GifRecorder& r) -> nlohmann::json { return to_json(r.stop()); });
+                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::json { return to_json(r.stop()); });
                 }});
   registry.add({"cancel_gif_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return guarded(*service, ctx, [](GifRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::json {
                     r.cancel();
                     return nullptr;
                   });

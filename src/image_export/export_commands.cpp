@@ -4,6 +4,8 @@
 #include <string>
 
 #include "src/image_export/webp_encoder.h"
+#include "src/lib/base64.h"
+#include "src/lib/command_answer.h"
 
 namespace vantorel {
 namespace {
@@ -40,12 +42,10 @@ void register_image_export_commands(CommandRegistry& registry) {
                   if (!request.is_raw) throw CommandError("encode_webp: expected a raw RGBA body");
                   const auto width = side_header(request, "x-width");
                   const auto height = side_header(request, "x-height");
-                  try {
+                  return answer<image_export::WebpError>([&] {
                     const auto webp = image_export::encode_webp(request.raw, width, height, quality_header(request));
-                    return {{"data", image_export::to_base64(webp)}};
-                  } catch (const image_export::WebpError& e) {
-                    throw CommandError(e.what());
-                  }
+                    return nlohmann::json{{"data", base64_encode(webp)}};
+                  });
                 }});
 }
 

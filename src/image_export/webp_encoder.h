@@ -21,7 +21,4 @@ inline constexpr std::uint32_t kMaxWebpSide = 16383;
 std::vector<std::uint8_t> encode_webp(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
                                       double quality);
 
-// Standard base64 with "=" padding, as the front end's data URLs carry it.
-std::string to_base64(std::span<const std::uint8_t> bytes);
-
 }  // namespace vantorel::image_export

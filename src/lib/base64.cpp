@@ -53,30 +53,66 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::vector<std::uint8_t> base64_decode(std::string_view text) {
-  if (text.size() % 4 != 0) throw Base64Error("invalid length " + std::to_string(text.size()));
-  std::size_t pad = 0;
-  if (!text.empty() && text.back() == '=') pad = (text.size() >= 2 && text[text.size() - 2] == '=') ? 2 : 1;
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    std::uint32_t v = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      const unsigned char c = static_cast<unsigned char>(text[i + k]);
-      if (last && k >= 4 - pad) {
-        v <<= 6;
-        continue;
-      }
-      const int d = kDecode[c];
-      if (d < 0) throw Base64Error("invalid symbol at offset " + std::to_string(i + k));
-      v = (v << 6) | static_cast<std::uint32_t>(d);
+std::optional<std::vector<std::uint8_t>> base64_decode_checked(std::string_view text, bool zero_tail_bits,
+                                                               Base64Fault& fault) {
+  using Kind = Base64Fault::Kind;
+  std::size_t symbols = text.size();
+  while (symbols > 0 && text[symbols - 1] == '=') --symbols;
+  for (std::size_t i = 0; i < symbols; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (kDecode[c] < 0) {
+      fault = {Kind::Symbol, i, c};
+      return std::nullopt;
     }
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    if (!(last && pad == 2)) out.push_back(static_cast<std::uint8_t>(v >> 8));
-    if (!(last && pad >= 1)) out.push_back(static_cast<std::uint8_t>(v));
+  }
+  const std::size_t rest = symbols % 4;
+  if (rest == 1) {
+    fault = {Kind::Length, text.size(), 0};
+    return std::nullopt;
+  }
+  if (text.size() - symbols != (4 - rest) % 4) {
+    fault = {Kind::Padding, symbols, 0};
+    return std::nullopt;
+  }
+  const auto value = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(kDecode[static_cast<unsigned char>(text[i])]);
+  };
+  std::vector<std::uint8_t> out(symbols / 4 * 3 + (rest == 0 ? 0 : rest - 1));
+  std::uint8_t* o = out.data();
+  std::size_t i = 0;
+  for (; i + 4 <= symbols; i += 4, o += 3) {
+    const std::uint32_t v = (value(i) << 18) | (value(i + 1) << 12) | (value(i + 2) << 6) | value(i + 3);
+    o[0] = static_cast<std::uint8_t>(v >> 16);
+    o[1] = static_cast<std::uint8_t>(v >> 8);
+    o[2] = static_cast<std::uint8_t>(v);
+  }
+  if (rest > 0) {
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < rest; ++k) v = (v << 6) | value(i + k);
+    const std::uint32_t unused = rest == 2 ? (v & 0xF) : (v & 0x3);
+    if (zero_tail_bits && unused != 0) {
+      const std::size_t last = i + rest - 1;
+      fault = {Kind::LastSymbol, last, static_cast<unsigned char>(text[last])};
+      return std::nullopt;
+    }
+    if (rest == 2) {
+      o[0] = static_cast<std::uint8_t>(v >> 4);
+    } else {
+      o[0] = static_cast<std::uint8_t>(v >> 10);
+      o[1] = static_cast<std::uint8_t>(v >> 2);
+    }
   }
   return out;
+}
+
+std::vector<std::uint8_t> base64_decode(std::string_view text) {
+  Base64Fault fault;
+  auto out = base64_decode_checked(text, false, fault);
+  if (out) return std::move(*out);
+  if (fault.kind == Base64Fault::Kind::Symbol)
+    throw Base64Error("invalid symbol at offset " + std::to_string(fault.offset));
+  if (fault.kind == Base64Fault::Kind::Padding) throw Base64Error("invalid padding");
+  throw Base64Error("invalid length " + std::to_string(text.size()));
 }
 
 }  // namespace vantorel

@@ -1,11 +1,11 @@
 #pragma once
 // The frames between a recording's capture and its encoder.
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "src/lib/bounded_queue.h"
 
 namespace vantorel::native_recorder {
 
@@ -21,7 +21,7 @@ class FrameChannel {
  public:
   static constexpr std::size_t kCapacity = 8;
 
-  explicit FrameChannel(std::size_t frame_bytes) : frame_bytes_(frame_bytes) {}
+  explicit FrameChannel(std::size_t frame_bytes) : frame_bytes_(frame_bytes), queue_(kCapacity) {}
 
   std::vector<std::uint8_t> take_buffer() {
     std::lock_guard lock(mutex_);
@@ -36,34 +36,15 @@ class FrameChannel {
     std::lock_guard lock(mutex_);
     if (free_.size() < kCapacity + 2) free_.push_back(std::move(buffer));
   }
-  bool try_push(RecorderFrame& frame) {
-    std::lock_guard lock(mutex_);
-    if (closed_ || queue_.size() >= kCapacity) return false;
-    queue_.push_back(std::move(frame));
-    cv_.notify_one();
-    return true;
-  }
-  std::optional<RecorderFrame> pop() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return !queue_.empty() || closed_; });
-    if (queue_.empty()) return std::nullopt;
-    RecorderFrame f = std::move(queue_.front());
-    queue_.pop_front();
-    return f;
-  }
-  void close() {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    cv_.notify_all();
-  }
+  bool try_push(RecorderFrame& frame) { return queue_.try_push(frame); }
+  std::optional<RecorderFrame> pop() { return queue_.pop(); }
+  void close() { queue_.close(); }
 
  private:
   std::size_t frame_bytes_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<RecorderFrame> queue_;
+  std::mutex mutex_;  // guards the free buffers; the queue has its own
   std::vector<std::vector<std::uint8_t>> free_;
-  bool closed_ = false;
+  BoundedQueue<RecorderFrame> queue_;
 };
 
 }  // namespace vantorel::native_recorder

@@ -1,20 +1,13 @@
 #include "src/native_recorder/native_recorder_commands.h"
 
+#include "src/lib/command_answer.h"
+
 namespace vantorel {
 
 namespace {
 
 using native_recorder::RecorderError;
 using native_recorder::VideoRecorder;
-
-template <typename F>
-nlohmann::json answer(F&& body) {
-  try {
-    return body();
-  } catch (const RecorderError& e) {
-    throw CommandError(e.what());
-  }
-}
 
 }  // namespace
 
@@ -29,13 +22,13 @@ void register_native_recorder_commands(CommandRegistry& registry, native_recorde
                   const auto fps = ctx.args.required<std::uint32_t>("fps");
                   const auto quality = ctx.args.required<std::uint32_t>("quality");
                   auto device = ctx.args.optional<std::string>("audioDeviceId");
-                  return answer([&] {
+                  return answer<RecorderError>([&] {
                     recorder->start(region, fps, quality, std::move(device));
                     return nlohmann::json(nullptr);
                   });
                 }});
   registry.add({"stop_video_recording", CommandMode::Async, [recorder](CommandContext&) {
-                  return answer([&] { return native_recorder::to_json(recorder->stop()); });
+                  return answer<RecorderError>([&] { return native_recorder::to_json(recorder->stop()); });
                 }});
   registry.add({"pause_video_recording", CommandMode::Async, [recorder](CommandContext&) {
                   recorder->pause();
@@ -50,7 +43,7 @@ void register_native_recorder_commands(CommandRegistry& registry, native_recorde
                   return nlohmann::json(nullptr);
                 }});
   registry.add({"get_audio_devices", CommandMode::Async, [recorder](CommandContext&) {
-                  return answer([&] {
+                  return answer<RecorderError>([&] {
                     nlohmann::json list = nlohmann::json::array();
                     for (const auto& name : recorder->audio_devices())
                       list.push_back({{"device_id", name}, {"label", name}});

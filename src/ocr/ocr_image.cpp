@@ -1,20 +1,11 @@
 #include "src/ocr/ocr_image.h"
 
-#include <array>
 #include <cstring>
+
+#include "src/lib/base64.h"
 
 namespace vantorel::ocr {
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-constexpr std::array<std::int8_t, 256> make_table() {
-  std::array<std::int8_t, 256> t{};
-  for (auto& v : t) v = -1;
-  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
-  return t;
-}
-constexpr auto kValue = make_table();
 
 std::uint32_t be32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
@@ -94,57 +85,24 @@ std::optional<ImageDimensions> webp_size(const std::vector<std::uint8_t>& b, std
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> decode_base64_strict(std::string_view text, std::string& error) {
-  // Padding is the run of "=" at the very end; a "=" anywhere else is a bad symbol.
-  std::size_t symbols = text.size();
-  while (symbols > 0 && text[symbols - 1] == '=') --symbols;
-  for (std::size_t i = 0; i < symbols; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (kValue[c] < 0) {
-      error = "Invalid symbol " + std::to_string(c) + ", offset " + std::to_string(i) + ".";
-      return std::nullopt;
-    }
+  Base64Fault fault;
+  auto out = base64_decode_checked(text, true, fault);
+  if (out) return out;
+  switch (fault.kind) {
+    case Base64Fault::Kind::Symbol:
+      error = "Invalid symbol " + std::to_string(fault.symbol) + ", offset " + std::to_string(fault.offset) + ".";
+      break;
+    case Base64Fault::Kind::Length:
+      error = "Invalid input length: " + std::to_string(text.size());
+      break;
+    case Base64Fault::Kind::Padding:
+      error = "Invalid padding";
+      break;
+    case Base64Fault::Kind::LastSymbol:
+      error = "Invalid last symbol " + std::to_string(fault.symbol) + ", offset " + std::to_string(fault.offset) + ".";
+      break;
   }
-  const std::size_t rest = symbols % 4;
-  if (rest == 1) {
-    error = "Invalid input length: " + std::to_string(text.size());
-    return std::nullopt;
-  }
-  const std::size_t padding = text.size() - symbols;
-  if (padding != (4 - rest) % 4) {
-    error = "Invalid padding";
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> out;
-  out.reserve(symbols / 4 * 3 + 2);
-  std::size_t i = 0;
-  for (; i + 4 <= symbols; i += 4) {
-    const std::uint32_t v = (std::uint32_t(kValue[static_cast<unsigned char>(text[i])]) << 18) |
-                            (std::uint32_t(kValue[static_cast<unsigned char>(text[i + 1])]) << 12) |
-                            (std::uint32_t(kValue[static_cast<unsigned char>(text[i + 2])]) << 6) |
-                            std::uint32_t(kValue[static_cast<unsigned char>(text[i + 3])]);
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-  }
-  if (rest > 0) {
-    std::uint32_t v = 0;
-    for (std::size_t k = 0; k < rest; ++k) v = (v << 6) | std::uint32_t(kValue[static_cast<unsigned char>(text[i + k])]);
-    // The bits of the last symbol that fall past the last byte must be zero.
-    const std::uint32_t unused = rest == 2 ? (v & 0xF) : (v & 0x3);
-    if (unused != 0) {
-      const std::size_t last = i + rest - 1;
-      error = "Invalid last symbol " + std::to_string(static_cast<unsigned char>(text[last])) + ", offset " +
-              std::to_string(last) + ".";
-      return std::nullopt;
-    }
-    if (rest == 2) {
-      out.push_back(static_cast<std::uint8_t>(v >> 4));
-    } else {
-      out.push_back(static_cast<std::uint8_t>(v >> 10));
-      out.push_back(static_cast<std::uint8_t>(v >> 2));
-    }
-  }
-  return out;
+  return std::nullopt;
 }
 
 DataUrlBytes decode_data_url(std::string_view data_url) {

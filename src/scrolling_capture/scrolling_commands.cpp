@@ -1,6 +1,7 @@
 #include "src/scrolling_capture/scrolling_commands.h"
 
 #include "src/lib/log.h"
+#include "src/lib/command_answer.h"
 #include "src/scrolling_capture/scrolling_capture.h"
 #include "src/scrolling_capture/window_list.h"
 
@@ -27,11 +28,8 @@ void register_scrolling_capture_commands(CommandRegistry& registry, ScrollingCap
                   args.max_scrolls = ctx.args.optional<std::uint32_t>("maxScrolls");
                   args.tab_index = ctx.args.optional<std::int32_t>("tabIndex");
                   scrolling::ScrollingCaptureEnv env{*shared->desktop, ctx.app.windows, *session, shared->encode};
-                  try {
-                    return to_json(scrolling::start_scrolling_capture(env, args));
-                  } catch (const scrolling::ScrollingCaptureError& e) {
-                    throw CommandError(e.what());
-                  }
+                  return answer<scrolling::ScrollingCaptureError>(
+                      [&] { return to_json(scrolling::start_scrolling_capture(env, args)); });
                 }});
   registry.add({"cancel_scrolling_capture", CommandMode::Async, [session](CommandContext&) {
                   session->cancel();

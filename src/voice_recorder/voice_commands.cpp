@@ -1,7 +1,7 @@
 #include "src/voice_recorder/voice_commands.h"
 
-#include "src/lib/event_relay.h"
 #include "src/lib/log.h"
+#include "src/lib/recorder_service.h"
 #include "src/voice_recorder/voice_recorder.h"
 
 namespace vantorel {
@@ -11,20 +11,7 @@ namespace {
 using voice_recorder::VoiceError;
 using voice_recorder::VoiceRecorder;
 
-struct VoiceService {
-  EventRelay events;
-  std::unique_ptr<VoiceRecorder> recorder;
-};
-
-template <typename F>
-nlohmann::json guarded(VoiceService& s, CommandContext& ctx, F&& body) {
-  s.events.learn(ctx.app.windows);
-  try {
-    return body(*s.recorder);
-  } catch (const VoiceError& e) {
-    throw CommandError(e.what());
-  }
-}
+using VoiceService = RecorderService<VoiceRecorder, VoiceError>;
 
 }  // namespace
 
@@ -39,26 +26,26 @@ void register_voice_commands(CommandRegistry& registry, std::shared_ptr<platform
 
   registry.add({"start_voice_recording", CommandMode::Async, [service](CommandContext& ctx) {
                   const auto device = ctx.args.optional<std::string>("audioDeviceId");
-                  return guarded(*service, ctx, [&](VoiceRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [&](VoiceRecorder& r) -> nlohmann::json {
                     r.start(device);
                     write_log("INFO", "Voice recording started");
                     return nullptr;
                   });
                 }});
   registry.add({"pause_voice_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return guarded(*service, ctx, [](VoiceRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [](VoiceRecorder& r) -> nlohmann::json {
                     r.pause();
                     return nullptr;
                   });
                 }});
   registry.add({"resume_voice_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return guarded(*service, ctx, [](VoiceRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [](VoiceRecorder& r) -> nlohmann::json {
                     r.resume();
                     return nullptr;
                   });
                 }});
   registry.add({"stop_voice_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return guarded(*service, ctx, [](VoiceRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [](VoiceRecorder& r) -> nlohmann::json {
                     const auto result = r.stop();
                     write_log("INFO", "Voice recording saved: " + result.file_path + " (" +
                                           std::to_string(result.file_size) + " bytes, " +
@@ -69,7 +56,7 @@ void register_voice_commands(CommandRegistry& registry, std::shared_ptr<platform
                   });
                 }});
   registry.add({"cancel_voice_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return guarded(*service, ctx, [](VoiceRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [](VoiceRecorder& r) -> nlohmann::json {
                     r.cancel();
                     return nullptr;
                   });

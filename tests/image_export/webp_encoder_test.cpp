@@ -6,6 +6,7 @@
 #include "command_harness.h"
 #include "src/image_export/export_commands.h"
 #include "src/image_export/webp_encoder.h"
+#include "src/lib/base64.h"
 
 namespace vantorel::image_export {
 namespace {
@@ -57,7 +58,7 @@ TEST(WebpEncoder, Base64MatchesTheStandardAlphabetAndPadding) {
       {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"}};
   for (const auto& [in, out] : cases) {
     const std::vector<std::uint8_t> bytes(in.begin(), in.end());
-    EXPECT_EQ(to_base64(bytes), out) << in;
+    EXPECT_EQ(base64_encode(bytes), out) << in;
   }
 }
 

@@ -26,10 +26,7 @@ struct Fixture {
   CaptureSession session;
   testing::ScrolledWindow page;
   ScrollingCaptureEnv env{desktop, windows, session,
-                          [](const RgbaImage& img) {
-                            return CaptureResult{vantorel::base64_encode(capture::encode_png(img, false)), img.width,
-                                                 img.height};
-                          },
+                          capture::png_capture_result,
                           0ms};
 
   explicit Fixture(bool minimized = false) {

@@ -115,10 +115,7 @@ platform::RgbaImage capture(platform::DesktopWindows& desktop, std::int64_t id) 
   platform::FakeWindowHost windows;
   CaptureSession session;
   ScrollingCaptureEnv env{desktop, windows, session,
-                          [](const platform::RgbaImage& img) {
-                            return CaptureResult{vantorel::base64_encode(capture::encode_png(img, false)), img.width,
-                                                 img.height};
-                          },
+                          capture::png_capture_result,
                           100ms};
   ScrollingCaptureArgs args;
   args.hwnd = id;

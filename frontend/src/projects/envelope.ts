@@ -1,7 +1,7 @@
 // What the three project kinds share: the envelope around the payload, and the road from file
 // bytes to a parsed envelope.
 import { gunzipToText, gzipText, ProjectTooLargeError } from './gzip';
-import { wrapProjectSecurity, type ProjectSecurity, type RequestPassword } from './security/block';
+import { unwrapProjectSecurity, wrapProjectSecurity, type ProjectSecurity, type RequestPassword } from './security/block';
 
 export interface ProjectEnvelope {
   format: string;
@@ -65,6 +65,20 @@ export interface ReadMessages {
   parse: string;
 }
 
+export interface KindMessages extends ReadMessages {
+  invalid: string;
+}
+
+/** The damaged-file wording a kind shows, naming its own extension; only the "invalid" sentence
+ *  differs in more than the extension. */
+export function kindMessages(kind: ProjectKind, invalid: string): KindMessages {
+  return {
+    decompress: `Failed to decompress file. The file may be corrupted or not a valid .${kind.extension} file.`,
+    parse: 'Failed to parse file contents. The file may be corrupted.',
+    invalid,
+  };
+}
+
 /** Bytes to the parsed JSON value. With `messages`, damage is reported in those words; without,
  *  the underlying error passes unchanged. A file over the size cap always says so. */
 export async function parseProjectBytes(bytes: Uint8Array, messages?: ReadMessages): Promise<unknown> {
@@ -97,6 +111,13 @@ export function hasEnvelopeHeader(value: unknown, formatId: string): value is Pr
 
 export function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/** The members a file's content is read from: the envelope itself, or for a locked file the
+ *  hidden payload once the password has opened it. */
+export async function openPayload(envelope: ProjectEnvelope, messages: KindMessages, options: DecodeOptions): Promise<Record<string, unknown>> {
+  const hidden = await unwrapProjectSecurity(envelope.security, gunzipToText, options.requestPassword);
+  return hidden === null ? envelope : parseHiddenPayload(hidden, messages);
 }
 
 /** The hidden payload of a locked file, which must be a JSON object like the visible one. */

@@ -3,6 +3,7 @@
 
 export * as screenshotFile from './screenshotFile';
 export * as whiteboardFile from './whiteboardFile';
+export { base64ToBytes, bytesToBase64 } from './base64';
 export {
   exportScreenshotProject,
   importScreenshotProject,

@@ -6,7 +6,8 @@ import {
   hasEnvelopeHeader,
   isRecord,
   kindFilter,
-  parseHiddenPayload,
+  kindMessages,
+  openPayload,
   parseProjectBytes,
   type DecodeOptions,
   type ProjectEnvelope,
@@ -14,9 +15,7 @@ import {
   type ProtectionArgs,
 } from './envelope';
 import { openKindBytes, saveKindBytes } from './fileAccess';
-import { gunzipToText } from './gzip';
 import { EDITOR_LIST_KEYS, emptyLists, pickLists, type EditorItemLists } from './items';
-import { unwrapProjectSecurity } from './security/block';
 
 export const FILE_FORMAT_ID = 'halvorne_screenshot';
 export const FILE_EXTENSION = 'halvorne_screenshot';
@@ -24,11 +23,7 @@ export const FILE_FORMAT_VERSION = 1;
 
 const KIND: ProjectKind = { formatId: FILE_FORMAT_ID, extension: FILE_EXTENSION, version: FILE_FORMAT_VERSION, filterName: 'Halvorne Screenshot', defaultBase: 'screenshot' };
 
-export const SCREENSHOT_MESSAGES = {
-  decompress: 'Failed to decompress file. The file may be corrupted or not a valid .halvorne_screenshot file.',
-  parse: 'Failed to parse file contents. The file may be corrupted.',
-  invalid: 'Invalid file format. This file is not a valid .halvorne_screenshot file.',
-} as const;
+export const SCREENSHOT_MESSAGES = kindMessages(KIND, 'Invalid file format. This file is not a valid .halvorne_screenshot file.');
 
 export interface ProjectScreenshot {
   dataUrl: string;
@@ -77,8 +72,7 @@ export function validateScreenshotFile(value: unknown): value is ProjectEnvelope
 
 export async function decodeScreenshotEnvelope(envelope: unknown, options: DecodeOptions = {}): Promise<ScreenshotProject> {
   if (!validateScreenshotFile(envelope)) throw new Error(SCREENSHOT_MESSAGES.invalid);
-  const hidden = await unwrapProjectSecurity(envelope.security, gunzipToText, options.requestPassword);
-  const payload = hidden === null ? envelope : parseHiddenPayload(hidden, SCREENSHOT_MESSAGES);
+  const payload = await openPayload(envelope, SCREENSHOT_MESSAGES, options);
 
   const items = payload.items;
   if (!isRecord(items) || !itemListsWellFormed(items, EDITOR_LIST_KEYS)) throw new Error(SCREENSHOT_MESSAGES.invalid);

@@ -6,7 +6,8 @@ import {
   hasEnvelopeHeader,
   isRecord,
   kindFilter,
-  parseHiddenPayload,
+  kindMessages,
+  openPayload,
   parseProjectBytes,
   type DecodeOptions,
   type ProjectEnvelope,
@@ -14,9 +15,7 @@ import {
   type ProtectionArgs,
 } from './envelope';
 import { openKindBytes, saveKindBytes } from './fileAccess';
-import { gunzipToText } from './gzip';
 import { emptyLists, pickLists, WHITEBOARD_LIST_KEYS, type WhiteboardItemLists } from './items';
-import { unwrapProjectSecurity } from './security/block';
 
 export const FILE_FORMAT_ID = 'halvorne';
 export const FILE_EXTENSION = 'halvorne';
@@ -24,11 +23,7 @@ export const FILE_FORMAT_VERSION = 1;
 
 const KIND: ProjectKind = { formatId: FILE_FORMAT_ID, extension: FILE_EXTENSION, version: FILE_FORMAT_VERSION, filterName: 'Halvorne Whiteboard', defaultBase: 'whiteboard' };
 
-export const WHITEBOARD_MESSAGES = {
-  decompress: 'Failed to decompress file. The file may be corrupted or not a valid .halvorne file.',
-  parse: 'Failed to parse file contents. The file may be corrupted.',
-  invalid: 'Invalid file format. This file is not a valid .halvorne whiteboard file.',
-} as const;
+export const WHITEBOARD_MESSAGES = kindMessages(KIND, 'Invalid file format. This file is not a valid .halvorne whiteboard file.');
 
 export interface WhiteboardCanvasView {
   zoom: number;
@@ -73,8 +68,7 @@ export function validateWhiteboardFile(value: unknown): value is ProjectEnvelope
 
 export async function decodeWhiteboardEnvelope(envelope: unknown, options: DecodeOptions = {}): Promise<WhiteboardProject> {
   if (!validateWhiteboardFile(envelope)) throw new Error(WHITEBOARD_MESSAGES.invalid);
-  const hidden = await unwrapProjectSecurity(envelope.security, gunzipToText, options.requestPassword);
-  const payload = hidden === null ? envelope : parseHiddenPayload(hidden, WHITEBOARD_MESSAGES);
+  const payload = await openPayload(envelope, WHITEBOARD_MESSAGES, options);
 
   const { canvas, items } = payload;
   if (!isCanvasView(canvas) || !hasAllLists(items) || !itemListsWellFormed(items, WHITEBOARD_LIST_KEYS)) throw new Error(WHITEBOARD_MESSAGES.invalid);

@@ -1,4 +1,5 @@
 // Data URL arithmetic for saving: which type a path asks for, and the bytes a data URL carries.
+import { base64ToBytes } from '../../projects';
 
 export type ImageMime = 'image/png' | 'image/jpeg' | 'image/webp';
 
@@ -22,10 +23,7 @@ export function mimeOfDataUrl(dataUrl: string): string {
 export function dataUrlBytes(dataUrl: string): Uint8Array {
   const comma = dataUrl.indexOf(',');
   if (comma < 0 || !/;base64$/i.test(dataUrl.slice(0, comma))) throw new Error('Not a base64 data URL');
-  const bin = atob(dataUrl.slice(comma + 1));
-  const out = new Uint8Array(bin.length);
-  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
-  return out;
+  return base64ToBytes(dataUrl.slice(comma + 1));
 }
 
 /** Whether the bytes start with the signature of the type. */

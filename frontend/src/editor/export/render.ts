@@ -49,10 +49,9 @@ export async function exportImageWithShapes(
   const { width, height } = imageSize(image);
   const base = makeWorkCanvas(width, height, 'Failed to get canvas context');
   base.ctx.drawImage(image, 0, 0);
-  const decoded = await preloadScreenshotImages(screenshotImages);
   const overlay = makeWorkCanvas(width, height, 'Failed to get overlay canvas context');
-  const items = sortedItems({ shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions, screenshotImages });
-  paintItems(overlay.ctx, items, width, height, base.canvas, decoded);
+  const items = { shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions, screenshotImages };
+  await paintLayer(overlay.ctx, width, height, items, base.canvas, null);
   base.ctx.drawImage(overlay.canvas, 0, 0);
   if (watermarkApplied && watermarkSettings) {
     base.ctx.globalCompositeOperation = 'source-atop';
@@ -79,10 +78,23 @@ export async function exportAnnotationsAsOverlay(
   preloaded?: DecodedImages | null,
 ): Promise<string> {
   const { canvas, ctx } = makeWorkCanvas(width, height, 'Failed to get canvas context');
-  const decoded = await preloadScreenshotImages(screenshotImages, preloaded ?? new Map());
-  const items = sortedItems({ shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions, screenshotImages });
-  paintItems(ctx, items, width, height, effectSource, decoded);
+  const items = { shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions, screenshotImages };
+  await paintLayer(ctx, width, height, items, effectSource, preloaded);
   return canvasDataUrl(canvas);
+}
+
+/** Editor items in stacking order onto a layer of their own, with the screenshot attachments
+ *  decoded first (those in `preloaded` are reused, so a video's frames decode them once). */
+async function paintLayer(
+  ctx: CanvasRenderingContext2D,
+  width: number,
+  height: number,
+  items: ExportItems,
+  effectSource: EffectSource | null | undefined,
+  preloaded: DecodedImages | null | undefined,
+): Promise<void> {
+  const decoded = await preloadScreenshotImages(items.screenshotImages ?? [], preloaded ?? new Map());
+  paintItems(ctx, sortedItems(items), width, height, effectSource, decoded);
 }
 
 interface Box {

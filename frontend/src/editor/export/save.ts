@@ -1,5 +1,6 @@
 // Saving and copying image data: the shell's save dialog, file write and clipboard inside the
 // app; a download link and the browser clipboard outside it.
+import { bytesToBase64 } from '../../projects';
 import { clipboard, dialog, fs, invoke, isInShell } from '../../shell';
 
 interface DialogFilter {
@@ -82,7 +83,7 @@ async function asTypeOfName(dataUrl: string, fileName: string): Promise<string> 
   const wanted = mimeOfPath(fileName);
   if (mimeOfDataUrl(dataUrl) === wanted) return dataUrl;
   try {
-    return `data:${wanted};base64,${toBase64(await encodeAs(dataUrl, wanted))}`;
+    return `data:${wanted};base64,${bytesToBase64(await encodeAs(dataUrl, wanted))}`;
   } catch (e) {
     console.error('Failed to save image:', e);
     return dataUrl;
@@ -103,18 +104,11 @@ export async function copyImageToClipboard(dataUrl: string): Promise<void> {
   }
   try {
     // The browser clipboard is told PNG, so it gets PNG bytes.
-    const png = mimeOfDataUrl(dataUrl) === 'image/png' ? dataUrl : `data:image/png;base64,${toBase64(await encodeAs(dataUrl, 'image/png'))}`;
+    const png = mimeOfDataUrl(dataUrl) === 'image/png' ? dataUrl : `data:image/png;base64,${bytesToBase64(await encodeAs(dataUrl, 'image/png'))}`;
     const blob = await (await fetch(png)).blob();
     await navigator.clipboard.write([new ClipboardItem({ 'image/png': blob })]);
   } catch (e) {
     console.error('Failed to copy to clipboard:', e);
     throw e;
   }
-}
-
-export function toBase64(bytes: Uint8Array): string {
-  let bin = '';
-  const CHUNK = 0x8000;
-  for (let i = 0; i < bytes.length; i += CHUNK) bin += String.fromCharCode(...bytes.subarray(i, i + CHUNK));
-  return btoa(bin);
 }

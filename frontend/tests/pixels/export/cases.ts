@@ -22,7 +22,7 @@ import {
 } from '../../../src/editor';
 import { createFakeShell } from '../../../src/shell/fake-shell';
 import { setShellTransport } from '../../../src/shell/transport';
-import { toBase64 } from '../../../src/editor/export/save';
+import { bytesToBase64 } from '../../../src/projects/base64';
 import { DIALOG_CASES } from './dialogCases';
 import { exportLooksLikeItsCanvas } from './canvasMatch';
 
@@ -278,13 +278,13 @@ async function formatsDecodeBack(): Promise<CaseResult[]> {
     ['PNG', 'image/png', dataUrlBytes(png)],
     ['JPEG', 'image/jpeg', dataUrlBytes(jpeg)],
   ] as const) {
-    const back = await pixels(`data:${mime};base64,${toBase64(bytes)}`);
+    const back = await pixels(`data:${mime};base64,${bytesToBase64(bytes)}`);
     results.push({ name: `${name} export carries its signature and size`, ok: bytesAreOfType(bytes, mime) && back.width === 320 && back.height === 200, detail: `${bytes.length} bytes, ${back.width}x${back.height}` });
   }
   const native = bytesAreOfType(dataUrlBytes(document.createElement('canvas').toDataURL('image/webp')), 'image/webp');
   try {
     const webp = await encodeAs(png, 'image/webp');
-    const back = await pixels(`data:image/webp;base64,${toBase64(webp)}`);
+    const back = await pixels(`data:image/webp;base64,${bytesToBase64(webp)}`);
     results.push({ name: 'WebP export carries its signature and size', ok: bytesAreOfType(webp, 'image/webp') && back.width === 320 && back.height === 200, detail: `${webp.length} bytes, ${back.width}x${back.height}` });
   } catch (e) {
     // Where the canvas has no WebP encoder, only the app's shell can make WebP; outside it the
@@ -297,9 +297,9 @@ async function formatsDecodeBack(): Promise<CaseResult[]> {
   results.push({ name: 'JPEG data saved as .png is written as PNG bytes', ok: bytesAreOfType(asPng, 'image/png'), detail: `${asPng.length} bytes` });
   const pdf = await pdfOfImage(png, 320, 200);
   // jsPDF's px is 4/3 of a point.
-  results.push({ name: 'PDF page is the image size', ok: true, detail: `${pdf.length} bytes`, pdf: { base64: toBase64(pdf), width: (320 * 4) / 3, height: (200 * 4) / 3 } });
+  results.push({ name: 'PDF page is the image size', ok: true, detail: `${pdf.length} bytes`, pdf: { base64: bytesToBase64(pdf), width: (320 * 4) / 3, height: (200 * 4) / 3 } });
   const tall = await pdfOfImage(solidImage(60, 1500, '#112233'), 1200, 30000);
-  results.push({ name: 'PDF of a tall capture stays within the page limit, aspect kept', ok: true, detail: `${tall.length} bytes`, pdf: { base64: toBase64(tall), width: 14400 * (1200 / 30000), height: 14400 } });
+  results.push({ name: 'PDF of a tall capture stays within the page limit, aspect kept', ok: true, detail: `${tall.length} bytes`, pdf: { base64: bytesToBase64(tall), width: 14400 * (1200 / 30000), height: 14400 } });
   return results;
 }
 
@@ -345,7 +345,7 @@ async function savesThroughTheShell(): Promise<CaseResult[]> {
       name: 'a whiteboard PDF is one A4 landscape page written where the dialog says',
       ok: pdfSaved && pdf.path === '/home/u/board.pdf' && String.fromCharCode(...pdf.bytes.subarray(0, 5)) === '%PDF-',
       detail: `${pdf.bytes.length} bytes`,
-      pdf: { base64: toBase64(pdf.bytes), width: 841.89, height: 595.28 },
+      pdf: { base64: bytesToBase64(pdf.bytes), width: 841.89, height: 595.28 },
     });
     await copyImageToClipboard(png);
     const copied = shell.callsOf('plugin:clipboard-manager|write_image')[0]?.args as Uint8Array | undefined;
