@@ -86,7 +86,9 @@ try {
         const start = await position();
         const drag = (x, y) => {
           const env = { ...process.env, DISPLAY: screen.display };
-          spawnSync('sh', ['-c', `xdotool mousemove ${x} ${y}; sleep 0.2; xdotool mousedown 1; sleep 0.3`], { env });
+          // The press reaches the page, which asks the host to start the move: give that time on a
+          // busy machine before the pointer moves, or the first steps happen before the move starts.
+          spawnSync('sh', ['-c', `xdotool mousemove ${x} ${y}; sleep 0.2; xdotool mousedown 1; sleep 1`], { env });
           for (let i = 0; i < 10; i++) spawnSync('sh', ['-c', 'xdotool mousemove_relative -- 20 -10; sleep 0.05'], { env });
           spawnSync('xdotool', ['mouseup', '1'], { env });
         };
@@ -150,7 +152,11 @@ try {
         await app.open('app://localhost/index.html');
         // trigger-rectangle-capture starts a real region selection: the frozen screen covers the window.
         assert.equal((await view('selection-overlay')).view, 'selection-overlay');
-        const size = await app.run(() => [window.innerWidth, window.innerHeight]);
+        // The window manager applies the full-screen size a moment after the view has switched.
+        const size = await app.run(async () => {
+          for (let i = 0; i < 100 && window.innerWidth !== 1920; i++) await new Promise((r) => setTimeout(r, 50));
+          return [window.innerWidth, window.innerHeight];
+        });
         assert.deepEqual(size.ok, [1920, 1080]);
       },
     ],
