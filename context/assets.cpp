@@ -52,8 +52,9 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 }
 
 bool starts_with_bytes(std::span<const std::uint8_t> b, std::string_view magic) {
-  return b.size() >= magic.size() && std::equal(magic.begin(), magic.end(), b.begin(),
-                                                [](char m, std::uint8_t c) { return static_cast<std::uint8_t>(m) == c; });
+  return b.size() >= magic.size() && std::equal(magic.begin(), magic.end(), b.begin(), [](char m, std::uint8_t c) {
+           return static_cast<std::uint8_t>(m) == c;
+         });
 }
 
 }  // namespace

@@ -6,35 +6,35 @@
 namespace vantorel::ocr {
 
 TextDetectionOptions application_detection_options() {
-    TextDetectionOptions d;
-    d.max_candidates = 1000;
-    d.score_threshold = 0.15f;
-    d.box_threshold = 0.35f;
-    d.unclip_ratio = 1.6f;
-    return d;
+  TextDetectionOptions d;
+  d.max_candidates = 1000;
+  d.score_threshold = 0.15f;
+  d.box_threshold = 0.35f;
+  d.unclip_ratio = 1.6f;
+  return d;
 }
 
 ModelSessionOptions application_session_options() {
-    ModelSessionOptions o;
-    // The runtime's default here is one thread; a batch spreads well over every core. Idle
-    // runtime threads must not spin: on a busy desktop spinning threads fight the ones doing
-    // the work, and a screenshot took ten times as long (bench/ocr, engine mode).
-    o.intra_op_threads = std::max(1u, std::thread::hardware_concurrency());
-    o.config_entries = std::map<std::string, std::string>{{"session.intra_op.allow_spinning", "0"}};
-    o.log_severity = 3;  // errors only, as on the default path
-    return o;
+  ModelSessionOptions o;
+  // The runtime's default here is one thread; a batch spreads well over every core. Idle
+  // runtime threads must not spin: on a busy desktop spinning threads fight the ones doing
+  // the work, and a screenshot took ten times as long (bench/ocr, engine mode).
+  o.intra_op_threads = std::max(1u, std::thread::hardware_concurrency());
+  o.config_entries = std::map<std::string, std::string>{{"session.intra_op.allow_spinning", "0"}};
+  o.log_severity = 3;  // errors only, as on the default path
+  return o;
 }
 
 OcrPipelineBuilder application_pipeline_builder(std::string detection_model, std::string recognition_model,
                                                 std::string dictionary) {
-    OcrPipelineBuilder b;
-    b.detection_model_path = std::move(detection_model);
-    b.recognition_model_path = std::move(recognition_model);
-    b.dictionary_path = std::move(dictionary);
-    b.detection_options = application_detection_options();
-    b.region_batch_size = kApplicationRegionBatchSize;
-    b.session_options = application_session_options();
-    return b;
+  OcrPipelineBuilder b;
+  b.detection_model_path = std::move(detection_model);
+  b.recognition_model_path = std::move(recognition_model);
+  b.dictionary_path = std::move(dictionary);
+  b.detection_options = application_detection_options();
+  b.region_batch_size = kApplicationRegionBatchSize;
+  b.session_options = application_session_options();
+  return b;
 }
 
 }  // namespace vantorel::ocr

@@ -14,10 +14,10 @@ namespace vantorel::ocr {
 // Index 0 the CTC blank (U+0000), then the first character of each non-empty dictionary line,
 // then a space. A repeated symbol keeps all its entries; the index maps it to its last one.
 struct CharacterDictionary {
-    std::vector<char32_t> symbols;
-    std::unordered_map<char32_t, std::size_t> symbol_index;
+  std::vector<char32_t> symbols;
+  std::unordered_map<char32_t, std::size_t> symbol_index;
 
-    std::size_t size() const { return symbols.size(); }
+  std::size_t size() const { return symbols.size(); }
 };
 
 // Far above any real dictionary (the largest we ship is under 30 KB).

@@ -14,27 +14,27 @@ namespace vantorel::ocr {
 enum class BoxScoreMode : std::uint8_t { Rectangle = 0, Contour = 1 };
 
 struct DetectionPostProcessConfig {
-    std::size_t max_candidates = 1000;
-    float score_threshold = 0.3f;
-    float box_threshold = 0.6f;
-    float unclip_ratio = 2.0f;
-    float min_box_size = 3.0f;
-    BoxScoreMode box_score_mode = BoxScoreMode::Rectangle;
-    bool polygon_output = false;
-    bool use_dilation = false;
+  std::size_t max_candidates = 1000;
+  float score_threshold = 0.3f;
+  float box_threshold = 0.6f;
+  float unclip_ratio = 2.0f;
+  float min_box_size = 3.0f;
+  BoxScoreMode box_score_mode = BoxScoreMode::Rectangle;
+  bool polygon_output = false;
+  bool use_dilation = false;
 };
 
 // Where the map's coordinates go: multiplied by (sx, sy), rounded, clamped to the image.
 struct MapToImage {
-    float sx = 1.0f;
-    float sy = 1.0f;
-    float image_width = 0.0f;
-    float image_height = 0.0f;
+  float sx = 1.0f;
+  float sy = 1.0f;
+  float image_width = 0.0f;
+  float image_height = 0.0f;
 };
 
 struct TextBoxes {
-    std::vector<Polygon> polygons;  // four corners (TL, TR, BR, BL) in box output
-    std::vector<float> scores;
+  std::vector<Polygon> polygons;  // four corners (TL, TR, BR, BL) in box output
+  std::vector<float> scores;
 };
 
 // `map` is an Hm × Wm CV_32F matrix (any row stride). Never fails; unusable candidates are skipped.
@@ -52,7 +52,7 @@ std::vector<Point> simplify_chain(const std::vector<Point>& points);
 
 // Inclusive pixel box of a point set, clamped to the map.
 struct PixelBox {
-    int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 PixelBox pixel_box(const std::vector<Point>& points, int map_width, int map_height);
 

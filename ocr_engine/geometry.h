@@ -8,9 +8,9 @@
 namespace vantorel::ocr {
 
 struct Point {
-    float x = 0.0f;
-    float y = 0.0f;
-    friend bool operator==(const Point&, const Point&) = default;
+  float x = 0.0f;
+  float y = 0.0f;
+  friend bool operator==(const Point&, const Point&) = default;
 };
 
 using Polygon = std::vector<Point>;
@@ -18,21 +18,21 @@ using Polygon = std::vector<Point>;
 // Axis-aligned bounds of a point list; infinite (min above max) for an empty list. NaN
 // coordinates are passed over: std::min and std::max keep their first argument for them.
 struct Bounds {
-    float min_x = std::numeric_limits<float>::infinity();
-    float min_y = std::numeric_limits<float>::infinity();
-    float max_x = -std::numeric_limits<float>::infinity();
-    float max_y = -std::numeric_limits<float>::infinity();
+  float min_x = std::numeric_limits<float>::infinity();
+  float min_y = std::numeric_limits<float>::infinity();
+  float max_x = -std::numeric_limits<float>::infinity();
+  float max_y = -std::numeric_limits<float>::infinity();
 };
 
 inline Bounds bounds_of(const std::vector<Point>& points) {
-    Bounds b;
-    for (const Point& p : points) {
-        b.min_x = std::min(b.min_x, p.x);
-        b.min_y = std::min(b.min_y, p.y);
-        b.max_x = std::max(b.max_x, p.x);
-        b.max_y = std::max(b.max_y, p.y);
-    }
-    return b;
+  Bounds b;
+  for (const Point& p : points) {
+    b.min_x = std::min(b.min_x, p.x);
+    b.min_y = std::min(b.min_y, p.y);
+    b.max_x = std::max(b.max_x, p.x);
+    b.max_y = std::max(b.max_y, p.y);
+  }
+  return b;
 }
 
 }  // namespace vantorel::ocr

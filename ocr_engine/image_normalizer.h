@@ -21,10 +21,10 @@ inline const std::vector<float> kImageNetMean{0.485f, 0.456f, 0.406f};
 inline const std::vector<float> kImageNetStd{0.229f, 0.224f, 0.225f};
 
 struct ImageNormalizer {
-    std::array<float, 3> alpha{};  // scale / std[c]
-    std::array<float, 3> beta{};   // −mean[c] / std[c]
-    TensorLayout layout = TensorLayout::ChannelFirst;
-    ChannelOrder channel_order = ChannelOrder::Rgb;
+  std::array<float, 3> alpha{};  // scale / std[c]
+  std::array<float, 3> beta{};   // −mean[c] / std[c]
+  TensorLayout layout = TensorLayout::ChannelFirst;
+  ChannelOrder channel_order = ChannelOrder::Rgb;
 };
 
 Result<ImageNormalizer> create_image_normalizer(float scale, const std::optional<std::vector<float>>& mean,

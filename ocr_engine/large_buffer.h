@@ -24,18 +24,18 @@ namespace detail {
 inline std::size_t huge_rounded(std::size_t bytes) { return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1); }
 
 inline void* map_huge(std::size_t bytes) {
-    const std::size_t size = huge_rounded(bytes);
-    // Over-map by one huge page and trim, so the block starts on a huge-page boundary.
-    void* raw = ::mmap(nullptr, size + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHugePageBytes - 1) & ~(std::uintptr_t{kHugePageBytes} - 1);
-    if (aligned > start) ::munmap(raw, aligned - start);
-    const std::uintptr_t tail = aligned + size;
-    const std::uintptr_t end = start + size + kHugePageBytes;
-    if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
+  const std::size_t size = huge_rounded(bytes);
+  // Over-map by one huge page and trim, so the block starts on a huge-page boundary.
+  void* raw = ::mmap(nullptr, size + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kHugePageBytes - 1) & ~(std::uintptr_t{kHugePageBytes} - 1);
+  if (aligned > start) ::munmap(raw, aligned - start);
+  const std::uintptr_t tail = aligned + size;
+  const std::uintptr_t end = start + size + kHugePageBytes;
+  if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
 }
 
 inline void unmap_huge(void* block, std::size_t bytes) { ::munmap(block, huge_rounded(bytes)); }
@@ -44,41 +44,41 @@ inline void unmap_huge(void* block, std::size_t bytes) { ::munmap(block, huge_ro
 
 template <class T>
 struct LargeBufferAllocator {
-    using value_type = T;
+  using value_type = T;
 
-    LargeBufferAllocator() noexcept = default;
-    template <class U>
-    LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
+  LargeBufferAllocator() noexcept = default;
+  template <class U>
+  LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n) {
-        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes < kHugePageBytes) return static_cast<T*>(::operator new(bytes));
-        return static_cast<T*>(detail::map_huge(bytes));
-    }
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kHugePageBytes) return static_cast<T*>(::operator new(bytes));
+    return static_cast<T*>(detail::map_huge(bytes));
+  }
 
-    void deallocate(T* block, std::size_t n) noexcept {
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes < kHugePageBytes) {
-            ::operator delete(block);
-        } else {
-            detail::unmap_huge(block, bytes);
-        }
+  void deallocate(T* block, std::size_t n) noexcept {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kHugePageBytes) {
+      ::operator delete(block);
+    } else {
+      detail::unmap_huge(block, bytes);
     }
+  }
 
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 
-    template <class U>
-    bool operator==(const LargeBufferAllocator<U>&) const noexcept {
-        return true;
-    }
+  template <class U>
+  bool operator==(const LargeBufferAllocator<U>&) const noexcept {
+    return true;
+  }
 };
 
 using FloatBuffer = std::vector<float, LargeBufferAllocator<float>>;

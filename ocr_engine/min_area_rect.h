@@ -10,8 +10,8 @@
 namespace vantorel::ocr {
 
 struct MinAreaRect {
-    std::array<Point, 4> corners;  // top-left, top-right, bottom-right, bottom-left
-    float shorter_side = 0.0f;
+  std::array<Point, 4> corners;  // top-left, top-right, bottom-right, bottom-left
+  float shorter_side = 0.0f;
 };
 
 // None for fewer than three points or a rectangle without a finite, positive shorter side.

@@ -24,28 +24,28 @@ inline constexpr std::size_t kSlotCount = 415;
 enum ErrorCode : int { kOk = 0, kFail = 1, kInvalidArgument = 2, kNoSuchFile = 3 };
 
 enum ElementType : int {
-    kElementUndefined = 0,
-    kElementFloat = 1,
-    kElementUint8 = 2,
-    kElementInt8 = 3,
-    kElementUint16 = 4,
-    kElementInt16 = 5,
-    kElementInt32 = 6,
-    kElementInt64 = 7,
-    kElementString = 8,
-    kElementBool = 9,
-    kElementFloat16 = 10,
-    kElementDouble = 11,
+  kElementUndefined = 0,
+  kElementFloat = 1,
+  kElementUint8 = 2,
+  kElementInt8 = 3,
+  kElementUint16 = 4,
+  kElementInt16 = 5,
+  kElementInt32 = 6,
+  kElementInt64 = 7,
+  kElementString = 8,
+  kElementBool = 9,
+  kElementFloat16 = 10,
+  kElementDouble = 11,
 };
 
 enum LoggingLevel : int { kLogVerbose = 0, kLogInfo = 1, kLogWarning = 2, kLogError = 3, kLogFatal = 4 };
 
 enum GraphOptimizationLevel : int {
-    kDisableAll = 0,
-    kEnableBasic = 1,
-    kEnableExtended = 2,
-    kEnableLayout = 3,
-    kEnableAll = 99,
+  kDisableAll = 0,
+  kEnableBasic = 1,
+  kEnableExtended = 2,
+  kEnableLayout = 3,
+  kEnableAll = 99,
 };
 
 enum ExecutionMode : int { kSequential = 0, kParallel = 1 };
@@ -54,8 +54,8 @@ enum MemType : int { kMemTypeDefault = 0 };
 
 // The two members of the API base the library's entry point hands out.
 struct ApiBase {
-    const void* const* (*GetApi)(std::uint32_t version);
-    const char* (*GetVersionString)();
+  const void* const* (*GetApi)(std::uint32_t version);
+  const char* (*GetVersionString)();
 };
 static_assert(sizeof(ApiBase) == 16);
 
@@ -65,8 +65,8 @@ using GetApiBaseFn = const ApiBase* (*)();
 namespace slot {
 template <std::size_t Index, class Fn>
 struct Slot {
-    static constexpr std::size_t index = Index;
-    using type = Fn;
+  static constexpr std::size_t index = Index;
+  using type = Fn;
 };
 
 using CreateStatus = Slot<0, OrtStatus* (*)(int code, const char* message)>;
@@ -89,8 +89,7 @@ using SetSessionGraphOptimizationLevel = Slot<23, OrtStatus* (*)(OrtSessionOptio
 using SetIntraOpNumThreads = Slot<24, OrtStatus* (*)(OrtSessionOptions*, int threads)>;
 using SetInterOpNumThreads = Slot<25, OrtStatus* (*)(OrtSessionOptions*, int threads)>;
 using SessionGetOutputCount = Slot<31, OrtStatus* (*)(const OrtSession*, std::size_t* out)>;
-using SessionGetOutputName =
-    Slot<37, OrtStatus* (*)(const OrtSession*, std::size_t index, OrtAllocator*, char** out)>;
+using SessionGetOutputName = Slot<37, OrtStatus* (*)(const OrtSession*, std::size_t index, OrtAllocator*, char** out)>;
 using CreateTensorWithDataAsOrtValue =
     Slot<49, OrtStatus* (*)(const OrtMemoryInfo*, void* data, std::size_t bytes, const std::int64_t* shape,
                             std::size_t rank, int element_type, OrtValue** out)>;

@@ -14,29 +14,29 @@ namespace vantorel::ocr::ort {
 inline constexpr const char* kLibraryName = "libonnxruntime.so.1";
 
 class Runtime {
-public:
-    // Loads the library and creates the environment on the first successful call; a failed
-    // load is reported as a Session error and tried again by the next call.
-    static Result<const Runtime*> get();
+ public:
+  // Loads the library and creates the environment on the first successful call; a failed
+  // load is reported as a Session error and tried again by the next call.
+  static Result<const Runtime*> get();
 
-    template <class S>
-    typename S::type fn() const {
-        return reinterpret_cast<typename S::type>(const_cast<void*>(table_[S::index]));
-    }
+  template <class S>
+  typename S::type fn() const {
+    return reinterpret_cast<typename S::type>(const_cast<void*>(table_[S::index]));
+  }
 
-    OrtEnv* env() const { return env_; }
-    OrtAllocator* default_allocator() const { return allocator_; }
-    const std::string& version() const { return version_; }
+  OrtEnv* env() const { return env_; }
+  OrtAllocator* default_allocator() const { return allocator_; }
+  const std::string& version() const { return version_; }
 
-    // Turns a returned status into a cause (null when the call succeeded), releasing it.
-    Cause take(OrtStatus* status) const;
+  // Turns a returned status into a cause (null when the call succeeded), releasing it.
+  Cause take(OrtStatus* status) const;
 
-private:
-    Runtime() = default;
-    const void* const* table_ = nullptr;
-    OrtEnv* env_ = nullptr;
-    OrtAllocator* allocator_ = nullptr;
-    std::string version_;
+ private:
+  Runtime() = default;
+  const void* const* table_ = nullptr;
+  OrtEnv* env_ = nullptr;
+  OrtAllocator* allocator_ = nullptr;
+  std::string version_;
 };
 
 // The runtime once loaded; only valid after Runtime::get() succeeded.
@@ -44,16 +44,16 @@ const Runtime& loaded_runtime();
 
 template <class T, class ReleaseSlot>
 struct Releaser {
-    void operator()(T* handle) const {
-        if (handle) loaded_runtime().fn<ReleaseSlot>()(handle);
-    }
+  void operator()(T* handle) const {
+    if (handle) loaded_runtime().fn<ReleaseSlot>()(handle);
+  }
 };
 
 using SessionPtr = std::unique_ptr<OrtSession, Releaser<OrtSession, slot::ReleaseSession>>;
 using SessionOptionsPtr = std::unique_ptr<OrtSessionOptions, Releaser<OrtSessionOptions, slot::ReleaseSessionOptions>>;
 using ValuePtr = std::unique_ptr<OrtValue, Releaser<OrtValue, slot::ReleaseValue>>;
 using MemoryInfoPtr = std::unique_ptr<OrtMemoryInfo, Releaser<OrtMemoryInfo, slot::ReleaseMemoryInfo>>;
-using TensorInfoPtr =
-    std::unique_ptr<OrtTensorTypeAndShapeInfo, Releaser<OrtTensorTypeAndShapeInfo, slot::ReleaseTensorTypeAndShapeInfo>>;
+using TensorInfoPtr = std::unique_ptr<OrtTensorTypeAndShapeInfo,
+                                      Releaser<OrtTensorTypeAndShapeInfo, slot::ReleaseTensorTypeAndShapeInfo>>;
 
 }  // namespace vantorel::ocr::ort

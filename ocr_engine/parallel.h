@@ -12,14 +12,14 @@ namespace vantorel::ocr {
 // Calls body(i) for every i in [0, count) on the pool.
 template <class Body>
 void parallel_for_each_index(std::size_t count, Body&& body) {
-    if (count == 0) return;
-    if (count == 1) {
-        body(std::size_t{0});
-        return;
-    }
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count), [&](const tbb::blocked_range<std::size_t>& r) {
-        for (std::size_t i = r.begin(); i != r.end(); ++i) body(i);
-    });
+  if (count == 0) return;
+  if (count == 1) {
+    body(std::size_t{0});
+    return;
+  }
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i) body(i);
+  });
 }
 
 }  // namespace vantorel::ocr

@@ -19,35 +19,35 @@ namespace vantorel::ocr {
 inline constexpr std::size_t kMaxBatchSize = 4096;
 
 struct OcrPipelineBuilder {
-    std::optional<TextRecognitionOptions> recognition_options;
-    std::optional<std::size_t> image_batch_size;
-    std::optional<std::size_t> region_batch_size;
-    std::optional<ModelSessionOptions> session_options;
-    std::string detection_model_path;
-    std::string recognition_model_path;
-    std::string dictionary_path;
-    std::optional<std::string> document_orientation_model_path;
-    std::optional<std::string> text_line_orientation_model_path;
-    std::optional<std::string> rectifier_model_path;
-    std::optional<std::string> text_kind;
-    std::optional<TextDetectionOptions> detection_options;
-    bool return_word_box = false;
+  std::optional<TextRecognitionOptions> recognition_options;
+  std::optional<std::size_t> image_batch_size;
+  std::optional<std::size_t> region_batch_size;
+  std::optional<ModelSessionOptions> session_options;
+  std::string detection_model_path;
+  std::string recognition_model_path;
+  std::string dictionary_path;
+  std::optional<std::string> document_orientation_model_path;
+  std::optional<std::string> text_line_orientation_model_path;
+  std::optional<std::string> rectifier_model_path;
+  std::optional<std::string> text_kind;
+  std::optional<TextDetectionOptions> detection_options;
+  bool return_word_box = false;
 };
 
 struct OcrPipeline {
-    TextRecognitionAdapter recognition;
-    TextDetectionAdapter detection;
-    std::optional<UVDocRectifierAdapter> rectifier;
-    std::optional<OrientationClassifierAdapter> document_orientation;
-    std::optional<OrientationClassifierAdapter> text_line_orientation;
-    std::optional<std::size_t> image_batch_size;
-    std::optional<std::size_t> region_batch_size;
-    std::optional<std::string> text_kind;
-    bool return_word_box = false;
+  TextRecognitionAdapter recognition;
+  TextDetectionAdapter detection;
+  std::optional<UVDocRectifierAdapter> rectifier;
+  std::optional<OrientationClassifierAdapter> document_orientation;
+  std::optional<OrientationClassifierAdapter> text_line_orientation;
+  std::optional<std::size_t> image_batch_size;
+  std::optional<std::size_t> region_batch_size;
+  std::optional<std::string> text_kind;
+  bool return_word_box = false;
 
-    bool has_rectifier() const { return rectifier.has_value(); }
-    bool has_document_orientation() const { return document_orientation.has_value(); }
-    bool has_text_line_orientation() const { return text_line_orientation.has_value(); }
+  bool has_rectifier() const { return rectifier.has_value(); }
+  bool has_document_orientation() const { return document_orientation.has_value(); }
+  bool has_text_line_orientation() const { return text_line_orientation.has_value(); }
 };
 
 Status validate_batch_size(const char* field, std::size_t value);

@@ -17,7 +17,8 @@ using Matrix3 = std::array<float, 9>;  // row-major, last element 1
 Result<RgbImage> crop_text_region(const RgbImage& image, const Polygon& polygon);
 
 // The matrix mapping the four source points to the four destination points.
-Result<Matrix3> solve_perspective_transform(const std::array<Point, 4>& source, const std::array<Point, 4>& destination);
+Result<Matrix3> solve_perspective_transform(const std::array<Point, 4>& source,
+                                            const std::array<Point, 4>& destination);
 
 // Fills output row `row` (width pixels, RGB) by sampling `source` through the inverse matrix.
 void warp_perspective(const RgbImage& source, const Matrix3& inverse, int row, int width, std::uint8_t* out);

@@ -17,18 +17,18 @@
 namespace vantorel::ocr {
 
 struct TextDetectionOptions {
-    std::optional<std::uint32_t> side_limit;
-    std::optional<std::uint32_t> max_side_length;
-    std::size_t max_candidates = 1000;
-    float score_threshold = 0.3f;
-    float box_threshold = 0.6f;
-    float unclip_ratio = 2.0f;
-    std::optional<SideLimitMode> side_limit_mode;
+  std::optional<std::uint32_t> side_limit;
+  std::optional<std::uint32_t> max_side_length;
+  std::size_t max_candidates = 1000;
+  float score_threshold = 0.3f;
+  float box_threshold = 0.6f;
+  float unclip_ratio = 2.0f;
+  std::optional<SideLimitMode> side_limit_mode;
 };
 
 struct TextRecognitionOptions {
-    std::size_t max_text_length = 25;
-    float score_threshold = 0.0f;
+  std::size_t max_text_length = 25;
+  float score_threshold = 0.0f;
 };
 
 // The whole options record of a text kind ("general" for an unset or unknown kind).
@@ -47,22 +47,22 @@ Result<TextDetectionAdapter> build_text_detection(const std::optional<TextDetect
                                                   const std::string& model_path);
 
 struct TextRecognitionBuilder {
-    std::array<std::size_t, 3> rec_image_shape{3, 48, 320};
-    std::optional<ModelSessionOptions> session_options;
-    std::size_t max_text_length = 25;
-    float score_threshold = 0.0f;
-    std::optional<std::vector<std::string>> dictionary_lines;
-    std::optional<std::string> stage_name;
-    bool return_word_box = false;
+  std::array<std::size_t, 3> rec_image_shape{3, 48, 320};
+  std::optional<ModelSessionOptions> session_options;
+  std::size_t max_text_length = 25;
+  float score_threshold = 0.0f;
+  std::optional<std::vector<std::string>> dictionary_lines;
+  std::optional<std::string> stage_name;
+  bool return_word_box = false;
 
-    TextRecognitionBuilder& set_recognition_dictionary(std::vector<std::string> lines) {
-        dictionary_lines = std::move(lines);
-        return *this;
-    }
-    TextRecognitionBuilder& set_recognition_session_options(ModelSessionOptions options) {
-        session_options = std::move(options);
-        return *this;
-    }
+  TextRecognitionBuilder& set_recognition_dictionary(std::vector<std::string> lines) {
+    dictionary_lines = std::move(lines);
+    return *this;
+  }
+  TextRecognitionBuilder& set_recognition_session_options(ModelSessionOptions options) {
+    session_options = std::move(options);
+    return *this;
+  }
 };
 
 Result<TextRecognitionAdapter> build_text_recognition(TextRecognitionBuilder builder, const std::string& model_path);

@@ -16,24 +16,24 @@
 namespace vantorel::ocr {
 
 struct DetectedRegion {
-    Polygon polygon;
-    float score = 0.0f;
+  Polygon polygon;
+  float score = 0.0f;
 };
 
 struct TextDetectionAdapter {
-    StageInfo info;
-    ModelSession model;
-    ImageNormalizer normalizer;
-    DetectionResizeConfig resize;
-    DetectionPostProcessConfig post;  // thresholds are replaced by the ones a call passes
+  StageInfo info;
+  ModelSession model;
+  ImageNormalizer normalizer;
+  DetectionResizeConfig resize;
+  DetectionPostProcessConfig post;  // thresholds are replaced by the ones a call passes
 };
 
 // Times of the last call on this thread, in milliseconds.
 struct DetectionTimings {
-    double resize_ms = 0.0;
-    double tensor_ms = 0.0;
-    double inference_ms = 0.0;
-    double postprocess_ms = 0.0;
+  double resize_ms = 0.0;
+  double tensor_ms = 0.0;
+  double inference_ms = 0.0;
+  double postprocess_ms = 0.0;
 };
 const DetectionTimings& last_detection_timings();
 
@@ -41,8 +41,9 @@ const DetectionTimings& last_detection_timings();
 Result<std::vector<std::vector<DetectedRegion>>> run_text_detection(const TextDetectionAdapter& stage,
                                                                     const std::vector<SharedRgbImage>& images);
 
-Result<std::vector<TextBoxes>> detect_text_regions(const TextDetectionAdapter& stage, const std::vector<RgbImage>& images,
-                                                   float score_threshold, float box_threshold, float unclip_ratio);
+Result<std::vector<TextBoxes>> detect_text_regions(const TextDetectionAdapter& stage,
+                                                   const std::vector<RgbImage>& images, float score_threshold,
+                                                   float box_threshold, float unclip_ratio);
 
 // A Processing error of the adapter-execution stage: "<adapter>: <message>", source `error`.
 OcrEngineError wrap_adapter_error(const std::string& adapter, const std::string& message, OcrEngineError error);

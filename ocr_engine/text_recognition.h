@@ -20,22 +20,22 @@ inline constexpr std::size_t kDefaultRegionBatchSize = 64;
 inline constexpr std::size_t kMaxBatchWidth = 3200;
 
 struct TextRecognitionAdapter {
-    StageInfo info;
-    ModelSession model;
-    std::array<std::size_t, 3> rec_image_shape{3, 48, 320};
-    std::size_t max_batch_width = kMaxBatchWidth;
-    CharacterDictionary dictionary;
-    std::size_t max_text_length = 25;
-    float score_threshold = 0.0f;
-    bool return_word_box = false;
+  StageInfo info;
+  ModelSession model;
+  std::array<std::size_t, 3> rec_image_shape{3, 48, 320};
+  std::size_t max_batch_width = kMaxBatchWidth;
+  CharacterDictionary dictionary;
+  std::size_t max_text_length = 25;
+  float score_threshold = 0.0f;
+  bool return_word_box = false;
 };
 
 // Times of the last call on this thread, in milliseconds.
 struct RecognitionTimings {
-    double preprocess_ms = 0.0;
-    double inference_ms = 0.0;
-    double decode_ms = 0.0;
-    std::size_t batches = 0;
+  double preprocess_ms = 0.0;
+  double inference_ms = 0.0;
+  double decode_ms = 0.0;
+  std::size_t batches = 0;
 };
 const RecognitionTimings& last_recognition_timings();
 

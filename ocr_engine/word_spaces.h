@@ -10,10 +10,10 @@
 namespace vantorel::ocr {
 
 struct DecodedCharacter {
-    char32_t symbol = 0;
-    std::size_t first_step = 0;  // first time step of the character's run
-    std::size_t last_step = 0;   // last time step of the run
-    float space_score = 0.0f;    // highest space score between the previous character and this one
+  char32_t symbol = 0;
+  std::size_t first_step = 0;  // first time step of the character's run
+  std::size_t last_step = 0;   // last time step of the run
+  float space_score = 0.0f;    // highest space score between the previous character and this one
 };
 
 // Indices i (1 ≤ i < size) before which a space belongs: between characters i − 1 and i.

@@ -36,8 +36,8 @@ std::string percent_decode(std::string_view s) {
   return out;
 }
 
-std::optional<InvokeRefusal> check_invoke_request(std::string_view method,
-                                                  const std::map<std::string, std::string, CaseInsensitiveLess>& headers) {
+std::optional<InvokeRefusal> check_invoke_request(
+    std::string_view method, const std::map<std::string, std::string, CaseInsensitiveLess>& headers) {
   // Only the bridge's POST invokes: an image or link pointing here must not run a command.
   if (method != "POST") return InvokeRefusal{405, "Method Not Allowed", "Commands are invoked with POST"};
   if (headers.find(kInvokeHeader) == headers.end())
@@ -125,9 +125,9 @@ bool json_nests_deeper_than(std::string_view text, std::size_t max_depth) {
   return false;
 }
 
-std::variant<CommandRequest, InvokeRefusal> parse_invoke(std::string_view encoded_name,
-                                                         std::map<std::string, std::string, CaseInsensitiveLess> headers,
-                                                         std::vector<std::uint8_t> body, std::string window_label) {
+std::variant<CommandRequest, InvokeRefusal> parse_invoke(
+    std::string_view encoded_name, std::map<std::string, std::string, CaseInsensitiveLess> headers,
+    std::vector<std::uint8_t> body, std::string window_label) {
   CommandRequest cmd;
   cmd.name = percent_decode(encoded_name);
   cmd.window_label = std::move(window_label);

@@ -36,8 +36,8 @@ struct InvokeRefusal {
 std::string percent_decode(std::string_view text);
 
 // Whether a request to an invoke path may be read at all (method and the bridge's header).
-std::optional<InvokeRefusal> check_invoke_request(std::string_view method,
-                                                  const std::map<std::string, std::string, CaseInsensitiveLess>& headers);
+std::optional<InvokeRefusal> check_invoke_request(
+    std::string_view method, const std::map<std::string, std::string, CaseInsensitiveLess>& headers);
 
 // The body's length as the bridge announces it, so the host can allocate once. Only a hint: the
 // reader checks it against what actually arrives.
@@ -60,8 +60,8 @@ bool json_nests_deeper_than(std::string_view text, std::size_t max_depth);
 
 // The request of an invoke: the command name (percent-decoded path tail), the headers, and the
 // body as JSON (when the type is JSON or absent) or raw bytes.
-std::variant<CommandRequest, InvokeRefusal> parse_invoke(std::string_view encoded_name,
-                                                         std::map<std::string, std::string, CaseInsensitiveLess> headers,
-                                                         std::vector<std::uint8_t> body, std::string window_label);
+std::variant<CommandRequest, InvokeRefusal> parse_invoke(
+    std::string_view encoded_name, std::map<std::string, std::string, CaseInsensitiveLess> headers,
+    std::vector<std::uint8_t> body, std::string window_label);
 
 }  // namespace vantorel::platform

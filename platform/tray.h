@@ -17,7 +17,7 @@ struct TraySpec {
   std::vector<std::uint8_t> icon_png;
   std::string tooltip;
   std::vector<TrayMenuItem> items;
-  std::string activate_item;  // the item the icon's own activation stands for
+  std::string activate_item;                           // the item the icon's own activation stands for
   std::function<void(const std::string& id)> on_item;  // runs on the UI thread
 };
 

@@ -13,9 +13,9 @@
 namespace vantorel::platform {
 
 struct VideoEncoderSettings {
-  std::uint32_t width = 0;   // a multiple of 2; callers align to 16
+  std::uint32_t width = 0;  // a multiple of 2; callers align to 16
   std::uint32_t height = 0;
-  std::uint32_t fps = 30;    // nominal rate; frame times place the pictures
+  std::uint32_t fps = 30;  // nominal rate; frame times place the pictures
   std::uint32_t bit_rate = 12'000'000;
   bool audio = false;
   std::uint32_t sample_rate = 48'000;

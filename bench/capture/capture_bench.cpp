@@ -42,8 +42,8 @@ RgbaImage photo(std::uint32_t w, std::uint32_t h) {
   std::vector<Octave> octaves;
   for (int i = 0; i < 24; ++i) {
     const double f = std::pow(1.6, i % 12) / 900.0;
-    octaves.push_back({f * (0.5 + unit(rng)), f * (0.5 + unit(rng)), unit(rng) * 6.28, unit(rng) * 6.28,
-                       1.0 / (1 + i % 12)});
+    octaves.push_back(
+        {f * (0.5 + unit(rng)), f * (0.5 + unit(rng)), unit(rng) * 6.28, unit(rng) * 6.28, 1.0 / (1 + i % 12)});
   }
   std::normal_distribution<double> grain(0, 3.0);
   for (std::uint32_t y = 0; y < h; ++y) {
@@ -88,8 +88,8 @@ int paint() {
   }
   // Set as the root's background so the picture stays whatever is drawn or exposed later.
   Pixmap pm = XCreatePixmap(d, DefaultRootWindow(d), w, h, 24);
-  XImage* xi = XCreateImage(d, DefaultVisual(d, screen), 24, ZPixmap, 0, data.data(), w, h, 32,
-                            static_cast<int>(w * 4));
+  XImage* xi =
+      XCreateImage(d, DefaultVisual(d, screen), 24, ZPixmap, 0, data.data(), w, h, 32, static_cast<int>(w * 4));
   GC gc = XCreateGC(d, pm, 0, nullptr);
   XPutImage(d, pm, gc, xi, 0, 0, 0, 0, w, h);
   XSetWindowBackgroundPixmap(d, DefaultRootWindow(d), pm);
@@ -129,8 +129,8 @@ int fullscreen(int runs, const char* out) {
   core.capture_fullscreen();  // warm-up: first connection, page faults
   const Timing t = time_runs(runs, [&] { last = core.capture_fullscreen(); });
   const auto png = vantorel::base64_decode(last.data);
-  std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                               static_cast<std::streamsize>(png.size()));
+  std::ofstream(out, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   std::printf("%.1f %.1f %zu\n", t.median, t.min, png.size());
   return 0;
 }

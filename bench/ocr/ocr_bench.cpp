@@ -40,31 +40,32 @@ using namespace vantorel::ocr;
 namespace {
 
 struct Item {
-    std::string text;
-    int x, baseline, height;
-    std::string font;
-    cv::Scalar colour;  // BGR as OpenCV writes it
+  std::string text;
+  int x, baseline, height;
+  std::string font;
+  cv::Scalar colour;  // BGR as OpenCV writes it
 };
 
 struct Canvas {
-    cv::Mat image;
-    std::vector<std::string> truth;
+  cv::Mat image;
+  std::vector<std::string> truth;
 
-    void fill(cv::Rect r, cv::Scalar bgr) { image(r).setTo(bgr); }
-    void text(const Item& item) {
-        auto ft = cv::freetype::createFreeType2();
-        ft->loadFontData(std::string(VANTOREL_FONT_DIR) + "/" + item.font, 0);
-        int base = 0;
-        const cv::Size size = ft->getTextSize(item.text, item.height, -1, &base);
-        ft->putText(image, item.text, {item.x, item.baseline}, item.height, item.colour, -1, cv::LINE_AA, true);
-        truth.push_back(std::to_string(item.x) + "\t" + std::to_string(item.baseline - size.height) + "\t" +
-                        std::to_string(item.x + size.width) + "\t" + std::to_string(item.baseline + base) + "\t" + item.text);
-    }
-    void save(const std::string& folder, const std::string& name) const {
-        cv::imwrite(folder + "/" + name + ".png", image);
-        std::ofstream out(folder + "/" + name + ".truth.tsv");
-        for (const auto& line : truth) out << line << "\n";
-    }
+  void fill(cv::Rect r, cv::Scalar bgr) { image(r).setTo(bgr); }
+  void text(const Item& item) {
+    auto ft = cv::freetype::createFreeType2();
+    ft->loadFontData(std::string(VANTOREL_FONT_DIR) + "/" + item.font, 0);
+    int base = 0;
+    const cv::Size size = ft->getTextSize(item.text, item.height, -1, &base);
+    ft->putText(image, item.text, {item.x, item.baseline}, item.height, item.colour, -1, cv::LINE_AA, true);
+    truth.push_back(std::to_string(item.x) + "\t" + std::to_string(item.baseline - size.height) + "\t" +
+                    std::to_string(item.x + size.width) + "\t" + std::to_string(item.baseline + base) + "\t" +
+                    item.text);
+  }
+  void save(const std::string& folder, const std::string& name) const {
+    cv::imwrite(folder + "/" + name + ".png", image);
+    std::ofstream out(folder + "/" + name + ".truth.tsv");
+    for (const auto& line : truth) out << line << "\n";
+  }
 };
 
 const char* kSans = "DejaVuSans.ttf";
@@ -74,237 +75,238 @@ const char* kSerif = "DejaVuSerif.ttf";
 const cv::Scalar kInk(30, 30, 30), kGrey(110, 110, 110), kLight(235, 235, 235), kBlue(200, 110, 20);
 
 void screenshot(const std::string& folder) {
-    Canvas c{cv::Mat(1080, 1920, CV_8UC3, cv::Scalar(255, 255, 255)), {}};
-    c.fill({0, 0, 1920, 44}, {49, 45, 43});
-    c.text({"Project Notes - Quarterly Planning - Vantorel Editor", 24, 30, 20, kSans, kLight});
-    c.fill({0, 44, 300, 1000}, {242, 240, 240});
-    const char* menu[] = {"Inbox", "Drafts", "Sent Items", "Archive", "Calendar", "Contacts",
-                          "Shared Folders", "Tasks", "Settings", "Help and Support"};
-    for (int i = 0; i < 10; ++i) c.text({menu[i], 32, 100 + 46 * i, 19, kSans, kInk});
-    c.text({"Quarterly planning meeting", 350, 110, 34, kBold, kInk});
-    c.text({"Tuesday, 14 May at 10:30 in the north conference room", 350, 150, 20, kSans, kGrey});
-    const char* body[] = {
-        "The team reviewed the progress of the capture tool and agreed on three goals for the next release.",
-        "First, text recognition should run on the device and finish in well under a second for a screenshot.",
-        "Second, the editor must keep every annotation sharp when an image is exported at a larger scale.",
-        "Third, recordings longer than ten minutes need a steady frame rate and a smaller output file.",
-        "Maria will collect sample images from the support tickets by Friday and share them with everyone.",
-        "Jonas asked whether scrolling capture can stitch pages with sticky headers without visible seams.",
-        "The budget for external testing stays at 4,800 euros; travel costs are not part of this plan.",
-    };
-    for (int i = 0; i < 7; ++i) c.text({body[i], 350, 210 + 34 * i, 18, kSans, kInk});
-    c.text({"Action items", 350, 480, 26, kBold, kInk});
-    const char* actions[] = {"Prepare the benchmark images and the expected text files",
-                             "Measure memory use while three windows are open at once",
-                             "Write the release notes and update the keyboard shortcuts page",
-                             "Review the export dialog with the design team next week"};
-    for (int i = 0; i < 4; ++i) c.text({actions[i], 380, 520 + 32 * i, 18, kSans, kBlue});
-    c.fill({350, 660, 1200, 250}, {30, 30, 30});
-    const char* code[] = {"def read_lines(image, engine):",
-                          "    regions = engine.detect(image)",
-                          "    ordered = sorted(regions, key=top_left)",
-                          "    return [engine.read(crop(image, r)) for r in ordered]",
-                          "",
-                          "print(read_lines(load('screen.png'), engine))"};
-    for (int i = 0; i < 6; ++i) {
-        if (*code[i]) c.text({code[i], 380, 705 + 34 * i, 17, kMono, {220, 220, 220}});
-    }
-    c.text({"Owner", 1600, 110, 18, kBold, kInk});
-    c.text({"Due date", 1740, 110, 18, kBold, kInk});
-    const char* owners[] = {"Maria", "Jonas", "Priya", "Tomasz"};
-    const char* dates[] = {"17 May", "21 May", "24 May", "31 May"};
-    for (int i = 0; i < 4; ++i) {
-        c.text({owners[i], 1600, 150 + 36 * i, 18, kSans, kInk});
-        c.text({dates[i], 1740, 150 + 36 * i, 18, kSans, kInk});
-    }
-    c.fill({0, 1044, 1920, 36}, {204, 122, 0});
-    c.text({"Ready", 16, 1068, 15, kSans, {255, 255, 255}});
-    c.text({"Line 42, Column 7", 1500, 1068, 15, kSans, {255, 255, 255}});
-    c.text({"UTF-8", 1780, 1068, 15, kSans, {255, 255, 255}});
-    c.save(folder, "screenshot");
+  Canvas c{cv::Mat(1080, 1920, CV_8UC3, cv::Scalar(255, 255, 255)), {}};
+  c.fill({0, 0, 1920, 44}, {49, 45, 43});
+  c.text({"Project Notes - Quarterly Planning - Vantorel Editor", 24, 30, 20, kSans, kLight});
+  c.fill({0, 44, 300, 1000}, {242, 240, 240});
+  const char* menu[] = {"Inbox",    "Drafts",         "Sent Items", "Archive",  "Calendar",
+                        "Contacts", "Shared Folders", "Tasks",      "Settings", "Help and Support"};
+  for (int i = 0; i < 10; ++i) c.text({menu[i], 32, 100 + 46 * i, 19, kSans, kInk});
+  c.text({"Quarterly planning meeting", 350, 110, 34, kBold, kInk});
+  c.text({"Tuesday, 14 May at 10:30 in the north conference room", 350, 150, 20, kSans, kGrey});
+  const char* body[] = {
+      "The team reviewed the progress of the capture tool and agreed on three goals for the next release.",
+      "First, text recognition should run on the device and finish in well under a second for a screenshot.",
+      "Second, the editor must keep every annotation sharp when an image is exported at a larger scale.",
+      "Third, recordings longer than ten minutes need a steady frame rate and a smaller output file.",
+      "Maria will collect sample images from the support tickets by Friday and share them with everyone.",
+      "Jonas asked whether scrolling capture can stitch pages with sticky headers without visible seams.",
+      "The budget for external testing stays at 4,800 euros; travel costs are not part of this plan.",
+  };
+  for (int i = 0; i < 7; ++i) c.text({body[i], 350, 210 + 34 * i, 18, kSans, kInk});
+  c.text({"Action items", 350, 480, 26, kBold, kInk});
+  const char* actions[] = {"Prepare the benchmark images and the expected text files",
+                           "Measure memory use while three windows are open at once",
+                           "Write the release notes and update the keyboard shortcuts page",
+                           "Review the export dialog with the design team next week"};
+  for (int i = 0; i < 4; ++i) c.text({actions[i], 380, 520 + 32 * i, 18, kSans, kBlue});
+  c.fill({350, 660, 1200, 250}, {30, 30, 30});
+  const char* code[] = {"def read_lines(image, engine):",
+                        "    regions = engine.detect(image)",
+                        "    ordered = sorted(regions, key=top_left)",
+                        "    return [engine.read(crop(image, r)) for r in ordered]",
+                        "",
+                        "print(read_lines(load('screen.png'), engine))"};
+  for (int i = 0; i < 6; ++i) {
+    if (*code[i]) c.text({code[i], 380, 705 + 34 * i, 17, kMono, {220, 220, 220}});
+  }
+  c.text({"Owner", 1600, 110, 18, kBold, kInk});
+  c.text({"Due date", 1740, 110, 18, kBold, kInk});
+  const char* owners[] = {"Maria", "Jonas", "Priya", "Tomasz"};
+  const char* dates[] = {"17 May", "21 May", "24 May", "31 May"};
+  for (int i = 0; i < 4; ++i) {
+    c.text({owners[i], 1600, 150 + 36 * i, 18, kSans, kInk});
+    c.text({dates[i], 1740, 150 + 36 * i, 18, kSans, kInk});
+  }
+  c.fill({0, 1044, 1920, 36}, {204, 122, 0});
+  c.text({"Ready", 16, 1068, 15, kSans, {255, 255, 255}});
+  c.text({"Line 42, Column 7", 1500, 1068, 15, kSans, {255, 255, 255}});
+  c.text({"UTF-8", 1780, 1068, 15, kSans, {255, 255, 255}});
+  c.save(folder, "screenshot");
 }
 
 void paragraph(const std::string& folder) {
-    Canvas c{cv::Mat(600, 1000, CV_8UC3, cv::Scalar(255, 255, 255)), {}};
-    const char* lines[] = {
-        "When the first maps of the coast were drawn, the harbour was little more",
-        "than a narrow inlet sheltered by two low hills. Fishing boats came and went",
-        "with the tide, and the market opened only on the mornings when the catch",
-        "was good. Over the following century the town grew along the water, and a",
-        "stone quay replaced the wooden landing that storms had broken so often.",
-        "Merchants built warehouses with thick walls and small windows, and their",
-        "ledgers record cargoes of salt, timber, wool and wine. Travellers wrote that",
-        "the streets were steep and crowded, that bells rang from three churches, and",
-        "that the light on the water changed colour in the late afternoon. Today the",
-        "old warehouses hold a library, a bakery and a small museum, and visitors",
-        "still climb the hill at sunset to watch the boats return to the harbour.",
-        "The museum keeps a copy of the oldest map, dated 1654, in a glass case.",
-        "It shows eleven houses, a chapel, a well and a path that leads inland.",
-    };
-    for (int i = 0; i < 13; ++i) c.text({lines[i], 40, 60 + 40 * i, 21, kSerif, kInk});
-    c.save(folder, "paragraph");
+  Canvas c{cv::Mat(600, 1000, CV_8UC3, cv::Scalar(255, 255, 255)), {}};
+  const char* lines[] = {
+      "When the first maps of the coast were drawn, the harbour was little more",
+      "than a narrow inlet sheltered by two low hills. Fishing boats came and went",
+      "with the tide, and the market opened only on the mornings when the catch",
+      "was good. Over the following century the town grew along the water, and a",
+      "stone quay replaced the wooden landing that storms had broken so often.",
+      "Merchants built warehouses with thick walls and small windows, and their",
+      "ledgers record cargoes of salt, timber, wool and wine. Travellers wrote that",
+      "the streets were steep and crowded, that bells rang from three churches, and",
+      "that the light on the water changed colour in the late afternoon. Today the",
+      "old warehouses hold a library, a bakery and a small museum, and visitors",
+      "still climb the hill at sunset to watch the boats return to the harbour.",
+      "The museum keeps a copy of the oldest map, dated 1654, in a glass case.",
+      "It shows eleven houses, a chapel, a well and a path that leads inland.",
+  };
+  for (int i = 0; i < 13; ++i) c.text({lines[i], 40, 60 + 40 * i, 21, kSerif, kInk});
+  c.save(folder, "paragraph");
 }
 
 using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 struct Timing {
-    double detection = 0, crop = 0, recognition = 0;
-    RecognitionTimings split;
-    double total() const { return detection + crop + recognition; }
+  double detection = 0, crop = 0, recognition = 0;
+  RecognitionTimings split;
+  double total() const { return detection + crop + recognition; }
 };
 
 std::vector<PipelineRegion> read_once(const OcrPipeline& p, const SharedRgbImage& image, Timing& t) {
-    auto t0 = Clock::now();
-    auto detected = run_text_detection(p.detection, {image});
-    if (!detected) throw std::runtime_error(detected.error().text());
-    std::vector<Polygon> polygons;
-    for (const auto& r : detected.value()[0]) polygons.push_back(r.polygon);
-    polygons = order_regions(p.text_kind, polygons);
-    auto t1 = Clock::now();
-    std::vector<RegionCrop> crops;
-    for (std::size_t i = 0; i < polygons.size(); ++i) {
-        auto crop = crop_text_region(*image, polygons[i]);
-        if (!crop) continue;
-        const float ratio = crop_aspect_ratio(crop.value());
-        crops.push_back({0, polygons[i], std::nullopt, share(std::move(crop).value()), i, ratio});
-    }
-    auto t2 = Clock::now();
-    std::vector<RegionSlots> slots(1, RegionSlots(polygons.size()));
-    if (auto s = recognize_text_regions(p.recognition, p.region_batch_size, std::move(crops), slots, 1); !s) {
-        throw std::runtime_error(s.error().text());
-    }
-    auto t3 = Clock::now();
-    t = {ms(t0, t1), ms(t1, t2), ms(t2, t3), last_recognition_timings()};
-    std::vector<PipelineRegion> regions;
-    for (auto& slot : slots[0]) {
-        if (slot) regions.push_back(std::move(*slot));
-    }
-    return regions;
+  auto t0 = Clock::now();
+  auto detected = run_text_detection(p.detection, {image});
+  if (!detected) throw std::runtime_error(detected.error().text());
+  std::vector<Polygon> polygons;
+  for (const auto& r : detected.value()[0]) polygons.push_back(r.polygon);
+  polygons = order_regions(p.text_kind, polygons);
+  auto t1 = Clock::now();
+  std::vector<RegionCrop> crops;
+  for (std::size_t i = 0; i < polygons.size(); ++i) {
+    auto crop = crop_text_region(*image, polygons[i]);
+    if (!crop) continue;
+    const float ratio = crop_aspect_ratio(crop.value());
+    crops.push_back({0, polygons[i], std::nullopt, share(std::move(crop).value()), i, ratio});
+  }
+  auto t2 = Clock::now();
+  std::vector<RegionSlots> slots(1, RegionSlots(polygons.size()));
+  if (auto s = recognize_text_regions(p.recognition, p.region_batch_size, std::move(crops), slots, 1); !s) {
+    throw std::runtime_error(s.error().text());
+  }
+  auto t3 = Clock::now();
+  t = {ms(t0, t1), ms(t1, t2), ms(t2, t3), last_recognition_timings()};
+  std::vector<PipelineRegion> regions;
+  for (auto& slot : slots[0]) {
+    if (slot) regions.push_back(std::move(*slot));
+  }
+  return regions;
 }
 
 int run_engine(const std::string& image_path, const std::string& out_path, int repeats) {
-    const std::string r = std::string(VANTOREL_OCR_RESOURCE_DIR) + "/";
-    OcrPipelineBuilder b = application_pipeline_builder(r + "pp-ocrv4_mobile_det.onnx", r + "en_pp-ocrv4_mobile_rec.onnx",
-                                                        r + "en_dict.txt");
-    if (const char* batch = std::getenv("OCR_BENCH_REGION_BATCH")) b.region_batch_size = std::strtoul(batch, nullptr, 10);
-    if (const char* threads = std::getenv("OCR_BENCH_THREADS")) {
-        b.session_options->intra_op_threads = static_cast<unsigned>(std::strtoul(threads, nullptr, 10));
-    }
-    if (const char* spin = std::getenv("OCR_BENCH_SPIN")) {
-        b.session_options->config_entries = std::map<std::string, std::string>{{"session.intra_op.allow_spinning", spin}};
-    }
-    if (const char* sessions = std::getenv("OCR_BENCH_SESSIONS")) {
-        b.session_options->parallel_sessions = static_cast<unsigned>(std::strtoul(sessions, nullptr, 10));
-    }
-    auto built_at = Clock::now();
-    auto pipeline = build_ocr_pipeline(b);
-    if (!pipeline) {
-        std::cerr << pipeline.error().text() << "\n";
-        return 1;
-    }
-    const double build_ms = ms(built_at, Clock::now());
-    cv::Mat bgr = cv::imread(image_path, cv::IMREAD_COLOR);
-    cv::Mat rgb;
-    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-    const SharedRgbImage image = share(rgb);
+  const std::string r = std::string(VANTOREL_OCR_RESOURCE_DIR) + "/";
+  OcrPipelineBuilder b = application_pipeline_builder(r + "pp-ocrv4_mobile_det.onnx", r + "en_pp-ocrv4_mobile_rec.onnx",
+                                                      r + "en_dict.txt");
+  if (const char* batch = std::getenv("OCR_BENCH_REGION_BATCH")) b.region_batch_size = std::strtoul(batch, nullptr, 10);
+  if (const char* threads = std::getenv("OCR_BENCH_THREADS")) {
+    b.session_options->intra_op_threads = static_cast<unsigned>(std::strtoul(threads, nullptr, 10));
+  }
+  if (const char* spin = std::getenv("OCR_BENCH_SPIN")) {
+    b.session_options->config_entries = std::map<std::string, std::string>{{"session.intra_op.allow_spinning", spin}};
+  }
+  if (const char* sessions = std::getenv("OCR_BENCH_SESSIONS")) {
+    b.session_options->parallel_sessions = static_cast<unsigned>(std::strtoul(sessions, nullptr, 10));
+  }
+  auto built_at = Clock::now();
+  auto pipeline = build_ocr_pipeline(b);
+  if (!pipeline) {
+    std::cerr << pipeline.error().text() << "\n";
+    return 1;
+  }
+  const double build_ms = ms(built_at, Clock::now());
+  cv::Mat bgr = cv::imread(image_path, cv::IMREAD_COLOR);
+  cv::Mat rgb;
+  cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+  const SharedRgbImage image = share(rgb);
 
-    std::vector<Timing> timings;
-    std::vector<PipelineRegion> regions;
-    for (int i = 0; i <= repeats; ++i) {
-        Timing t;
-        regions = read_once(pipeline.value(), image, t);
-        timings.push_back(t);
+  std::vector<Timing> timings;
+  std::vector<PipelineRegion> regions;
+  for (int i = 0; i <= repeats; ++i) {
+    Timing t;
+    regions = read_once(pipeline.value(), image, t);
+    timings.push_back(t);
+  }
+  const Timing first = timings.front();
+  std::vector<Timing> warm(timings.begin() + 1, timings.end());
+  std::sort(warm.begin(), warm.end(), [](const Timing& a, const Timing& b) { return a.total() < b.total(); });
+  const Timing median = warm.empty() ? first : warm[warm.size() / 2];
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf(
+      "build_ms %.1f\nfirst_ms %.1f\nmedian_ms %.1f\ndetection_ms %.1f\ncrop_ms %.1f\nrecognition_ms %.1f\n"
+      "rec_preprocess_ms %.1f\nrec_inference_ms %.1f\nrec_decode_ms %.1f\nrec_batches %zu\n"
+      "regions %zu\npeak_rss_mb %.1f\n",
+      build_ms, first.total(), median.total(), median.detection, median.crop, median.recognition,
+      median.split.preprocess_ms, median.split.inference_ms, median.split.decode_ms, median.split.batches,
+      regions.size(), static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::ofstream out(out_path);
+  for (const auto& r : regions) {
+    float l = r.polygon[0].x, t = r.polygon[0].y, rt = l, bt = t;
+    for (const Point& p : r.polygon) {
+      l = std::min(l, p.x);
+      t = std::min(t, p.y);
+      rt = std::max(rt, p.x);
+      bt = std::max(bt, p.y);
     }
-    const Timing first = timings.front();
-    std::vector<Timing> warm(timings.begin() + 1, timings.end());
-    std::sort(warm.begin(), warm.end(), [](const Timing& a, const Timing& b) { return a.total() < b.total(); });
-    const Timing median = warm.empty() ? first : warm[warm.size() / 2];
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("build_ms %.1f\nfirst_ms %.1f\nmedian_ms %.1f\ndetection_ms %.1f\ncrop_ms %.1f\nrecognition_ms %.1f\n"
-                "rec_preprocess_ms %.1f\nrec_inference_ms %.1f\nrec_decode_ms %.1f\nrec_batches %zu\n"
-                "regions %zu\npeak_rss_mb %.1f\n",
-                build_ms, first.total(), median.total(), median.detection, median.crop, median.recognition,
-                median.split.preprocess_ms, median.split.inference_ms, median.split.decode_ms, median.split.batches,
-                regions.size(), static_cast<double>(usage.ru_maxrss) / 1024.0);
-    std::ofstream out(out_path);
-    for (const auto& r : regions) {
-        float l = r.polygon[0].x, t = r.polygon[0].y, rt = l, bt = t;
-        for (const Point& p : r.polygon) {
-            l = std::min(l, p.x);
-            t = std::min(t, p.y);
-            rt = std::max(rt, p.x);
-            bt = std::max(bt, p.y);
-        }
-        out << l << "\t" << t << "\t" << rt << "\t" << bt << "\t" << *r.text << "\n";
-    }
-    return 0;
+    out << l << "\t" << t << "\t" << rt << "\t" << bt << "\t" << *r.text << "\n";
+  }
+  return 0;
 }
 
 std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // The app's road from the page's data URL to the JSON text it gets back.
 int run_worker(const std::string& image_path, const std::string& out_path, int repeats) {
-    const std::string bytes = slurp(image_path);
-    const std::string data_url =
-        "data:image/png;base64," +
-        vantorel::base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    const vantorel::ocr::ResourceDirectory resources = [](std::string&) {
-        return std::optional<std::string>(VANTOREL_REPO_ROOT);  // <root>/resources/ocr
-    };
-    std::vector<double> times;
-    std::string answer;
-    rusage cpu_start{};
-    for (int i = 0; i <= repeats; ++i) {
-        if (i == 1) getrusage(RUSAGE_SELF, &cpu_start);
-        const auto start = Clock::now();
-        vantorel::ocr::OcrOutcome outcome = vantorel::ocr::ocr_worker(resources, data_url);
-        if (!outcome.response) {
-            std::cerr << outcome.error << "\n";
-            return 1;
-        }
-        answer = vantorel::ocr::to_json_text(*outcome.response);
-        times.push_back(ms(start, Clock::now()));
+  const std::string bytes = slurp(image_path);
+  const std::string data_url =
+      "data:image/png;base64," +
+      vantorel::base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  const vantorel::ocr::ResourceDirectory resources = [](std::string&) {
+    return std::optional<std::string>(VANTOREL_REPO_ROOT);  // <root>/resources/ocr
+  };
+  std::vector<double> times;
+  std::string answer;
+  rusage cpu_start{};
+  for (int i = 0; i <= repeats; ++i) {
+    if (i == 1) getrusage(RUSAGE_SELF, &cpu_start);
+    const auto start = Clock::now();
+    vantorel::ocr::OcrOutcome outcome = vantorel::ocr::ocr_worker(resources, data_url);
+    if (!outcome.response) {
+      std::cerr << outcome.error << "\n";
+      return 1;
     }
-    const double first = times.front();
-    std::vector<double> warm(times.begin() + 1, times.end());
-    std::sort(warm.begin(), warm.end());
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    // Processor time per warm call: on a busy machine it says more than the wall clock.
-    auto cpu_ms = [](const rusage& u) {
-        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
-    };
-    const double cpu_per_call = repeats > 0 ? (cpu_ms(usage) - cpu_ms(cpu_start)) / repeats : cpu_ms(usage);
-    const auto json = nlohmann::json::parse(answer);
-    std::printf("first_ms %.1f\nmedian_ms %.1f\ncpu_ms %.1f\nregions %zu\npeak_rss_mb %.1f\n", first,
-                warm.empty() ? first : warm[warm.size() / 2], cpu_per_call, json["regions"].size(),
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
-    std::ofstream out(out_path);
-    for (const auto& region : json["regions"]) {
-        const auto& rect = region["rect"];
-        const float l = rect["x"], t = rect["y"], w = rect["width"], h = rect["height"];
-        out << l << "\t" << t << "\t" << l + w << "\t" << t + h << "\t" << region["text"].get<std::string>() << "\n";
-    }
-    return 0;
+    answer = vantorel::ocr::to_json_text(*outcome.response);
+    times.push_back(ms(start, Clock::now()));
+  }
+  const double first = times.front();
+  std::vector<double> warm(times.begin() + 1, times.end());
+  std::sort(warm.begin(), warm.end());
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  // Processor time per warm call: on a busy machine it says more than the wall clock.
+  auto cpu_ms = [](const rusage& u) {
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+  };
+  const double cpu_per_call = repeats > 0 ? (cpu_ms(usage) - cpu_ms(cpu_start)) / repeats : cpu_ms(usage);
+  const auto json = nlohmann::json::parse(answer);
+  std::printf("first_ms %.1f\nmedian_ms %.1f\ncpu_ms %.1f\nregions %zu\npeak_rss_mb %.1f\n", first,
+              warm.empty() ? first : warm[warm.size() / 2], cpu_per_call, json["regions"].size(),
+              static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::ofstream out(out_path);
+  for (const auto& region : json["regions"]) {
+    const auto& rect = region["rect"];
+    const float l = rect["x"], t = rect["y"], w = rect["width"], h = rect["height"];
+    out << l << "\t" << t << "\t" << l + w << "\t" << t + h << "\t" << region["text"].get<std::string>() << "\n";
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "generate" && argc == 3) {
-        screenshot(argv[2]);
-        paragraph(argv[2]);
-        return 0;
-    }
-    const int repeats = argc == 5 ? std::atoi(argv[4]) : 5;
-    if (mode == "run" && (argc == 4 || argc == 5)) return run_worker(argv[2], argv[3], repeats);
-    if (mode == "engine" && (argc == 4 || argc == 5)) return run_engine(argv[2], argv[3], repeats);
-    std::cerr << "usage: ocr_bench generate <folder> | ocr_bench run|engine <image> <out.tsv> [repeats]\n";
-    return 2;
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "generate" && argc == 3) {
+    screenshot(argv[2]);
+    paragraph(argv[2]);
+    return 0;
+  }
+  const int repeats = argc == 5 ? std::atoi(argv[4]) : 5;
+  if (mode == "run" && (argc == 4 || argc == 5)) return run_worker(argv[2], argv[3], repeats);
+  if (mode == "engine" && (argc == 4 || argc == 5)) return run_engine(argv[2], argv[3], repeats);
+  std::cerr << "usage: ocr_bench generate <folder> | ocr_bench run|engine <image> <out.tsv> [repeats]\n";
+  return 2;
 }

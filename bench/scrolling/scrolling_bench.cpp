@@ -129,8 +129,12 @@ void bench_scrolling(testing::XvfbServer& server) {
 
   // The stitching pieces apart, on the same frames without the X server.
   std::vector<RgbaImage> frames;
-  testing::ScrolledWindow synthetic{page, vantorel::testing::solid(kW, kHeader, 0xd0d8e0),
-                                    vantorel::testing::solid(kW, kFooter, 0x283038), view, 0, kRowsPerNotch};
+  testing::ScrolledWindow synthetic{page,
+                                    vantorel::testing::solid(kW, kHeader, 0xd0d8e0),
+                                    vantorel::testing::solid(kW, kFooter, 0x283038),
+                                    view,
+                                    0,
+                                    kRowsPerNotch};
   for (std::uint32_t i = 0; i < kSteps; ++i, synthetic.scroll()) frames.push_back(synthetic.frame());
   const scrolling::ScrollBand band{kHeader, kH - kFooter, 0, kW};
   std::vector<double> overlap_ms, append_ms, similar_ms;
@@ -156,8 +160,9 @@ void bench_scrolling(testing::XvfbServer& server) {
   const double brute_ms = ms_since(t);
   std::printf("  overlap search: median %.3f ms, max %.3f ms (peer: brute-force search %.0f ms, found %u)\n",
               median(overlap_ms), max_of(overlap_ms), brute_ms, brute);
-  std::printf("  append with seam search: median %.3f ms, max %.3f ms; end-of-content test %.3f ms; band detection %.3f ms\n",
-              median(append_ms), max_of(append_ms), median(similar_ms), band_ms);
+  std::printf(
+      "  append with seam search: median %.3f ms, max %.3f ms; end-of-content test %.3f ms; band detection %.3f ms\n",
+      median(append_ms), max_of(append_ms), median(similar_ms), band_ms);
   t = Clock::now();
   const auto png = capture::encode_png(*state.stitched, false);
   const double png_ms = ms_since(t);
@@ -218,9 +223,10 @@ void bench_eyedropper(testing::XvfbServer& server) {
   const auto w0 = Clock::now();
   eyedropper::run_sampler(idle_io);
   const double cpu = thread_cpu_ms() - cpu0, wall = ms_since(w0);
-  std::printf("eyedropper: CPU while idle-hovering: %.2f %% of one core (%.0f ms CPU in %.0f ms; peer: the same loop "
-              "without its 8 ms wait would use 100 %%)\n",
-              100.0 * cpu / wall, cpu, wall);
+  std::printf(
+      "eyedropper: CPU while idle-hovering: %.2f %% of one core (%.0f ms CPU in %.0f ms; peer: the same loop "
+      "without its 8 ms wait would use 100 %%)\n",
+      100.0 * cpu / wall, cpu, wall);
 }
 
 }  // namespace

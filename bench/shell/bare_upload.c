@@ -7,7 +7,8 @@
 static const char kPage[] =
     "<!doctype html><script>(async()=>{const b=new Uint8Array(8*1024*1024);for(let i=0;i<b.length;i++)b[i]=i*7;"
     "const t0=performance.now();for(let i=0;i<20;i++){await (await fetch('/up',{method:'POST',body:b.buffer})).text();}"
-    "const s=(performance.now()-t0)/1000;window.webkit.messageHandlers.done.postMessage(String(20*8*1048576/s/1e6));})()"
+    "const "
+    "s=(performance.now()-t0)/1000;window.webkit.messageHandlers.done.postMessage(String(20*8*1048576/s/1e6));})()"
     "</script>";
 
 static void serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
   webkit_user_content_manager_register_script_message_handler(ucm, "done");
   g_signal_connect(ucm, "script-message-received::done", G_CALLBACK(on_done), NULL);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, NULL));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, NULL));
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://localhost/index.html");

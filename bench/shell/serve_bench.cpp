@@ -26,15 +26,16 @@ int main() {
     }
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    std::printf("%-60.*s %9zu bytes  first %.3f ms  then median %.4f ms\n", static_cast<int>(e.key.size()), e.key.data(),
-                e.decoded_size, cold, median);
+    std::printf("%-60.*s %9zu bytes  first %.3f ms  then median %.4f ms\n", static_cast<int>(e.key.size()),
+                e.key.data(), e.decoded_size, cold, median);
     if (e.decoded_size < 1000000) {
       worst_small = std::max(worst_small, median);
       worst_cold = std::max(worst_cold, cold);
     }
     ++files;
   }
-  std::printf("files: %zu; below 1 MB: slowest repeat median %.4f ms (goal: under 1 ms), slowest first decode %.3f ms\n",
-              files, worst_small, worst_cold);
+  std::printf(
+      "files: %zu; below 1 MB: slowest repeat median %.4f ms (goal: under 1 ms), slowest first decode %.3f ms\n", files,
+      worst_small, worst_cold);
   return 0;
 }

@@ -15,8 +15,8 @@ class FakeDesktopWindows : public DesktopWindows {
  public:
   struct Entry {
     DesktopWindow info;
-    std::function<RgbaImage()> pixels;              // the client area now
-    std::function<void(std::int32_t)> on_wheel;      // wheel input while the window is active
+    std::function<RgbaImage()> pixels;           // the client area now
+    std::function<void(std::int32_t)> on_wheel;  // wheel input while the window is active
   };
 
   // Test controls (front to back); set them before the code under test runs.

@@ -15,8 +15,8 @@ struct FakeFrameGrabberState {
   ScreenRect primary{0, 0, 1920, 1080};
   ScreenRect bounds{0, 0, 1920, 1080};
   std::atomic<std::uint32_t> bgra{0xff0000ffu};  // little-endian B,G,R,A bytes: red
-  std::optional<std::string> open_error;           // the factory throws this
-  std::optional<std::string> grab_error;           // grab() throws this
+  std::optional<std::string> open_error;         // the factory throws this
+  std::optional<std::string> grab_error;         // grab() throws this
   std::atomic<int> grabs{0};
   std::mutex mutex;
   ScreenRect last_rect{};
@@ -35,7 +35,8 @@ class FakeFrameGrabber : public FrameGrabber {
     }
     const std::uint32_t px = s_.bgra.load();
     for (std::uint32_t y = 0; y < rect.height; ++y)
-      for (std::uint32_t x = 0; x < rect.width; ++x) std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * stride + x * 4, &px, 4);
+      for (std::uint32_t x = 0; x < rect.width; ++x)
+        std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * stride + x * 4, &px, 4);
     ++s_.grabs;
   }
 

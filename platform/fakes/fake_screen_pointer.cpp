@@ -30,7 +30,8 @@ PointerState FakeScreenPointer::poll() {
 RgbaImage FakeScreenPointer::grab(const ScreenRect& rect) {
   std::lock_guard lock(mutex_);
   ++grabs_;
-  RgbaImage out{rect.width, rect.height, std::vector<std::uint8_t>(static_cast<std::size_t>(rect.width) * rect.height * 4)};
+  RgbaImage out{rect.width, rect.height,
+                std::vector<std::uint8_t>(static_cast<std::size_t>(rect.width) * rect.height * 4)};
   for (std::uint32_t y = 0; y < rect.height; ++y)
     for (std::uint32_t x = 0; x < rect.width; ++x) {
       const std::int64_t sx = std::int64_t{rect.x} + x, sy = std::int64_t{rect.y} + y;

@@ -67,13 +67,13 @@ void FakeWindowHost::create_window(const std::string& label, const WindowOptions
   record("create " + label + " " + options.url);
 }
 
-#define VANTOREL_FAKE_OP(name, body)                      \
-  void FakeWindowHost::name(const std::string& label) {   \
-    std::lock_guard lock(mutex_);                         \
-    Window& w = get(label);                               \
-    (void)w;                                              \
-    body;                                                 \
-    record(#name " " + label);                            \
+#define VANTOREL_FAKE_OP(name, body)                    \
+  void FakeWindowHost::name(const std::string& label) { \
+    std::lock_guard lock(mutex_);                       \
+    Window& w = get(label);                             \
+    (void)w;                                            \
+    body;                                               \
+    record(#name " " + label);                          \
   }
 
 VANTOREL_FAKE_OP(show, w.visible = true)
@@ -112,9 +112,10 @@ void FakeWindowHost::set_size(const std::string& label, LogicalSize size) {
 void FakeWindowHost::set_min_size(const std::string& label, std::optional<LogicalSize> size) {
   std::lock_guard lock(mutex_);
   get(label);
-  record("set_min_size " + label + (size ? " " + std::to_string(static_cast<long>(size->width)) + "x" +
-                                              std::to_string(static_cast<long>(size->height))
-                                         : std::string(" none")));
+  record("set_min_size " + label +
+         (size ? " " + std::to_string(static_cast<long>(size->width)) + "x" +
+                     std::to_string(static_cast<long>(size->height))
+               : std::string(" none")));
 }
 
 void FakeWindowHost::set_position(const std::string& label, LogicalPosition p) {
@@ -140,10 +141,10 @@ double FakeWindowHost::scale_factor(const std::string& label) {
   return 1.0;
 }
 
-#define VANTOREL_FAKE_FLAG(name, field)                            \
-  void FakeWindowHost::name(const std::string& label, bool on) {   \
-    std::lock_guard lock(mutex_);                                  \
-    get(label).field = on;                                         \
+#define VANTOREL_FAKE_FLAG(name, field)                                 \
+  void FakeWindowHost::name(const std::string& label, bool on) {        \
+    std::lock_guard lock(mutex_);                                       \
+    get(label).field = on;                                              \
     record(std::string(#name " ") + label + (on ? " true" : " false")); \
   }
 
@@ -158,8 +159,8 @@ void FakeWindowHost::set_background_color(const std::string& label, std::uint8_t
                                           std::uint8_t a) {
   std::lock_guard lock(mutex_);
   get(label);
-  record("set_background_color " + label + " " + std::to_string(r) + "," + std::to_string(g) + "," +
-         std::to_string(b) + "," + std::to_string(a));
+  record("set_background_color " + label + " " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) +
+         "," + std::to_string(a));
 }
 
 void FakeWindowHost::start_dragging(const std::string& label) {
@@ -195,7 +196,8 @@ void FakeWindowHost::emit(const std::string& event, const nlohmann::ordered_json
   if (on_emit) on_emit(e);
 }
 
-void FakeWindowHost::emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) {
+void FakeWindowHost::emit_to(const std::string& label, const std::string& event,
+                             const nlohmann::ordered_json& payload) {
   Emitted e{event, payload, label};
   {
     std::lock_guard lock(mutex_);

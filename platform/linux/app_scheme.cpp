@@ -13,8 +13,8 @@ namespace {
 
 GBytes* bytes_of(std::string body) {
   auto* holder = new std::string(std::move(body));
-  return g_bytes_new_with_free_func(holder->data(), holder->size(),
-                                    [](gpointer p) { delete static_cast<std::string*>(p); }, holder);
+  return g_bytes_new_with_free_func(
+      holder->data(), holder->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, holder);
 }
 
 // Asset bytes are shared with the table's cache: the response keeps them alive, nothing is copied.
@@ -35,7 +35,8 @@ void finish_request(WebKitURISchemeRequest* request, int status, const char* rea
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", content_type.c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-store");
-  if (allow_dev_origin && !dev_origin.empty()) soup_message_headers_append(headers, "Access-Control-Allow-Origin", dev_origin.c_str());
+  if (allow_dev_origin && !dev_origin.empty())
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", dev_origin.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -87,11 +88,15 @@ std::optional<std::size_t> GtkShell::Impl::stream_size(GInputStream* stream) {
   return static_cast<std::size_t>(end - start);
 }
 
-void GtkShell::Impl::handle_invoke(WebKitURISchemeRequest* request, const std::string& encoded_name, const std::string& label) {
+void GtkShell::Impl::handle_invoke(WebKitURISchemeRequest* request, const std::string& encoded_name,
+                                   const std::string& label) {
   std::map<std::string, std::string, CaseInsensitiveLess> headers;
   if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
     soup_message_headers_foreach(
-        h, [](const char* name, const char* value, gpointer data) { (*static_cast<decltype(headers)*>(data))[name] = value; },
+        h,
+        [](const char* name, const char* value, gpointer data) {
+          (*static_cast<decltype(headers)*>(data))[name] = value;
+        },
         &headers);
   }
   const char* method = webkit_uri_scheme_request_get_http_method(request);

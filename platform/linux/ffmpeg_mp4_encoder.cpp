@@ -250,7 +250,8 @@ class FfmpegMp4Encoder : public VideoEncoder {
   std::int64_t to_tick(std::int64_t time_hns) const {
     const double ticks = std::round(static_cast<double>(time_hns - first_hns_) * s_.fps / 1e7);
     if (!(ticks > 0)) return 0;  // also NaN-safe: a time before the first picture clamps to zero
-    if (ticks >= static_cast<double>(std::numeric_limits<std::int64_t>::max() / 2)) return std::numeric_limits<std::int64_t>::max() / 2;
+    if (ticks >= static_cast<double>(std::numeric_limits<std::int64_t>::max() / 2))
+      return std::numeric_limits<std::int64_t>::max() / 2;
     return static_cast<std::int64_t>(ticks);
   }
 
@@ -273,7 +274,8 @@ class FfmpegMp4Encoder : public VideoEncoder {
     pending_read_ += n;
     // Compact now and then instead of erasing at the front on every frame.
     if (pending_read_ > 16384 && pending_read_ * 2 > pending_[0].size()) {
-      for (auto& plane : pending_) plane.erase(plane.begin(), plane.begin() + static_cast<std::ptrdiff_t>(pending_read_));
+      for (auto& plane : pending_)
+        plane.erase(plane.begin(), plane.begin() + static_cast<std::ptrdiff_t>(pending_read_));
       pending_read_ = 0;
     }
   }

@@ -12,13 +12,12 @@ bool start_gtk(int& argc, char**& argv, std::string_view app_id) {
   return true;
 }
 
-
 GtkShell::GtkShell(HostConfig config, ShellOptions options)
     : impl_(std::make_unique<Impl>(this, std::move(config), std::move(options))) {
   impl_->ui_thread = std::this_thread::get_id();
   // The pixels live in the configuration, which the shell holds as long as the icon.
-  impl_->icon = gdk_pixbuf_new_from_data(impl_->config.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                         16, 16, 16 * 4, nullptr, nullptr);
+  impl_->icon = gdk_pixbuf_new_from_data(impl_->config.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 16, 16, 16 * 4,
+                                         nullptr, nullptr);
   const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + impl_->options.identifier + "/webdata";
   const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + impl_->options.identifier + "/webcache";
   auto* manager = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",

@@ -29,9 +29,9 @@ struct UiLoopEnded : std::runtime_error {
 };
 
 struct ShellOptions {
-  std::string identifier;    // names the folders of the web data and cache
-  std::string dev_url;       // when set, main's pages come from this server instead of the assets
-  bool automation = false;   // WebKitWebDriver drives the app: views are made on its request
+  std::string identifier;   // names the folders of the web data and cache
+  std::string dev_url;      // when set, main's pages come from this server instead of the assets
+  bool automation = false;  // WebKitWebDriver drives the app: views are made on its request
 };
 
 // How the host hands a request on: returns false when no command has that name.

@@ -65,7 +65,7 @@ struct GtkShell::Impl {
   ShellOptions options;
   std::thread::id ui_thread;
   WebKitWebContext* web_context = nullptr;
-  GdkPixbuf* icon = nullptr;  // the default window icon, given to every window
+  GdkPixbuf* icon = nullptr;              // the default window icon, given to every window
   std::map<std::string, Window> windows;  // UI thread only
   std::mutex listeners_mutex;
   std::map<ListenerId, std::pair<std::string, std::function<void(const nlohmann::json&)>>> listeners;
@@ -81,7 +81,6 @@ struct GtkShell::Impl {
 
   Impl(GtkShell* o, HostConfig c, ShellOptions opts) : owner(o), config(std::move(c)), options(std::move(opts)) {}
 
-
   std::string label_of(WebKitWebView* view) const {
     for (const auto& [label, w] : windows)
       if (w.view == view) return label;
@@ -96,7 +95,6 @@ struct GtkShell::Impl {
 
   GtkWindow* gtk_window(const std::string& label) { return GTK_WINDOW(get(label).window); }
 
-
   // The app:// scheme: assets and the invoke channel (app_scheme.cpp).
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
   void handle_scheme(WebKitURISchemeRequest* request);
@@ -107,11 +105,13 @@ struct GtkShell::Impl {
   bool handle_event_plugin(const CommandRequest& cmd, const Responder& respond);
 
   // Events into the pages and to the back end's listeners (page_events.cpp).
-  void deliver(WebKitWebView* view, const std::string& event, const nlohmann::ordered_json& payload, const std::optional<std::string>& target);
+  void deliver(WebKitWebView* view, const std::string& event, const nlohmann::ordered_json& payload,
+               const std::optional<std::string>& target);
   void notify_listeners(const std::string& event, const nlohmann::json& payload);
 
   // Web views with the bridge, their settings and navigation policy (web_view_factory.cpp).
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data);
   static void on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
   WebKitWebView* make_view(const std::string& label, bool automation);
 

@@ -1,7 +1,6 @@
 // Windows by label: creation from options, the WindowHost operations and close requests.
 #include "platform/linux/gtk_shell_impl.h"
 
-
 namespace vantorel::platform {
 
 namespace {
@@ -103,9 +102,9 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
   auto* tag = new std::pair<Impl*, std::string>(this, label);
   g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), tag);
   g_signal_connect(win, "configure-event", G_CALLBACK(on_configure), tag);
-  g_signal_connect_data(win, "destroy", G_CALLBACK(on_destroy), tag,
-                        [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      win, "destroy", G_CALLBACK(on_destroy), tag,
+      [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); }, GConnectFlags(0));
   Window& entry = windows[label] = Window{win, view, false};
   entry.fixed = !o.resizable;
   entry.width = static_cast<int>(o.width);
@@ -166,8 +165,13 @@ void GtkShell::create_window(const std::string& label, const WindowOptions& opti
   run_on_ui([&] { impl_->create(label, options); });
 }
 
-#define VANTOREL_UI_OP(name, body) \
-  void GtkShell::name(const std::string& label) { run_on_ui([&] { GtkWindow* w = impl_->gtk_window(label); body; }); }
+#define VANTOREL_UI_OP(name, body)                \
+  void GtkShell::name(const std::string& label) { \
+    run_on_ui([&] {                               \
+      GtkWindow* w = impl_->gtk_window(label);    \
+      body;                                       \
+    });                                           \
+  }
 
 VANTOREL_UI_OP(show, gtk_widget_show(GTK_WIDGET(w)))
 VANTOREL_UI_OP(hide, gtk_widget_hide(GTK_WIDGET(w)))
@@ -301,14 +305,12 @@ void GtkShell::set_background_color(const std::string& label, std::uint8_t r, st
   });
 }
 
-
 void GtkShell::eval(const std::string& label, const std::string& script) {
   run_on_ui([&] {
     webkit_web_view_evaluate_javascript(impl_->get(label).view, script.c_str(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }
-
 
 void GtkShell::on_close_requested(const std::string& label, std::function<bool()> handler) {
   run_on_ui([&] { impl_->close_handlers[label] = std::move(handler); });

@@ -1,7 +1,6 @@
 // Events: from the back end into pages, and from pages to the back end's listeners.
 #include "platform/linux/gtk_shell_impl.h"
 
-
 namespace vantorel::platform {
 
 namespace {
@@ -25,15 +24,16 @@ std::string json_for_script(const nlohmann::ordered_json& v) {
 
 }  // namespace
 
-void GtkShell::Impl::deliver(WebKitWebView* view, const std::string& event, const nlohmann::ordered_json& payload, const std::optional<std::string>& target) {
+void GtkShell::Impl::deliver(WebKitWebView* view, const std::string& event, const nlohmann::ordered_json& payload,
+                             const std::optional<std::string>& target) {
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&b, "{sv}", "e", g_variant_new_string(event.c_str()));
   g_variant_builder_add(&b, "{sv}", "p", g_variant_new_string(json_for_script(payload).c_str()));
   g_variant_builder_add(&b, "{sv}", "t", g_variant_new_string(target.value_or("").c_str()));
   webkit_web_view_call_async_javascript_function(
-      view, "const b = window.__VANTOREL__; if (b) b.__deliver(e, JSON.parse(p), t === '' ? null : t); return 0;",
-      -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr, nullptr, nullptr);
+      view, "const b = window.__VANTOREL__; if (b) b.__deliver(e, JSON.parse(p), t === '' ? null : t); return 0;", -1,
+      g_variant_builder_end(&b), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void GtkShell::Impl::notify_listeners(const std::string& event, const nlohmann::json& payload) {

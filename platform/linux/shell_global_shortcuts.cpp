@@ -31,9 +31,7 @@ constexpr unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask
 struct Combination {
   KeyCode keycode = 0;
   unsigned modifiers = 0;
-  bool operator<(const Combination& o) const {
-    return std::tie(keycode, modifiers) < std::tie(o.keycode, o.modifiers);
-  }
+  bool operator<(const Combination& o) const { return std::tie(keycode, modifiers) < std::tie(o.keycode, o.modifiers); }
 };
 
 std::string lower(std::string s) {
@@ -43,13 +41,34 @@ std::string lower(std::string s) {
 
 KeySym key_symbol(const std::string& key) {
   static const std::map<std::string, KeySym> named{
-      {"space", XK_space},     {"tab", XK_Tab},         {"enter", XK_Return},      {"return", XK_Return},
-      {"escape", XK_Escape},   {"esc", XK_Escape},      {"backspace", XK_BackSpace}, {"delete", XK_Delete},
-      {"up", XK_Up},           {"down", XK_Down},       {"left", XK_Left},         {"right", XK_Right},
-      {"home", XK_Home},       {"end", XK_End},         {"pageup", XK_Prior},      {"pagedown", XK_Next},
-      {"insert", XK_Insert},   {"printscreen", XK_Print}, {"-", XK_minus},         {"=", XK_equal},
-      {"[", XK_bracketleft},   {"]", XK_bracketright},  {";", XK_semicolon},       {"'", XK_apostrophe},
-      {",", XK_comma},         {".", XK_period},        {"/", XK_slash},           {"`", XK_grave},
+      {"space", XK_space},
+      {"tab", XK_Tab},
+      {"enter", XK_Return},
+      {"return", XK_Return},
+      {"escape", XK_Escape},
+      {"esc", XK_Escape},
+      {"backspace", XK_BackSpace},
+      {"delete", XK_Delete},
+      {"up", XK_Up},
+      {"down", XK_Down},
+      {"left", XK_Left},
+      {"right", XK_Right},
+      {"home", XK_Home},
+      {"end", XK_End},
+      {"pageup", XK_Prior},
+      {"pagedown", XK_Next},
+      {"insert", XK_Insert},
+      {"printscreen", XK_Print},
+      {"-", XK_minus},
+      {"=", XK_equal},
+      {"[", XK_bracketleft},
+      {"]", XK_bracketright},
+      {";", XK_semicolon},
+      {"'", XK_apostrophe},
+      {",", XK_comma},
+      {".", XK_period},
+      {"/", XK_slash},
+      {"`", XK_grave},
       {"\\", XK_backslash},
   };
   const std::string k = lower(key);
@@ -157,13 +176,17 @@ struct X11GlobalShortcuts::Impl {
       for (unsigned extra : kLockVariants) XUngrabKey(display, c.keycode, c.modifiers | extra, root);
       XSync(display, False);
     }
-    if (error == BadAccess) throw std::runtime_error("shortcut " + accelerator + " is already registered by another application");
-    if (error != 0) throw std::runtime_error("shortcut " + accelerator + " could not be registered (X error " + std::to_string(error) + ")");
+    if (error == BadAccess)
+      throw std::runtime_error("shortcut " + accelerator + " is already registered by another application");
+    if (error != 0)
+      throw std::runtime_error("shortcut " + accelerator + " could not be registered (X error " +
+                               std::to_string(error) + ")");
     grabs[c] = Grab{accelerator, std::move(on_event), false};
   }
 
   void ungrab(const Combination& c) {
-    for (unsigned extra : kLockVariants) XUngrabKey(display, c.keycode, c.modifiers | extra, DefaultRootWindow(display));
+    for (unsigned extra : kLockVariants)
+      XUngrabKey(display, c.keycode, c.modifiers | extra, DefaultRootWindow(display));
     XSync(display, False);
     grabs.erase(c);
   }
@@ -258,7 +281,8 @@ X11GlobalShortcuts::~X11GlobalShortcuts() {
   ::close(s.wake[1]);
 }
 
-void X11GlobalShortcuts::register_shortcut(const std::string& accelerator, std::function<void(ShortcutState)> on_event) {
+void X11GlobalShortcuts::register_shortcut(const std::string& accelerator,
+                                           std::function<void(ShortcutState)> on_event) {
   impl_->call([&] { impl_->grab(accelerator, std::move(on_event)); });
 }
 

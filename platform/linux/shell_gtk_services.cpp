@@ -33,8 +33,8 @@ bool LinuxDesktop::show_items(const std::string& file_uri) {
   }
   const gchar* uris[] = {file_uri.c_str(), nullptr};
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-      "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
+      g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
   g_object_unref(bus);
   if (reply == nullptr) {
     g_clear_error(&error);
@@ -50,9 +50,10 @@ void LinuxDesktop::spawn(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
   GError* error = nullptr;
   // No shell, no waiting; the double fork of g_spawn_async leaves no child to reap.
-  if (!g_spawn_async(nullptr, args.data(), nullptr,
-                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                     nullptr, nullptr, nullptr, &error))
+  if (!g_spawn_async(
+          nullptr, args.data(), nullptr,
+          static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+          nullptr, nullptr, nullptr, &error))
     throw std::runtime_error(take_error(error));
 }
 
@@ -66,8 +67,8 @@ std::optional<WorkArea> GtkWorkArea::work_area_of(const std::string& label) {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) return;
-    GdkMonitor* monitor = gdk != nullptr ? gdk_display_get_monitor_at_window(display, gdk)
-                                         : gdk_display_get_primary_monitor(display);
+    GdkMonitor* monitor =
+        gdk != nullptr ? gdk_display_get_monitor_at_window(display, gdk) : gdk_display_get_primary_monitor(display);
     if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
     if (monitor == nullptr) return;
     GdkRectangle r{};
@@ -133,7 +134,8 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool s
 std::optional<std::vector<std::string>> GtkDialogs::open(const FileDialogOptions& o) {
   std::optional<std::vector<std::string>> out;
   access_.run_on_ui([&] {
-    const GtkFileChooserAction action = o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+    const GtkFileChooserAction action =
+        o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
     GtkFileChooserNative* native = gtk_file_chooser_native_new(o.title.empty() ? "Open" : o.title.c_str(),
                                                                access_.window(o.parent), action, "_Open", "_Cancel");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
@@ -158,9 +160,9 @@ std::optional<std::vector<std::string>> GtkDialogs::open(const FileDialogOptions
 std::optional<std::string> GtkDialogs::save(const FileDialogOptions& o) {
   std::optional<std::string> out;
   access_.run_on_ui([&] {
-    GtkFileChooserNative* native = gtk_file_chooser_native_new(o.title.empty() ? "Save" : o.title.c_str(),
-                                                               access_.window(o.parent), GTK_FILE_CHOOSER_ACTION_SAVE,
-                                                               "_Save", "_Cancel");
+    GtkFileChooserNative* native =
+        gtk_file_chooser_native_new(o.title.empty() ? "Save" : o.title.c_str(), access_.window(o.parent),
+                                    GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     add_filters(chooser, o.filters);
@@ -182,10 +184,12 @@ bool GtkDialogs::message(const MessageOptions& o) {
     const GtkMessageType type = o.kind == MessageKind::Error     ? GTK_MESSAGE_ERROR
                                 : o.kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                                                                  : GTK_MESSAGE_INFO;
-    GtkWidget* dialog = gtk_message_dialog_new(access_.window(o.parent), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE,
-                                               "%s", o.message.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(access_.window(o.parent), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
+                                               o.message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), o.title.c_str());
-    auto label = [](const std::string& custom, const char* fallback) { return custom.empty() ? fallback : custom.c_str(); };
+    auto label = [](const std::string& custom, const char* fallback) {
+      return custom.empty() ? fallback : custom.c_str();
+    };
     switch (o.buttons) {
       case MessageButtons::Ok:
         gtk_dialog_add_button(GTK_DIALOG(dialog), label(o.ok_label, "_OK"), GTK_RESPONSE_OK);
@@ -250,7 +254,8 @@ void GtkClipboardService::write_image(const std::vector<std::uint8_t>& encoded) 
   access_.run_on_ui([&] {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     GError* error = nullptr;
-    if (!gdk_pixbuf_loader_write(loader, encoded.data(), encoded.size(), &error) || !gdk_pixbuf_loader_close(loader, &error)) {
+    if (!gdk_pixbuf_loader_write(loader, encoded.data(), encoded.size(), &error) ||
+        !gdk_pixbuf_loader_close(loader, &error)) {
       failure = "the image could not be read: " + take_error(error);
       g_object_unref(loader);
       return;
@@ -284,10 +289,10 @@ namespace {
 bool status_notifier_host_present() {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (bus == nullptr) return false;
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner",
-                                                g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
-                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  GVariant* reply =
+      g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
+                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   g_object_unref(bus);
   if (reply == nullptr) return false;
   gboolean owned = FALSE;
@@ -315,7 +320,8 @@ bool AppIndicatorTray::create(TraySpec spec) {
   bool created = false;
   State* s = state.get();
   access_.run_on_ui([&] {
-    s->indicator = app_indicator_new(s->spec.app_id.c_str(), "vantorel-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    s->indicator =
+        app_indicator_new(s->spec.app_id.c_str(), "vantorel-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_icon_theme_path(s->indicator, s->icon_dir.c_str());
     app_indicator_set_icon_full(s->indicator, "vantorel-tray", s->spec.tooltip.c_str());
     app_indicator_set_title(s->indicator, s->spec.tooltip.c_str());

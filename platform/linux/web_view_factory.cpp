@@ -11,7 +11,8 @@ namespace vantorel::platform {
 extern const char kBridgeScript[];
 extern const char kBodyGuardScript[];
 
-gboolean GtkShell::Impl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean GtkShell::Impl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                          gpointer data) {
   auto* self = static_cast<Impl*>(data);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
@@ -20,8 +21,7 @@ gboolean GtkShell::Impl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
   WebKitURIRequest* req = webkit_navigation_action_get_request(action);
   const std::string uri = webkit_uri_request_get_uri(req);
   const bool ours = uri.rfind(std::string(kOrigin) + "/", 0) == 0 || uri == kOrigin ||
-                    (!self->options.dev_url.empty() && origin_of(uri) == self->dev_origin()) ||
-                    uri == "about:blank";
+                    (!self->options.dev_url.empty() && origin_of(uri) == self->dev_origin()) || uri == "about:blank";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !ours) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -61,9 +61,9 @@ WebKitWebView* GtkShell::Impl::make_view(const std::string& label, bool automati
   webkit_user_script_unref(us);
   webkit_user_content_manager_register_script_message_handler(ucm, "vantorelConsole");
   auto* tag = new std::pair<Impl*, std::string>(this, label);
-  g_signal_connect_data(ucm, "script-message-received::vantorelConsole", G_CALLBACK(on_console_message), tag,
-                        [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      ucm, "script-message-received::vantorelConsole", G_CALLBACK(on_console_message), tag,
+      [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); }, GConnectFlags(0));
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);

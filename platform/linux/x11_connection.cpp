@@ -81,14 +81,17 @@ void blit_to_rgba(XImage* img, RgbaImage& out, std::uint32_t dx, std::uint32_t d
 
 void blit_rows(XImage* img, RgbaImage& out, std::uint32_t dx, std::uint32_t dy, std::uint32_t first,
                std::uint32_t last) {
-  const std::uint32_t w = std::min<std::uint32_t>(static_cast<std::uint32_t>(img->width), out.width - std::min(dx, out.width));
-  const std::uint32_t h = std::min({static_cast<std::uint32_t>(img->height), out.height - std::min(dy, out.height), last});
+  const std::uint32_t w =
+      std::min<std::uint32_t>(static_cast<std::uint32_t>(img->width), out.width - std::min(dx, out.width));
+  const std::uint32_t h =
+      std::min({static_cast<std::uint32_t>(img->height), out.height - std::min(dy, out.height), last});
   const bool common = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xff0000 &&
                       img->green_mask == 0x00ff00 && img->blue_mask == 0x0000ff;
   for (std::uint32_t y = first; y < h; ++y) {
     std::uint8_t* dst = out.row(dy + y) + static_cast<std::size_t>(dx) * 4;
     if (common) {
-      const auto* src = reinterpret_cast<const std::uint8_t*>(img->data) + static_cast<std::size_t>(y) * img->bytes_per_line;
+      const auto* src =
+          reinterpret_cast<const std::uint8_t*>(img->data) + static_cast<std::size_t>(y) * img->bytes_per_line;
       for (std::uint32_t x = 0; x < w; ++x, src += 4, dst += 4) {
         dst[0] = src[2];
         dst[1] = src[1];
@@ -110,12 +113,13 @@ void blit_rows(XImage* img, RgbaImage& out, std::uint32_t dx, std::uint32_t dy, 
 RgbaImage grab_root(Connection& c, const ScreenRect& rect, const char* failure) {
   RgbaImage out = black_image(rect.width, rect.height);
   Screen* screen = DefaultScreenOfDisplay(c.display());
-  const ScreenRect part = intersect(
-      rect, {0, 0, static_cast<std::uint32_t>(WidthOfScreen(screen)), static_cast<std::uint32_t>(HeightOfScreen(screen))});
+  const ScreenRect part = intersect(rect, {0, 0, static_cast<std::uint32_t>(WidthOfScreen(screen)),
+                                           static_cast<std::uint32_t>(HeightOfScreen(screen))});
   if (part.width == 0 || part.height == 0) return out;
   XImagePtr img(XGetImage(c.display(), c.root(), part.x, part.y, part.width, part.height, AllPlanes, ZPixmap));
   if (!img || c.sync_errors() != 0) throw ScreenError(failure);
-  blit_to_rgba(img.get(), out, static_cast<std::uint32_t>(part.x - rect.x), static_cast<std::uint32_t>(part.y - rect.y));
+  blit_to_rgba(img.get(), out, static_cast<std::uint32_t>(part.x - rect.x),
+               static_cast<std::uint32_t>(part.y - rect.y));
   return out;
 }
 

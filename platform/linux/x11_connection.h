@@ -17,7 +17,8 @@ namespace vantorel::platform::x11 {
 class Connection {
  public:
   // Throws ScreenError with `failure` when the display cannot be opened.
-  explicit Connection(const std::optional<std::string>& display_name, const char* failure = "Cannot open the X display");
+  explicit Connection(const std::optional<std::string>& display_name,
+                      const char* failure = "Cannot open the X display");
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

@@ -97,8 +97,10 @@ std::optional<DesktopWindow> describe_on(Connection& c, Window w) {
            contains(types, c.atom("_NET_WM_WINDOW_TYPE_TOOLBAR")) ||
            contains(net_state, c.atom("_NET_WM_STATE_SKIP_TASKBAR"));
 
-  if (auto name = utf8_property(c, w, c.atom("_NET_WM_NAME"))) d.title = *name;
-  else d.title = wm_name(c, w);
+  if (auto name = utf8_property(c, w, c.atom("_NET_WM_NAME")))
+    d.title = *name;
+  else
+    d.title = wm_name(c, w);
 
   Window child = None;
   int x = 0, y = 0;
@@ -171,8 +173,8 @@ class CompositeCapture : public WindowCapture {
     const Pixmap pixmap = XCompositeNameWindowPixmap(c_.display(), w_);
     if (c_.sync_errors() != 0) return std::nullopt;
     const unsigned w = std::min<unsigned>(gw, client.width), h = std::min<unsigned>(gh, client.height);
-    x11::XImagePtr img(XGetImage(c_.display(), pixmap, static_cast<int>(border), static_cast<int>(border), w, h,
-                                 AllPlanes, ZPixmap));
+    x11::XImagePtr img(
+        XGetImage(c_.display(), pixmap, static_cast<int>(border), static_cast<int>(border), w, h, AllPlanes, ZPixmap));
     const int error = c_.sync_errors();
     XFreePixmap(c_.display(), pixmap);
     if (!img || error != 0) return std::nullopt;

@@ -83,7 +83,8 @@ class X11FrameGrabber : public FrameGrabber {
 
   ScreenRect bounds() override {
     const int s = DefaultScreen(dpy_);
-    return {0, 0, static_cast<std::uint32_t>(DisplayWidth(dpy_, s)), static_cast<std::uint32_t>(DisplayHeight(dpy_, s))};
+    return {0, 0, static_cast<std::uint32_t>(DisplayWidth(dpy_, s)),
+            static_cast<std::uint32_t>(DisplayHeight(dpy_, s))};
   }
 
   void grab(const ScreenRect& rect, std::uint8_t* dst, std::ptrdiff_t stride) override {
@@ -96,7 +97,8 @@ class X11FrameGrabber : public FrameGrabber {
     const std::size_t row = static_cast<std::size_t>(rect.width) * 4;
     if (image_->bits_per_pixel != 32) throw ScreenError("Screen recording needs a 24- or 32-bit screen");
     for (std::uint32_t y = 0; y < rect.height; ++y)
-      std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * stride, image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line, row);
+      std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * stride,
+                  image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line, row);
     if (cursor_) {
       if (XFixesCursorImage* c = XFixesGetCursorImage(dpy_)) {
         draw_cursor(*c, rect.x, rect.y, rect.width, rect.height, dst, stride);

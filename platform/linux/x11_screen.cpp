@@ -74,7 +74,8 @@ RgbaImage to_rgba(XImage* img, std::uint32_t width, std::uint32_t height) {
   std::vector<std::jthread> workers;
   const std::uint32_t step = static_cast<std::uint32_t>((height + threads - 1) / threads);
   for (std::uint32_t first = step; first < height; first += step) {
-    workers.emplace_back([img, &out, first, last = std::min(height, first + step)] { convert_rows(img, out, first, last); });
+    workers.emplace_back(
+        [img, &out, first, last = std::min(height, first + step)] { convert_rows(img, out, first, last); });
   }
   convert_rows(img, out, 0, std::min(height, step));
   workers.clear();  // joined before `out` leaves this function

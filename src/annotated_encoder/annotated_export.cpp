@@ -94,7 +94,8 @@ std::optional<std::string> encode(ThreadArgs& a) {
       encoder->send_audio(pcm);
       ++audio_buffers;
     } catch (const std::exception& e) {
-      write_log("WARN", "[annotated] send_audio_buffer failed @ " + std::to_string(last_audio_hns) + "hns: " + e.what());
+      write_log("WARN",
+                "[annotated] send_audio_buffer failed @ " + std::to_string(last_audio_hns) + "hns: " + e.what());
     }
   }
   write_log("INFO", "[annotated] finalizing Windows encoder (" + std::to_string(frames) + " frames, " +

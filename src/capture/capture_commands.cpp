@@ -108,7 +108,8 @@ void register_capture_commands(CommandRegistry& registry) {
                   return with_core([](capture::CaptureCore& core) { return to_json(core.capture_fullscreen()); });
                 }});
   registry.add({"capture_all_monitors", CommandMode::Async, [](CommandContext&) {
-                  return with_core([](capture::CaptureCore& core) { return to_json(capture::capture_all_monitors(core)); });
+                  return with_core(
+                      [](capture::CaptureCore& core) { return to_json(capture::capture_all_monitors(core)); });
                 }});
 }
 

@@ -26,7 +26,6 @@ void log_debug(const std::string& message) {
   if (verbose_logging()) write_log("DEBUG", message);
 }
 
-
 bool fast_path_probe() {
   try {
     return screen_source()->fast_path_available();
@@ -247,8 +246,8 @@ void snapshot_thread(std::stop_token stop, platform::ScreenSource& screen, Snaps
     log_debug(cat("Frame arrived: ", m.width, "x", m.height));
     // Only the part of the region on the monitor is grabbed: the monitor is the frame.
     const platform::ScreenRect crop = clip_to_monitor(m, request.x, request.y, request.width, request.height);
-    write_log("INFO", cat("Cropping to safe region: ", crop.width, "x", crop.height, " at ", crop.x - m.x, ",",
-                          crop.y - m.y));
+    write_log("INFO",
+              cat("Cropping to safe region: ", crop.width, "x", crop.height, " at ", crop.x - m.x, ",", crop.y - m.y));
     CapturedFrame frame;
     if (crop.width > 0 && crop.height > 0) {
       const platform::ScreenRect on_screen = platform::intersect(crop, screen.bounds());
@@ -313,8 +312,7 @@ CapturedFrame CaptureCore::spawn_snapshot_capture(const SnapshotRequest& request
   return std::move(std::get<CapturedFrame>(*message));
 }
 
-RgbaImage CaptureCore::plain_capture_region(std::int32_t x, std::int32_t y, std::uint32_t width,
-                                            std::uint32_t height) {
+RgbaImage CaptureCore::plain_capture_region(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height) {
   if (width == 0 || height == 0) throw CaptureError("GDI capture region has zero width or height");
   const platform::ScreenRect rect = platform::intersect({x, y, width, height}, screen_.bounds());
   if (rect.width == 0 || rect.height == 0) throw CaptureError("GDI capture region lies outside the screen");

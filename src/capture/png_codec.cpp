@@ -36,7 +36,9 @@ inline std::uint8_t paeth(int a, int b, int c) {
 void apply_filter(Filter f, const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
                   std::uint8_t* out) {
   switch (f) {
-    case kNone: std::memcpy(out, row, n); break;
+    case kNone:
+      std::memcpy(out, row, n);
+      break;
     case kSub:
       for (std::size_t i = 0; i < bpp; ++i) out[i] = row[i];
       for (std::size_t i = bpp; i < n; ++i) out[i] = static_cast<std::uint8_t>(row[i] - row[i - bpp]);
@@ -150,7 +152,8 @@ Scratch& scratch() {
 }
 
 // Row y in the PNG's own pixel layout: RGBA as it is, or RGB without the (opaque) alpha.
-const std::uint8_t* packed_row(const RgbaImage& image, std::uint32_t y, std::size_t bpp, std::vector<std::uint8_t>& buf) {
+const std::uint8_t* packed_row(const RgbaImage& image, std::uint32_t y, std::size_t bpp,
+                               std::vector<std::uint8_t>& buf) {
   if (bpp == 4) return image.row(y);
   const std::uint8_t* src = image.row(y);
   std::uint8_t* dst = buf.data();
@@ -228,8 +231,8 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 void put_chunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data, std::size_t len,
-               const std::uint8_t* suffix = nullptr, std::size_t suffix_len = 0,
-               const std::uint8_t* prefix = nullptr, std::size_t prefix_len = 0) {
+               const std::uint8_t* suffix = nullptr, std::size_t suffix_len = 0, const std::uint8_t* prefix = nullptr,
+               std::size_t prefix_len = 0) {
   const std::size_t total = prefix_len + len + suffix_len;
   put_u32(out, static_cast<std::uint32_t>(total));
   const std::size_t start = out.size();
@@ -290,8 +293,8 @@ std::vector<std::uint8_t> encode_png(const RgbaImage& image, bool fast, std::sto
                              static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
   for (std::size_t b = 0; b < bands.size(); ++b) {
     const bool first = b == 0, last = b + 1 == bands.size();
-    put_chunk(out, "IDAT", bands[b].deflated.data(), bands[b].deflated.size(), last ? trailer : nullptr,
-              last ? 4 : 0, first ? header : nullptr, first ? 2 : 0);
+    put_chunk(out, "IDAT", bands[b].deflated.data(), bands[b].deflated.size(), last ? trailer : nullptr, last ? 4 : 0,
+              first ? header : nullptr, first ? 2 : 0);
   }
   put_chunk(out, "IEND", nullptr, 0);
   for (auto& b : bands) band_buffers().give(std::move(b.deflated));

@@ -117,11 +117,15 @@ std::optional<std::string> Eyedropper::pick() {
     try {
       auto pointer = s_.open_pointer();
       SamplerIo io{*pointer,
-                   [&] { if (magnifier) quietly([&] { w.show(kMagnifierLabel); }); },
+                   [&] {
+                     if (magnifier) quietly([&] { w.show(kMagnifierLabel); });
+                   },
                    [&](Placement p) {
                      if (magnifier) quietly([&] { w.set_position(kMagnifierLabel, {p.x / scale, p.y / scale}); });
                    },
-                   [&](const std::string& script) { if (magnifier) quietly([&] { w.eval(kMagnifierLabel, script); }); },
+                   [&](const std::string& script) {
+                     if (magnifier) quietly([&] { w.eval(kMagnifierLabel, script); });
+                   },
                    s_.sampler_sleep,
                    static_cast<std::uint32_t>(round_half_away(kMagnifierWidth * scale)),
                    static_cast<std::uint32_t>(round_half_away(kMagnifierHeight * scale)),

@@ -13,8 +13,8 @@ namespace vantorel::eyedropper {
 
 struct SamplerIo {
   platform::ScreenPointer& pointer;
-  std::function<void()> show_magnifier;              // once, when sampling starts
-  std::function<void(Placement)> move_magnifier;     // physical pixels
+  std::function<void()> show_magnifier;                      // once, when sampling starts
+  std::function<void(Placement)> move_magnifier;             // physical pixels
   std::function<void(const std::string&)> update_magnifier;  // the page script with a new sample
   std::function<void(std::chrono::milliseconds)> sleep;
   // The magnifier's physical size (its logical size times the window's scale).

@@ -33,11 +33,16 @@ std::string desktop_entry_text(const std::filesystem::path& executable) {
       "Type=Application\n"
       "Version=1.4\n"
       "Name=Vantorel\n"
-      "Exec=" + exec_line({exe}) + "\n"
+      "Exec=" +
+      exec_line({exe}) +
+      "\n"
       "Terminal=false\n"
       "Categories=Graphics;\n"
-      "StartupWMClass=" + std::string(kAppId) + "\n"
-      "Actions=" + actions + "\n";
+      "StartupWMClass=" +
+      std::string(kAppId) +
+      "\n"
+      "Actions=" +
+      actions + "\n";
   for (const auto& t : jump_tasks()) {
     out += "\n[Desktop Action " + std::string(t.action_key) + "]\n";
     out += "Name=" + std::string(t.title) + "\n";

@@ -54,7 +54,8 @@ bool dispatch_command(const CommandRegistry& registry, AppServices& app, Command
   auto shared = std::make_shared<CommandRequest>(std::move(request));
   if (spec->hand_off) {
     app.workers.post([spec, &app, shared, respond = std::move(respond)] {
-      CommandContext ctx{app, *shared, CommandArgs(shared->name, shared->is_raw ? nullptr : &shared->json, shared->is_raw)};
+      CommandContext ctx{app, *shared,
+                         CommandArgs(shared->name, shared->is_raw ? nullptr : &shared->json, shared->is_raw)};
       try {
         spec->hand_off(ctx, respond);
       } catch (const CommandError& e) {

@@ -6,15 +6,24 @@ namespace vantorel {
 
 std::string json_kind_text(const nlohmann::json& v) {
   switch (v.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case nlohmann::json::value_t::string: return "string " + v.dump();
-    case nlohmann::json::value_t::number_integer: return "integer `" + v.dump() + "`";
-    case nlohmann::json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
-    case nlohmann::json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case nlohmann::json::value_t::array: return "sequence";
-    case nlohmann::json::value_t::object: return "map";
-    default: return "value";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case nlohmann::json::value_t::string:
+      return "string " + v.dump();
+    case nlohmann::json::value_t::number_integer:
+      return "integer `" + v.dump() + "`";
+    case nlohmann::json::value_t::number_unsigned:
+      return "integer `" + v.dump() + "`";
+    case nlohmann::json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case nlohmann::json::value_t::array:
+      return "sequence";
+    case nlohmann::json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -54,19 +63,34 @@ T read_whole(const nlohmann::json& v, const char* wanted) {
 
 }  // namespace
 
-template <> bool read_arg<bool>(const nlohmann::json& v) {
+template <>
+bool read_arg<bool>(const nlohmann::json& v) {
   if (!v.is_boolean()) mismatch(v, "a boolean");
   return v.get<bool>();
 }
-template <> std::string read_arg<std::string>(const nlohmann::json& v) {
+template <>
+std::string read_arg<std::string>(const nlohmann::json& v) {
   if (!v.is_string()) mismatch(v, "a string");
   return v.get<std::string>();
 }
-template <> std::uint32_t read_arg<std::uint32_t>(const nlohmann::json& v) { return read_whole<std::uint32_t>(v, "u32"); }
-template <> std::int32_t read_arg<std::int32_t>(const nlohmann::json& v) { return read_whole<std::int32_t>(v, "i32"); }
-template <> std::int64_t read_arg<std::int64_t>(const nlohmann::json& v) { return read_whole<std::int64_t>(v, "i64"); }
-template <> std::uint64_t read_arg<std::uint64_t>(const nlohmann::json& v) { return read_whole<std::uint64_t>(v, "u64"); }
-template <> double read_arg<double>(const nlohmann::json& v) {
+template <>
+std::uint32_t read_arg<std::uint32_t>(const nlohmann::json& v) {
+  return read_whole<std::uint32_t>(v, "u32");
+}
+template <>
+std::int32_t read_arg<std::int32_t>(const nlohmann::json& v) {
+  return read_whole<std::int32_t>(v, "i32");
+}
+template <>
+std::int64_t read_arg<std::int64_t>(const nlohmann::json& v) {
+  return read_whole<std::int64_t>(v, "i64");
+}
+template <>
+std::uint64_t read_arg<std::uint64_t>(const nlohmann::json& v) {
+  return read_whole<std::uint64_t>(v, "u64");
+}
+template <>
+double read_arg<double>(const nlohmann::json& v) {
   if (!v.is_number()) mismatch(v, "f64");
   return v.get<double>();
 }

@@ -30,13 +30,20 @@ class ArgMismatch : public std::runtime_error {
 template <typename T>
 T read_arg(const nlohmann::json& v);
 
-template <> bool read_arg<bool>(const nlohmann::json& v);
-template <> std::string read_arg<std::string>(const nlohmann::json& v);
-template <> std::uint32_t read_arg<std::uint32_t>(const nlohmann::json& v);
-template <> std::int32_t read_arg<std::int32_t>(const nlohmann::json& v);
-template <> std::int64_t read_arg<std::int64_t>(const nlohmann::json& v);
-template <> std::uint64_t read_arg<std::uint64_t>(const nlohmann::json& v);
-template <> double read_arg<double>(const nlohmann::json& v);
+template <>
+bool read_arg<bool>(const nlohmann::json& v);
+template <>
+std::string read_arg<std::string>(const nlohmann::json& v);
+template <>
+std::uint32_t read_arg<std::uint32_t>(const nlohmann::json& v);
+template <>
+std::int32_t read_arg<std::int32_t>(const nlohmann::json& v);
+template <>
+std::int64_t read_arg<std::int64_t>(const nlohmann::json& v);
+template <>
+std::uint64_t read_arg<std::uint64_t>(const nlohmann::json& v);
+template <>
+double read_arg<double>(const nlohmann::json& v);
 
 // Field of a record argument: a missing or mistyped field is reported like the reader does.
 template <typename T>

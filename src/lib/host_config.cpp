@@ -37,7 +37,8 @@ platform::HostConfig host_config_from(const context::AppContext& context) {
     if (w.label == kMain && w.create) config.main_window = window_options_from(w);
   }
   config.icon_rgba = context.icon_rgba;
-  config.serve_asset = [table = &context.assets](const std::string& path) -> std::optional<platform::HostConfig::Asset> {
+  config.serve_asset = [table =
+                            &context.assets](const std::string& path) -> std::optional<platform::HostConfig::Asset> {
     auto served = context::serve(*table, path);
     if (!served) return std::nullopt;
     return platform::HostConfig::Asset{served->bytes, served->content_type};

@@ -34,8 +34,7 @@ void store_launch_action(PendingTaskbarAction& pending, const std::vector<std::s
 void dispatch_action(platform::WindowHost& windows, std::string_view id);
 
 // A second launch handed its arguments over: bring main to the front, then run its action.
-void on_second_instance(platform::WindowHost& windows, const std::vector<std::string>& args,
-                        const std::string& cwd);
+void on_second_instance(platform::WindowHost& windows, const std::vector<std::string>& args, const std::string& cwd);
 
 // Show, unminimize and focus main, each failure ignored.
 void bring_main_to_front(platform::WindowHost& windows);

@@ -27,8 +27,7 @@ std::filesystem::path resolve_log_folder(const char* xdg_data_home, const char* 
 void open_log(const std::filesystem::path& folder);
 
 // "[2026-12-15 19:19:08.123] [INFO] message\n" in local time.
-std::string format_log_line(std::chrono::system_clock::time_point at, std::string_view level,
-                            std::string_view message);
+std::string format_log_line(std::chrono::system_clock::time_point at, std::string_view level, std::string_view message);
 
 namespace log_testing {
 // Tests inject a clock and capture standard output, and start over between cases.

@@ -18,7 +18,8 @@ CommandMode mode_of(std::string_view name) {
 }
 
 void pending(CommandRegistry& r, const char* name, Decode decode = nullptr) {
-  r.add({name, mode_of(name), [name = std::string(name), decode = std::move(decode)](CommandContext& ctx) -> nlohmann::json {
+  r.add({name, mode_of(name),
+         [name = std::string(name), decode = std::move(decode)](CommandContext& ctx) -> nlohmann::json {
            if (decode) decode(ctx.args);
            throw CommandError(name + " is not available yet");
          }});

@@ -94,7 +94,8 @@ ScopeFolders scope_folders(const fs::path& temp, const fs::path& home, std::stri
       else
         continue;
       // A folder switched off in user-dirs points at the home folder; that must not open all of it.
-      if (p.lexically_normal() == home.lexically_normal() || (p / "").lexically_normal() == (home / "").lexically_normal())
+      if (p.lexically_normal() == home.lexically_normal() ||
+          (p / "").lexically_normal() == (home / "").lexically_normal())
         return {};
       return p;
     }
@@ -149,7 +150,8 @@ bool PluginPermissions::admits_url(std::string_view url) const {
   const auto colon = url.find(':');
   if (colon == std::string_view::npos) return false;
   std::string lowered(url);
-  for (std::size_t i = 0; i < colon; ++i) lowered[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowered[i])));
+  for (std::size_t i = 0; i < colon; ++i)
+    lowered[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowered[i])));
   for (std::string_view pattern : context::kOpenerUrlAllow) {
     const std::string_view prefix = pattern.substr(0, pattern.size() - 1);  // every pattern ends in "*"
     if (lowered.rfind(prefix, 0) == 0) return true;
@@ -188,7 +190,8 @@ std::optional<std::string> PluginPermissions::check(const CommandRequest& r) con
   return std::nullopt;
 }
 
-std::optional<std::string> check_plugin_permission(const PluginPermissions& permissions, const CommandRequest& request) {
+std::optional<std::string> check_plugin_permission(const PluginPermissions& permissions,
+                                                   const CommandRequest& request) {
   return permissions.check(request);
 }
 

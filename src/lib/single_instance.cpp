@@ -51,7 +51,8 @@ bool write_all(int fd, const std::uint8_t* p, std::size_t n) {
 // Reads exactly n bytes, giving up after the deadline.
 bool read_all(int fd, std::uint8_t* p, std::size_t n, std::chrono::steady_clock::time_point deadline) {
   while (n > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd pfd{fd, POLLIN, 0};
     const int pr = ::poll(&pfd, 1, static_cast<int>(left.count()));
@@ -110,7 +111,8 @@ std::optional<Handover> decode_handover(const std::vector<std::uint8_t>& bytes) 
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t len = 0;
     if (!get_u32(bytes, at, len) || len > bytes.size() - at) return std::nullopt;
-    std::string s(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + len));
+    std::string s(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(at + len));
     at += len;
     if (i == 0)
       h.cwd = std::move(s);
@@ -267,8 +269,9 @@ void SingleInstance::serve(std::function<void(Handover)> on_handover,
     if (!ensure_private_dir(s.dir)) return;
     if (s.lock_fd < 0) s.lock_fd = ::open((s.dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (s.lock_fd < 0 || ::flock(s.lock_fd, LOCK_EX | LOCK_NB) != 0) {
-      write_log("WARN", "[single-instance] another instance holds the lock but did not answer; running on without "
-                        "taking its place");
+      write_log("WARN",
+                "[single-instance] another instance holds the lock but did not answer; running on without "
+                "taking its place");
       return;
     }
     s.holds_lock = true;

@@ -15,10 +15,9 @@ bool FrameGate::accept(std::int64_t t) {
 }
 
 std::int64_t recording_time_hns(std::int64_t ms_since_start, std::uint64_t paused_total_ms) {
-  const std::int64_t paused =
-      paused_total_ms > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-          ? std::numeric_limits<std::int64_t>::max()
-          : static_cast<std::int64_t>(paused_total_ms);
+  const std::int64_t paused = paused_total_ms > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                                  ? std::numeric_limits<std::int64_t>::max()
+                                  : static_cast<std::int64_t>(paused_total_ms);
   const std::int64_t ms = ms_since_start > paused ? ms_since_start - paused : 0;
   constexpr std::int64_t kHnsPerMs = 10'000;
   if (ms > std::numeric_limits<std::int64_t>::max() / kHnsPerMs) return std::numeric_limits<std::int64_t>::max();

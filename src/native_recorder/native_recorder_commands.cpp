@@ -15,9 +15,9 @@ void register_native_recorder_commands(CommandRegistry& registry, native_recorde
   auto recorder = std::make_shared<VideoRecorder>(std::move(platform));
   registry.add({"start_video_recording", CommandMode::Async, [recorder](CommandContext& ctx) {
                   const auto region = ctx.args.required_with("region", [](const nlohmann::json& v) {
-                    return native_recorder::VideoRegion{read_field<std::int32_t>(v, "x"), read_field<std::int32_t>(v, "y"),
-                                                        read_field<std::uint32_t>(v, "width"),
-                                                        read_field<std::uint32_t>(v, "height")};
+                    return native_recorder::VideoRegion{
+                        read_field<std::int32_t>(v, "x"), read_field<std::int32_t>(v, "y"),
+                        read_field<std::uint32_t>(v, "width"), read_field<std::uint32_t>(v, "height")};
                   });
                   const auto fps = ctx.args.required<std::uint32_t>("fps");
                   const auto quality = ctx.args.required<std::uint32_t>("quality");

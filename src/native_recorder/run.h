@@ -26,7 +26,7 @@ struct Run {
   std::condition_variable changed;
   // The stop message; the capture waits on it between frames, so a still screen stops at once.
   bool stop_requested = false;
-  bool cancelled = false;  // the thread removes its file when it is done
+  bool cancelled = false;    // the thread removes its file when it is done
   bool ticker_stop = false;  // the progress ticker ends before the outcome is published
   // The outcome, valid once `done`.
   bool done = false;

@@ -166,9 +166,9 @@ RecordingResult VideoRecorder::stop() {
   std::error_code ec;
   const auto size = std::filesystem::file_size(result.file_path, ec);
   result.file_size = ec ? 0 : size;
-  write_log("INFO", "Video recording stopped. Path: " + result.file_path + ", Size: " +
-                        std::to_string(result.file_size) + " bytes, Duration: " + std::to_string(result.duration_ms) +
-                        "ms");
+  write_log("INFO", "Video recording stopped. Path: " + result.file_path +
+                        ", Size: " + std::to_string(result.file_size) +
+                        " bytes, Duration: " + std::to_string(result.duration_ms) + "ms");
   // Only a completed file is a recording: a file still being written is not playable yet.
   if (!finished) {
     write_log("ERROR", "Video recording did not finish within " +

@@ -118,7 +118,8 @@ void capture_loop(Run& run, SessionAccess& session, platform::FrameGrabber& grab
     // Late frames are caught up; only after a long stall does the rhythm start over.
     if (now - next > 4 * period) next = now + period;
     if (session.paused()) continue;
-    const auto arrival = std::chrono::duration_cast<std::chrono::nanoseconds>(slot_time.time_since_epoch()).count() / 100;
+    const auto arrival =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(slot_time.time_since_epoch()).count() / 100;
     if (!gate.accept(arrival)) continue;
 
     RecorderFrame frame{frames.take_buffer(), 0};
@@ -168,10 +169,10 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
     const std::int64_t left = std::int64_t{primary.x} + run->region.x;
     const std::int64_t top = std::int64_t{primary.y} + run->region.y;
     const platform::ScreenRect wanted{static_cast<std::int32_t>(std::min<std::int64_t>(left, INT32_MAX)),
-                                      static_cast<std::int32_t>(std::min<std::int64_t>(top, INT32_MAX)), width,
-                                      height};
+                                      static_cast<std::int32_t>(std::min<std::int64_t>(top, INT32_MAX)), width, height};
     const platform::ScreenRect clip = platform::intersect(wanted, grabber->bounds());
-    if (clip.width == 0 || clip.height == 0) throw platform::ScreenError("The recording region lies outside the screen");
+    if (clip.width == 0 || clip.height == 0)
+      throw platform::ScreenError("The recording region lies outside the screen");
     // The clip's top row, counted from the picture's top, sits that many rows above the last.
     const std::size_t top_row_offset = (height - 1 - static_cast<std::size_t>(clip.y - wanted.y)) * stride +
                                        static_cast<std::size_t>(clip.x - wanted.x) * 4;

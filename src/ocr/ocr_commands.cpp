@@ -8,7 +8,8 @@ namespace vantorel::ocr {
 
 std::string read_run_ocr_request(const nlohmann::json& value) {
   if (value.is_object()) return read_field<std::string>(value, "dataUrl");
-  if (!value.is_array()) throw ArgMismatch("invalid type: " + json_kind_text(value) + ", expected struct RunOcrRequest");
+  if (!value.is_array())
+    throw ArgMismatch("invalid type: " + json_kind_text(value) + ", expected struct RunOcrRequest");
   if (value.empty()) throw ArgMismatch("invalid length 0, expected struct RunOcrRequest with 1 element");
   std::string data_url = read_arg<std::string>(value[0]);
   if (value.size() > 1) {

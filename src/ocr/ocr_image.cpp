@@ -72,7 +72,8 @@ std::optional<ImageDimensions> bmp_size(const std::vector<std::uint8_t>& b, std:
 }
 
 std::optional<ImageDimensions> webp_size(const std::vector<std::uint8_t>& b, std::string& error) {
-  if (starts_with(b, 12, "VP8 ") && b.size() >= 30) return ImageDimensions{le16(&b[26]) & 0x3FFF, le16(&b[28]) & 0x3FFF};
+  if (starts_with(b, 12, "VP8 ") && b.size() >= 30)
+    return ImageDimensions{le16(&b[26]) & 0x3FFF, le16(&b[28]) & 0x3FFF};
   if (starts_with(b, 12, "VP8L") && b.size() >= 25) {
     const std::uint32_t bits = le32(&b[21]);
     return ImageDimensions{(bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1};
@@ -108,7 +109,8 @@ std::optional<std::vector<std::uint8_t>> decode_base64_strict(std::string_view t
 DataUrlBytes decode_data_url(std::string_view data_url) {
   const std::size_t comma = data_url.find(',');
   if (comma == std::string_view::npos) return {{}, "Invalid data URL"};
-  if (data_url.substr(0, comma).find(";base64") == std::string_view::npos) return {{}, "Unsupported OCR data URL encoding"};
+  if (data_url.substr(0, comma).find(";base64") == std::string_view::npos)
+    return {{}, "Unsupported OCR data URL encoding"};
   std::string error;
   auto bytes = decode_base64_strict(data_url.substr(comma + 1), error);
   if (!bytes) return {{}, "Failed to decode OCR image bytes: " + error};
@@ -123,13 +125,22 @@ std::optional<ImageFormat> detect_image_format(const std::vector<std::uint8_t>& 
   return std::nullopt;
 }
 
-std::optional<ImageDimensions> read_image_size(const std::vector<std::uint8_t>& bytes, ImageFormat format, std::string& error) {
+std::optional<ImageDimensions> read_image_size(const std::vector<std::uint8_t>& bytes, ImageFormat format,
+                                               std::string& error) {
   std::optional<ImageDimensions> size;
   switch (format) {
-    case ImageFormat::Png: size = png_size(bytes, error); break;
-    case ImageFormat::Jpeg: size = jpeg_size(bytes, error); break;
-    case ImageFormat::Bmp: size = bmp_size(bytes, error); break;
-    case ImageFormat::WebP: size = webp_size(bytes, error); break;
+    case ImageFormat::Png:
+      size = png_size(bytes, error);
+      break;
+    case ImageFormat::Jpeg:
+      size = jpeg_size(bytes, error);
+      break;
+    case ImageFormat::Bmp:
+      size = bmp_size(bytes, error);
+      break;
+    case ImageFormat::WebP:
+      size = webp_size(bytes, error);
+      break;
   }
   if (!size) return std::nullopt;
   const std::uint64_t pixels = std::uint64_t{size->width} * size->height;

@@ -36,6 +36,7 @@ inline constexpr std::uint64_t kMaxImagePixels = kMaxDecodeBytes / 4;
 
 // Width and height from the header, without decoding pixels. nullopt with `error` set when
 // the header is unreadable or the image is over kMaxImagePixels.
-std::optional<ImageDimensions> read_image_size(const std::vector<std::uint8_t>& bytes, ImageFormat format, std::string& error);
+std::optional<ImageDimensions> read_image_size(const std::vector<std::uint8_t>& bytes, ImageFormat format,
+                                               std::string& error);
 
 }  // namespace vantorel::ocr

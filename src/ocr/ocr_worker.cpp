@@ -155,7 +155,8 @@ OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_
       } else if (results.value().empty()) {
         outcome.error = "OCR returned no result";
       } else {
-        outcome.response = OcrResponse{size->width, size->height, to_ocr_regions(std::move(results.value()[0].regions), 0)};
+        outcome.response =
+            OcrResponse{size->width, size->height, to_ocr_regions(std::move(results.value()[0].regions), 0)};
       }
     } catch (const std::exception& e) {
       // Only this call fails: the lock is released by its guard and the engine stays in use.

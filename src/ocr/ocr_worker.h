@@ -52,6 +52,7 @@ struct OcrOutcome {
   std::string error;  // set when response is empty
 };
 
-OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_url, OcrRuntime& runtime = ocr_runtime());
+OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_url,
+                      OcrRuntime& runtime = ocr_runtime());
 
 }  // namespace vantorel::ocr

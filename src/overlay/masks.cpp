@@ -56,9 +56,9 @@ void apply_lasso_mask(RgbaImage& image, const std::vector<Point>& path) {
     const std::int64_t lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
     const std::int64_t first = std::max<std::int64_t>(lo, 0), last = std::min<std::int64_t>(hi - 1, rows - 1);
     if (first > last) continue;
-    starting[static_cast<std::size_t>(first)].push_back(
-        {static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(p.x) - q.x,
-         static_cast<double>(p.y) - q.y, last});
+    starting[static_cast<std::size_t>(first)].push_back({static_cast<double>(q.x), static_cast<double>(q.y),
+                                                         static_cast<double>(p.x) - q.x, static_cast<double>(p.y) - q.y,
+                                                         last});
   }
   std::vector<Edge> active;
   std::vector<double> crossings;

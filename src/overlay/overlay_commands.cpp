@@ -24,23 +24,22 @@ SystemClock& system_clock() {
 // Runs one selection operation with the shell of the request and the process's screen.
 template <typename F>
 nlohmann::ordered_json with_env(CommandContext& ctx, F&& body) {
-  auto source_or_null = [] () -> std::shared_ptr<platform::ScreenSource> {
+  auto source_or_null = []() -> std::shared_ptr<platform::ScreenSource> {
     try {
       return capture::screen_source();
     } catch (const capture::CaptureError&) {
       return nullptr;
     }
   }();
-  OverlayEnv env{
-      ctx.app.windows, system_clock(),
-      [source_or_null] {
-        if (!source_or_null) throw capture::CaptureError("Screen capture is not available");
-        return capture::CaptureCore(*source_or_null).list_monitors();
-      },
-      [source_or_null] {
-        if (!source_or_null) throw capture::CaptureError("Screen capture is not available");
-        return capture::CaptureCore(*source_or_null).capture_fullscreen_frame();
-      }};
+  OverlayEnv env{ctx.app.windows, system_clock(),
+                 [source_or_null] {
+                   if (!source_or_null) throw capture::CaptureError("Screen capture is not available");
+                   return capture::CaptureCore(*source_or_null).list_monitors();
+                 },
+                 [source_or_null] {
+                   if (!source_or_null) throw capture::CaptureError("Screen capture is not available");
+                   return capture::CaptureCore(*source_or_null).capture_fullscreen_frame();
+                 }};
   try {
     return body(env);
   } catch (const SelectionError& e) {

@@ -10,7 +10,6 @@
 
 namespace vantorel::overlay {
 
-
 void RegionSelection::fail_completion(OverlayEnv& env, const std::string& text) {
   set_in_progress(false);
   store_screenshot(std::nullopt);
@@ -30,8 +29,8 @@ bool RegionSelection::release_main_window(OverlayEnv& env) {
   return true;
 }
 
-CaptureResult RegionSelection::complete_region(OverlayEnv& env, std::uint32_t x, std::uint32_t y,
-                                               std::uint32_t width, std::uint32_t height, bool is_circle,
+CaptureResult RegionSelection::complete_region(OverlayEnv& env, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                                               std::uint32_t height, bool is_circle,
                                                const std::optional<std::vector<Point>>& lasso) {
   if (width == 0 || height == 0) {
     cancel_selection(env);

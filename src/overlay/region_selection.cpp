@@ -9,7 +9,6 @@
 
 namespace vantorel::overlay {
 
-
 void OneShot::signal() {
   {
     std::lock_guard lock(mutex_);
@@ -182,7 +181,8 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
     std::optional<platform::ListenerId> listener;
     if (wants_ready) {
       quietly([&] {
-        listener = env.windows.listen(std::string(events::kRegionSelectionReady), [ready](const nlohmann::json&) { ready->signal(); });
+        listener = env.windows.listen(std::string(events::kRegionSelectionReady),
+                                      [ready](const nlohmann::json&) { ready->signal(); });
       });
     }
 

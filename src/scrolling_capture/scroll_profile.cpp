@@ -33,9 +33,8 @@ std::vector<std::string> name_words(std::string name) {
 }
 
 bool has_word(const std::vector<std::string>& words, std::initializer_list<std::string_view> names) {
-  return std::any_of(words.begin(), words.end(), [&](const std::string& w) {
-    return std::find(names.begin(), names.end(), w) != names.end();
-  });
+  return std::any_of(words.begin(), words.end(),
+                     [&](const std::string& w) { return std::find(names.begin(), names.end(), w) != names.end(); });
 }
 
 bool contains_any(const std::string& text, std::initializer_list<std::string_view> parts) {
@@ -46,12 +45,18 @@ bool contains_any(const std::string& text, std::initializer_list<std::string_vie
 
 const char* app_class_name(ScrollAppClass c) {
   switch (c) {
-    case ScrollAppClass::Browser: return "Browser";
-    case ScrollAppClass::CodeEditor: return "CodeEditor";
-    case ScrollAppClass::Chat: return "Chat";
-    case ScrollAppClass::Terminal: return "Terminal";
-    case ScrollAppClass::PdfViewer: return "PdfViewer";
-    case ScrollAppClass::Other: return "Other";
+    case ScrollAppClass::Browser:
+      return "Browser";
+    case ScrollAppClass::CodeEditor:
+      return "CodeEditor";
+    case ScrollAppClass::Chat:
+      return "Chat";
+    case ScrollAppClass::Terminal:
+      return "Terminal";
+    case ScrollAppClass::PdfViewer:
+      return "PdfViewer";
+    case ScrollAppClass::Other:
+      return "Other";
   }
   return "Other";
 }

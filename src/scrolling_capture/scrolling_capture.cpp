@@ -66,8 +66,8 @@ CaptureResult start_scrolling_capture(ScrollingCaptureEnv& env, const ScrollingC
   config.max_scrolls = effective_max_scrolls(args.max_scrolls);
   {
     std::ostringstream line;
-    line << "[capture.scroll] window " << args.hwnd << " (" << process << ", " << app_class_name(app) << "): "
-         << client.width << "x" << client.height << " at " << client.x << "," << client.y << ", delay "
+    line << "[capture.scroll] window " << args.hwnd << " (" << process << ", " << app_class_name(app)
+         << "): " << client.width << "x" << client.height << " at " << client.x << "," << client.y << ", delay "
          << config.delay_ms << " ms, up to " << config.max_scrolls << " steps";
     write_log("INFO", line.str());
   }

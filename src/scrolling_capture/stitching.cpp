@@ -7,11 +7,11 @@
 namespace vantorel::scrolling {
 namespace {
 
-constexpr std::uint32_t kRowChangeDistance = 18;   // a probe pixel that changed between frames
-constexpr std::uint32_t kRowChangeColumns = 3;     // changed probe pixels that make a row scroll
-constexpr std::uint32_t kMatchDistance = 35;       // overlap and seam samples
-constexpr std::uint32_t kSimilarDistance = 60;     // frames_similar samples
-constexpr std::uint32_t kMinNewRows = 5;           // fewer new rows is a stall
+constexpr std::uint32_t kRowChangeDistance = 18;  // a probe pixel that changed between frames
+constexpr std::uint32_t kRowChangeColumns = 3;    // changed probe pixels that make a row scroll
+constexpr std::uint32_t kMatchDistance = 35;      // overlap and seam samples
+constexpr std::uint32_t kSimilarDistance = 60;    // frames_similar samples
+constexpr std::uint32_t kMinNewRows = 5;          // fewer new rows is a stall
 constexpr std::uint32_t kBandProbeColumns = 14;
 constexpr std::uint32_t kOverlapColumns = 20;
 constexpr std::uint32_t kSeamColumns = 10;
@@ -130,7 +130,8 @@ ScrollBand detect_scroll_band(const std::vector<const RgbaImage*>& frames, const
 }
 
 std::uint32_t overlap_cost(const RgbaImage& previous, const RgbaImage& next, ScrollBand band,
-                           const std::vector<std::uint32_t>& columns, std::uint32_t overlap, std::uint32_t give_up_above) {
+                           const std::vector<std::uint32_t>& columns, std::uint32_t overlap,
+                           std::uint32_t give_up_above) {
   if (overlap == 0 || columns.empty()) return kInvalidCost;
   const std::uint32_t band_rows = band.bottom - band.top;
   const std::uint32_t step = overlap > (2 * band_rows) / 3 ? 4 : overlap > band_rows / 2 ? 2 : 1;

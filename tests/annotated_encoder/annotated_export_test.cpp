@@ -34,7 +34,8 @@ struct Export {
   }
   std::string path(const char* name) const { return (dir / name).string(); }
   CommandReply start(const std::string& out, std::uint32_t w, std::uint32_t hgt, json audio = nullptr) {
-    return *h.call("start_annotated_encode", {{"outputPath", out}, {"width", w}, {"height", hgt}, {"fps", 30}, {"audio", audio}});
+    return *h.call("start_annotated_encode",
+                   {{"outputPath", out}, {"width", w}, {"height", hgt}, {"fps", 30}, {"audio", audio}});
   }
   CommandReply frame(std::size_t bytes, std::optional<std::string> ts = "0") {
     std::map<std::string, std::string> headers;
@@ -143,7 +144,7 @@ TEST(AnnotatedExport, CommandErrors) {
   EXPECT_TRUE(e.frame(64 * 64 * 4).ok);
   EXPECT_EQ(bad_b64("abc").body.rfind("Audio base64 decode failed: ", 0), 0u);
   EXPECT_EQ(bad_b64("AA=A").body.rfind("Audio base64 decode failed: ", 0), 0u);
-  EXPECT_TRUE(bad_b64("AAAA").ok);          // 3 bytes: no whole sample, nothing sent
+  EXPECT_TRUE(bad_b64("AAAA").ok);              // 3 bytes: no whole sample, nothing sent
   EXPECT_TRUE(bad_b64("AAAAAAAAAAAAAA==").ok);  // 10 bytes: two samples
   EXPECT_TRUE(e.h.call("finish_annotated_encode")->ok);
   EXPECT_EQ(e.h.call("finish_annotated_encode")->body, "No active annotated export");

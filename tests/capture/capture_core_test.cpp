@@ -110,7 +110,7 @@ TEST_F(CoreTest, NegativeStartIsCutTheSameWayOnBothPaths) {
   for (const auto* img : {&fast, &plain}) {
     EXPECT_EQ(img->width, 15u);
     EXPECT_EQ(img->height, 17u);
-    EXPECT_EQ(at(*img, 0, 0), (Px{255, 0, 0, 255}));   // the marker at the monitor's corner
+    EXPECT_EQ(at(*img, 0, 0), (Px{255, 0, 0, 255}));  // the marker at the monitor's corner
     EXPECT_EQ(at(*img, 10, 0), (Px{0xa0, 0xb0, 0xc0, 255}));
   }
   EXPECT_TRUE(fast.pixels == plain.pixels);

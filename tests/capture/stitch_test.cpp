@@ -79,11 +79,11 @@ struct BlendCase {
 
 TEST(BlendPixel, StraightAlphaSourceOver) {
   const BlendCase cases[] = {
-      {{10, 20, 30, 255}, {200, 200, 200, 255}, {10, 20, 30, 255}},    // opaque replaces
-      {{10, 20, 30, 0}, {200, 100, 50, 77}, {200, 100, 50, 77}},        // transparent leaves
-      {{255, 0, 0, 128}, {0, 0, 255, 255}, {128, 0, 127, 255}},        // half over opaque
-      {{255, 0, 0, 128}, {0, 0, 0, 0}, {255, 0, 0, 128}},              // over transparent black
-      {{0, 255, 0, 51}, {0, 0, 255, 102}, {0, 98, 156, 132}},          // both translucent
+      {{10, 20, 30, 255}, {200, 200, 200, 255}, {10, 20, 30, 255}},  // opaque replaces
+      {{10, 20, 30, 0}, {200, 100, 50, 77}, {200, 100, 50, 77}},     // transparent leaves
+      {{255, 0, 0, 128}, {0, 0, 255, 255}, {128, 0, 127, 255}},      // half over opaque
+      {{255, 0, 0, 128}, {0, 0, 0, 0}, {255, 0, 0, 128}},            // over transparent black
+      {{0, 255, 0, 51}, {0, 0, 255, 102}, {0, 98, 156, 132}},        // both translucent
   };
   for (const auto& c : cases) {
     Px dst = c.dst;

@@ -135,7 +135,8 @@ TEST(SemVerTest, ParsesAndRefuses) {
   EXPECT_EQ(v.major, 2u);
   EXPECT_EQ(v.pre, "beta.1");
   EXPECT_EQ(v.build, "build.5");
-  for (const char* bad : {"2", "2.0", "2.0.x", "a.b.c", "2.0.0.0", ""}) EXPECT_THROW(parse_semver(bad), std::invalid_argument) << bad;
+  for (const char* bad : {"2", "2.0", "2.0.x", "a.b.c", "2.0.0.0", ""})
+    EXPECT_THROW(parse_semver(bad), std::invalid_argument) << bad;
 }
 
 }  // namespace

@@ -30,15 +30,15 @@ struct Fixture {
     windows.add_window("main");
     screen->scale = 1.5;
     screen->monitor_list = {{0, 0, 2560, 1440, true}};
-    picker = std::make_unique<Eyedropper>(EyedropperServices{
-        windows, clipboard, screen,
-        [this]() -> std::unique_ptr<platform::ScreenPointer> {
-          if (on_open) on_open();
-          auto p = std::make_unique<platform::FakeScreenPointer>(screen->picture());
-          p->script(script);
-          return p;
-        },
-        [](std::chrono::milliseconds) {}, t});
+    picker = std::make_unique<Eyedropper>(EyedropperServices{windows, clipboard, screen,
+                                                             [this]() -> std::unique_ptr<platform::ScreenPointer> {
+                                                               if (on_open) on_open();
+                                                               auto p = std::make_unique<platform::FakeScreenPointer>(
+                                                                   screen->picture());
+                                                               p->script(script);
+                                                               return p;
+                                                             },
+                                                             [](std::chrono::milliseconds) {}, t});
   }
   ~Fixture() { picker.reset(); }  // joins the toast helpers before the fakes go
 

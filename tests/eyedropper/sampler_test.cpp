@@ -30,9 +30,7 @@ struct Harness {
 
   std::optional<std::string> run(std::deque<PointerState> states) {
     pointer.script(std::move(states));
-    SamplerIo io{pointer,
-                 [this] { ++shown; },
-                 [this](Placement p) { moves.push_back(p); },
+    SamplerIo io{pointer, [this] { ++shown; }, [this](Placement p) { moves.push_back(p); },
                  [this](const std::string& s) { scripts.push_back(s); },
                  [this](std::chrono::milliseconds ms) { sleeps.push_back(ms.count()); }};
     return run_sampler(io);
@@ -41,8 +39,13 @@ struct Harness {
 
 TEST(SamplerTest, TheHeldStartingClickIsNotAPickButTheNextPressIs) {
   Harness h;
-  const auto colour = h.run({{200, 150, true}, {200, 150, true}, {200, 150, false}, {200, 150, false},
-                             {200, 150, false}, {200, 150, true}, {200, 150, true}});
+  const auto colour = h.run({{200, 150, true},
+                             {200, 150, true},
+                             {200, 150, false},
+                             {200, 150, false},
+                             {200, 150, false},
+                             {200, 150, true},
+                             {200, 150, true}});
   EXPECT_EQ(colour, "#0AABFF");
   EXPECT_EQ(h.shown, 1);
   ASSERT_EQ(h.scripts.size(), 1u);  // the cursor never moved: one sample
@@ -63,8 +66,13 @@ TEST(SamplerTest, SamplesOnlyWhenTheCursorMovesAndNeverItsOwnWindow) {
   Harness h;
   // The second position lies where the magnifier was put for the first: that pass only moves
   // the magnifier away and samples on the next one.
-  const auto colour = h.run({{50, 50, false}, {50, 50, false}, {50, 50, false}, {80, 80, false}, {80, 80, false},
-                             {80, 80, false}, {80, 80, true}});
+  const auto colour = h.run({{50, 50, false},
+                             {50, 50, false},
+                             {50, 50, false},
+                             {80, 80, false},
+                             {80, 80, false},
+                             {80, 80, false},
+                             {80, 80, true}});
   EXPECT_EQ(colour, "#141E5A");
   EXPECT_EQ(h.scripts.size(), 2u);
   EXPECT_EQ(h.moves, (std::vector<Placement>{{70, 70}, {100, 100}, {100, 100}}));
@@ -73,8 +81,13 @@ TEST(SamplerTest, SamplesOnlyWhenTheCursorMovesAndNeverItsOwnWindow) {
 TEST(SamplerTest, PlacesTheMagnifierByTheSizeItReallyHas) {
   Harness h;
   h.pointer.script({{700, 100, false}, {700, 100, false}, {700, 100, false, true}});
-  SamplerIo io{h.pointer, [] {}, [&](Placement p) { h.moves.push_back(p); }, [](const std::string&) {},
-               [](std::chrono::milliseconds) {}, 144, 166,
+  SamplerIo io{h.pointer,
+               [] {},
+               [&](Placement p) { h.moves.push_back(p); },
+               [](const std::string&) {},
+               [](std::chrono::milliseconds) {},
+               144,
+               166,
                [] { return std::make_pair(std::uint32_t{200}, std::uint32_t{200}); }};
   run_sampler(io);
   // 700 + 20 + 200 passes the 800-pixel screen: the window goes 220 px left, clear of the cursor.
@@ -87,7 +100,7 @@ TEST(SamplerTest, EdgesOfTheScreenSampleBlackOutside) {
   ASSERT_EQ(h.scripts.size(), 1u);
   const std::string& s = h.scripts[0];
   const std::string sample = s.substr(s.find("('") + 2, 726);
-  EXPECT_EQ(sample.substr(0, 6), "000000");             // above and left of the screen
+  EXPECT_EQ(sample.substr(0, 6), "000000");                 // above and left of the screen
   EXPECT_EQ(sample.substr((5 * 11 + 5) * 6, 6), "141e5a");  // the cursor's pixel
 }
 

@@ -83,12 +83,14 @@ int main(int argc, char** argv) {
   WebKitFeatureList* features = webkit_settings_get_all_features();
   for (gsize i = 0; features && i < webkit_feature_list_get_length(features); ++i) {
     WebKitFeature* f = webkit_feature_list_get(features, i);
-    if (!strcmp(webkit_feature_get_identifier(f), "CanvasFilters")) webkit_settings_set_feature_enabled(settings, f, TRUE);
+    if (!strcmp(webkit_feature_get_identifier(f), "CanvasFilters"))
+      webkit_settings_set_feature_enabled(settings, f, TRUE);
   }
   if (features) webkit_feature_list_unref(features);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1920, 1080);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, "settings", settings, NULL));
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, "settings", settings, NULL));
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri);

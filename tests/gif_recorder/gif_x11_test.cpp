@@ -97,7 +97,8 @@ TEST_F(GifX11Test, OneSecondAtTenFps) {
   // A second's worth of frames, however long a busy machine takes to grab them.
   ASSERT_TRUE(wait_for_frames(10, 60s));
   const auto stop = call("stop_gif_recording");
-  const auto wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  const auto wall_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_TRUE(stop.ok) << stop.body;
   const auto r = nlohmann::json::parse(stop.body);
   const std::uint64_t frames = r["frame_count"];
@@ -138,7 +139,8 @@ TEST_F(GifX11Test, NoProgressWhilePausedAndCancelRemovesEverything) {
   ASSERT_TRUE(call("resume_gif_recording").ok);
   for (int i = 0; i < 6000 && events("gif-record-progress").size() == paused.size(); ++i)
     std::this_thread::sleep_for(10ms);
-  const auto wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  const auto wall_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   const auto after = events("gif-record-progress");
   ASSERT_GT(after.size(), paused.size());
   // The paused stretch is left out of the clock: more than a second of it, even when the frame in

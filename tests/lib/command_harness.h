@@ -35,12 +35,17 @@ struct CommandHarness {
   CommandServices services{
       .general = {autostart, desktop, work_area, printer},
       .scrolling = {desktop_windows,
-                    [](const platform::RgbaImage& img) { return CaptureResult{"", img.width, img.height}; }},
-      .eyedropper = {windows, clipboard, nullptr,
+                    [](const platform::RgbaImage& img) {
+                      return CaptureResult{"", img.width, img.height};
+                    }},
+      .eyedropper = {windows,
+                     clipboard,
+                     nullptr,
                      []() -> std::unique_ptr<platform::ScreenPointer> {
                        throw platform::ScreenError("no screen in the command tests");
                      },
-                     [](std::chrono::milliseconds) {}, {}},
+                     [](std::chrono::milliseconds) {},
+                     {}},
       .voice_input = std::make_shared<platform::FakeAudioInput>(),
       .gif = {std::make_shared<platform::FakeScreen>(640, 480), {}},
       .video = {},

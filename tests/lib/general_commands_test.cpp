@@ -9,8 +9,8 @@
 namespace vantorel {
 namespace {
 
-using testing::CommandHarness;
 using nlohmann::json;
+using testing::CommandHarness;
 namespace fs = std::filesystem;
 
 struct TempDir {
@@ -76,8 +76,8 @@ TEST(GeneralCommands, MaximizeToWorkArea) {
   h.windows.add_window("main");
   h.work_area.area = platform::WorkArea{-1920, 32, 1920, 1048};
   EXPECT_EQ(h.call("maximize_to_work_area")->body, "null");
-  EXPECT_EQ(h.windows.operations(), (std::vector<std::string>{"unmaximize main", "set_position main -1920,32",
-                                                              "set_size main 1920x1048"}));
+  EXPECT_EQ(h.windows.operations(),
+            (std::vector<std::string>{"unmaximize main", "set_position main -1920,32", "set_size main 1920x1048"}));
   h.work_area.area.reset();
   h.call("maximize_to_work_area");
   EXPECT_EQ(h.windows.operations().back(), "maximize main");

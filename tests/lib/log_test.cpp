@@ -65,8 +65,8 @@ TEST(VerboseFlagTest, OnlyOneOrTrueInAnyCase) {
     const char* value;
     bool on;
   };
-  const Case cases[] = {{"1", true},     {"true", true},  {"TRUE", true},  {"True", true}, {"tRuE", true},
-                        {" true", false}, {"true ", false}, {"yes", false}, {"2", false},   {"10", false},
+  const Case cases[] = {{"1", true},      {"true", true},   {"TRUE", true},   {"True", true},  {"tRuE", true},
+                        {" true", false}, {"true ", false}, {"yes", false},   {"2", false},    {"10", false},
                         {"", false},      {"0", false},     {"truee", false}, {nullptr, false}};
   for (const auto& c : cases) EXPECT_EQ(verbose_from_env(c.value), c.on) << (c.value ? c.value : "(unset)");
 }

@@ -81,7 +81,8 @@ TEST_F(Folders, OpenerAddresses) {
             "Not allowed to open url file:///etc/passwd");
   EXPECT_NE(call("main", "plugin:opener|open_url", {{"url", "javascript:alert(1)"}}), std::nullopt);
   EXPECT_NE(call("main", "plugin:opener|open_url", {{"url", "/usr/bin/xterm"}}), std::nullopt);
-  EXPECT_EQ(call("main", "plugin:opener|open_path", {{"path", "/tmp"}}), "Command plugin:opener|open_path not allowed by ACL");
+  EXPECT_EQ(call("main", "plugin:opener|open_path", {{"path", "/tmp"}}),
+            "Command plugin:opener|open_path not allowed by ACL");
 }
 
 TEST_F(Folders, FileScopes) {
@@ -116,8 +117,9 @@ TEST_F(Folders, FileScopes) {
     }
   }
   // copy checks both ends
-  EXPECT_EQ(call("main", "plugin:fs|copy_file", {{"fromPath", desk + "/a"}, {"toPath", (root / "elsewhere/b").string()}}),
-            "forbidden path: " + (root / "elsewhere/b").string());
+  EXPECT_EQ(
+      call("main", "plugin:fs|copy_file", {{"fromPath", desk + "/a"}, {"toPath", (root / "elsewhere/b").string()}}),
+      "forbidden path: " + (root / "elsewhere/b").string());
   // the raw write names its path in a header
   CommandRequest raw;
   raw.name = "plugin:fs|write_file";

@@ -32,9 +32,8 @@ class SetupTest : public ::testing::Test {
   void SetUp() override {
     log_testing::reset();
     log_testing::set_stdout_sink([](std::string_view) {});
-    data_ = fs::temp_directory_path() /
-            ("vantorel-setup-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    data_ = fs::temp_directory_path() / ("vantorel-setup-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(data_);
     windows_.add_window("main");
   }

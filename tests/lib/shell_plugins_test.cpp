@@ -35,8 +35,8 @@ struct PluginHarness : ::testing::Test {
     fs::create_directories(root / "home/Desktop");
     fs::create_directories(root / "outside");
     perms = std::make_unique<PluginPermissions>(scope_folders(root / "tmp", root / "home", ""));
-    services = std::make_unique<PluginServices>(
-        PluginServices{*perms, h.autostart, h.desktop, dialogs, clipboard, shortcuts});
+    services =
+        std::make_unique<PluginServices>(PluginServices{*perms, h.autostart, h.desktop, dialogs, clipboard, shortcuts});
     register_shell_plugins(plugins, *services);
     h.windows.add_window("main");
     h.windows.add_window("annotation-overlay");
@@ -70,10 +70,9 @@ TEST_F(PluginHarness, WindowOperationsOnOwnOrNamedWindow) {
   EXPECT_TRUE(call("plugin:window|set_min_size", {{"size", nullptr}}).ok);
   EXPECT_TRUE(call("plugin:window|start_dragging").ok);
   EXPECT_EQ(call("plugin:window|is_maximized").body, "false");
-  EXPECT_EQ(h.windows.operations(),
-            (std::vector<std::string>{"hide main", "set_size annotation-overlay 640x480",
-                                      "set_always_on_top annotation-overlay true", "set_min_size main none",
-                                      "start_dragging main"}));
+  EXPECT_EQ(h.windows.operations(), (std::vector<std::string>{"hide main", "set_size annotation-overlay 640x480",
+                                                              "set_always_on_top annotation-overlay true",
+                                                              "set_min_size main none", "start_dragging main"}));
   EXPECT_EQ(call("plugin:window|set_size", {{"size", {{"width", 640}}}}).body,
             "invalid args `size` for command `plugin:window|set_size`: missing field `height`");
   EXPECT_EQ(call("plugin:window|show", json::object(), "color-toast").body,
@@ -98,8 +97,10 @@ TEST_F(PluginHarness, FilesInsideScopeAndDialogPicks) {
   EXPECT_EQ(send(w).body, "forbidden path: " + outside);
   EXPECT_FALSE(was_chosen_save_path(outside));
   dialogs.next_save = outside;
-  EXPECT_EQ(call("plugin:dialog|save", {{"defaultPath", "x.pdf"}, {"filters", {{{"name", "PDF"}, {"extensions", {"pdf"}}}}}}).body,
-            json(outside).dump());
+  EXPECT_EQ(
+      call("plugin:dialog|save", {{"defaultPath", "x.pdf"}, {"filters", {{{"name", "PDF"}, {"extensions", {"pdf"}}}}}})
+          .body,
+      json(outside).dump());
   EXPECT_EQ(dialogs.file_requests.back().filters.at(0).extensions, std::vector<std::string>{"pdf"});
   EXPECT_EQ(dialogs.file_requests.back().parent, "main");
   EXPECT_TRUE(send(w).ok);
@@ -128,8 +129,10 @@ TEST_F(PluginHarness, FileCommandsNeverLeaveTheScope) {
   w.raw = {1, 2, 3};
   w.headers["path"] = (desk / "dangling").string();
   EXPECT_EQ(send(w).body, "forbidden path: " + (desk / "dangling").string());
-  EXPECT_EQ(call("plugin:fs|copy_file", {{"fromPath", (desk / "a.txt").string()}, {"toPath", (desk / "dangling2").string()}}).body,
-            "forbidden path: " + (desk / "dangling2").string());
+  EXPECT_EQ(
+      call("plugin:fs|copy_file", {{"fromPath", (desk / "a.txt").string()}, {"toPath", (desk / "dangling2").string()}})
+          .body,
+      "forbidden path: " + (desk / "dangling2").string());
   EXPECT_FALSE(fs::exists(outside / "planted"));
   EXPECT_FALSE(fs::exists(outside / "planted2"));
 
@@ -190,7 +193,8 @@ TEST_F(PluginHarness, ReadDirListsNamesThatAreNotUtf8) {
   const auto reply = call("plugin:fs|read_dir", {{"path", dir.string()}});
   ASSERT_TRUE(reply.ok) << reply.body;
   std::vector<std::string> names;
-  for (const auto& e : json::parse(reply.body)) names.push_back(e["name"].get<std::string>() + (e["isDirectory"] ? "/" : ""));
+  for (const auto& e : json::parse(reply.body))
+    names.push_back(e["name"].get<std::string>() + (e["isDirectory"] ? "/" : ""));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"bad\xEF\xBF\xBD\xEF\xBF\xBD.png", "plain.txt", "sub/"}));
   EXPECT_NE(reply.body.find(R"({"name":"plain.txt","isDirectory":false,"isFile":true,"isSymlink":false})"),
@@ -203,8 +207,9 @@ TEST_F(PluginHarness, MessageBoxes) {
   EXPECT_EQ(dialogs.messages.back().buttons, platform::MessageButtons::OkCancel);
   EXPECT_EQ(dialogs.messages.back().kind, platform::MessageKind::Warning);
   EXPECT_EQ(call("plugin:dialog|message", {{"message", "Hi"}}).body, "null");
-  EXPECT_EQ(call("plugin:dialog|ask", json::object()).body,
-            "invalid args `message` for command `plugin:dialog|ask`: command plugin:dialog|ask missing required key message");
+  EXPECT_EQ(
+      call("plugin:dialog|ask", json::object()).body,
+      "invalid args `message` for command `plugin:dialog|ask`: command plugin:dialog|ask missing required key message");
 }
 
 TEST_F(PluginHarness, ShortcutEventsGoToTheRegisteringWindow) {

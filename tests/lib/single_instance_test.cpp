@@ -24,8 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(HandoverFrame, EveryCharacterSurvives) {
-  const Handover h{"/home/a|b/c d", {"/usr/bin/vantorel", "a|b", "", "--action=capture_lasso", std::string("x\0y", 3),
-                                     "|", "ünï\ncode"}};
+  const Handover h{
+      "/home/a|b/c d",
+      {"/usr/bin/vantorel", "a|b", "", "--action=capture_lasso", std::string("x\0y", 3), "|", "ünï\ncode"}};
   EXPECT_EQ(decode_handover(encode_handover(h)), h);
   auto bytes = encode_handover(h);
   bytes.pop_back();
@@ -85,9 +86,9 @@ TEST_F(Launches, SecondLaunchHandsOverAndExitsQuietly) {
 
   auto record = nlohmann::json::parse(std::ifstream(root / "record.json"));
   EXPECT_EQ(record["cwd"], odd_cwd.string());
-  EXPECT_EQ(record["args"], (nlohmann::json{SINGLE_INSTANCE_PROBE, (root / "instance").string(),
-                                            (root / "record.json").string(), (root / "second.log").string(), "a|b",
-                                            "--action=capture_lasso", "|"}));
+  EXPECT_EQ(record["args"],
+            (nlohmann::json{SINGLE_INSTANCE_PROBE, (root / "instance").string(), (root / "record.json").string(),
+                            (root / "second.log").string(), "a|b", "--action=capture_lasso", "|"}));
   struct stat st {};
   ASSERT_EQ(stat((root / "instance").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -28,9 +28,9 @@ TEST(Tray, NineItemsAndTheirEffects) {
   EXPECT_EQ(tray.spec->activate_item, "show");
   std::vector<std::string> labels;
   for (const auto& i : tray.spec->items) labels.push_back(i.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"Show Window", "Capture Fullscreen", "Capture Custom", "Capture Circle",
-                                              "Capture Freeform", "Capture Scrolling", "Record GIF", "Record Video",
-                                              "Quit"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"Show Window", "Capture Fullscreen", "Capture Custom", "Capture Circle",
+                                      "Capture Freeform", "Capture Scrolling", "Record GIF", "Record Video", "Quit"}));
   tray.spec->on_item("show");
   tray.spec->on_item("record_gif");
   tray.spec->on_item("unknown");

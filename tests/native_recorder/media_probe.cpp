@@ -74,12 +74,12 @@ void decode(const std::string& path, AVMediaType type, F&& on_frame) {
 Probe ffprobe(const std::string& path) {
   Probe p;
   const std::string err_file = path + ".ffprobe-errors";
-  const std::string out = run(
-      "ffprobe -v error -count_frames -show_entries "
-      "stream=codec_type,codec_name,profile,pix_fmt,width,height,avg_frame_rate,r_frame_rate,nb_read_frames,"
-      "duration,sample_rate,channels:format=duration -of json " +
-          quoted(path) + " 2>" + quoted(err_file),
-      p.exit_code);
+  const std::string out =
+      run("ffprobe -v error -count_frames -show_entries "
+          "stream=codec_type,codec_name,profile,pix_fmt,width,height,avg_frame_rate,r_frame_rate,nb_read_frames,"
+          "duration,sample_rate,channels:format=duration -of json " +
+              quoted(path) + " 2>" + quoted(err_file),
+          p.exit_code);
   if (FILE* f = std::fopen(err_file.c_str(), "r")) {
     char buf[4096];
     std::size_t n = 0;
@@ -133,7 +133,8 @@ double tone_hz(const std::vector<float>& samples, int sample_rate) {
         ++crossings;
       }
     }
-    if (crossings >= 2) rates.push_back(static_cast<double>(crossings - 1) * sample_rate / static_cast<double>(last - first));
+    if (crossings >= 2)
+      rates.push_back(static_cast<double>(crossings - 1) * sample_rate / static_cast<double>(last - first));
   }
   if (rates.empty()) return 0;
   std::nth_element(rates.begin(), rates.begin() + rates.size() / 2, rates.end());

@@ -38,8 +38,8 @@ TEST(Microphone, DevicesByFriendlyNameAndWhyOneCannotBeUsed) {
 
   MicrophoneFormat format;
   std::vector<float> got;
-  auto stream = access.open("Headset", format, [&](std::span<const float> s) { got.assign(s.begin(), s.end()); },
-                            [](const std::string&) {});
+  auto stream = access.open(
+      "Headset", format, [&](std::span<const float> s) { got.assign(s.begin(), s.end()); }, [](const std::string&) {});
   EXPECT_EQ(format.sample_rate, 44'100u);
   EXPECT_EQ(format.channels, 1u);
   input->push_samples(std::vector<std::int16_t>{16384, -16384});
@@ -49,7 +49,8 @@ TEST(Microphone, DevicesByFriendlyNameAndWhyOneCannotBeUsed) {
 
   const auto refused = [&](const std::string& name) {
     try {
-      access.open(name, format, [](std::span<const float>) {}, [](const std::string&) {});
+      access.open(
+          name, format, [](std::span<const float>) {}, [](const std::string&) {});
       return std::string("opened");
     } catch (const std::exception& e) {
       return std::string(e.what());

@@ -89,7 +89,8 @@ TEST(VideoRecorder, StartLogsAlignsAndCropsRelativeToThePrimaryMonitor) {
   rig.screen.bounds = {0, 0, 3200, 1080};
   rig.recorder->start({10, 20, 70, 100}, 30, 23, std::nullopt);
   EXPECT_TRUE(log.has("[INFO] Starting video recording: 30 fps, 64x96 at 10,20 (bitrate 12000000 bps, H.264)"));
-  EXPECT_TRUE(log.has("[INFO] [VIDEO DEBUG] start_video_recording received: x=10, y=20, width=70, height=100, fps=30, quality=23"));
+  EXPECT_TRUE(log.has(
+      "[INFO] [VIDEO DEBUG] start_video_recording received: x=10, y=20, width=70, height=100, fps=30, quality=23"));
   ASSERT_TRUE(rig.eventually([&] { return rig.frames_sent() >= 2; }));
   const auto result = rig.recorder->stop();
   {
@@ -124,10 +125,11 @@ TEST(VideoRecorder, RefusalsLeaveTheRecorderIdle) {
     VideoRegion region;
     const char* error;
   };
-  for (const Case& c : {Case{{0, 0, 63, 500}, "Region too small for video recording (minimum 64×64 pixels)."},
-                        Case{{0, 0, 500, 63}, "Region too small for video recording (minimum 64×64 pixels)."},
-                        Case{{-1, 0, 200, 200}, "The recording region must start inside the primary monitor (x and y from 0)."},
-                        Case{{0, -40, 200, 200}, "The recording region must start inside the primary monitor (x and y from 0)."}}) {
+  for (const Case& c :
+       {Case{{0, 0, 63, 500}, "Region too small for video recording (minimum 64×64 pixels)."},
+        Case{{0, 0, 500, 63}, "Region too small for video recording (minimum 64×64 pixels)."},
+        Case{{-1, 0, 200, 200}, "The recording region must start inside the primary monitor (x and y from 0)."},
+        Case{{0, -40, 200, 200}, "The recording region must start inside the primary monitor (x and y from 0)."}}) {
     try {
       rig.recorder->start(c.region, 30, 23, std::nullopt);
       FAIL() << "started";
@@ -142,7 +144,7 @@ TEST(VideoRecorder, RefusalsLeaveTheRecorderIdle) {
   } catch (const RecorderError& e) {
     EXPECT_STREQ(e.what(), "Not recording");
   }
-  rig.recorder->cancel();  // nothing to cancel: fine
+  rig.recorder->cancel();                                    // nothing to cancel: fine
   rig.recorder->start({0, 0, 64, 64}, 0, 23, std::nullopt);  // a rate of 0 records at 1
   try {
     rig.recorder->start({0, 0, 64, 64}, 30, 23, std::nullopt);
@@ -171,7 +173,7 @@ TEST(VideoRecorder, PauseStopsTheClockAndFramesAndLaterFramesContinueTheTimeLine
   rig.recorder->start({0, 0, 64, 64}, 30, 23, std::nullopt);
   ASSERT_TRUE(rig.eventually([&] { return rig.frames_sent() >= 3; }));
   rig.recorder->pause();
-  rig.recorder->pause();  // a second pause changes nothing
+  rig.recorder->pause();               // a second pause changes nothing
   std::this_thread::sleep_for(100ms);  // let frames queued before the pause drain
   const auto frames_at_pause = rig.recorder->frame_count();
   std::int64_t last_before = 0;

@@ -8,7 +8,8 @@
 namespace vantorel::ocr {
 namespace {
 
-PipelineRegion region(const char* text, std::optional<float> confidence, Polygon polygon = {{1, 2}, {3, 2}, {3, 4}, {1, 4}}) {
+PipelineRegion region(const char* text, std::optional<float> confidence,
+                      Polygon polygon = {{1, 2}, {3, 2}, {3, 4}, {1, 4}}) {
   PipelineRegion r;
   r.polygon = std::move(polygon);
   if (text) r.text = std::make_shared<const std::string>(text);
@@ -71,9 +72,11 @@ TEST(OcrResponse, BoundingRectangles) {
 
 TEST(OcrResponse, JsonTextIsExact) {
   const float nan = std::nanf("");
-  OcrResponse response{640, 480, to_ocr_regions({region("He said \"hi\"\n", 0.93f, {{10, 20.5f}, {50, 18}, {52, 40}, {nan, 0.0001f}}),
-                                                 region(" ", 0.9f), region("1.0", 1.0f, {})},
-                                                0)};
+  OcrResponse response{
+      640, 480,
+      to_ocr_regions({region("He said \"hi\"\n", 0.93f, {{10, 20.5f}, {50, 18}, {52, 40}, {nan, 0.0001f}}),
+                      region(" ", 0.9f), region("1.0", 1.0f, {})},
+                     0)};
   EXPECT_EQ(to_json_text(response),
             "{\"imageWidth\":640,\"imageHeight\":480,\"regions\":["
             "{\"id\":\"ocr-region-0\",\"text\":\"He said \\\"hi\\\"\\n\",\"confidence\":0.93,"

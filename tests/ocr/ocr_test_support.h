@@ -12,7 +12,8 @@ cv::Mat render_text(int width, int height, const std::vector<std::string>& lines
                     const std::string& font = "dejavu/DejaVuSans.ttf", int line_step = 40);
 
 // "data:<media>;base64,<bytes>" of the image encoded as ".png" or ".jpg".
-std::string data_url_of(const cv::Mat& bgr, const std::string& extension = ".png", const std::string& media = "image/png");
+std::string data_url_of(const cv::Mat& bgr, const std::string& extension = ".png",
+                        const std::string& media = "image/png");
 std::string data_url_of_bytes(const std::vector<std::uint8_t>& bytes, const std::string& media = "image/png");
 
 // A fresh folder, removed with everything in it by the destructor.

@@ -80,7 +80,8 @@ TEST(OcrWorker, MissingModelIsReportedFirstAndLookedForAgain) {
 class WorkerWithModels : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {kDetectionModelFile, kRecognitionModelFile, kDictionaryFile}) resources_.link_resource(name);
+    for (const char* name : {kDetectionModelFile, kRecognitionModelFile, kDictionaryFile})
+      resources_.link_resource(name);
   }
   ResourceDirectory resources() const { return folder_of(resources_.path()); }
   test::TempFolder resources_;
@@ -109,8 +110,8 @@ TEST_F(WorkerWithModels, ReadsByContentAndLeavesNoTemporaryFile) {
   OcrRuntime runtime;
 
   // A JPEG labelled as PNG is read as the JPEG it is.
-  const OcrOutcome jpeg = ocr_worker(resources(), test::data_url_of(test::render_text(420, 80, {"Hello world"}, 26), ".jpg", "image/png"),
-                                     runtime);
+  const OcrOutcome jpeg = ocr_worker(
+      resources(), test::data_url_of(test::render_text(420, 80, {"Hello world"}, 26), ".jpg", "image/png"), runtime);
   ASSERT_TRUE(jpeg.response.has_value()) << jpeg.error;
   ASSERT_EQ(jpeg.response->regions.size(), 1u);
   EXPECT_EQ(jpeg.response->regions[0].text, "Hello world");
@@ -136,8 +137,10 @@ TEST_F(WorkerWithModels, ReadsByContentAndLeavesNoTemporaryFile) {
   EXPECT_EQ(to_json_text(*blank.response), "{\"imageWidth\":90,\"imageHeight\":50,\"regions\":[]}");
   EXPECT_TRUE(temp.entries().empty());
 
-  if (saved) ::setenv("TMPDIR", previous.c_str(), 1);
-  else ::unsetenv("TMPDIR");
+  if (saved)
+    ::setenv("TMPDIR", previous.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 TEST(OcrWorker, AFailedRunFailsOnlyItsOwnCall) {

@@ -23,13 +23,14 @@ std::string synthetic_model(const std::string& name);
 
 // A white image with black text lines drawn in DejaVu Sans.
 struct RenderedLine {
-    std::string text;
-    int x = 0;
-    int baseline = 0;
-    int height = 0;  // font height in pixels
-    cv::Scalar colour{0, 0, 0};
+  std::string text;
+  int x = 0;
+  int baseline = 0;
+  int height = 0;  // font height in pixels
+  cv::Scalar colour{0, 0, 0};
 };
-RgbImage render_lines(int width, int height, const std::vector<RenderedLine>& lines, cv::Scalar background = {255, 255, 255});
+RgbImage render_lines(int width, int height, const std::vector<RenderedLine>& lines,
+                      cv::Scalar background = {255, 255, 255});
 
 // Case-folded, spaces removed.
 std::string fold(const std::string& text);
@@ -37,15 +38,15 @@ std::size_t edit_distance(const std::string& a, const std::string& b);
 
 // A temporary file with the given bytes; removed by the destructor.
 class TempFile {
-public:
-    explicit TempFile(const std::string& bytes);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::string& path() const { return path_; }
+ public:
+  explicit TempFile(const std::string& bytes);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& path() const { return path_; }
 
-private:
-    std::string path_;
+ private:
+  std::string path_;
 };
 
 }  // namespace vantorel::ocr::test

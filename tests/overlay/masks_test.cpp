@@ -33,11 +33,11 @@ struct CropCase {
 
 TEST(CropSelection, ClampsToTheImage) {
   const CropCase cases[] = {
-      {10, 20, 30, 40, {10, 20, 30, 40}},        // inside
-      {90, 10, 50, 10, {90, 10, 10, 10}},        // past the right edge: cut
-      {10, 70, 5, 100, {10, 70, 5, 10}},         // past the bottom edge: cut
-      {500, 10, 20, 20, {99, 10, 1, 20}},        // start beyond: last column
-      {10, 500, 20, 20, {10, 79, 20, 1}},        // start beyond: last row
+      {10, 20, 30, 40, {10, 20, 30, 40}},  // inside
+      {90, 10, 50, 10, {90, 10, 10, 10}},  // past the right edge: cut
+      {10, 70, 5, 100, {10, 70, 5, 10}},   // past the bottom edge: cut
+      {500, 10, 20, 20, {99, 10, 1, 20}},  // start beyond: last column
+      {10, 500, 20, 20, {10, 79, 20, 1}},  // start beyond: last row
       {0, 0, 0xffffffff, 0xffffffff, {0, 0, 100, 80}},
   };
   for (const auto& c : cases) {
@@ -64,14 +64,7 @@ TEST(CircleMask, SmallSquare) {
   RgbaImage img = opaque(8, 8);
   apply_circle_mask(img);
   const std::vector<std::string> want{
-      "....#...",
-      "..#####.",
-      ".#######",
-      ".#######",
-      "########",
-      ".#######",
-      ".#######",
-      "..#####.",
+      "....#...", "..#####.", ".#######", ".#######", "########", ".#######", ".#######", "..#####.",
   };
   EXPECT_EQ(alpha_rows(img), want);
   EXPECT_EQ(img.row(0)[0], 255);  // colours stay; only alpha goes
@@ -97,12 +90,7 @@ TEST(LassoMask, TriangleKeepsItsInside) {
   RgbaImage img = opaque(8, 6);
   apply_lasso_mask(img, {{0, 0}, {8, 0}, {0, 6}});
   const std::vector<std::string> want{
-      "########",
-      "#######.",
-      "######..",
-      "####....",
-      "###.....",
-      "##......",
+      "########", "#######.", "######..", "####....", "###.....", "##......",
   };
   EXPECT_EQ(alpha_rows(img), want);
 }
@@ -157,8 +145,8 @@ TEST(LassoMask, MatchesTheDirectEvenOddTest) {
 TEST(PointReading, ObjectOrPair) {
   const auto points = read_points(nlohmann::json::parse(R"([{"x": 1, "y": -2}, [3, 4]])"));
   EXPECT_EQ(points, (std::vector<Point>{{1, -2}, {3, 4}}));
-  for (const char* bad : {R"([[1]])", R"([{"x": 1}])", R"([[1, 2, 3]])", R"(["a"])", R"({"x": 1, "y": 2})",
-                          R"([[1.5, 2]])"}) {
+  for (const char* bad :
+       {R"([[1]])", R"([{"x": 1}])", R"([[1, 2, 3]])", R"(["a"])", R"({"x": 1, "y": 2})", R"([[1.5, 2]])"}) {
     EXPECT_THROW(read_points(nlohmann::json::parse(bad)), ArgMismatch) << bad;
   }
 }

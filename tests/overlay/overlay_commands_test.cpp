@@ -55,11 +55,11 @@ class CommandsTest : public ::testing::Test {
 };
 
 TEST_F(CommandsTest, CaptureAndSelectionRegisterTheirOwnCommandsOnly) {
-  const std::vector<std::string> want{
-      "cancel_region_capture", "capture_all_monitors", "capture_fullscreen", "capture_monitor",
-      "capture_region",        "complete_gif_region",  "complete_region_capture", "complete_video_region",
-      "get_monitors_info",     "pick_gif_region",      "pick_video_region",  "reset_capture_state",
-      "start_region_capture"};
+  const std::vector<std::string> want{"cancel_region_capture",   "capture_all_monitors",  "capture_fullscreen",
+                                      "capture_monitor",         "capture_region",        "complete_gif_region",
+                                      "complete_region_capture", "complete_video_region", "get_monitors_info",
+                                      "pick_gif_region",         "pick_video_region",     "reset_capture_state",
+                                      "start_region_capture"};
   auto names = registry.names();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, want);
@@ -116,7 +116,7 @@ TEST_F(CommandsTest, RegionSelectionRoundTrip) {
   const auto result = nlohmann::json::parse(done.body);
   EXPECT_EQ(result["width"], 8);
   const auto img = capture::decode_png(base64_decode(result["data"].get<std::string>()));
-  EXPECT_EQ(img.row(7)[7 * 4 + 3], 0);   // outside the triangle
+  EXPECT_EQ(img.row(7)[7 * 4 + 3], 0);  // outside the triangle
   EXPECT_EQ(img.row(2)[2 * 4 + 3], 255);
   EXPECT_EQ(host.emitted().back().event, "region-capture-complete");
 

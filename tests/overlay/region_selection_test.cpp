@@ -248,7 +248,10 @@ TEST(SelectionLocking, RefusedStartDoesNotBlockAResetOnTheUiThread) {
   host.add_window("main");
   FakeClock clock;
   RegionSelection selection;
-  OverlayEnv env{host, clock, [] { return std::vector<MonitorInfo>{{0, "D", 0, 0, 4, 4, true, 1.0f, 0}}; },
+  OverlayEnv env{host, clock,
+                 [] {
+                   return std::vector<MonitorInfo>{{0, "D", 0, 0, 4, 4, true, 1.0f, 0}};
+                 },
                  [] { return frame_of(gradient(4, 4)); }};
   selection.start(env, kStartGifRegionSelection);
   ASSERT_TRUE(selection.capture_in_progress());
@@ -285,10 +288,10 @@ TEST_F(SelectionTest, CancelRestoresTheSavedSizeCentred) {
   const std::size_t before = host.operations().size();
   selection.cancel(env);
   const auto ops = host.operations();
-  EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(before), ops.end()),
-            (std::vector<std::string>{"set_always_on_top main false", "set_decorations main false",
-                                      "set_size main 630x122", "center main", "show main", "set_focus main",
-                                      "emit region-capture-cancelled"}));
+  EXPECT_EQ(
+      std::vector<std::string>(ops.begin() + static_cast<long>(before), ops.end()),
+      (std::vector<std::string>{"set_always_on_top main false", "set_decorations main false", "set_size main 630x122",
+                                "center main", "show main", "set_focus main", "emit region-capture-cancelled"}));
   EXPECT_TRUE(log.has("[INFO] [capture.overlay] restore_window 630x122 maximized=false"));
 }
 
@@ -358,13 +361,14 @@ TEST_F(SelectionTest, WithoutMainTheSetUpSucceedsQuietly) {
 TEST_F(SelectionTest, CompletionCutsMasksAndHandsMainBack) {
   selection.start(env, kStartRegionSelection);
   const std::size_t before = host.operations().size();
-  const CaptureResult r = selection.complete_region(env, 300, 190, 50, 50, true, std::vector<Point>{{0, 0}, {20, 0}, {0, 10}});
+  const CaptureResult r =
+      selection.complete_region(env, 300, 190, 50, 50, true, std::vector<Point>{{0, 0}, {20, 0}, {0, 10}});
   EXPECT_EQ(r.width, 20u);  // cut at the screenshot's edge
   EXPECT_EQ(r.height, 10u);
   const RgbaImage img = capture::decode_png(base64_decode(r.data));
   EXPECT_EQ(img.row(0)[0], 44);  // x 300 of the gradient
   EXPECT_EQ(img.row(0)[1], 190);
-  EXPECT_EQ(img.row(0)[3], 0);       // circle corner
+  EXPECT_EQ(img.row(0)[3], 0);           // circle corner
   EXPECT_EQ(img.row(5)[15 * 4 + 3], 0);  // inside the disc but outside the triangle
   EXPECT_EQ(img.row(3)[4 * 4 + 3], 255);
 

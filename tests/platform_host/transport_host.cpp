@@ -27,15 +27,15 @@ int main(int argc, char** argv) {
   AppServices app{shell, notification, action, workers, blocking};
 
   CommandRegistry commands;
-  commands.add({"echo_sync", CommandMode::Sync, [](CommandContext& c) {
-                  return nlohmann::json{{"text", c.args.required<std::string>("text")}, {"window", c.request.window_label}};
-                }});
+  commands.add(
+      {"echo_sync", CommandMode::Sync, [](CommandContext& c) {
+         return nlohmann::json{{"text", c.args.required<std::string>("text")}, {"window", c.request.window_label}};
+       }});
   commands.add({"echo_async", CommandMode::Async, [](CommandContext& c) {
                   return nlohmann::json{{"n", c.args.required<std::uint32_t>("n")}};
                 }});
-  commands.add({"fail", CommandMode::Async, [](CommandContext&) -> nlohmann::json {
-                  throw CommandError("Capture already in progress");
-                }});
+  commands.add({"fail", CommandMode::Async,
+                [](CommandContext&) -> nlohmann::json { throw CommandError("Capture already in progress"); }});
   commands.add({"raw_digest", CommandMode::Sync, [](CommandContext& c) {
                   if (!c.request.is_raw) throw CommandError("expected a raw body");
                   std::uint32_t h = 2166136261u;
@@ -58,12 +58,12 @@ int main(int argc, char** argv) {
   // Arrival times of "mark" calls: the benchmark takes round trips from the gaps, as the page's
   // clock is too coarse for sub-millisecond times.
   std::vector<double> marks;
-  commands.add({"mark", CommandMode::Sync, [&marks](CommandContext&) {
-                  marks.push_back(std::chrono::duration<double, std::milli>(
-                                      std::chrono::steady_clock::now().time_since_epoch())
-                                      .count());
-                  return nullptr;
-                }});
+  commands.add(
+      {"mark", CommandMode::Sync, [&marks](CommandContext&) {
+         marks.push_back(
+             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count());
+         return nullptr;
+       }});
   commands.add({"mark_gaps", CommandMode::Sync, [&marks](CommandContext&) {
                   std::vector<double> gaps;
                   for (std::size_t i = 1; i < marks.size(); ++i) gaps.push_back(marks[i] - marks[i - 1]);
@@ -73,8 +73,12 @@ int main(int argc, char** argv) {
   CommandRegistry plugins;
   PluginPermissions permissions(ScopeFolders{});
   shell.set_command_sink(
-      [&](CommandRequest r, Responder respond) { return dispatch_command(commands, app, std::move(r), std::move(respond)); },
-      [&](CommandRequest r, Responder respond) { return dispatch_command(plugins, app, std::move(r), std::move(respond)); },
+      [&](CommandRequest r, Responder respond) {
+        return dispatch_command(commands, app, std::move(r), std::move(respond));
+      },
+      [&](CommandRequest r, Responder respond) {
+        return dispatch_command(plugins, app, std::move(r), std::move(respond));
+      },
       [&](const CommandRequest& r) { return check_plugin_permission(permissions, r); });
   return shell.run(nullptr);
 }

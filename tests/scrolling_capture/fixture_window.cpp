@@ -46,14 +46,15 @@ FixtureWindow::FixtureWindow(const std::string& display, FixtureOptions options)
   attrs.override_redirect = options_.override_redirect ? True : False;
   attrs.event_mask = ExposureMask | ButtonPressMask;
   attrs.background_pixel = options_.fill & 0xffffff;
-  const Window w = XCreateWindow(d, DefaultRootWindow(d), options_.x, options_.y, options_.width, options_.height, 0,
-                                 CopyFromParent, InputOutput, CopyFromParent,
-                                 CWOverrideRedirect | CWEventMask | CWBackPixel, &attrs);
+  const Window w =
+      XCreateWindow(d, DefaultRootWindow(d), options_.x, options_.y, options_.width, options_.height, 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask | CWBackPixel, &attrs);
   id_ = static_cast<std::int64_t>(w);
   auto atom = [d](const char* n) { return XInternAtom(d, n, False); };
   XStoreName(d, w, options_.title.c_str());
   XChangeProperty(d, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(options_.title.data()), static_cast<int>(options_.title.size()));
+                  reinterpret_cast<const unsigned char*>(options_.title.data()),
+                  static_cast<int>(options_.title.size()));
   if (options_.set_pid) {
     const long pid = getpid();
     XChangeProperty(d, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
@@ -103,8 +104,8 @@ void FixtureWindow::draw() {
   const std::uint32_t view = options_.height - options_.header - options_.footer;
   auto put = [&](std::vector<std::uint8_t>& bytes, std::size_t first_row, std::uint32_t rows, std::uint32_t at) {
     if (rows == 0) return;
-    XImage* img = XCreateImage(d, visual, 24, ZPixmap, 0,
-                               reinterpret_cast<char*>(bytes.data() + first_row * width * 4), width, rows, 32, 0);
+    XImage* img = XCreateImage(d, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(bytes.data() + first_row * width * 4),
+                               width, rows, 32, 0);
     XPutImage(d, w, gc, img, 0, 0, 0, static_cast<int>(at), width, rows);
     img->data = nullptr;  // the bytes stay ours
     XDestroyImage(img);

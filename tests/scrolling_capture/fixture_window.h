@@ -19,11 +19,11 @@ struct FixtureOptions {
   std::string title = "Fixture";
   bool set_pid = true;
   bool map = true;
-  bool iconic = false;             // WM_STATE says iconic
-  bool utility = false;            // _NET_WM_WINDOW_TYPE_UTILITY
-  bool skip_taskbar = false;       // _NET_WM_STATE_SKIP_TASKBAR
+  bool iconic = false;        // WM_STATE says iconic
+  bool utility = false;       // _NET_WM_WINDOW_TYPE_UTILITY
+  bool skip_taskbar = false;  // _NET_WM_STATE_SKIP_TASKBAR
   bool override_redirect = false;
-  bool keep_on_top = false;        // raises itself again and again, like an always-on-top window
+  bool keep_on_top = false;  // raises itself again and again, like an always-on-top window
   std::uint32_t fill = 0x808080;
   // The page: shown below `header` rows and above `footer` rows when set.
   std::optional<platform::RgbaImage> page;

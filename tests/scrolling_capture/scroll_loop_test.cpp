@@ -139,7 +139,7 @@ TEST(ScrollLoopTest, StillContentEndsTheCaptureWithWhatWasStitched) {
 TEST(ScrollLoopTest, GrabFailuresPropagate) {
   FakeRun r = make_run();
   auto io = r.io();
-  io.grab = [] () -> RgbaImage { throw std::runtime_error("Could not read the window's pixels"); };
+  io.grab = []() -> RgbaImage { throw std::runtime_error("Could not read the window's pixels"); };
   EXPECT_THROW(
       {
         try {

@@ -36,8 +36,7 @@ TEST(ScrollProfileTest, ClassifiesByWholeProcessNamesAndTitleParts) {
       {"chrome", "paper.pdf", ScrollAppClass::Browser},
       {"gimp", "image", ScrollAppClass::Other},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(classify_app(c.process, c.title), c.expected) << c.process << " / " << c.title;
+  for (const auto& c : cases) EXPECT_EQ(classify_app(c.process, c.title), c.expected) << c.process << " / " << c.title;
 }
 
 TEST(ScrollProfileTest, ProfilesCarryTheirTuning) {

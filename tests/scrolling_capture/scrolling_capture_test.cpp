@@ -25,9 +25,7 @@ struct Fixture {
   platform::FakeWindowHost windows;
   CaptureSession session;
   testing::ScrolledWindow page;
-  ScrollingCaptureEnv env{desktop, windows, session,
-                          capture::png_capture_result,
-                          0ms};
+  ScrollingCaptureEnv env{desktop, windows, session, capture::png_capture_result, 0ms};
 
   explicit Fixture(bool minimized = false) {
     page.page = testing::noise(160, 400 + 12 * 58, 5);

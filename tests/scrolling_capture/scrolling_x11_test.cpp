@@ -114,9 +114,7 @@ PageRun page_window(std::int32_t x, std::int32_t y, std::uint32_t notches = 10) 
 platform::RgbaImage capture(platform::DesktopWindows& desktop, std::int64_t id) {
   platform::FakeWindowHost windows;
   CaptureSession session;
-  ScrollingCaptureEnv env{desktop, windows, session,
-                          capture::png_capture_result,
-                          100ms};
+  ScrollingCaptureEnv env{desktop, windows, session, capture::png_capture_result, 100ms};
   ScrollingCaptureArgs args;
   args.hwnd = id;
   args.scroll_delay_ms = 120;  // generous: the fixture must redraw before the next grab, also on a busy machine

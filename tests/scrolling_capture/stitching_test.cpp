@@ -26,8 +26,7 @@ std::vector<RgbaImage> scrolling_frames(std::uint32_t w, std::uint32_t h, std::u
   for (std::uint32_t i = 0; i < 3; ++i) {
     RgbaImage f = rows(page, i * shift, h);
     for (std::uint32_t y = 0; y < h; ++y)
-      if (y < header || y >= h - footer)
-        std::fill(f.row(y), f.row(y) + w * 4, std::uint8_t{200});
+      if (y < header || y >= h - footer) std::fill(f.row(y), f.row(y) + w * 4, std::uint8_t{200});
     frames.push_back(std::move(f));
   }
   return frames;
@@ -105,7 +104,8 @@ TEST(OverlapTest, ToleranceDecidesAPartlyMismatchingOverlap) {
   // Spoil 4 of the 20 sample columns (x = 210 * k / 21 for k = 1 .. 4): 20 % of the samples.
   for (std::uint32_t y = 0; y < next.height; ++y)
     for (std::uint32_t x : {10u, 20u, 30u, 40u})
-      for (int ch = 0; ch < 3; ++ch) next.row(y)[x * 4 + ch] = static_cast<std::uint8_t>(255 - first.row(y)[x * 4 + ch]);
+      for (int ch = 0; ch < 3; ++ch)
+        next.row(y)[x * 4 + ch] = static_cast<std::uint8_t>(255 - first.row(y)[x * 4 + ch]);
   const ScrollBand band{0, 400, 0, 210};
   EXPECT_EQ(find_overlap(first, next, band, profile_for(ScrollAppClass::Browser).match_tolerance_pct), 342u);
   EXPECT_EQ(find_overlap(first, next, band, profile_for(ScrollAppClass::Other).match_tolerance_pct), 0u);

@@ -117,8 +117,6 @@ bool PulseDaemon::pactl(const std::string& args) const {
   return std::system(cmd.c_str()) == 0;
 }
 
-void PulseDaemon::kill_daemon() {
-  end(daemon_);
-}
+void PulseDaemon::kill_daemon() { end(daemon_); }
 
 }  // namespace vantorel::testing

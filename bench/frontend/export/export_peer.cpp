@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
   for (bool fast : {false, true}) {
     const auto t = clock::now();
     const auto png = vantorel::capture::encode_png(image, fast);
-    std::printf("capture back end PNG (%s): %zu KiB in %.0f ms; the export's PNG: %zu KiB\n", fast ? "fast" : "balanced",
-                png.size() / 1024, ms(clock::now() - t), file.size() / 1024);
+    std::printf("capture back end PNG (%s): %zu KiB in %.0f ms; the export's PNG: %zu KiB\n",
+                fast ? "fast" : "balanced", png.size() / 1024, ms(clock::now() - t), file.size() / 1024);
   }
   std::vector<double> times;
   std::size_t webp_size = 0;

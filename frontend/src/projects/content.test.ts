@@ -43,22 +43,46 @@ describe('images a project may carry', () => {
     {
       place: 'the screenshot',
       open: async (url: string, password?: string) =>
-        readScreenshotProject(await encodeScreenshotProject({ ...screenshotArgs(), screenshot: { dataUrl: url, width: 1, height: 1 }, password }), { requestPassword: () => password }),
+        readScreenshotProject(
+          await encodeScreenshotProject({
+            ...screenshotArgs(),
+            screenshot: { dataUrl: url, width: 1, height: 1 },
+            password,
+          }),
+          { requestPassword: () => password },
+        ),
     },
     {
       place: 'an attached screenshot image',
       open: async (url: string, password?: string) =>
-        readScreenshotProject(await encodeScreenshotProject({ ...screenshotArgs(), screenshotImages: [{ ...screenshotImage, dataUrl: url }], password }), { requestPassword: () => password }),
+        readScreenshotProject(
+          await encodeScreenshotProject({
+            ...screenshotArgs(),
+            screenshotImages: [{ ...screenshotImage, dataUrl: url }],
+            password,
+          }),
+          { requestPassword: () => password },
+        ),
     },
     {
       place: 'a whiteboard image',
       open: async (url: string, password?: string) =>
-        readWhiteboardProject(await encodeWhiteboardProject({ ...whiteboardArgs(), whiteboardImages: [{ ...whiteboardImage, dataUrl: url }], password }), { requestPassword: () => password }),
+        readWhiteboardProject(
+          await encodeWhiteboardProject({
+            ...whiteboardArgs(),
+            whiteboardImages: [{ ...whiteboardImage, dataUrl: url }],
+            password,
+          }),
+          { requestPassword: () => password },
+        ),
     },
     {
       place: 'the video thumbnail',
       open: async (url: string, password?: string) =>
-        readVideoAnnotationProject(await encodeVideoAnnotationProject({ ...videoArgs(), thumbnailDataUrl: url, password }), { requestPassword: () => password, fileExists: exists }),
+        readVideoAnnotationProject(
+          await encodeVideoAnnotationProject({ ...videoArgs(), thumbnailDataUrl: url, password }),
+          { requestPassword: () => password, fileExists: exists },
+        ),
     },
   ];
 
@@ -77,7 +101,10 @@ describe('images a project may carry', () => {
 
 describe('video path of a video project', () => {
   const open = async (videoFilePath: string, fileExists: (path: string) => Promise<boolean> = exists) =>
-    decodeVideoEnvelope({ ...(await envelopeOf(await encodeVideoAnnotationProject(videoArgs()))), videoFilePath }, { fileExists });
+    decodeVideoEnvelope(
+      { ...(await envelopeOf(await encodeVideoAnnotationProject(videoArgs()))), videoFilePath },
+      { fileExists },
+    );
 
   it.each([
     'recording.mp4',
@@ -93,15 +120,26 @@ describe('video path of a video project', () => {
     await expect(open(path)).rejects.toThrow(VIDEO_PATH_FORM_MESSAGE);
   });
 
-  it.each(['/tmp/recording_1.mp4', '/home/a b/clip.WEBM', '/tmp/gif_record_2.gif', 'C:\\Users\\a\\clip.mp4'])('accepts %j when the file exists', async (path) => {
-    const fileExists = vi.fn(exists);
-    await expect(open(path, fileExists)).resolves.toMatchObject({ videoFilePath: path });
-    expect(fileExists).toHaveBeenCalledWith(path);
-  });
+  it.each(['/tmp/recording_1.mp4', '/home/a b/clip.WEBM', '/tmp/gif_record_2.gif', 'C:\\Users\\a\\clip.mp4'])(
+    'accepts %j when the file exists',
+    async (path) => {
+      const fileExists = vi.fn(exists);
+      await expect(open(path, fileExists)).resolves.toMatchObject({ videoFilePath: path });
+      expect(fileExists).toHaveBeenCalledWith(path);
+    },
+  );
 
   it.each([
-    { name: 'missing', fileExists: async () => false, message: "The project's video file was not found: /tmp/gone.mp4" },
-    { name: 'unreachable', fileExists: () => Promise.reject(new Error('forbidden path')), message: "The project's video file cannot be reached: /tmp/gone.mp4" },
+    {
+      name: 'missing',
+      fileExists: async () => false,
+      message: "The project's video file was not found: /tmp/gone.mp4",
+    },
+    {
+      name: 'unreachable',
+      fileExists: () => Promise.reject(new Error('forbidden path')),
+      message: "The project's video file cannot be reached: /tmp/gone.mp4",
+    },
   ])('names a $name file', async ({ fileExists, message }) => {
     await expect(open('/tmp/gone.mp4', fileExists)).rejects.toThrow(message);
   });
@@ -116,19 +154,21 @@ describe('item lists of the wrong shape', () => {
   ];
   it.each(cases)('screenshot: $name', async ({ value }) => {
     const env = await envelopeOf(await encodeScreenshotProject(screenshotArgs()));
-    await expect(decodeScreenshotEnvelope({ ...env, items: { ...(env.items as object), shapes: value } })).rejects.toThrow(
-      'Invalid file format. This file is not a valid .halvorne_screenshot file.',
-    );
+    await expect(
+      decodeScreenshotEnvelope({ ...env, items: { ...(env.items as object), shapes: value } }),
+    ).rejects.toThrow('Invalid file format. This file is not a valid .halvorne_screenshot file.');
   });
   it.each(cases)('whiteboard: $name', async ({ value }) => {
     const env = await envelopeOf(await encodeWhiteboardProject(whiteboardArgs()));
-    await expect(decodeWhiteboardEnvelope({ ...env, items: { ...(env.items as object), textItems: value } })).rejects.toThrow(
-      'Invalid file format. This file is not a valid .halvorne whiteboard file.',
-    );
+    await expect(
+      decodeWhiteboardEnvelope({ ...env, items: { ...(env.items as object), textItems: value } }),
+    ).rejects.toThrow('Invalid file format. This file is not a valid .halvorne whiteboard file.');
   });
   it.each(cases)('video: $name', async ({ value }) => {
     const env = await envelopeOf(await encodeVideoAnnotationProject(videoArgs()));
-    await expect(decodeVideoEnvelope({ ...env, items: { ...(env.items as object), penStrokes: value } }, { fileExists: exists })).rejects.toThrow('Invalid .halvorne_video file.');
+    await expect(
+      decodeVideoEnvelope({ ...env, items: { ...(env.items as object), penStrokes: value } }, { fileExists: exists }),
+    ).rejects.toThrow('Invalid .halvorne_video file.');
   });
 
   it('keeps an own "__proto__" member as plain data', async () => {

@@ -4,7 +4,8 @@
 import type { ItemListKey } from '../engine/model';
 
 export const IMAGE_NOT_ALLOWED_MESSAGE = 'This project holds an image that is not a PNG, JPEG or WebP data URL.';
-export const VIDEO_PATH_FORM_MESSAGE = "The project's video path must be an absolute path to an .mp4, .webm or .gif file.";
+export const VIDEO_PATH_FORM_MESSAGE =
+  "The project's video path must be an absolute path to an .mp4, .webm or .gif file.";
 export const videoMissingMessage = (path: string) => `The project's video file was not found: ${path}`;
 export const videoUnreachableMessage = (path: string) => `The project's video file cannot be reached: ${path}`;
 
@@ -52,7 +53,10 @@ export function isAbsolutePath(path: string): boolean {
   return path.startsWith('/') || /^[A-Za-z]:[\\/]/.test(path);
 }
 
-export async function checkVideoPath(path: unknown, fileExists: ((path: string) => Promise<boolean>) | null): Promise<string> {
+export async function checkVideoPath(
+  path: unknown,
+  fileExists: ((path: string) => Promise<boolean>) | null,
+): Promise<string> {
   if (typeof path !== 'string' || !isAbsolutePath(path) || !VIDEO_EXTENSION.test(path) || path.includes('\0')) {
     throw new ProjectContentError(VIDEO_PATH_FORM_MESSAGE);
   }

@@ -1,7 +1,12 @@
 // What the three project kinds share: the envelope around the payload, and the road from file
 // bytes to a parsed envelope.
 import { gunzipToText, gzipText, ProjectTooLargeError } from './gzip';
-import { unwrapProjectSecurity, wrapProjectSecurity, type ProjectSecurity, type RequestPassword } from './security/block';
+import {
+  unwrapProjectSecurity,
+  wrapProjectSecurity,
+  type ProjectSecurity,
+  type RequestPassword,
+} from './security/block';
 
 export interface ProjectEnvelope {
   format: string;
@@ -28,7 +33,8 @@ export const defaultFileName = (kind: ProjectKind) => `${kind.defaultBase}.${kin
 export const kindFilter = (kind: ProjectKind) => ({ name: kind.filterName, extensions: [kind.extension] });
 
 /** An empty password is no password: a file is either readable or really locked. */
-export const hasPassword = (password: string | null | undefined): password is string => typeof password === 'string' && password !== '';
+export const hasPassword = (password: string | null | undefined): password is string =>
+  typeof password === 'string' && password !== '';
 
 /** Password and expiry as the write operations take them. */
 export interface ProtectionArgs {
@@ -47,7 +53,11 @@ export async function encodeEnvelope(
 ): Promise<Uint8Array> {
   const locked = hasPassword(protection.password);
   const hidden = locked ? await gzipText(JSON.stringify(payload)) : new Uint8Array(0);
-  const security = await wrapProjectSecurity(hidden, locked ? protection.password : undefined, protection.expiresAt ?? null);
+  const security = await wrapProjectSecurity(
+    hidden,
+    locked ? protection.password : undefined,
+    protection.expiresAt ?? null,
+  );
   const stamp = now.toISOString();
   const envelope: Record<string, unknown> = {
     format: kind.formatId,
@@ -115,13 +125,20 @@ export function isRecord(value: unknown): value is Record<string, unknown> {
 
 /** The members a file's content is read from: the envelope itself, or for a locked file the
  *  hidden payload once the password has opened it. */
-export async function openPayload(envelope: ProjectEnvelope, messages: KindMessages, options: DecodeOptions): Promise<Record<string, unknown>> {
+export async function openPayload(
+  envelope: ProjectEnvelope,
+  messages: KindMessages,
+  options: DecodeOptions,
+): Promise<Record<string, unknown>> {
   const hidden = await unwrapProjectSecurity(envelope.security, gunzipToText, options.requestPassword);
   return hidden === null ? envelope : parseHiddenPayload(hidden, messages);
 }
 
 /** The hidden payload of a locked file, which must be a JSON object like the visible one. */
-export function parseHiddenPayload(text: string, messages: { parse: string; invalid: string }): Record<string, unknown> {
+export function parseHiddenPayload(
+  text: string,
+  messages: { parse: string; invalid: string },
+): Record<string, unknown> {
   let value: unknown;
   try {
     value = JSON.parse(text);

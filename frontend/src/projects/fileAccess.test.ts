@@ -94,6 +94,11 @@ describe.each(kinds)('$kind project in the shell', ({ save, open, name, filter, 
 it('checks a video path through the shell file system when no check is given', async () => {
   const env = JSON.parse(await gunzipToText(await encodeVideoAnnotationProject(videoArgs())));
   await expect(decodeVideoEnvelope(env)).resolves.toMatchObject({ videoFilePath: videoArgs().videoFilePath });
-  await expect(decodeVideoEnvelope({ ...env, videoFilePath: '/tmp/other.mp4' })).rejects.toThrow("The project's video file was not found: /tmp/other.mp4");
-  expect(shell.callsOf('plugin:fs|exists').map((c) => c.args)).toEqual([{ path: videoArgs().videoFilePath }, { path: '/tmp/other.mp4' }]);
+  await expect(decodeVideoEnvelope({ ...env, videoFilePath: '/tmp/other.mp4' })).rejects.toThrow(
+    "The project's video file was not found: /tmp/other.mp4",
+  );
+  expect(shell.callsOf('plugin:fs|exists').map((c) => c.args)).toEqual([
+    { path: videoArgs().videoFilePath },
+    { path: '/tmp/other.mp4' },
+  ]);
 });

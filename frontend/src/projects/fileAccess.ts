@@ -73,7 +73,12 @@ export function shellFileExists(): ((path: string) => Promise<boolean>) | null {
 
 /** Save and open for one kind: the kind's default name and single filter. With `logAs`, a
  *  dialog or file failure is written to the console under that name before it is passed on. */
-export async function saveKindBytes(bytes: Uint8Array, defaultName: string, filter: FileFilter, logAs?: string): Promise<boolean> {
+export async function saveKindBytes(
+  bytes: Uint8Array,
+  defaultName: string,
+  filter: FileFilter,
+  logAs?: string,
+): Promise<boolean> {
   try {
     return await saveProjectBytes(bytes, defaultName, filter);
   } catch (e) {

@@ -4,7 +4,11 @@ import { describe, expect, it } from 'vitest';
 import { gunzipBytes, gunzipToText, gzipText, ProjectTooLargeError, type GzipEngine } from './gzip';
 
 // Varied enough that a cut lands inside the compressed data.
-const TEXT = JSON.stringify({ format: 'halvorne', note: 'ünïcode ✓', points: Array.from({ length: 4000 }, (_, i) => (i * 7919) % 10007) });
+const TEXT = JSON.stringify({
+  format: 'halvorne',
+  note: 'ünïcode ✓',
+  points: Array.from({ length: 4000 }, (_, i) => (i * 7919) % 10007),
+});
 const whole = gzipSync(strToU8(TEXT));
 
 describe.each<GzipEngine>(['native', 'script'])('gzip through %s streams', (streams) => {
@@ -29,7 +33,9 @@ describe.each<GzipEngine>(['native', 'script'])('gzip through %s streams', (stre
     const bomb = gzipSync(new Uint8Array(16 * 1024 * 1024));
     expect(bomb.length).toBeLessThan(32 * 1024);
     await expect(gunzipBytes(bomb, 1024 * 1024, streams)).rejects.toBeInstanceOf(ProjectTooLargeError);
-    await expect(gunzipBytes(bomb, 1024 * 1024, streams)).rejects.toThrow('This project is too large to open: it holds more than 256 MB of data.');
+    await expect(gunzipBytes(bomb, 1024 * 1024, streams)).rejects.toThrow(
+      'This project is too large to open: it holds more than 256 MB of data.',
+    );
   });
 
   it('keeps a file exactly at the cap', async () => {

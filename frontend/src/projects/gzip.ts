@@ -48,7 +48,11 @@ function yieldToPage(): Promise<void> {
 
 /** Inflates one gzip member with a ceiling on the output. Damaged data throws the inflater's
  *  error; output past `limit` throws `ProjectTooLargeError` as soon as it is reached. */
-export async function gunzipBytes(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES, streams: GzipEngine = defaultGzipEngine()): Promise<Uint8Array> {
+export async function gunzipBytes(
+  bytes: Uint8Array,
+  limit = MAX_PROJECT_TEXT_BYTES,
+  streams: GzipEngine = defaultGzipEngine(),
+): Promise<Uint8Array> {
   if (bytes.length < GZIP_MIN_BYTES) throw new Error('invalid gzip data');
   const chunks = streams === 'native' ? await inflateNative(bytes, limit) : await inflateScript(bytes, limit);
   let total = 0;
@@ -69,7 +73,10 @@ export async function gunzipBytes(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BY
 }
 
 async function inflateNative(bytes: Uint8Array, limit: number): Promise<Uint8Array[]> {
-  const reader = new Blob([bytes as Uint8Array<ArrayBuffer>]).stream().pipeThrough(new DecompressionStream('gzip')).getReader();
+  const reader = new Blob([bytes as Uint8Array<ArrayBuffer>])
+    .stream()
+    .pipeThrough(new DecompressionStream('gzip'))
+    .getReader();
   const chunks: Uint8Array[] = [];
   let total = 0;
   for (;;) {
@@ -109,6 +116,10 @@ async function inflateScript(bytes: Uint8Array, limit: number): Promise<Uint8Arr
 
 const utf8 = new TextDecoder('utf-8', { fatal: true });
 
-export async function gunzipToText(bytes: Uint8Array, limit = MAX_PROJECT_TEXT_BYTES, streams?: GzipEngine): Promise<string> {
+export async function gunzipToText(
+  bytes: Uint8Array,
+  limit = MAX_PROJECT_TEXT_BYTES,
+  streams?: GzipEngine,
+): Promise<string> {
   return utf8.decode(await gunzipBytes(bytes, limit, streams));
 }

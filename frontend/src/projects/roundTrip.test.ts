@@ -51,7 +51,16 @@ const kinds = [
 ] as const;
 
 function pickItems(rest: Record<string, unknown>, images: string) {
-  const keys = ['shapes', 'penStrokes', 'highlighterStrokes', 'lineStrokes', 'arrowStrokes', 'textItems', images, 'effectRegions'];
+  const keys = [
+    'shapes',
+    'penStrokes',
+    'highlighterStrokes',
+    'lineStrokes',
+    'arrowStrokes',
+    'textItems',
+    images,
+    'effectRegions',
+  ];
   return Object.fromEntries(keys.map((k) => [k, rest[k]]));
 }
 
@@ -85,10 +94,22 @@ describe.each(kinds)('$kind project', ({ write, read, expected, placeholders }) 
   });
 
   it('writes exactly the eight lists of its kind, in order, and never the editor-only ones', async () => {
-    const extra = { spotlights: [{ id: 's', x: 0, y: 0, width: 20, height: 20, shape: 'circle', dimOpacity: 50 }], zooms: [] };
+    const extra = {
+      spotlights: [{ id: 's', x: 0, y: 0, width: 20, height: 20, shape: 'circle', dimOpacity: 50 }],
+      zooms: [],
+    };
     const envelope = visible(await write({ ...extra } as Protection));
     const images = 'canvas' in envelope ? 'whiteboardImages' : 'screenshotImages';
-    expect(Object.keys(envelope.items as object)).toEqual(['shapes', 'penStrokes', 'highlighterStrokes', 'lineStrokes', 'arrowStrokes', 'textItems', images, 'effectRegions']);
+    expect(Object.keys(envelope.items as object)).toEqual([
+      'shapes',
+      'penStrokes',
+      'highlighterStrokes',
+      'lineStrokes',
+      'arrowStrokes',
+      'textItems',
+      images,
+      'effectRegions',
+    ]);
   });
 
   it('writes the envelope members in order, with the same time stamp twice', async () => {
@@ -131,6 +152,9 @@ describe.each(kinds)('$kind project', ({ write, read, expected, placeholders }) 
 
     const cancel = vi.fn((attempt: number) => (attempt === 0 ? 'wrong' : null));
     await expect(read(bytes, { requestPassword: cancel })).rejects.toThrow(new PasswordCancelledError());
-    await expect(read(bytes, {})).rejects.toMatchObject({ name: 'PasswordCancelledError', message: 'Password entry cancelled' });
+    await expect(read(bytes, {})).rejects.toMatchObject({
+      name: 'PasswordCancelledError',
+      message: 'Password entry cancelled',
+    });
   });
 });

@@ -21,9 +21,18 @@ export const FILE_FORMAT_ID = 'halvorne_screenshot';
 export const FILE_EXTENSION = 'halvorne_screenshot';
 export const FILE_FORMAT_VERSION = 1;
 
-const KIND: ProjectKind = { formatId: FILE_FORMAT_ID, extension: FILE_EXTENSION, version: FILE_FORMAT_VERSION, filterName: 'Halvorne Screenshot', defaultBase: 'screenshot' };
+const KIND: ProjectKind = {
+  formatId: FILE_FORMAT_ID,
+  extension: FILE_EXTENSION,
+  version: FILE_FORMAT_VERSION,
+  filterName: 'Halvorne Screenshot',
+  defaultBase: 'screenshot',
+};
 
-export const SCREENSHOT_MESSAGES = kindMessages(KIND, 'Invalid file format. This file is not a valid .halvorne_screenshot file.');
+export const SCREENSHOT_MESSAGES = kindMessages(
+  KIND,
+  'Invalid file format. This file is not a valid .halvorne_screenshot file.',
+);
 
 export interface ProjectScreenshot {
   dataUrl: string;
@@ -57,7 +66,11 @@ export function encodeScreenshotProject(args: ScreenshotProjectArgs, now?: Date)
     items: pickLists(args, EDITOR_LIST_KEYS),
     watermark: { isApplied: args.watermark.isApplied, settings: args.watermark.settings ?? null },
   };
-  const placeholders = { screenshot: null, items: emptyLists(EDITOR_LIST_KEYS), watermark: { isApplied: false, settings: null } };
+  const placeholders = {
+    screenshot: null,
+    items: emptyLists(EDITOR_LIST_KEYS),
+    watermark: { isApplied: false, settings: null },
+  };
   return encodeEnvelope(KIND, payload, placeholders, args, now);
 }
 
@@ -70,7 +83,10 @@ export function validateScreenshotFile(value: unknown): value is ProjectEnvelope
   return hasEnvelopeHeader(value, FILE_FORMAT_ID) && isRecord(value.items);
 }
 
-export async function decodeScreenshotEnvelope(envelope: unknown, options: DecodeOptions = {}): Promise<ScreenshotProject> {
+export async function decodeScreenshotEnvelope(
+  envelope: unknown,
+  options: DecodeOptions = {},
+): Promise<ScreenshotProject> {
   if (!validateScreenshotFile(envelope)) throw new Error(SCREENSHOT_MESSAGES.invalid);
   const payload = await openPayload(envelope, SCREENSHOT_MESSAGES, options);
 
@@ -81,7 +97,10 @@ export async function decodeScreenshotEnvelope(envelope: unknown, options: Decod
   if (screenshot) checkImage(screenshot.dataUrl);
   checkItemImages(items);
   const watermark = isRecord(payload.watermark)
-    ? { isApplied: payload.watermark.isApplied === true, settings: isRecord(payload.watermark.settings) ? payload.watermark.settings : null }
+    ? {
+        isApplied: payload.watermark.isApplied === true,
+        settings: isRecord(payload.watermark.settings) ? payload.watermark.settings : null,
+      }
     : { isApplied: false, settings: null };
 
   return {
@@ -95,11 +114,19 @@ export async function decodeScreenshotEnvelope(envelope: unknown, options: Decod
 }
 
 function isScreenshotRecord(value: unknown): value is ProjectScreenshot {
-  return isRecord(value) && typeof value.dataUrl === 'string' && typeof value.width === 'number' && typeof value.height === 'number';
+  return (
+    isRecord(value) &&
+    typeof value.dataUrl === 'string' &&
+    typeof value.width === 'number' &&
+    typeof value.height === 'number'
+  );
 }
 
 /** File bytes to the decoded project, with this kind's messages for damaged files. */
-export async function readScreenshotProject(bytes: Uint8Array, options: DecodeOptions = {}): Promise<ScreenshotProject> {
+export async function readScreenshotProject(
+  bytes: Uint8Array,
+  options: DecodeOptions = {},
+): Promise<ScreenshotProject> {
   return decodeScreenshotEnvelope(await parseProjectBytes(bytes, SCREENSHOT_MESSAGES), options);
 }
 

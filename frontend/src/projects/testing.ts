@@ -11,15 +11,29 @@ export const PNG_DATA_URL =
 
 const image = { x: 10, y: 20, width: 30, height: 40, rotation: 0, opacity: 100, dataUrl: PNG_DATA_URL };
 
-export const screenshotImage: ScreenshotImage = { id: 'drawable_5_1700000000000', zIndex: 5, type: 'screenshot-image', ...image };
-export const whiteboardImage: WhiteboardImage = { id: 'drawable_6_1700000000000', zIndex: 6, type: 'image', ...image, sourceWidth: 60, sourceHeight: 80 };
+export const screenshotImage: ScreenshotImage = {
+  id: 'drawable_5_1700000000000',
+  zIndex: 5,
+  type: 'screenshot-image',
+  ...image,
+};
+export const whiteboardImage: WhiteboardImage = {
+  id: 'drawable_6_1700000000000',
+  zIndex: 6,
+  type: 'image',
+  ...image,
+  sourceWidth: 60,
+  sourceHeight: 80,
+};
 
 const common = {
   shapes: [shapeAt('drawable_1_1700000000000', 1, { text: 'ünïcode ✓' })],
   penStrokes: [penAt('drawable_2_1700000000000', 2)],
   highlighterStrokes: [],
   lineStrokes: [],
-  arrowStrokes: [arrowAt('drawable_3_1700000000000', 3, { sourceShapeId: 'drawable_1_1700000000000', sourcePort: 'e' as const })],
+  arrowStrokes: [
+    arrowAt('drawable_3_1700000000000', 3, { sourceShapeId: 'drawable_1_1700000000000', sourcePort: 'e' as const }),
+  ],
   textItems: [textAt('drawable_4_1700000000000', 4, { text: 'two\nlines' })],
   effectRegions: [],
 };

@@ -38,7 +38,11 @@ describe('envelope validation', () => {
     { name: 'no modifiedAt', make: async () => ({ ...(await screenshot()), modifiedAt: undefined }), ok: false },
     { name: 'items null', make: async () => ({ ...(await screenshot()), items: null }), ok: false },
     { name: 'a whiteboard file', make: whiteboard, ok: false },
-    { name: 'a missing list (accepted)', make: async () => withItems(await screenshot(), (i) => delete i.penStrokes), ok: true },
+    {
+      name: 'a missing list (accepted)',
+      make: async () => withItems(await screenshot(), (i) => delete i.penStrokes),
+      ok: true,
+    },
     { name: 'an array', make: async () => [], ok: false },
   ])('screenshot: $name', async ({ make, ok }) => {
     expect(validateScreenshotFile(await make())).toBe(ok);
@@ -48,9 +52,17 @@ describe('envelope validation', () => {
     { name: 'a whole whiteboard file', make: whiteboard, ok: true },
     { name: 'version 0', make: async () => ({ ...(await whiteboard()), version: 0 }), ok: false },
     { name: 'a missing list', make: async () => withItems(await whiteboard(), (i) => delete i.penStrokes), ok: false },
-    { name: 'a list that is not an array', make: async () => withItems(await whiteboard(), (i) => (i.shapes = {})), ok: false },
+    {
+      name: 'a list that is not an array',
+      make: async () => withItems(await whiteboard(), (i) => (i.shapes = {})),
+      ok: false,
+    },
     { name: 'no canvas', make: async () => ({ ...(await whiteboard()), canvas: null }), ok: false },
-    { name: 'zoom as text', make: async () => ({ ...(await whiteboard()), canvas: { zoom: '1', panX: 0, panY: 0 } }), ok: false },
+    {
+      name: 'zoom as text',
+      make: async () => ({ ...(await whiteboard()), canvas: { zoom: '1', panX: 0, panY: 0 } }),
+      ok: false,
+    },
     { name: 'a screenshot file', make: screenshot, ok: false },
   ])('whiteboard: $name', async ({ make, ok }) => {
     expect(validateWhiteboardFile(await make())).toBe(ok);
@@ -81,10 +93,30 @@ describe('damaged files', () => {
   const notJson = gzipSync(strToU8('{"format": halvorne'));
 
   it.each([
-    { kind: 'screenshot', read: readScreenshotProject, bytes: notGzip, message: 'Failed to decompress file. The file may be corrupted or not a valid .halvorne_screenshot file.' },
-    { kind: 'whiteboard', read: readWhiteboardProject, bytes: notGzip, message: 'Failed to decompress file. The file may be corrupted or not a valid .halvorne file.' },
-    { kind: 'screenshot', read: readScreenshotProject, bytes: notJson, message: 'Failed to parse file contents. The file may be corrupted.' },
-    { kind: 'whiteboard', read: readWhiteboardProject, bytes: notJson, message: 'Failed to parse file contents. The file may be corrupted.' },
+    {
+      kind: 'screenshot',
+      read: readScreenshotProject,
+      bytes: notGzip,
+      message: 'Failed to decompress file. The file may be corrupted or not a valid .halvorne_screenshot file.',
+    },
+    {
+      kind: 'whiteboard',
+      read: readWhiteboardProject,
+      bytes: notGzip,
+      message: 'Failed to decompress file. The file may be corrupted or not a valid .halvorne file.',
+    },
+    {
+      kind: 'screenshot',
+      read: readScreenshotProject,
+      bytes: notJson,
+      message: 'Failed to parse file contents. The file may be corrupted.',
+    },
+    {
+      kind: 'whiteboard',
+      read: readWhiteboardProject,
+      bytes: notJson,
+      message: 'Failed to parse file contents. The file may be corrupted.',
+    },
   ])('$kind: $message', async ({ read, bytes, message }) => {
     await expect(read(bytes, {})).rejects.toThrow(new Error(message));
   });

@@ -1,7 +1,17 @@
 // Video-annotation projects: the path of the recording (the media stays on disk), a still of it,
 // and the annotations drawn over it.
 import { checkImage, checkItemImages, checkVideoPath, itemListsWellFormed } from './content';
-import { defaultFileName, encodeEnvelope, isRecord, kindFilter, parseProjectBytes, type DecodeOptions, type ProjectEnvelope, type ProjectKind, type ProtectionArgs } from './envelope';
+import {
+  defaultFileName,
+  encodeEnvelope,
+  isRecord,
+  kindFilter,
+  parseProjectBytes,
+  type DecodeOptions,
+  type ProjectEnvelope,
+  type ProjectKind,
+  type ProtectionArgs,
+} from './envelope';
 import { openKindBytes, saveKindBytes, shellFileExists } from './fileAccess';
 import { gunzipToText } from './gzip';
 import { EDITOR_LIST_KEYS, emptyLists, pickLists, type EditorItemLists } from './items';
@@ -52,7 +62,13 @@ export function encodeVideoAnnotationProject(args: VideoProjectArgs, now?: Date)
     thumbnailDataUrl: args.thumbnailDataUrl ?? null,
     items: pickLists(args, EDITOR_LIST_KEYS),
   };
-  const placeholders = { videoFilePath: '', mediaKind: 'video', durationMs: null, thumbnailDataUrl: null, items: emptyLists(EDITOR_LIST_KEYS) };
+  const placeholders = {
+    videoFilePath: '',
+    mediaKind: 'video',
+    durationMs: null,
+    thumbnailDataUrl: null,
+    items: emptyLists(EDITOR_LIST_KEYS),
+  };
   return encodeEnvelope(KIND, payload, placeholders, args, now);
 }
 
@@ -61,7 +77,13 @@ export async function exportVideoAnnotationProject(args: VideoProjectArgs): Prom
 }
 
 function validateVideoFile(value: unknown): value is ProjectEnvelope {
-  return isRecord(value) && value.format === VIDEO_FILE_FORMAT_ID && typeof value.version === 'number' && typeof value.videoFilePath === 'string' && isRecord(value.items);
+  return (
+    isRecord(value) &&
+    value.format === VIDEO_FILE_FORMAT_ID &&
+    typeof value.version === 'number' &&
+    typeof value.videoFilePath === 'string' &&
+    isRecord(value.items)
+  );
 }
 
 export async function decodeVideoEnvelope(envelope: unknown, options: VideoDecodeOptions = {}): Promise<VideoProject> {
@@ -78,16 +100,26 @@ export async function decodeVideoEnvelope(envelope: unknown, options: VideoDecod
   const durationMs = payload.durationMs ?? null;
   const thumbnailDataUrl = payload.thumbnailDataUrl ?? null;
   if (!isRecord(items) || !itemListsWellFormed(items, EDITOR_LIST_KEYS)) throw new Error(VIDEO_INVALID_MESSAGE);
-  if ((mediaKind !== 'video' && mediaKind !== 'gif') || (durationMs !== null && typeof durationMs !== 'number')) throw new Error(VIDEO_INVALID_MESSAGE);
+  if ((mediaKind !== 'video' && mediaKind !== 'gif') || (durationMs !== null && typeof durationMs !== 'number'))
+    throw new Error(VIDEO_INVALID_MESSAGE);
   if (thumbnailDataUrl !== null) checkImage(thumbnailDataUrl);
   checkItemImages(items);
   const fileExists = options.fileExists === undefined ? shellFileExists() : options.fileExists;
   const videoFilePath = await checkVideoPath(payload.videoFilePath, fileExists);
 
-  return { videoFilePath, mediaKind, durationMs, thumbnailDataUrl: thumbnailDataUrl as string | null, items: items as Partial<EditorItemLists> };
+  return {
+    videoFilePath,
+    mediaKind,
+    durationMs,
+    thumbnailDataUrl: thumbnailDataUrl as string | null,
+    items: items as Partial<EditorItemLists>,
+  };
 }
 
-export async function readVideoAnnotationProject(bytes: Uint8Array, options: VideoDecodeOptions = {}): Promise<VideoProject> {
+export async function readVideoAnnotationProject(
+  bytes: Uint8Array,
+  options: VideoDecodeOptions = {},
+): Promise<VideoProject> {
   return decodeVideoEnvelope(await parseProjectBytes(bytes), options);
 }
 

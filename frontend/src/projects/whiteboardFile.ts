@@ -21,9 +21,18 @@ export const FILE_FORMAT_ID = 'halvorne';
 export const FILE_EXTENSION = 'halvorne';
 export const FILE_FORMAT_VERSION = 1;
 
-const KIND: ProjectKind = { formatId: FILE_FORMAT_ID, extension: FILE_EXTENSION, version: FILE_FORMAT_VERSION, filterName: 'Halvorne Whiteboard', defaultBase: 'whiteboard' };
+const KIND: ProjectKind = {
+  formatId: FILE_FORMAT_ID,
+  extension: FILE_EXTENSION,
+  version: FILE_FORMAT_VERSION,
+  filterName: 'Halvorne Whiteboard',
+  defaultBase: 'whiteboard',
+};
 
-export const WHITEBOARD_MESSAGES = kindMessages(KIND, 'Invalid file format. This file is not a valid .halvorne whiteboard file.');
+export const WHITEBOARD_MESSAGES = kindMessages(
+  KIND,
+  'Invalid file format. This file is not a valid .halvorne whiteboard file.',
+);
 
 export interface WhiteboardCanvasView {
   zoom: number;
@@ -44,7 +53,10 @@ export interface WhiteboardProject {
 }
 
 export function encodeWhiteboardProject(args: WhiteboardProjectArgs, now?: Date): Promise<Uint8Array> {
-  const payload = { canvas: { zoom: args.canvas.zoom, panX: args.canvas.panX, panY: args.canvas.panY }, items: pickLists(args, WHITEBOARD_LIST_KEYS) };
+  const payload = {
+    canvas: { zoom: args.canvas.zoom, panX: args.canvas.panX, panY: args.canvas.panY },
+    items: pickLists(args, WHITEBOARD_LIST_KEYS),
+  };
   const placeholders = { canvas: { zoom: 1, panX: 0, panY: 0 }, items: emptyLists(WHITEBOARD_LIST_KEYS) };
   return encodeEnvelope(KIND, payload, placeholders, args, now);
 }
@@ -55,7 +67,12 @@ export async function exportWhiteboard(args: WhiteboardProjectArgs): Promise<boo
 }
 
 function isCanvasView(value: unknown): value is WhiteboardCanvasView {
-  return isRecord(value) && typeof value.zoom === 'number' && typeof value.panX === 'number' && typeof value.panY === 'number';
+  return (
+    isRecord(value) &&
+    typeof value.zoom === 'number' &&
+    typeof value.panX === 'number' &&
+    typeof value.panY === 'number'
+  );
 }
 
 function hasAllLists(items: unknown): items is Record<string, unknown> {
@@ -66,17 +83,30 @@ export function validateWhiteboardFile(value: unknown): value is ProjectEnvelope
   return hasEnvelopeHeader(value, FILE_FORMAT_ID) && isCanvasView(value.canvas) && hasAllLists(value.items);
 }
 
-export async function decodeWhiteboardEnvelope(envelope: unknown, options: DecodeOptions = {}): Promise<WhiteboardProject> {
+export async function decodeWhiteboardEnvelope(
+  envelope: unknown,
+  options: DecodeOptions = {},
+): Promise<WhiteboardProject> {
   if (!validateWhiteboardFile(envelope)) throw new Error(WHITEBOARD_MESSAGES.invalid);
   const payload = await openPayload(envelope, WHITEBOARD_MESSAGES, options);
 
   const { canvas, items } = payload;
-  if (!isCanvasView(canvas) || !hasAllLists(items) || !itemListsWellFormed(items, WHITEBOARD_LIST_KEYS)) throw new Error(WHITEBOARD_MESSAGES.invalid);
+  if (!isCanvasView(canvas) || !hasAllLists(items) || !itemListsWellFormed(items, WHITEBOARD_LIST_KEYS))
+    throw new Error(WHITEBOARD_MESSAGES.invalid);
   checkItemImages(items);
-  return { canvas, items: items as unknown as WhiteboardItemLists, version: envelope.version, createdAt: envelope.createdAt, modifiedAt: envelope.modifiedAt };
+  return {
+    canvas,
+    items: items as unknown as WhiteboardItemLists,
+    version: envelope.version,
+    createdAt: envelope.createdAt,
+    modifiedAt: envelope.modifiedAt,
+  };
 }
 
-export async function readWhiteboardProject(bytes: Uint8Array, options: DecodeOptions = {}): Promise<WhiteboardProject> {
+export async function readWhiteboardProject(
+  bytes: Uint8Array,
+  options: DecodeOptions = {},
+): Promise<WhiteboardProject> {
   return decodeWhiteboardEnvelope(await parseProjectBytes(bytes, WHITEBOARD_MESSAGES), options);
 }
 

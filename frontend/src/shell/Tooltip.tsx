@@ -41,15 +41,18 @@ export function tooltipBubbleStyle(anchor: TooltipAnchor, darkScheme: boolean): 
 }
 
 const prefersDark = (): boolean =>
-  typeof window !== 'undefined' && typeof window.matchMedia === 'function' && window.matchMedia('(prefers-color-scheme: dark)').matches;
+  typeof window !== 'undefined' &&
+  typeof window.matchMedia === 'function' &&
+  window.matchMedia('(prefers-color-scheme: dark)').matches;
 
 function Bubble({ text, anchor }: { text: string; anchor: TooltipAnchor }) {
   const ref = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    ref.current?.animate?.(
-      [{ transform: `${PLACEMENT} scale(0.98)` }, { transform: `${PLACEMENT} scale(1)` }],
-      { duration: GROW_MS, easing: GROW_EASING, fill: 'forwards' },
-    );
+    ref.current?.animate?.([{ transform: `${PLACEMENT} scale(0.98)` }, { transform: `${PLACEMENT} scale(1)` }], {
+      duration: GROW_MS,
+      easing: GROW_EASING,
+      fill: 'forwards',
+    });
   }, []);
   return createPortal(
     <div ref={ref} role="tooltip" style={tooltipBubbleStyle(anchor, prefersDark())}>

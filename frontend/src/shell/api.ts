@@ -1,5 +1,12 @@
 // Shell operations as the rest of the front end uses them.
-import { shellTransport, type EventCallback, type InvokeArgs, type InvokeOptions, type ListenOptions, type Unlisten } from './transport';
+import {
+  shellTransport,
+  type EventCallback,
+  type InvokeArgs,
+  type InvokeOptions,
+  type ListenOptions,
+  type Unlisten,
+} from './transport';
 
 export function invoke<T = unknown>(command: string, args?: InvokeArgs, options?: InvokeOptions): Promise<T> {
   return shellTransport().invoke<T>(command, args, options);

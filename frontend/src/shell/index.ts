@@ -1,6 +1,14 @@
 export * from './api';
 export { isInShell, setShellTransport, shellTransport } from './transport';
-export type { EventCallback, EventMessage, InvokeArgs, InvokeOptions, ListenOptions, ShellTransport, Unlisten } from './transport';
+export type {
+  EventCallback,
+  EventMessage,
+  InvokeArgs,
+  InvokeOptions,
+  ListenOptions,
+  ShellTransport,
+  Unlisten,
+} from './transport';
 export { frontendLogger, isDebugLogOn, DEBUG_LOG_KEY } from './log';
 export type { LogLevel } from './log';
 export { useNotice } from './Notice';

@@ -8,7 +8,8 @@ const storage = new Map<string, string>();
 
 beforeEach(() => {
   shell = createFakeShell();
-  for (const command of ['frontend_log_info', 'frontend_log_warn', 'frontend_log_error', 'frontend_log_debug']) shell.handle(command, () => null);
+  for (const command of ['frontend_log_info', 'frontend_log_warn', 'frontend_log_error', 'frontend_log_debug'])
+    shell.handle(command, () => null);
   setShellTransport(shell);
   storage.clear();
   (globalThis as { window?: unknown }).window = {
@@ -29,7 +30,11 @@ cyclic.self = cyclic;
 describe('frontendLogger.scoped', () => {
   it.each([
     { level: 'info', data: undefined, line: ['frontend_log_info', '[capture] captureScreen start'] },
-    { level: 'info', data: { vw: 1920, vh: 1080 }, line: ['frontend_log_info', '[capture] captureScreen start {"vw":1920,"vh":1080}'] },
+    {
+      level: 'info',
+      data: { vw: 1920, vh: 1080 },
+      line: ['frontend_log_info', '[capture] captureScreen start {"vw":1920,"vh":1080}'],
+    },
     { level: 'warn', data: {}, line: ['frontend_log_warn', '[capture] captureScreen start'] },
     { level: 'error', data: null, line: ['frontend_log_error', '[capture] captureScreen start'] },
     { level: 'info', data: cyclic, line: ['frontend_log_info', '[capture] captureScreen start'] },
@@ -42,7 +47,10 @@ describe('frontendLogger.scoped', () => {
     {
       level: 'error',
       data: { step: 2, error: new Error('disk full') },
-      line: ['frontend_log_error', '[capture] captureScreen start {"step":2,"error":{"name":"Error","message":"disk full"}}'],
+      line: [
+        'frontend_log_error',
+        '[capture] captureScreen start {"step":2,"error":{"name":"Error","message":"disk full"}}',
+      ],
     },
   ])('level $level with data $data', ({ level, data, line }) => {
     frontendLogger.scoped('capture', level, 'captureScreen start', data);

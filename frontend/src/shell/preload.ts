@@ -23,7 +23,8 @@ export interface IdleHost {
 
 /** Runs `task` at the next idle moment, or after the fallback delay without idle callbacks. */
 export function whenIdle(task: () => void, host: IdleHost): void {
-  if (typeof host.requestIdleCallback === 'function') host.requestIdleCallback(task, { timeout: PRELOAD_IDLE_TIMEOUT_MS });
+  if (typeof host.requestIdleCallback === 'function')
+    host.requestIdleCallback(task, { timeout: PRELOAD_IDLE_TIMEOUT_MS });
   else host.setTimeout(task, PRELOAD_FALLBACK_DELAY_MS);
 }
 
@@ -41,7 +42,10 @@ const pageHost = (): IdleHost => {
   };
 };
 
-export function preloadEditorChunks(chunks: readonly (() => Promise<unknown>)[] = EDITOR_CHUNKS, host: IdleHost = pageHost()): void {
+export function preloadEditorChunks(
+  chunks: readonly (() => Promise<unknown>)[] = EDITOR_CHUNKS,
+  host: IdleHost = pageHost(),
+): void {
   if (chunks.length === 0) return;
   // Failures surface in the console; the chunk is loaded again when the editor opens.
   whenIdle(() => chunks.forEach((load) => void load()), host);

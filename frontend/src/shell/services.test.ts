@@ -34,6 +34,10 @@ describe('editor preload', () => {
 describe('tooltip placement', () => {
   it('anchors 8 px above the element, centred, and is not repositioned at the window top', () => {
     expect(tooltipAnchor({ top: 4, left: 100, width: 40 })).toEqual({ top: -4, left: 120 });
-    expect(tooltipBubbleStyle({ top: -4, left: 120 }, true)).toMatchObject({ top: -4, color: '#1F1F20', background: '#F4F4F5' });
+    expect(tooltipBubbleStyle({ top: -4, left: 120 }, true)).toMatchObject({
+      top: -4,
+      color: '#1F1F20',
+      background: '#F4F4F5',
+    });
   });
 });

@@ -33,7 +33,11 @@ export interface ShellTransport {
 /** What the host's document-start script puts on `window`. */
 export interface HostBridge {
   label: string;
-  invoke(command: string, body: ArrayBuffer | Uint8Array | string | null, headers: Record<string, string>): Promise<unknown>;
+  invoke(
+    command: string,
+    body: ArrayBuffer | Uint8Array | string | null,
+    headers: Record<string, string>,
+  ): Promise<unknown>;
   listen(event: string, handler: (event: string, id: number, payload: unknown, target: string | null) => void): number;
   unlisten(id: number): void;
 }
@@ -44,7 +48,9 @@ declare global {
   }
 }
 
-async function toBody(args: InvokeArgs | undefined): Promise<{ body: ArrayBuffer | Uint8Array | string; raw: boolean }> {
+async function toBody(
+  args: InvokeArgs | undefined,
+): Promise<{ body: ArrayBuffer | Uint8Array | string; raw: boolean }> {
   if (args instanceof Uint8Array || args instanceof ArrayBuffer) return { body: args, raw: true };
   // A Blob in a request body crashes the host's scheme handler, so nothing but plain bytes and
   // JSON text ever goes into a body.

@@ -1,12 +1,21 @@
 // The callout label editor over the canvas, and the canvas as the page's callout drop target.
 import { useEffect } from 'react';
-import { CalloutLabelEditor, endCalloutLabelEdit, parseCalloutDrop, registerCalloutDropTarget } from '../engine/callouts';
+import {
+  CalloutLabelEditor,
+  endCalloutLabelEdit,
+  parseCalloutDrop,
+  registerCalloutDropTarget,
+} from '../engine/callouts';
 import type { SurfaceController } from '../engine/surface';
 import { placeCallout } from '../engine/surface';
 import type { CalloutDefaults } from '../engine/tools';
 
 /** Registers the canvas as where dragged callout variants land, in world coordinates. */
-export function useCalloutDrops(controller: SurfaceController, canvas: () => HTMLCanvasElement | null, defaults: () => CalloutDefaults): void {
+export function useCalloutDrops(
+  controller: SurfaceController,
+  canvas: () => HTMLCanvasElement | null,
+  defaults: () => CalloutDefaults,
+): void {
   useEffect(() => {
     const place = (mode: string, variant: string, color: string | undefined, clientX: number, clientY: number) => {
       const r = canvas()?.getBoundingClientRect();

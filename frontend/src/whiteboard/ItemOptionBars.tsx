@@ -5,7 +5,15 @@ import { ArrowOptionsPopover, LineOptionsPopover, ShapeOptionsPopover } from '..
 import type { SurfaceController } from '../engine/surface';
 import type { ItemStoreState } from '../engine/store';
 
-export function ItemOptionBars({ controller, state, origin }: { controller: SurfaceController; state: ItemStoreState; origin: { left: number; top: number } }) {
+export function ItemOptionBars({
+  controller,
+  state,
+  origin,
+}: {
+  controller: SurfaceController;
+  state: ItemStoreState;
+  origin: { left: number; top: number };
+}) {
   if (controller.gesture.kind !== 'idle' || controller.text.editing || state.selectedIds.size > 0) return null;
   const pick = state.selectedShapeId
     ? state.shapes.find((s) => s.id === state.selectedShapeId)

@@ -26,7 +26,17 @@ export function RotateTooltip({ controller, rotating }: { controller: SurfaceCon
       }}
     >
       Rotate
-      <span style={{ position: 'absolute', left: '50%', bottom: -5, transform: 'translateX(-50%)', borderLeft: '5px solid transparent', borderRight: '5px solid transparent', borderTop: '5px solid #1F1F20' }} />
+      <span
+        style={{
+          position: 'absolute',
+          left: '50%',
+          bottom: -5,
+          transform: 'translateX(-50%)',
+          borderLeft: '5px solid transparent',
+          borderRight: '5px solid transparent',
+          borderTop: '5px solid #1F1F20',
+        }}
+      />
     </div>
   );
 }

@@ -47,7 +47,8 @@ export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
       const prev = measured.current;
       measured.current = next;
       // The first measurement only records the size; later ones keep the drawing in place.
-      if (prev && (prev.width !== next.width || prev.height !== next.height)) setView((v) => afterResize(v, next.width - prev.width, next.height - prev.height));
+      if (prev && (prev.width !== next.width || prev.height !== next.height))
+        setView((v) => afterResize(v, next.width - prev.width, next.height - prev.height));
       setViewport(next);
     });
     observer.observe(el);
@@ -107,12 +108,14 @@ export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
     };
   }, [store, viewport]);
 
+  // The interaction canvas is attached once the area has a size, and again only if it loses it.
+  const sized = viewport.width > 0 && viewport.height > 0;
   useLayoutEffect(() => {
     const canvas = interactionRef.current;
     if (!canvas) return;
     canvasRenderer.attachDynamic(canvas);
     return () => canvasRenderer.detachDynamic();
-  }, [viewport.width > 0 && viewport.height > 0]);
+  }, [sized]);
 
   const startPan = (e: ReactPointerEvent<HTMLElement>) => {
     e.currentTarget.setPointerCapture?.(e.pointerId);
@@ -148,8 +151,27 @@ export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
     >
       {ready && (
         <>
-          <WhiteboardCanvas width={viewport.width} height={viewport.height} displayWidth={viewport.width} displayHeight={viewport.height} viewTransform={viewTransform} isPanning={pan !== null} />
-          <canvas ref={interactionRef} width={viewport.width} height={viewport.height} style={{ position: 'absolute', left: 0, top: 0, width: viewport.width, height: viewport.height, pointerEvents: 'none' }} />
+          <WhiteboardCanvas
+            width={viewport.width}
+            height={viewport.height}
+            displayWidth={viewport.width}
+            displayHeight={viewport.height}
+            viewTransform={viewTransform}
+            isPanning={pan !== null}
+          />
+          <canvas
+            ref={interactionRef}
+            width={viewport.width}
+            height={viewport.height}
+            style={{
+              position: 'absolute',
+              left: 0,
+              top: 0,
+              width: viewport.width,
+              height: viewport.height,
+              pointerEvents: 'none',
+            }}
+          />
         </>
       )}
       {handMode && (

@@ -1,6 +1,13 @@
 // The whiteboard's drawing surface: the scene canvas handed to the render engine, pointer and
 // key input through the surface controller, and the overlays it draws itself.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type PointerEvent as ReactPointerEvent } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  type PointerEvent as ReactPointerEvent,
+} from 'react';
 import { QuickShapePopup } from '../engine/connectors';
 import type { QuickShapeKind } from '../engine/connectors';
 import { useArrowKeyNudge, NudgeBurst } from '../engine/keys';
@@ -151,7 +158,12 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
   const onPointerMove = (e: ReactPointerEvent<HTMLCanvasElement>) => {
     const p = toCanvas(e);
     const t = tool;
-    placeRing(ringRef.current, ringFor(t.selectedTool, t.eraserMode, t.eraserSize, store.getState(), p, viewTransform.effectiveScale), e.clientX - rect.current!.left, e.clientY - rect.current!.top);
+    placeRing(
+      ringRef.current,
+      ringFor(t.selectedTool, t.eraserMode, t.eraserSize, store.getState(), p, viewTransform.effectiveScale),
+      e.clientX - rect.current!.left,
+      e.clientY - rect.current!.top,
+    );
     if (controller.gesture.kind !== 'idle') return controller.pointerMove(p, mods(e));
     // Hover work runs at most once a frame, on the latest position.
     pendingHover.current = p;
@@ -175,18 +187,39 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
         data-testid="whiteboard-canvas"
         width={width}
         height={height}
-        style={{ position: 'absolute', left: 0, top: 0, width: props.displayWidth, height: props.displayHeight, cursor: controller.cursor, touchAction: 'none' }}
+        style={{
+          position: 'absolute',
+          left: 0,
+          top: 0,
+          width: props.displayWidth,
+          height: props.displayHeight,
+          cursor: controller.cursor,
+          touchAction: 'none',
+        }}
         onPointerDown={onPointerDown}
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}
         onPointerCancel={() => controller.cancel()}
         onPointerLeave={(e) => {
           placeRing(ringRef.current, null, 0, 0);
-          if (controller.gesture.kind !== 'idle' && !e.currentTarget.hasPointerCapture?.(e.pointerId)) controller.pointerUp(toCanvas(e), mods(e));
+          if (controller.gesture.kind !== 'idle' && !e.currentTarget.hasPointerCapture?.(e.pointerId))
+            controller.pointerUp(toCanvas(e), mods(e));
         }}
         onDoubleClick={onDoubleClick}
       />
-      <div ref={ringRef} style={{ position: 'absolute', left: 0, top: 0, display: 'none', borderRadius: '50%', pointerEvents: 'none', zIndex: 9999, boxSizing: 'border-box' }} />
+      <div
+        ref={ringRef}
+        style={{
+          position: 'absolute',
+          left: 0,
+          top: 0,
+          display: 'none',
+          borderRadius: '50%',
+          pointerEvents: 'none',
+          zIndex: 9999,
+          boxSizing: 'border-box',
+        }}
+      />
       <TextEditorOverlay controller={controller} />
       <CalloutLabelLayer controller={controller} />
       <DeleteButton controller={controller} state={shapes} />

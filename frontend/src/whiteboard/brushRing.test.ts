@@ -4,7 +4,16 @@ import { ringFor } from './brushRing';
 
 describe('brush ring', () => {
   const store = testStore('whiteboard');
-  store.addWhiteboardImage({ type: 'image', x: 0, y: 0, width: 100, height: 100, rotation: 0, opacity: 100, dataUrl: 'data:,' } as never);
+  store.addWhiteboardImage({
+    type: 'image',
+    x: 0,
+    y: 0,
+    width: 100,
+    height: 100,
+    rotation: 0,
+    opacity: 100,
+    dataUrl: 'data:,',
+  } as never);
   const state = store.getState();
 
   it.each([

@@ -18,14 +18,34 @@ export interface RingLook {
 }
 
 /** The ring for the tool at world point p, or null when the tool shows none. */
-export function ringFor(tool: string, eraserMode: string, eraserSize: number, state: ItemStoreState, p: { x: number; y: number }, zoom: number): RingLook | null {
-  if (tool === 'pen') return { diameter: state.penDefaults.width * zoom, border: '1px solid #d1d5db', fill: 'transparent', cross: false };
-  if (tool === 'highlighter') return { diameter: state.highlighterDefaults.width * zoom, border: '1px solid #d1d5db', fill: 'transparent', cross: false };
+export function ringFor(
+  tool: string,
+  eraserMode: string,
+  eraserSize: number,
+  state: ItemStoreState,
+  p: { x: number; y: number },
+  zoom: number,
+): RingLook | null {
+  if (tool === 'pen')
+    return { diameter: state.penDefaults.width * zoom, border: '1px solid #d1d5db', fill: 'transparent', cross: false };
+  if (tool === 'highlighter')
+    return {
+      diameter: state.highlighterDefaults.width * zoom,
+      border: '1px solid #d1d5db',
+      fill: 'transparent',
+      cross: false,
+    };
   if (tool in EFFECT_RING_COLOURS) {
     const inside = state.whiteboardImages.some((image) => hitImage(p.x, p.y, image));
-    return { diameter: state.effectDefaults.strokeWidth * zoom, border: `1px solid ${inside ? EFFECT_RING_COLOURS[tool] : OUTSIDE_IMAGE_RING}`, fill: 'transparent', cross: !inside };
+    return {
+      diameter: state.effectDefaults.strokeWidth * zoom,
+      border: `1px solid ${inside ? EFFECT_RING_COLOURS[tool] : OUTSIDE_IMAGE_RING}`,
+      fill: 'transparent',
+      cross: !inside,
+    };
   }
-  if (tool === 'eraser' && eraserMode === 'partial') return { diameter: 2 * eraserSize, border: '1.5px solid #888888', fill: 'rgba(200, 200, 200, 0.15)', cross: false };
+  if (tool === 'eraser' && eraserMode === 'partial')
+    return { diameter: 2 * eraserSize, border: '1.5px solid #888888', fill: 'rgba(200, 200, 200, 0.15)', cross: false };
   return null;
 }
 

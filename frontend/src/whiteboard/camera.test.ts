@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { afterResize, applyWheel, INITIAL_VIEW, screenToWorld, viewTransformOf, worldToScreen, zoomAbout, zoomStep } from './camera';
+import {
+  afterResize,
+  applyWheel,
+  INITIAL_VIEW,
+  screenToWorld,
+  viewTransformOf,
+  worldToScreen,
+  zoomAbout,
+  zoomStep,
+} from './camera';
 
 const vp = { width: 800, height: 600 };
 
@@ -24,15 +33,18 @@ describe('whiteboard camera', () => {
     [1, 100, 0.7],
     [4.9, -1000, 5],
     [0.2, 5000, 0.1],
-  ])('Ctrl+wheel from zoom %f by deltaY %i reaches %f and keeps the point under the pointer', (zoom, deltaY, expected) => {
-    const view = { zoom, panX: 37, panY: -12 };
-    const before = screenToWorld(view, vp, 610, 95);
-    const next = applyWheel(view, vp, { deltaX: 0, deltaY, ctrlKey: true }, 610, 95);
-    expect(next.zoom).toBeCloseTo(expected, 9);
-    const after = screenToWorld(next, vp, 610, 95);
-    expect(after.x).toBeCloseTo(before.x, 6);
-    expect(after.y).toBeCloseTo(before.y, 6);
-  });
+  ])(
+    'Ctrl+wheel from zoom %f by deltaY %i reaches %f and keeps the point under the pointer',
+    (zoom, deltaY, expected) => {
+      const view = { zoom, panX: 37, panY: -12 };
+      const before = screenToWorld(view, vp, 610, 95);
+      const next = applyWheel(view, vp, { deltaX: 0, deltaY, ctrlKey: true }, 610, 95);
+      expect(next.zoom).toBeCloseTo(expected, 9);
+      const after = screenToWorld(next, vp, 610, 95);
+      expect(after.x).toBeCloseTo(before.x, 6);
+      expect(after.y).toBeCloseTo(before.y, 6);
+    },
+  );
 
   it('at zoom 5 a further zoom-in changes nothing; the plain wheel pans', () => {
     const top = zoomAbout(INITIAL_VIEW, vp, 100, 100, 5);

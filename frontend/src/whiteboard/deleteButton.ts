@@ -6,13 +6,19 @@ import type { Drawable } from '../engine/model';
 const LINE_BACK = 40;
 const SHORT_LINE = 10;
 
-export function deleteButtonPosition(item: Drawable, toScreen: (p: { x: number; y: number }) => { x: number; y: number }): { left: number; top: number } | null {
+export function deleteButtonPosition(
+  item: Drawable,
+  toScreen: (p: { x: number; y: number }) => { x: number; y: number },
+): { left: number; top: number } | null {
   if (item.type === 'line') {
     const l = item as unknown as { startX: number; startY: number; endX: number; endY: number };
     const dx = l.endX - l.startX;
     const dy = l.endY - l.startY;
     const length = Math.hypot(dx, dy);
-    const at = length <= SHORT_LINE ? { x: l.startX, y: l.startY - LINE_BACK } : { x: l.startX - (dx / length) * LINE_BACK, y: l.startY - (dy / length) * LINE_BACK };
+    const at =
+      length <= SHORT_LINE
+        ? { x: l.startX, y: l.startY - LINE_BACK }
+        : { x: l.startX - (dx / length) * LINE_BACK, y: l.startY - (dy / length) * LINE_BACK };
     const s = toScreen(at);
     return { left: Math.max(4, s.x - 16), top: Math.max(-30, s.y - 16) };
   }

@@ -19,7 +19,8 @@ export interface SceneInput {
   imageCache: Map<string, HTMLImageElement>;
 }
 
-const find = <T extends { id: string }>(list: readonly T[], id: string | null) => (id ? list.find((i) => i.id === id) ?? null : null);
+const find = <T extends { id: string }>(list: readonly T[], id: string | null) =>
+  id ? (list.find((i) => i.id === id) ?? null) : null;
 
 export function buildRenderState(i: SceneInput): RenderState {
   const s = i.state;
@@ -93,4 +94,5 @@ export function sceneKey(r: RenderState): readonly unknown[] {
   ];
 }
 
-export const sameKey = (a: readonly unknown[] | null, b: readonly unknown[]): boolean => !!a && a.length === b.length && a.every((x, k) => Object.is(x, b[k]));
+export const sameKey = (a: readonly unknown[] | null, b: readonly unknown[]): boolean =>
+  !!a && a.length === b.length && a.every((x, k) => Object.is(x, b[k]));

@@ -7,13 +7,19 @@ import { SurfaceController } from '../engine/surface';
 import type { ToolActions, WhiteboardToolValue } from '../engine/tools';
 import { frontendLogger, isInShell } from '../shell';
 
-export function useSurfaceController(store: ItemStore, tool: WhiteboardToolValue, camera: ViewTransform, size: { width: number; height: number }): SurfaceController {
+export function useSurfaceController(
+  store: ItemStore,
+  tool: WhiteboardToolValue,
+  camera: ViewTransform,
+  size: { width: number; height: number },
+): SurfaceController {
   const latest = useRef({ tool, camera, size });
   latest.current = { tool, camera, size };
   const controller = useMemo(() => {
     // Tool actions are looked up at call time so a re-created tool value is always the one used.
     const actions = new Proxy({} as ToolActions, {
-      get: (_t, name: string) =>
+      get:
+        (_t, name: string) =>
         (...args: unknown[]) =>
           (latest.current.tool as unknown as Record<string, (...a: unknown[]) => void>)[name](...args),
     });

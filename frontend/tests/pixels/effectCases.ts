@@ -73,7 +73,9 @@ export function blurSoftensAnEdgeAlike(): CaseResult {
         for (let i = 0; i < a.length; i++) diff = Math.max(diff, Math.abs(a[i] - b[i]));
       }
       ok = ok && rising && untouched && diff <= 10;
-      details.push(`radius ${radius}: across the edge ${soft.join(',')}, outside the brush untouched ${untouched}, filter vs script max difference ${diff}`);
+      details.push(
+        `radius ${radius}: across the edge ${soft.join(',')}, outside the brush untouched ${untouched}, filter vs script max difference ${diff}`,
+      );
     }
     return {
       name: 'blur softens an edge under its brush only, the same with the filter and in script',
@@ -94,7 +96,10 @@ export function pixelateMakesBlocks(): CaseResult {
   ctx.fillRect(0, 0, 200, 100);
   const before = red(ctx, 61, 50) !== red(ctx, 78, 50);
   // A pixel size of 1 is drawn with 2; 20 gives blocks 20 wide from the region's left edge.
-  drawEffectRegion(ctx, region({ effectType: 'pixelate', pixelSize: 20, points: [pt(40, 50), pt(160, 50)], strokeWidth: 40 }));
+  drawEffectRegion(
+    ctx,
+    region({ effectType: 'pixelate', pixelSize: 20, points: [pt(40, 50), pt(160, 50)], strokeWidth: 40 }),
+  );
   // The region's box starts at x 20 (40 less half the brush); blocks span 20-40, 40-60, 60-80, …
   const inBlock = [61, 65, 70, 78].map((x) => red(ctx, x, 50));
   const sameBlock = inBlock.every((v) => v === inBlock[0]);
@@ -111,7 +116,10 @@ export function redactPatterns(): CaseResult {
   let ok = true;
   for (const pattern of ['solid', 'dots', 'lines'] as const) {
     const ctx = canvas(100, 100);
-    drawEffectRegion(ctx, region({ effectType: 'redact', redactPattern: pattern, points: [pt(50, 50)], strokeWidth: 60 }));
+    drawEffectRegion(
+      ctx,
+      region({ effectType: 'redact', redactPattern: pattern, points: [pt(50, 50)], strokeWidth: 60 }),
+    );
     const data = ctx.getImageData(0, 0, 100, 100).data;
     let inside = 0;
     let painted = 0;
@@ -136,7 +144,15 @@ export function redactPatterns(): CaseResult {
 
 export function spotlightHolesEvenOdd(): CaseResult {
   const ctx = canvas(200, 100);
-  const spot = (id: string, x: number, dim: number): Spotlight => ({ id, x, y: 20, width: 60, height: 60, shape: 'rectangle', dimOpacity: dim });
+  const spot = (id: string, x: number, dim: number): Spotlight => ({
+    id,
+    x,
+    y: 20,
+    width: 60,
+    height: 60,
+    shape: 'rectangle',
+    dimOpacity: dim,
+  });
   drawSpotlightDimming(ctx, [spot('a', 20, 50), spot('b', 60, 90)], { x: 0, y: 0, width: 200, height: 100 });
   const alpha = (x: number, y: number) => ctx.getImageData(x, y, 1, 1).data[3];
   const dim = alpha(5, 5);
@@ -181,7 +197,13 @@ export function highlighterMultiplies(): CaseResult {
   };
 }
 
-export const EFFECT_CASES: (() => CaseResult)[] = [blurSoftensAnEdgeAlike, pixelateMakesBlocks, redactPatterns, spotlightHolesEvenOdd, highlighterMultiplies];
+export const EFFECT_CASES: (() => CaseResult)[] = [
+  blurSoftensAnEdgeAlike,
+  pixelateMakesBlocks,
+  redactPatterns,
+  spotlightHolesEvenOdd,
+  highlighterMultiplies,
+];
 
 export function calloutsDrawnByTheShapePainter(): CaseResult {
   const ctx = canvas(200, 120);
@@ -194,8 +216,26 @@ export function calloutsDrawnByTheShapePainter(): CaseResult {
     border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: 'transparent' } },
   };
   // A status badge stretched to twice its natural height (40.8 x 68) fills the whole box.
-  const status = { ...base, id: 'st', x: 10, y: 10, width: 40.8, height: 68, calloutMode: 'status', calloutVariant: 'approved' } as unknown as ShapeItem;
-  const number = { ...base, id: 'n', x: 100, y: 10, width: 36, height: 36, calloutMode: 'number', calloutNumber: 7 } as unknown as ShapeItem;
+  const status = {
+    ...base,
+    id: 'st',
+    x: 10,
+    y: 10,
+    width: 40.8,
+    height: 68,
+    calloutMode: 'status',
+    calloutVariant: 'approved',
+  } as unknown as ShapeItem;
+  const number = {
+    ...base,
+    id: 'n',
+    x: 100,
+    y: 10,
+    width: 36,
+    height: 36,
+    calloutMode: 'number',
+    calloutNumber: 7,
+  } as unknown as ShapeItem;
   drawShape(ctx, status);
   drawShape(ctx, number);
   const px = (x: number, y: number) => Array.from(ctx.getImageData(x, y, 1, 1).data);
@@ -204,7 +244,10 @@ export function calloutsDrawnByTheShapePainter(): CaseResult {
   // The dashed circle of radius 12 about (118, 28), in the fallback red.
   let ring = 0;
   for (let a = 0; a < 360; a += 5) {
-    const [r, , , al] = px(Math.round(118 + 12 * Math.cos((a * Math.PI) / 180)), Math.round(28 + 12 * Math.sin((a * Math.PI) / 180)));
+    const [r, , , al] = px(
+      Math.round(118 + 12 * Math.cos((a * Math.PI) / 180)),
+      Math.round(28 + 12 * Math.sin((a * Math.PI) / 180)),
+    );
     if (al > 100 && r > 180) ring++;
   }
   const badgeOk = badgeTop[1] > 120 && badgeTop[3] === 255 && badgeBottom[3] === 255;

@@ -23,12 +23,15 @@ const stateOf = (allDrawables: readonly Drawable[], over: Partial<RenderState> =
   displayHeight: 300,
   viewTransform: { effectiveScale: 1, offsetX: 0, offsetY: 0 },
   allDrawables,
-  shapes: allDrawables.filter((d) => !['arrow', 'effect', 'pen', 'line', 'text', 'highlighter'].includes(d.type)) as ShapeItem[],
+  shapes: allDrawables.filter(
+    (d) => !['arrow', 'effect', 'pen', 'line', 'text', 'highlighter'].includes(d.type),
+  ) as ShapeItem[],
   selectedTool: 'select',
   ...over,
 });
 
-const alphaAt = (c: HTMLCanvasElement, x: number, y: number) => (c.getContext('2d') as CanvasRenderingContext2D).getImageData(x, y, 1, 1).data[3];
+const alphaAt = (c: HTMLCanvasElement, x: number, y: number) =>
+  (c.getContext('2d') as CanvasRenderingContext2D).getImageData(x, y, 1, 1).data[3];
 
 export function severalMarksOneFrame(): CaseResult {
   const { frames, engine } = rig();
@@ -59,21 +62,33 @@ export function panningBlitsUntilItemsChange(): CaseResult {
   const items = [shapeAt('a', 1, { x: 10, y: 10, width: 50, height: 50 })];
   engine.markStaticDirty(stateOf(items));
   frames.run();
-  engine.markStaticDirty(stateOf(items, { isPanning: true, viewTransform: { effectiveScale: 1, offsetX: 30, offsetY: 0 } }));
+  engine.markStaticDirty(
+    stateOf(items, { isPanning: true, viewTransform: { effectiveScale: 1, offsetX: 30, offsetY: 0 } }),
+  );
   frames.run();
   const blits = engine.perf.live.staticCacheBlits;
   // The shifted copy shows the square 30 px further right.
   const shifted = alphaAt(scene, 85, 30) > 0 && alphaAt(scene, 20, 30) === 0;
   // A zoom gesture shows the same copy scaled: the square, twice as large, from (20, 20) to (120, 120).
-  engine.markStaticDirty(stateOf(items, { isPanning: true, viewTransform: { effectiveScale: 2, offsetX: 0, offsetY: 0 } }));
+  engine.markStaticDirty(
+    stateOf(items, { isPanning: true, viewTransform: { effectiveScale: 2, offsetX: 0, offsetY: 0 } }),
+  );
   frames.run();
-  const scaled = engine.perf.live.staticCacheBlits === 2 && alphaAt(scene, 110, 110) > 0 && alphaAt(scene, 130, 60) === 0;
+  const scaled =
+    engine.perf.live.staticCacheBlits === 2 && alphaAt(scene, 110, 110) > 0 && alphaAt(scene, 130, 60) === 0;
   const moved = [shapeAt('a', 1, { x: 12, y: 10, width: 50, height: 50 })];
-  engine.markStaticDirty(stateOf(moved, { isPanning: true, viewTransform: { effectiveScale: 1, offsetX: 40, offsetY: 0 } }));
+  engine.markStaticDirty(
+    stateOf(moved, { isPanning: true, viewTransform: { effectiveScale: 1, offsetX: 40, offsetY: 0 } }),
+  );
   frames.run();
   return {
     name: 'panning or zooming with unchanged items shows the last scene moved or scaled; a change of the items draws in full',
-    ok: blits === 1 && shifted && scaled && engine.perf.live.staticCacheBlits === 2 && engine.perf.live.staticLayerRedraws === 2,
+    ok:
+      blits === 1 &&
+      shifted &&
+      scaled &&
+      engine.perf.live.staticCacheBlits === 2 &&
+      engine.perf.live.staticLayerRedraws === 2,
     detail: `blits ${engine.perf.live.staticCacheBlits}, full redraws ${engine.perf.live.staticLayerRedraws}, copy shifted ${shifted}, scaled while zooming ${scaled}`,
   };
 }
@@ -94,7 +109,24 @@ export function shapeCacheEvictsLeastRecent(): CaseResult {
   const tooBig = cache.getOrBuild(huge, 1, 1) === null;
   // Drawn anyway, directly: a gradient shape of 5000 px on a canvas shows its fill.
   const { frames, engine, scene } = rig();
-  const wide = shapeAt('w', 1, { x: 0, y: 0, width: 5000, height: 4000, fill: { type: 'gradient', color: '#ff0000', gradient: { type: 'linear', angle: 0, stops: [{ offset: 0, color: '#ff0000' }, { offset: 1, color: '#0000ff' }] } } as never });
+  const wide = shapeAt('w', 1, {
+    x: 0,
+    y: 0,
+    width: 5000,
+    height: 4000,
+    fill: {
+      type: 'gradient',
+      color: '#ff0000',
+      gradient: {
+        type: 'linear',
+        angle: 0,
+        stops: [
+          { offset: 0, color: '#ff0000' },
+          { offset: 1, color: '#0000ff' },
+        ],
+      },
+    } as never,
+  });
   engine.markStaticDirty(stateOf([wide]));
   frames.run();
   const drawn = alphaAt(scene, 200, 20) > 0 && !engine.shapeCache.has('w');
@@ -130,7 +162,18 @@ export function dragOverrideMovesConnectorsInTheSameFrame(): CaseResult {
   const { frames, engine, scene } = rig(false);
   const a = shapeAt('a', 1, { x: 20, y: 100, width: 60, height: 60 });
   const b = shapeAt('b', 2, { x: 300, y: 100, width: 60, height: 60 });
-  const link = arrowAt('l', 3, { startX: 80, startY: 130, endX: 300, endY: 130, sourceShapeId: 'a', sourcePort: 'e', targetShapeId: 'b', targetPort: 'w', routeType: 'straight', color: '#000000' } as never);
+  const link = arrowAt('l', 3, {
+    startX: 80,
+    startY: 130,
+    endX: 300,
+    endY: 130,
+    sourceShapeId: 'a',
+    sourcePort: 'e',
+    targetShapeId: 'b',
+    targetPort: 'w',
+    routeType: 'straight',
+    color: '#000000',
+  } as never);
   const state = stateOf([a, b, link]);
   engine.markStaticDirty(state);
   frames.run();
@@ -160,7 +203,8 @@ export function dragOverrideResultIsPerState(): CaseResult {
   const map = new Map([['a', { ...a, x: 40 }]]);
   engine.setDragOverride(map);
   // Both passes apply the same map to the same list; the interaction pass must still see its own selection.
-  const cache = (engine as unknown as { overrideCache: { apply: (s: RenderState, m: typeof map) => RenderState } }).overrideCache;
+  const cache = (engine as unknown as { overrideCache: { apply: (s: RenderState, m: typeof map) => RenderState } })
+    .overrideCache;
   const fromScene = cache.apply(scene, map);
   const fromInteraction = cache.apply(interaction, map);
   const ok = fromScene.selectedShape == null && (fromInteraction.selectedShape as ShapeItem | undefined)?.x === 40;
@@ -173,8 +217,27 @@ export function dragOverrideResultIsPerState(): CaseResult {
 
 export function effectOrderWithAndWithoutScreenshot(): CaseResult {
   const pt = (x: number, y: number): StrokePoint => ({ x, y, pressure: 0.5, timestamp: 0 });
-  const blur: EffectRegion = { id: 'fx', zIndex: 1, type: 'effect', effectType: 'blur', points: [pt(60, 50), pt(140, 50)], strokeWidth: 80, opacity: 100, blurRadius: 6, pixelSize: 10, redactColor: '#000000' };
-  const box = shapeAt('box', 2, { x: 80, y: 30, width: 40, height: 40, opacity: 100, fill: { type: 'solid', color: '#000000' }, border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } } } as never);
+  const blur: EffectRegion = {
+    id: 'fx',
+    zIndex: 1,
+    type: 'effect',
+    effectType: 'blur',
+    points: [pt(60, 50), pt(140, 50)],
+    strokeWidth: 80,
+    opacity: 100,
+    blurRadius: 6,
+    pixelSize: 10,
+    redactColor: '#000000',
+  };
+  const box = shapeAt('box', 2, {
+    x: 80,
+    y: 30,
+    width: 40,
+    height: 40,
+    opacity: 100,
+    fill: { type: 'solid', color: '#000000' },
+    border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } },
+  } as never);
   const shot = document.createElement('canvas');
   shot.width = 400;
   shot.height = 300;
@@ -189,7 +252,8 @@ export function effectOrderWithAndWithoutScreenshot(): CaseResult {
     frames.run();
     return scene;
   };
-  const px = (c: HTMLCanvasElement, x: number, y = 50) => Array.from((c.getContext('2d') as CanvasRenderingContext2D).getImageData(x, y, 1, 1).data);
+  const px = (c: HTMLCanvasElement, x: number, y = 50) =>
+    Array.from((c.getContext('2d') as CanvasRenderingContext2D).getImageData(x, y, 1, 1).data);
   // With a screenshot the blur comes first: it softens the screenshot's edge at x 100 and the
   // black box drawn after it keeps a hard right edge at x 120 against the blurred white.
   const withShot = run(shot);
@@ -213,9 +277,34 @@ export function changedItemsRedrawLikeAFullPass(): CaseResult {
   for (let i = 0; i < 60; i++) {
     const x = (i * 53) % 360;
     const y = (i * 37) % 260;
-    if (i % 3 === 0) items.push(shapeAt(`s${i}`, i, { x, y, width: 50, height: 30, rotation: i % 2 ? 20 : 0, opacity: 60 }));
-    else if (i % 3 === 1) items.push(arrowAt(`a${i}`, i, { startX: x, startY: y, endX: x + 60, endY: y + 25, color: '#1F1F20', headType: 'standard', width: 3 } as never));
-    else items.push({ id: `t${i}`, zIndex: i, type: 'text', text: 'note', x, y: y + 20, fontFamily: 'sans-serif', fontSize: 16, color: '#333333', opacity: 100, rotation: 0 } as Drawable);
+    if (i % 3 === 0)
+      items.push(shapeAt(`s${i}`, i, { x, y, width: 50, height: 30, rotation: i % 2 ? 20 : 0, opacity: 60 }));
+    else if (i % 3 === 1)
+      items.push(
+        arrowAt(`a${i}`, i, {
+          startX: x,
+          startY: y,
+          endX: x + 60,
+          endY: y + 25,
+          color: '#1F1F20',
+          headType: 'standard',
+          width: 3,
+        } as never),
+      );
+    else
+      items.push({
+        id: `t${i}`,
+        zIndex: i,
+        type: 'text',
+        text: 'note',
+        x,
+        y: y + 20,
+        fontFamily: 'sans-serif',
+        fontSize: 16,
+        color: '#333333',
+        opacity: 100,
+        rotation: 0,
+      } as Drawable);
   }
   const view = { effectiveScale: 1.25, offsetX: 7, offsetY: -3 };
   const { frames, engine, scene } = rig();
@@ -231,7 +320,12 @@ export function changedItemsRedrawLikeAFullPass(): CaseResult {
   fresh.engine.markStaticDirty(stateOf(changed, { viewTransform: view }));
   fresh.frames.run();
   const a = (scene.getContext('2d') as CanvasRenderingContext2D).getImageData(0, 0, scene.width, scene.height).data;
-  const b = (fresh.scene.getContext('2d') as CanvasRenderingContext2D).getImageData(0, 0, scene.width, scene.height).data;
+  const b = (fresh.scene.getContext('2d') as CanvasRenderingContext2D).getImageData(
+    0,
+    0,
+    scene.width,
+    scene.height,
+  ).data;
   // Compared premultiplied: the colour of a nearly transparent pixel says nothing. Under a clip
   // the rasteriser may shade an item's anti-aliased edge a little differently, so edge pixels may
   // differ slightly; a missing or doubled item differs by far more, over whole areas.
@@ -252,13 +346,22 @@ export function changedItemsRedrawLikeAFullPass(): CaseResult {
 
 export function oneCanvasMarksFollowTheCamera(): CaseResult {
   const { frames, engine, scene } = rig(false);
-  const a = shapeAt('a', 1, { x: 10, y: 10, width: 50, height: 50, opacity: 0, border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } } } as never);
+  const a = shapeAt('a', 1, {
+    x: 10,
+    y: 10,
+    width: 50,
+    height: 50,
+    opacity: 0,
+    border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } },
+  } as never);
   const selected = { selectedShape: a, selectedShapeId: 'a', hideRotationIcons: true };
   const items = [a];
   engine.markStaticDirty(stateOf(items, selected));
   frames.run();
   // Panning blits the scene; the selection frame must still be drawn where the shape now is.
-  engine.markStaticDirty(stateOf(items, { ...selected, isPanning: true, viewTransform: { effectiveScale: 1, offsetX: 30, offsetY: 0 } }));
+  engine.markStaticDirty(
+    stateOf(items, { ...selected, isPanning: true, viewTransform: { effectiveScale: 1, offsetX: 30, offsetY: 0 } }),
+  );
   frames.run();
   const frameAt = (x: number) => (scene.getContext('2d') as CanvasRenderingContext2D).getImageData(x, 35, 1, 1).data[3];
   const ok = engine.perf.live.staticCacheBlits === 1 && frameAt(40) > 0 && frameAt(10) === 0;
@@ -277,7 +380,18 @@ export async function imageLoadingAfterTheFirstFrameIsDrawn(): Promise<CaseResul
   const tctx = tiny.getContext('2d') as CanvasRenderingContext2D;
   tctx.fillStyle = '#FF0000';
   tctx.fillRect(0, 0, 4, 4);
-  const image = { id: 'img', zIndex: 1, type: 'image', x: 20, y: 20, width: 40, height: 40, rotation: 0, opacity: 100, dataUrl: tiny.toDataURL('image/png') } as unknown as Drawable;
+  const image = {
+    id: 'img',
+    zIndex: 1,
+    type: 'image',
+    x: 20,
+    y: 20,
+    width: 40,
+    height: 40,
+    rotation: 0,
+    opacity: 100,
+    dataUrl: tiny.toDataURL('image/png'),
+  } as unknown as Drawable;
   const items = [image];
   const imageCache = new Map<string, HTMLImageElement>();
   const state = stateOf(items, { imageCache });

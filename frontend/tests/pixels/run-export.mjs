@@ -25,14 +25,20 @@ function checkPdf(r, dir, n) {
   writeFileSync(file, Buffer.from(r.pdf.base64, 'base64'));
   const [w, h] = mediaBox(file);
   const ok = Math.abs(w - r.pdf.width) < 1 && Math.abs(h - r.pdf.height) < 1 && w <= 14400 && h <= 14400;
-  return { ...r, ok: r.ok && ok, detail: `${r.detail}; MediaBox ${w} x ${h}, expected ${r.pdf.width.toFixed(1)} x ${r.pdf.height.toFixed(1)}` };
+  return {
+    ...r,
+    ok: r.ok && ok,
+    detail: `${r.detail}; MediaBox ${w} x ${h}, expected ${r.pdf.width.toFixed(1)} x ${r.pdf.height.toFixed(1)}`,
+  };
 }
 
 let passed = 0;
 let failed = 0;
 const dir = mkdtempSync(join(tmpdir(), 'vantorel-export-'));
 try {
-  const results = runner ? await runInWebKit(runner, root) : await withPage(root, (page) => page.evaluate(() => window.runExportCases()));
+  const results = runner
+    ? await runInWebKit(runner, root)
+    : await withPage(root, (page) => page.evaluate(() => window.runExportCases()));
   results.forEach((raw, n) => {
     let r = raw;
     try {

@@ -58,7 +58,13 @@ export function eraserBarStaysOpenAndMarksTheMode(): CaseResult {
     const r = bar?.getBoundingClientRect();
     // Its bottom centre sits 14 px above the anchor's top centre.
     const placed = r ? Math.abs(r.bottom - 386) <= 1 && Math.abs(r.left + r.width / 2 - 318) <= 1 : false;
-    const ok = chosen.join(',') === 'partial,full' && partialPressed === 'true' && fullPressed === 'true' && afterAnchor === 0 && closed === 1 && placed;
+    const ok =
+      chosen.join(',') === 'partial,full' &&
+      partialPressed === 'true' &&
+      fullPressed === 'true' &&
+      afterAnchor === 0 &&
+      closed === 1 &&
+      placed;
     return {
       name: 'the eraser bar stays open while modes are chosen, marks the chosen one, and closes on a press outside it and its button',
       ok,
@@ -98,7 +104,12 @@ export function swatchDialogReportsColourTexts(): CaseResult {
     const reset = (byLabel('Opacity') as HTMLInputElement | null)?.value;
     flushSync(() => byLabel('No color')?.click());
     flushSync(() => byLabel('Brand color #E364A2')?.click());
-    const ok = startOpacity === '50' && reports.join(' ') === '#0561A680/swatch #E364A2/swatch' && ignored === 0 && noColour === 1 && reset === '100';
+    const ok =
+      startOpacity === '50' &&
+      reports.join(' ') === '#0561A680/swatch #E364A2/swatch' &&
+      ignored === 0 &&
+      noColour === 1 &&
+      reset === '100';
     return {
       name: 'the swatch dialog reports colours with alpha below 100, ignores "No color" unless allowed, and opens unknown colours at black 100',
       ok,
@@ -116,7 +127,16 @@ export function strokeBarPresets(): CaseResult {
     return null;
   }
   const m = mount(
-    createElement(ToolProvider, null, createElement(ShapeProvider, null, createElement(Probe), createElement(StrokeOptionsPopover, { mode: 'drawing', anchorRect: { x: 400, y: 600, width: 40, height: 40 } }))),
+    createElement(
+      ToolProvider,
+      null,
+      createElement(
+        ShapeProvider,
+        null,
+        createElement(Probe),
+        createElement(StrokeOptionsPopover, { mode: 'drawing', anchorRect: { x: 400, y: 600, width: 40, height: 40 } }),
+      ),
+    ),
   );
   try {
     const range = () => {
@@ -129,7 +149,7 @@ export function strokeBarPresets(): CaseResult {
     flushSync(() => byLabel('Pen (P)')?.click());
     const pen = `${store!.penDefaults.width}/${store!.penDefaults.opacity} ${range()}`;
     return {
-      name: 'the stroke bar\'s Brush sets the pen to 26 at 40% with thicknesses 17-50; Pen goes back to 4 at 100% with 1-16',
+      name: "the stroke bar's Brush sets the pen to 26 at 40% with thicknesses 17-50; Pen goes back to 4 at 100% with 1-16",
       ok: brush === '26/40 17-50' && pen === '4/100 1-16',
       detail: `brush ${brush}, pen ${pen}`,
     };
@@ -140,7 +160,12 @@ export function strokeBarPresets(): CaseResult {
 
 export function calloutVariantClickOrDrag(): CaseResult {
   const patches: string[] = [];
-  const m = mount(createElement(CalloutOptions, { value: { mode: 'status', variant: 'approved' }, onChange: (p: object) => patches.push(JSON.stringify(p)) }));
+  const m = mount(
+    createElement(CalloutOptions, {
+      value: { mode: 'status', variant: 'approved' },
+      onChange: (p: object) => patches.push(JSON.stringify(p)),
+    }),
+  );
   const button = [...document.querySelectorAll('button')].find((b) => b.textContent === 'Bug') as HTMLElement;
   const r = button.getBoundingClientRect();
   const at = (dx: number) => ({ clientX: r.left + 5 + dx, clientY: r.top + 5, bubbles: true, button: 0, pointerId: 1 });
@@ -154,7 +179,8 @@ export function calloutVariantClickOrDrag(): CaseResult {
     const afterClick = patches.length;
     gesture(6);
     const pillLeft = [...document.body.children].some((el) => (el as HTMLElement).style?.zIndex === '99999');
-    const ok = afterClick === 1 && patches[0] === JSON.stringify({ variant: 'bug' }) && patches.length === 1 && !pillLeft;
+    const ok =
+      afterClick === 1 && patches[0] === JSON.stringify({ variant: 'bug' }) && patches.length === 1 && !pillLeft;
     return {
       name: 'a variant moved 5 px before release is chosen; moved 6 px and released off the canvas nothing happens',
       ok,
@@ -165,4 +191,9 @@ export function calloutVariantClickOrDrag(): CaseResult {
   }
 }
 
-export const UI_CASES = [eraserBarStaysOpenAndMarksTheMode, swatchDialogReportsColourTexts, strokeBarPresets, calloutVariantClickOrDrag];
+export const UI_CASES = [
+  eraserBarStaysOpenAndMarksTheMode,
+  swatchDialogReportsColourTexts,
+  strokeBarPresets,
+  calloutVariantClickOrDrag,
+];

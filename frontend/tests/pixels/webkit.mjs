@@ -13,14 +13,23 @@ export async function runInWebKit(runner, root) {
   try {
     const output = await new Promise((ok, fail) => {
       // Software rasterising, as users without a GPU have it.
-      const env = { ...process.env, DISPLAY: display.display, LIBGL_ALWAYS_SOFTWARE: '1', WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+      const env = {
+        ...process.env,
+        DISPLAY: display.display,
+        LIBGL_ALWAYS_SOFTWARE: '1',
+        WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+      };
       const child = spawn(runner, [outDir], { env, stdio: ['ignore', 'pipe', 'pipe'] });
       let out = '';
       let err = '';
       child.stdout.on('data', (d) => (out += d));
       child.stderr.on('data', (d) => (err += d));
       child.on('error', fail);
-      child.on('exit', (code) => (code === 0 ? ok(out) : fail(new Error(`webkit_page exited with ${code}: ${err.trim().split('\n').slice(-5).join(' | ')}`))));
+      child.on('exit', (code) =>
+        code === 0
+          ? ok(out)
+          : fail(new Error(`webkit_page exited with ${code}: ${err.trim().split('\n').slice(-5).join(' | ')}`)),
+      );
     });
     return JSON.parse(output.trim().split('\n').pop());
   } finally {

@@ -22,12 +22,19 @@ try {
     await page.waitForFunction(() => document.activeElement?.getAttribute('placeholder') === 'Set a password');
     await page.keyboard.press('Enter');
     await settle(page);
-    check('Enter with an empty password exports nothing', (await answers(page)).length === 0 && (await field.isVisible()));
+    check(
+      'Enter with an empty password exports nothing',
+      (await answers(page)).length === 0 && (await field.isVisible()),
+    );
     await page.keyboard.type('s3cret');
     await page.keyboard.press('Enter');
     await settle(page);
     const locked = await answers(page);
-    check('Enter with a password exports it', JSON.stringify(locked) === JSON.stringify([{ password: 's3cret', expiresAt: null }]), JSON.stringify(locked));
+    check(
+      'Enter with a password exports it',
+      JSON.stringify(locked) === JSON.stringify([{ password: 's3cret', expiresAt: null }]),
+      JSON.stringify(locked),
+    );
 
     // Expiry: switch it on, pick hours, confirm with the button.
     await page.evaluate(() => window.openExport({ lock: false, expiration: { value: 2, unit: 'days' } }));
@@ -38,7 +45,11 @@ try {
     await settle(page);
     const [expiring] = await answers(page);
     const delta = Date.parse(expiring?.expiresAt) - before;
-    check('expiry of 2 hours', expiring?.password === undefined && Math.abs(delta - 7_200_000) < 60_000, JSON.stringify(expiring));
+    check(
+      'expiry of 2 hours',
+      expiring?.password === undefined && Math.abs(delta - 7_200_000) < 60_000,
+      JSON.stringify(expiring),
+    );
 
     await page.evaluate(() => window.openExport({ lock: false }));
     await page.getByTestId('project-dialog-backdrop').click({ position: { x: 5, y: 5 } });
@@ -79,7 +90,10 @@ try {
     await page.getByPlaceholder('Password', { exact: true }).fill('abc');
     await page.getByPlaceholder('Confirm password').fill('abd');
     await page.keyboard.press('Enter');
-    check('a mismatch shows its error', await page.getByRole('alert').filter({ hasText: 'Passwords do not match' }).isVisible());
+    check(
+      'a mismatch shows its error',
+      await page.getByRole('alert').filter({ hasText: 'Passwords do not match' }).isVisible(),
+    );
     await page.getByPlaceholder('Confirm password').fill('abc');
     await page.keyboard.press('Enter');
     await settle(page);

@@ -28,12 +28,14 @@ void XdgAutostart::enable() {
   }
   // A log-in start runs the executable exactly as a plain launch.
   xdg::write_file_atomically(entry(),
-                                   "[Desktop Entry]\n"
-                                   "Type=Application\n"
-                                   "Name=Vantorel\n"
-                                   "Exec=" + xdg::exec_line({exe.string()}) + "\n"
-                                   "Terminal=false\n"
-                                   "X-GNOME-Autostart-enabled=true\n");
+                             "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Vantorel\n"
+                             "Exec=" +
+                                 xdg::exec_line({exe.string()}) +
+                                 "\n"
+                                 "Terminal=false\n"
+                                 "X-GNOME-Autostart-enabled=true\n");
 }
 
 void XdgAutostart::disable() {

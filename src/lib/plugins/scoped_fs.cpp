@@ -68,7 +68,7 @@ Fd open_step(int dir, const std::string& name, bool create) {
   Fd fd(::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) {
     const int err = errno;
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) fail(ELOOP);
     fail(err);
   }
@@ -90,8 +90,9 @@ Parent open_parent(const ScopedPath& p, bool create_folders = false) {
 }
 
 Fd open_dir_for_reading(const Parent& at) {
-  const int fd = at.name.empty() ? ::openat(at.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                 : ::openat(at.dir.get(), at.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = at.name.empty()
+                     ? ::openat(at.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                     : ::openat(at.dir.get(), at.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) fail(errno);
   return Fd(fd);
 }
@@ -109,7 +110,7 @@ void write_all(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 void remove_tree_at(int dir, const std::string& name) {
-  struct stat st{};
+  struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) fail(errno);
   if (S_ISDIR(st.st_mode)) {
     Fd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -136,7 +137,7 @@ bool exists(const ScopedPath& p) {
   try {
     const Parent at = open_parent(p);
     if (at.name.empty()) return true;
-    struct stat st{};
+    struct stat st {};
     return ::fstatat(at.dir.get(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   } catch (const ScopedIoError&) {
     return false;
@@ -148,7 +149,7 @@ std::vector<std::uint8_t> read(const ScopedPath& p) {
   if (at.name.empty()) fail(EISDIR);
   Fd fd(::openat(at.dir.get(), at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) fail(errno);
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) fail(errno);
   if (S_ISDIR(st.st_mode)) fail(EISDIR);
   if (!S_ISREG(st.st_mode)) fail(EINVAL);
@@ -186,7 +187,7 @@ std::vector<DirEntryInfo> list(const ScopedPath& p) {
   while (dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     DirEntryInfo info{e->d_name};
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       info.is_symlink = S_ISLNK(st.st_mode);
       info.is_directory = S_ISDIR(st.st_mode);

@@ -83,7 +83,7 @@ platform::MessageOptions message_options(const CommandContext& ctx, platform::Me
   o.message = a.required<std::string>("message");
   o.title = a.optional<std::string>("title").value_or("Vantorel");
   const auto kind = a.optional<std::string>("kind").value_or("info");
-  o.kind = kind == "error" ? platform::MessageKind::Error
+  o.kind = kind == "error"     ? platform::MessageKind::Error
            : kind == "warning" ? platform::MessageKind::Warning
                                : platform::MessageKind::Info;
   o.buttons = buttons;
@@ -148,9 +148,8 @@ void register_fs_plugin(CommandRegistry& r, PluginServices& s) {
     auto h = ctx.request.headers.find("path");
     if (h == ctx.request.headers.end()) throw CommandError("missing file path");
     const std::string path = percent_decode(h->second);
-    file_op("write file", path, [&] {
-      scoped_fs::write(scoped(s, ctx, path), ctx.request.raw.data(), ctx.request.raw.size());
-    });
+    file_op("write file", path,
+            [&] { scoped_fs::write(scoped(s, ctx, path), ctx.request.raw.data(), ctx.request.raw.size()); });
     return nullptr;
   });
 }
@@ -161,7 +160,8 @@ void register_dialog_plugin(CommandRegistry& r, PluginServices& s) {
     const auto o = dialog_options(ctx);
     auto picked = s.dialogs.open(o);
     if (!picked || picked->empty()) return nullptr;
-    for (const auto& p : *picked) o.directory ? s.permissions.admit_picked_folder(p) : s.permissions.admit_picked_file(p);
+    for (const auto& p : *picked)
+      o.directory ? s.permissions.admit_picked_folder(p) : s.permissions.admit_picked_file(p);
     if (o.multiple) return *picked;
     return picked->front();
   });
@@ -190,7 +190,9 @@ void register_clipboard_plugin(CommandRegistry& r, PluginServices& s) {
   const auto A = CommandMode::Async;
   add(r, "plugin:clipboard-manager|read_text", A, [&s](CommandContext&) -> json {
     auto text = s.clipboard.read_text();
-    if (!text) throw CommandError("The clipboard contents were not available in the requested format or the clipboard is empty.");
+    if (!text)
+      throw CommandError(
+          "The clipboard contents were not available in the requested format or the clipboard is empty.");
     return *text;
   });
   add(r, "plugin:clipboard-manager|write_text", A, [&s](CommandContext& ctx) -> json {
@@ -199,12 +201,15 @@ void register_clipboard_plugin(CommandRegistry& r, PluginServices& s) {
   });
   add(r, "plugin:clipboard-manager|read_image", A, [&s](CommandContext&) -> json {
     auto image = s.clipboard.read_image();
-    if (!image) throw CommandError("The clipboard contents were not available in the requested format or the clipboard is empty.");
+    if (!image)
+      throw CommandError(
+          "The clipboard contents were not available in the requested format or the clipboard is empty.");
     return {{"width", image->width}, {"height", image->height}, {"png", base64_encode(image->png)}};
   });
   // The encoded image file comes as the raw body.
   add(r, "plugin:clipboard-manager|write_image", A, [&s](CommandContext& ctx) -> json {
-    if (!ctx.request.is_raw || ctx.request.raw.empty()) throw CommandError("expected the image file as the request body");
+    if (!ctx.request.is_raw || ctx.request.raw.empty())
+      throw CommandError("expected the image file as the request body");
     try {
       s.clipboard.write_image(ctx.request.raw);
     } catch (const std::exception& e) {
@@ -223,8 +228,9 @@ void register_global_shortcut_plugin(CommandRegistry& r, PluginServices& s) {
     try {
       s.shortcuts.register_shortcut(shortcut, [&windows, label, shortcut](platform::ShortcutState state) {
         try {
-          windows.emit_to(label, kShortcutEvent,
-                          {{"shortcut", shortcut}, {"state", state == platform::ShortcutState::Pressed ? "Pressed" : "Released"}});
+          windows.emit_to(
+              label, kShortcutEvent,
+              {{"shortcut", shortcut}, {"state", state == platform::ShortcutState::Pressed ? "Pressed" : "Released"}});
         } catch (const std::exception& e) {
           write_log("WARN", "[shortcut] the event of " + shortcut + " did not reach " + label + ": " + e.what());
         }
@@ -275,15 +281,12 @@ void register_autostart_plugin(CommandRegistry& r, PluginServices& s) {
       throw CommandError(e.what());
     }
   };
-  add(r, "plugin:autostart|enable", A, [&s, guarded](CommandContext&) -> json {
-    return guarded([&] { return s.autostart.enable(), json(); });
-  });
-  add(r, "plugin:autostart|disable", A, [&s, guarded](CommandContext&) -> json {
-    return guarded([&] { return s.autostart.disable(), json(); });
-  });
-  add(r, "plugin:autostart|is_enabled", A, [&s, guarded](CommandContext&) -> json {
-    return guarded([&] { return json(s.autostart.is_enabled()); });
-  });
+  add(r, "plugin:autostart|enable", A,
+      [&s, guarded](CommandContext&) -> json { return guarded([&] { return s.autostart.enable(), json(); }); });
+  add(r, "plugin:autostart|disable", A,
+      [&s, guarded](CommandContext&) -> json { return guarded([&] { return s.autostart.disable(), json(); }); });
+  add(r, "plugin:autostart|is_enabled", A,
+      [&s, guarded](CommandContext&) -> json { return guarded([&] { return json(s.autostart.is_enabled()); }); });
 }
 
 void register_shell_plugins(CommandRegistry& plugins, PluginServices& services) {

@@ -28,20 +28,26 @@ void register_window_plugin(CommandRegistry& plugins) {
   op("show", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.show(l), nlohmann::json(); });
   op("hide", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.hide(l), nlohmann::json(); });
   op("close", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.close(l), nlohmann::json(); });
-  op("set_focus", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.set_focus(l), nlohmann::json(); });
+  op("set_focus",
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.set_focus(l), nlohmann::json(); });
   op("center", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.center(l), nlohmann::json(); });
-  op("maximize", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.maximize(l), nlohmann::json(); });
+  op("maximize",
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.maximize(l), nlohmann::json(); });
   op("unmaximize",
      [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.unmaximize(l), nlohmann::json(); });
-  op("minimize", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.minimize(l), nlohmann::json(); });
+  op("minimize",
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.minimize(l), nlohmann::json(); });
   op("toggle_maximize", [](CommandContext& ctx, const std::string& l) {
     auto& w = ctx.app.windows;
     w.is_maximized(l) ? w.unmaximize(l) : w.maximize(l);
     return nlohmann::json();
   });
-  op("is_maximized", [](CommandContext& ctx, const std::string& l) { return nlohmann::json(ctx.app.windows.is_maximized(l)); });
-  op("is_visible", [](CommandContext& ctx, const std::string& l) { return nlohmann::json(ctx.app.windows.is_visible(l)); });
-  op("scale_factor", [](CommandContext& ctx, const std::string& l) { return nlohmann::json(ctx.app.windows.scale_factor(l)); });
+  op("is_maximized",
+     [](CommandContext& ctx, const std::string& l) { return nlohmann::json(ctx.app.windows.is_maximized(l)); });
+  op("is_visible",
+     [](CommandContext& ctx, const std::string& l) { return nlohmann::json(ctx.app.windows.is_visible(l)); });
+  op("scale_factor",
+     [](CommandContext& ctx, const std::string& l) { return nlohmann::json(ctx.app.windows.scale_factor(l)); });
   op("inner_size", [](CommandContext& ctx, const std::string& l) {
     const auto s = ctx.app.windows.inner_size(l);
     return nlohmann::ordered_json{{"width", s.width}, {"height", s.height}};
@@ -77,7 +83,8 @@ void register_window_plugin(CommandRegistry& plugins) {
     ctx.app.windows.set_resizable(l, ctx.args.required<bool>("value"));
     return nlohmann::json();
   });
-  op("start_dragging", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.start_dragging(l), nlohmann::json(); });
+  op("start_dragging",
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.start_dragging(l), nlohmann::json(); });
 }
 
 }  // namespace vantorel

@@ -86,7 +86,13 @@ export function ColorToastPage() {
       <div style={styles.pill}>
         <div style={styles.badge}>
           <svg width={14} height={14} viewBox="0 0 24 24" fill="none" aria-hidden="true">
-            <path d="M5 12.5l4.5 4.5L19 7.5" stroke="#fff" strokeWidth={3} strokeLinecap="round" strokeLinejoin="round" />
+            <path
+              d="M5 12.5l4.5 4.5L19 7.5"
+              stroke="#fff"
+              strokeWidth={3}
+              strokeLinecap="round"
+              strokeLinejoin="round"
+            />
           </svg>
         </div>
         <span style={{ ...styles.swatch, background: hex }} />

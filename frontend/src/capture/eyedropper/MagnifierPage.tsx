@@ -68,7 +68,8 @@ const styles = {
   },
 } satisfies Record<string, CSSProperties>;
 
-const KEYFRAMES = '@keyframes vantorel-pop { from { transform: scale(0.4); opacity: 0 } to { transform: scale(1); opacity: 1 } }';
+const KEYFRAMES =
+  '@keyframes vantorel-pop { from { transform: scale(0.4); opacity: 0 } to { transform: scale(1); opacity: 1 } }';
 
 function CheckMark({ size }: { size: number }) {
   return (
@@ -114,12 +115,7 @@ export function MagnifierPage() {
       <style>{KEYFRAMES}</style>
       {copiedHex === null ? (
         <div style={styles.column}>
-          <canvas
-            ref={canvasRef}
-            width={MAGNIFIER_CANVAS_SIZE}
-            height={MAGNIFIER_CANVAS_SIZE}
-            style={styles.canvas}
-          />
+          <canvas ref={canvasRef} width={MAGNIFIER_CANVAS_SIZE} height={MAGNIFIER_CANVAS_SIZE} style={styles.canvas} />
           <div style={styles.row}>
             <span style={{ ...styles.swatch, background: hex }} />
             <span style={styles.text}>{hex}</span>

@@ -1,4 +1,10 @@
-export { exportImageWithShapes, exportAnnotationsAsOverlay, exportWhiteboardAsImage, whiteboardBounds, type ExportFormat } from './render';
+export {
+  exportImageWithShapes,
+  exportAnnotationsAsOverlay,
+  exportWhiteboardAsImage,
+  whiteboardBounds,
+  type ExportFormat,
+} from './render';
 export { paintItems, preloadScreenshotImages, sortedItems, type DecodedImages, type ExportItems } from './paint';
 export { downloadImage, copyImageToClipboard, encodeAs, IMAGE_FILTERS, PDF_FILTERS } from './save';
 export { downloadPdfFromImageDataUrl, exportWhiteboardAsPDF, fitPdfPage, pdfOfImage, PDF_MAX_PAGE_UNITS } from './pdf';

@@ -10,7 +10,14 @@ import {
   type EffectRegion,
   type ItemLists,
 } from '../../engine/model';
-import { beginPaint, drawEffectRegion, isDrawableImageUrl, type EffectSource, type ImageItem, type PaintState } from '../../engine/render';
+import {
+  beginPaint,
+  drawEffectRegion,
+  isDrawableImageUrl,
+  type EffectSource,
+  type ImageItem,
+  type PaintState,
+} from '../../engine/render';
 import { decodeImage } from '../canvas';
 
 /** Decoded attachments by item id; shared across calls so a video export decodes each once. */
@@ -39,7 +46,10 @@ export function sortedItems(items: ExportItems): Drawable[] {
  * is anything but an image data URL (records come from project files), just as on the canvas.
  * Resolves once every decode has settled.
  */
-export async function preloadScreenshotImages(images: readonly ImageItem[], map: DecodedImages = new Map()): Promise<DecodedImages> {
+export async function preloadScreenshotImages(
+  images: readonly ImageItem[],
+  map: DecodedImages = new Map(),
+): Promise<DecodedImages> {
   await Promise.all(
     images
       .filter((image) => !map.has(image.id) && isDrawableImageUrl(image.dataUrl))
@@ -109,4 +119,3 @@ export function paintItems(
     run.end();
   }
 }
-

@@ -43,7 +43,12 @@ export function placeOnA4(width: number, height: number): { x: number; y: number
  * A one-page PDF of the image at its pixel size (scaled down only past the page limit), saved
  * under a name the user picks. False when the dialog was dismissed.
  */
-export async function downloadPdfFromImageDataUrl(dataUrl: string, fileName: string, width: number, height: number): Promise<boolean> {
+export async function downloadPdfFromImageDataUrl(
+  dataUrl: string,
+  fileName: string,
+  width: number,
+  height: number,
+): Promise<boolean> {
   const bytes = await pdfOfImage(dataUrl, width, height);
   if (isInShell()) {
     try {
@@ -69,7 +74,11 @@ export async function pdfOfImage(dataUrl: string, width: number, height: number)
   const JsPdf = await loadJsPdf();
   const probe = new JsPdf({ unit: 'px' });
   const page = fitPdfPage(width, height, probe.internal.scaleFactor);
-  const doc = new JsPdf({ unit: 'px', format: [page.width, page.height], orientation: page.width > page.height ? 'landscape' : 'portrait' });
+  const doc = new JsPdf({
+    unit: 'px',
+    format: [page.width, page.height],
+    orientation: page.width > page.height ? 'landscape' : 'portrait',
+  });
   // Without compression jsPDF stores the raw pixels: a full screen becomes 6 MB.
   doc.addImage(dataUrl, 'PNG', 0, 0, page.width, page.height, undefined, 'FAST');
   return new Uint8Array(doc.output('arraybuffer'));
@@ -80,7 +89,7 @@ export async function exportWhiteboardAsPDF(imageDataUrl: string, fileName = 'wh
   const image = await decodeImage(imageDataUrl, 'Failed to load image for PDF export');
   const { width, height } = imageSize(image);
   let bytes: Uint8Array;
-  let save: (() => void) | null = null;
+  let save: () => void;
   try {
     const JsPdf = await loadJsPdf();
     const doc = new JsPdf({ orientation: 'landscape', unit: 'mm', format: 'a4' });

@@ -1,7 +1,13 @@
 // Annotated images as data URLs: a screenshot with its items, the items alone over a clear
 // background (one video frame), and a whole whiteboard.
 import { getIndexBounds } from '../../engine/kinds';
-import { isWhiteboardImage, type Drawable, type EffectRegion, type ScreenshotImage, type WhiteboardImage } from '../../engine/model';
+import {
+  isWhiteboardImage,
+  type Drawable,
+  type EffectRegion,
+  type ScreenshotImage,
+  type WhiteboardImage,
+} from '../../engine/model';
 import type { EffectSource } from '../../engine/render';
 import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../canvas';
 import { drawWatermark, type WatermarkSettings } from '../watermark';
@@ -50,7 +56,17 @@ export async function exportImageWithShapes(
   const base = makeWorkCanvas(width, height, 'Failed to get canvas context');
   base.ctx.drawImage(image, 0, 0);
   const overlay = makeWorkCanvas(width, height, 'Failed to get overlay canvas context');
-  const items = { shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions, screenshotImages };
+  const items = {
+    shapes,
+    penStrokes,
+    highlighterStrokes,
+    lineStrokes,
+    arrowStrokes,
+    textItems,
+    whiteboardImages,
+    effectRegions,
+    screenshotImages,
+  };
   await paintLayer(overlay.ctx, width, height, items, base.canvas, null);
   base.ctx.drawImage(overlay.canvas, 0, 0);
   if (watermarkApplied && watermarkSettings) {
@@ -78,7 +94,17 @@ export async function exportAnnotationsAsOverlay(
   preloaded?: DecodedImages | null,
 ): Promise<string> {
   const { canvas, ctx } = makeWorkCanvas(width, height, 'Failed to get canvas context');
-  const items = { shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions, screenshotImages };
+  const items = {
+    shapes,
+    penStrokes,
+    highlighterStrokes,
+    lineStrokes,
+    arrowStrokes,
+    textItems,
+    whiteboardImages,
+    effectRegions,
+    screenshotImages,
+  };
   await paintLayer(ctx, width, height, items, effectSource, preloaded);
   return canvasDataUrl(canvas);
 }
@@ -140,7 +166,16 @@ export async function exportWhiteboardAsImage(
   watermarkSettings?: WatermarkSettings | null,
   pixelRatio = 2,
 ): Promise<string | null> {
-  const items = sortedItems({ shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems, whiteboardImages, effectRegions });
+  const items = sortedItems({
+    shapes,
+    penStrokes,
+    highlighterStrokes,
+    lineStrokes,
+    arrowStrokes,
+    textItems,
+    whiteboardImages,
+    effectRegions,
+  });
   const bounds = whiteboardBounds(items);
   if (!bounds) return null;
   const asked = pixelRatio > 0 && Number.isFinite(pixelRatio) ? pixelRatio : 2;

@@ -69,7 +69,10 @@ describe('saving and copying in the app', () => {
     shell.handle('plugin:fs|write_file', () => null);
     setShellTransport(shell);
     expect(await downloadImage(PNG_1PX, 'screenshot-1.png')).toBe(true);
-    expect(shell.callsOf('plugin:dialog|save')[0].args).toEqual({ defaultPath: 'screenshot-1.png', filters: IMAGE_FILTERS });
+    expect(shell.callsOf('plugin:dialog|save')[0].args).toEqual({
+      defaultPath: 'screenshot-1.png',
+      filters: IMAGE_FILTERS,
+    });
     const write = shell.callsOf('plugin:fs|write_file')[0];
     expect(decodeURIComponent(write.headers.path)).toBe('/home/u/Pictures/shot.png');
     expect(write.args).toEqual(dataUrlBytes(PNG_1PX));

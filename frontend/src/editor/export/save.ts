@@ -36,7 +36,8 @@ export async function encodeAs(dataUrl: string, mime: ImageMime, quality = SAVE_
   ctx.drawImage(image, 0, 0);
   const bytes = dataUrlBytes(canvasDataUrl(canvas, mime, quality));
   if (bytesAreOfType(bytes, mime)) return bytes;
-  if (mime === 'image/webp' && isInShell()) return encodeWebpInShell(ctx.getImageData(0, 0, canvas.width, canvas.height), quality);
+  if (mime === 'image/webp' && isInShell())
+    return encodeWebpInShell(ctx.getImageData(0, 0, canvas.width, canvas.height), quality);
   throw new Error(`This system cannot encode ${NAMES[mime]} images`);
 }
 
@@ -104,7 +105,10 @@ export async function copyImageToClipboard(dataUrl: string): Promise<void> {
   }
   try {
     // The browser clipboard is told PNG, so it gets PNG bytes.
-    const png = mimeOfDataUrl(dataUrl) === 'image/png' ? dataUrl : `data:image/png;base64,${bytesToBase64(await encodeAs(dataUrl, 'image/png'))}`;
+    const png =
+      mimeOfDataUrl(dataUrl) === 'image/png'
+        ? dataUrl
+        : `data:image/png;base64,${bytesToBase64(await encodeAs(dataUrl, 'image/png'))}`;
     const blob = await (await fetch(png)).blob();
     await navigator.clipboard.write([new ClipboardItem({ 'image/png': blob })]);
   } catch (e) {

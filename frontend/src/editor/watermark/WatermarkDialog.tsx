@@ -24,7 +24,11 @@ export function WatermarkDialog({ variant = 'editor', onApplied }: WatermarkDial
   return <OpenDialog variant={variant} onApplied={onApplied} copy={copy} />;
 }
 
-function OpenDialog({ variant, onApplied, copy }: Required<Pick<WatermarkDialogProps, 'variant'>> & WatermarkDialogProps & { copy: WatermarkValue }) {
+function OpenDialog({
+  variant,
+  onApplied,
+  copy,
+}: Required<Pick<WatermarkDialogProps, 'variant'>> & WatermarkDialogProps & { copy: WatermarkValue }) {
   const [work, setWork] = useState<WatermarkSettings>(() => ({ ...copy.settings }));
   const [fontsOpen, setFontsOpen] = useState(false);
   const [colorAt, setColorAt] = useState<{ x: number; y: number } | null>(null);
@@ -84,20 +88,52 @@ function OpenDialog({ variant, onApplied, copy }: Required<Pick<WatermarkDialogP
           fontFamily: 'Inter, sans-serif',
         }}
       >
-        <div style={{ flex: 1, display: 'flex', flexDirection: 'column', padding: 24, gap: 16, overflowY: 'auto', boxSizing: 'border-box' }}>
+        <div
+          style={{
+            flex: 1,
+            display: 'flex',
+            flexDirection: 'column',
+            padding: 24,
+            gap: 16,
+            overflowY: 'auto',
+            boxSizing: 'border-box',
+          }}
+        >
           <div style={{ fontSize: 18, fontWeight: 600 }}>Watermark Customization</div>
           <label style={FIELD}>
             <span style={LABEL}>Watermark text</span>
-            <input value={work.text} placeholder="Enter watermark text" onChange={(e) => edit({ text: e.target.value })} style={INPUT} />
+            <input
+              value={work.text}
+              placeholder="Enter watermark text"
+              onChange={(e) => edit({ text: e.target.value })}
+              style={INPUT}
+            />
           </label>
           <div style={ROW}>
             <div ref={fontList} style={{ ...FIELD, position: 'relative' }}>
               <span style={LABEL}>Font</span>
-              <button type="button" onClick={() => setFontsOpen((o) => !o)} style={{ ...INPUT, textAlign: 'left', fontFamily: work.font, cursor: 'pointer' }}>
+              <button
+                type="button"
+                onClick={() => setFontsOpen((o) => !o)}
+                style={{ ...INPUT, textAlign: 'left', fontFamily: work.font, cursor: 'pointer' }}
+              >
                 {work.font}
               </button>
               {fontsOpen && (
-                <div role="listbox" style={{ position: 'absolute', top: '100%', left: 0, right: 0, background: '#FFFFFF', borderRadius: 12, boxShadow: '0 8px 24px rgba(0,0,0,0.15)', zIndex: 1, padding: 4 }}>
+                <div
+                  role="listbox"
+                  style={{
+                    position: 'absolute',
+                    top: '100%',
+                    left: 0,
+                    right: 0,
+                    background: '#FFFFFF',
+                    borderRadius: 12,
+                    boxShadow: '0 8px 24px rgba(0,0,0,0.15)',
+                    zIndex: 1,
+                    padding: 4,
+                  }}
+                >
                   {WATERMARK_FONTS.map((font) => (
                     <div
                       key={font}
@@ -107,7 +143,13 @@ function OpenDialog({ variant, onApplied, copy }: Required<Pick<WatermarkDialogP
                         edit({ font });
                         setFontsOpen(false);
                       }}
-                      style={{ padding: '6px 10px', borderRadius: 8, cursor: 'pointer', fontFamily: font, background: font === work.font ? '#EDEDED' : 'transparent' }}
+                      style={{
+                        padding: '6px 10px',
+                        borderRadius: 8,
+                        cursor: 'pointer',
+                        fontFamily: font,
+                        background: font === work.font ? '#EDEDED' : 'transparent',
+                      }}
                     >
                       {font}
                     </div>
@@ -118,7 +160,12 @@ function OpenDialog({ variant, onApplied, copy }: Required<Pick<WatermarkDialogP
             <div style={FIELD}>
               <span style={LABEL}>Color</span>
               <div style={{ display: 'flex', gap: 8 }}>
-                <input value={work.color} placeholder="#00A3FF" onChange={(e) => edit({ color: e.target.value })} style={{ ...INPUT, flex: 1 }} />
+                <input
+                  value={work.color}
+                  placeholder="#00A3FF"
+                  onChange={(e) => edit({ color: e.target.value })}
+                  style={{ ...INPUT, flex: 1 }}
+                />
                 <button
                   type="button"
                   title="Pick color"
@@ -127,39 +174,117 @@ function OpenDialog({ variant, onApplied, copy }: Required<Pick<WatermarkDialogP
                     const box = e.currentTarget.getBoundingClientRect();
                     setColorAt((at) => (at ? null : { x: box.left, y: box.bottom + 6 }));
                   }}
-                  style={{ width: 36, height: 36, borderRadius: 8, border: '1px solid #EDEDED', background: work.color, cursor: 'pointer' }}
+                  style={{
+                    width: 36,
+                    height: 36,
+                    borderRadius: 8,
+                    border: '1px solid #EDEDED',
+                    background: work.color,
+                    cursor: 'pointer',
+                  }}
                 />
               </div>
             </div>
           </div>
           <div style={ROW}>
             <NumericControl label="Size" unit="px" {...r.size} value={work.size} onChange={(size) => edit({ size })} />
-            <NumericControl label="Rotation" unit="°" {...r.rotation} value={work.rotation} onChange={(rotation) => edit({ rotation })} />
+            <NumericControl
+              label="Rotation"
+              unit="°"
+              {...r.rotation}
+              value={work.rotation}
+              onChange={(rotation) => edit({ rotation })}
+            />
           </div>
           <div style={ROW}>
-            <NumericControl label="Horizontal Spacing" unit="px" {...r.horizontalSpacing} value={work.horizontalSpacing} onChange={(horizontalSpacing) => edit({ horizontalSpacing })} />
-            <NumericControl label="Vertical Spacing" unit="px" {...r.verticalSpacing} value={work.verticalSpacing} onChange={(verticalSpacing) => edit({ verticalSpacing })} />
+            <NumericControl
+              label="Horizontal Spacing"
+              unit="px"
+              {...r.horizontalSpacing}
+              value={work.horizontalSpacing}
+              onChange={(horizontalSpacing) => edit({ horizontalSpacing })}
+            />
+            <NumericControl
+              label="Vertical Spacing"
+              unit="px"
+              {...r.verticalSpacing}
+              value={work.verticalSpacing}
+              onChange={(verticalSpacing) => edit({ verticalSpacing })}
+            />
           </div>
-          <NumericControl label="Opacity" unit="%" min={5} max={100} value={work.opacity} onChange={(opacity) => edit({ opacity })} />
-          <label style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 12, cursor: 'pointer' }}>
+          <NumericControl
+            label="Opacity"
+            unit="%"
+            min={5}
+            max={100}
+            value={work.opacity}
+            onChange={(opacity) => edit({ opacity })}
+          />
+          <label
+            style={{
+              display: 'flex',
+              alignItems: 'center',
+              justifyContent: 'space-between',
+              gap: 12,
+              cursor: 'pointer',
+            }}
+          >
             <span>
               <span style={{ display: 'block', fontSize: 14, fontWeight: 500 }}>Auto-apply after capture</span>
-              <span style={{ display: 'block', fontSize: 12, color: '#919191' }}>Automatically add watermark to new screenshots</span>
+              <span style={{ display: 'block', fontSize: 12, color: '#919191' }}>
+                Automatically add watermark to new screenshots
+              </span>
             </span>
-            <input type="checkbox" role="switch" checked={work.enabled} onChange={(e) => edit({ enabled: e.target.checked })} style={{ accentColor: TEAL, width: 36, height: 20 }} />
+            <input
+              type="checkbox"
+              role="switch"
+              checked={work.enabled}
+              onChange={(e) => edit({ enabled: e.target.checked })}
+              style={{ accentColor: TEAL, width: 36, height: 20 }}
+            />
           </label>
           <div style={{ display: 'flex', gap: 12, marginTop: 'auto' }}>
-            <button type="button" onClick={apply} style={{ ...BUTTON, background: TEAL, color: '#FFFFFF', border: 'none' }}>
+            <button
+              type="button"
+              onClick={apply}
+              style={{ ...BUTTON, background: TEAL, color: '#FFFFFF', border: 'none' }}
+            >
               Apply
             </button>
-            <button type="button" onClick={() => setWork({ ...defaultsOf(variant) })} style={{ ...BUTTON, background: '#FFFFFF', color: '#1F1F20', border: '1px solid #EDEDED' }}>
+            <button
+              type="button"
+              onClick={() => setWork({ ...defaultsOf(variant) })}
+              style={{ ...BUTTON, background: '#FFFFFF', color: '#1F1F20', border: '1px solid #EDEDED' }}
+            >
               Use default
             </button>
           </div>
         </div>
         <div style={{ flex: 1, position: 'relative', background: '#F6F6F6' }}>
-          <canvas ref={preview} width={PREVIEW_WIDTH} height={PREVIEW_HEIGHT} style={{ width: '100%', height: '100%', display: 'block', objectFit: 'cover' }} />
-          <button type="button" title="Close" aria-label="Close" onClick={closeDialog} style={{ position: 'absolute', top: 16, right: 16, width: 36, height: 36, borderRadius: 18, border: 'none', background: '#FFFFFF', cursor: 'pointer', fontSize: 16 }}>
+          <canvas
+            ref={preview}
+            width={PREVIEW_WIDTH}
+            height={PREVIEW_HEIGHT}
+            style={{ width: '100%', height: '100%', display: 'block', objectFit: 'cover' }}
+          />
+          <button
+            type="button"
+            title="Close"
+            aria-label="Close"
+            onClick={closeDialog}
+            style={{
+              position: 'absolute',
+              top: 16,
+              right: 16,
+              width: 36,
+              height: 36,
+              borderRadius: 18,
+              border: 'none',
+              background: '#FFFFFF',
+              cursor: 'pointer',
+              fontSize: 16,
+            }}
+          >
             ×
           </button>
         </div>
@@ -181,5 +306,20 @@ function OpenDialog({ variant, onApplied, copy }: Required<Pick<WatermarkDialogP
 const FIELD = { display: 'flex', flexDirection: 'column', gap: 6, flex: 1, minWidth: 0 } as const;
 const LABEL = { fontSize: 13, color: '#555555' } as const;
 const ROW = { display: 'flex', gap: 16 } as const;
-const INPUT = { height: 36, borderRadius: 8, border: '1px solid #EDEDED', padding: '0 10px', fontSize: 14, boxSizing: 'border-box', background: '#FFFFFF' } as const;
-const BUTTON = { height: 40, padding: '0 20px', borderRadius: 12, fontSize: 14, fontWeight: 500, cursor: 'pointer' } as const;
+const INPUT = {
+  height: 36,
+  borderRadius: 8,
+  border: '1px solid #EDEDED',
+  padding: '0 10px',
+  fontSize: 14,
+  boxSizing: 'border-box',
+  background: '#FFFFFF',
+} as const;
+const BUTTON = {
+  height: 40,
+  padding: '0 20px',
+  borderRadius: 12,
+  fontSize: 14,
+  fontWeight: 500,
+  cursor: 'pointer',
+} as const;

@@ -1,7 +1,12 @@
 // The editor's and the whiteboard's copies of the watermark settings. The whiteboard copy sits
 // inside the editor copy; each consumer asks for the kind it wants and gets the nearest one.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { DEFAULT_WATERMARK_SETTINGS, DEFAULT_WHITEBOARD_WATERMARK_SETTINGS, mergeWatermarkSettings, type WatermarkSettings } from './settings';
+import {
+  DEFAULT_WATERMARK_SETTINGS,
+  DEFAULT_WHITEBOARD_WATERMARK_SETTINGS,
+  mergeWatermarkSettings,
+  type WatermarkSettings,
+} from './settings';
 import { loadWatermarkSettings, pageStorage, saveWatermarkSettings, type SettingsStorage } from './storage';
 
 export interface WatermarkValue {
@@ -49,7 +54,8 @@ export function WatermarkProvider({ variant = 'editor', storage, children }: Wat
   }, [loaded, settings]);
 
   const updateSettings = useCallback(
-    (partial: Partial<WatermarkSettings>) => setSettings((current) => mergeWatermarkSettings({ ...current, ...partial }, current)),
+    (partial: Partial<WatermarkSettings>) =>
+      setSettings((current) => mergeWatermarkSettings({ ...current, ...partial }, current)),
     [],
   );
   const resetToDefaults = useCallback(() => setSettings({ ...defaults }), [defaults]);

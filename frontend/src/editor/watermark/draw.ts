@@ -1,6 +1,11 @@
 // Painting the watermark: the text tiled in a grid, every copy turned about its own centre.
 import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../canvas';
-import { DEFAULT_WATERMARK_SETTINGS, hasWatermarkText, mergeWatermarkSettings, type WatermarkSettings } from './settings';
+import {
+  DEFAULT_WATERMARK_SETTINGS,
+  hasWatermarkText,
+  mergeWatermarkSettings,
+  type WatermarkSettings,
+} from './settings';
 
 /** The grid never steps by less than this, whatever the settings say. */
 const MIN_STEP_PX = 1;
@@ -9,7 +14,12 @@ const MIN_STEP_PX = 1;
  * Tiles the text over (0, 0, width, height) of the context. The grid itself stays upright and
  * is laid from a diagonal before the area, so turned copies still cover the corners.
  */
-export function drawWatermark(ctx: CanvasRenderingContext2D, width: number, height: number, settings: WatermarkSettings): void {
+export function drawWatermark(
+  ctx: CanvasRenderingContext2D,
+  width: number,
+  height: number,
+  settings: WatermarkSettings,
+): void {
   if (!hasWatermarkText(settings)) return;
   if (!(width > 0) || !(height > 0)) return;
   // Callers hand over records from storage and project files; the grid must stay finite.

@@ -10,5 +10,12 @@ export {
 } from './settings';
 export { drawWatermark, applyWatermarkToImage } from './draw';
 export { loadWatermarkSettings, saveWatermarkSettings, type SettingsStorage } from './storage';
-export { WatermarkProvider, useWatermark, useWhiteboardWatermark, useWatermarkCopy, type WatermarkValue, type WatermarkVariant } from './WatermarkProvider';
+export {
+  WatermarkProvider,
+  useWatermark,
+  useWhiteboardWatermark,
+  useWatermarkCopy,
+  type WatermarkValue,
+  type WatermarkVariant,
+} from './WatermarkProvider';
 export { WatermarkDialog, type WatermarkDialogProps } from './WatermarkDialog';

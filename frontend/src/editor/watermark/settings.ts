@@ -24,7 +24,15 @@ export interface WatermarkSettings {
 
 export const WATERMARK_STORAGE_KEY = 'vantorel-watermark-settings';
 
-export const WATERMARK_FONTS = ['Arial', 'Helvetica', 'Georgia', 'Times New Roman', 'Verdana', 'Courier New', 'Impact'] as const;
+export const WATERMARK_FONTS = [
+  'Arial',
+  'Helvetica',
+  'Georgia',
+  'Times New Roman',
+  'Verdana',
+  'Courier New',
+  'Impact',
+] as const;
 
 /** The ranges the dialog's controls allow; opacity reaches 0 through the colour popover. */
 export const WATERMARK_RANGES = {

@@ -13,7 +13,10 @@ export function pageStorage(): SettingsStorage | null {
 }
 
 /** The stored record laid over `defaults`; the defaults when nothing (readable) is stored. */
-export function loadWatermarkSettings(storage: SettingsStorage | null, defaults: Readonly<WatermarkSettings>): WatermarkSettings {
+export function loadWatermarkSettings(
+  storage: SettingsStorage | null,
+  defaults: Readonly<WatermarkSettings>,
+): WatermarkSettings {
   try {
     const text = storage?.getItem(WATERMARK_STORAGE_KEY);
     if (text) return mergeWatermarkSettings(JSON.parse(text), defaults);

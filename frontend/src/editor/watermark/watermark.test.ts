@@ -33,7 +33,8 @@ function countingContext(charWidth: number) {
   return { ctx: ctx as unknown as CanvasRenderingContext2D, copies: () => copies };
 }
 
-const settings = (over: Record<string, unknown>): WatermarkSettings => ({ ...DEFAULT_WATERMARK_SETTINGS, ...over }) as WatermarkSettings;
+const settings = (over: Record<string, unknown>): WatermarkSettings =>
+  ({ ...DEFAULT_WATERMARK_SETTINGS, ...over }) as WatermarkSettings;
 
 describe('drawWatermark', () => {
   // Settings arrive unchecked from storage and project files; every one of these must end.
@@ -84,7 +85,16 @@ describe('drawWatermark', () => {
 describe('watermark settings from outside', () => {
   it('clamps numbers into the dialog ranges and keeps defaults for wrong types', () => {
     const merged = mergeWatermarkSettings(
-      { text: 42, size: 0, rotation: 720, horizontalSpacing: -3, verticalSpacing: 9999, opacity: -10, enabled: 'yes', font: 'Georgia' },
+      {
+        text: 42,
+        size: 0,
+        rotation: 720,
+        horizontalSpacing: -3,
+        verticalSpacing: 9999,
+        opacity: -10,
+        enabled: 'yes',
+        font: 'Georgia',
+      },
       DEFAULT_WATERMARK_SETTINGS,
     );
     expect(merged).toEqual({
@@ -114,7 +124,9 @@ describe('watermark settings from outside', () => {
   it('falls back to the defaults on unreadable storage and logs why', () => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
     const broken = memoryStorage({ [WATERMARK_STORAGE_KEY]: '{not json' });
-    expect(loadWatermarkSettings(broken, DEFAULT_WHITEBOARD_WATERMARK_SETTINGS)).toEqual(DEFAULT_WHITEBOARD_WATERMARK_SETTINGS);
+    expect(loadWatermarkSettings(broken, DEFAULT_WHITEBOARD_WATERMARK_SETTINGS)).toEqual(
+      DEFAULT_WHITEBOARD_WATERMARK_SETTINGS,
+    );
     const refusing: SettingsStorage = {
       getItem: () => {
         throw new Error('denied');

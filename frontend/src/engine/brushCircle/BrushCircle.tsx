@@ -22,7 +22,12 @@ export function BrushCircle({ look, x, y }: { look: BrushCircleLook; x: number; 
     <div style={style} aria-hidden="true">
       {look.cross && (
         <svg width={d} height={d} style={{ position: 'absolute', left: -1, top: -1, overflow: 'visible' }}>
-          <path d={`M${d / 2 - h} ${d / 2 - h}L${d / 2 + h} ${d / 2 + h}M${d / 2 + h} ${d / 2 - h}L${d / 2 - h} ${d / 2 + h}`} stroke="#ef4444" strokeWidth={1.5} strokeLinecap="round" />
+          <path
+            d={`M${d / 2 - h} ${d / 2 - h}L${d / 2 + h} ${d / 2 + h}M${d / 2 + h} ${d / 2 - h}L${d / 2 - h} ${d / 2 + h}`}
+            stroke="#ef4444"
+            strokeWidth={1.5}
+            strokeLinecap="round"
+          />
         </svg>
       )}
     </div>

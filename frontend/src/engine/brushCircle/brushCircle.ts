@@ -28,17 +28,39 @@ export interface BrushWidths {
  * `effectsNeedImage` holds on surfaces where an effect stroke must start on an image, and
  * `overImage` says whether the pointer is over one.
  */
-export function brushCircleLook(tool: string, eraserMode: string, widths: BrushWidths, s: number, effectsNeedImage = false, overImage = false): BrushCircleLook | null {
+export function brushCircleLook(
+  tool: string,
+  eraserMode: string,
+  widths: BrushWidths,
+  s: number,
+  effectsNeedImage = false,
+  overImage = false,
+): BrushCircleLook | null {
   if (tool === 'pen' || tool === 'highlighter') {
-    return { diameter: (tool === 'pen' ? widths.pen : widths.highlighter) * s, border: '1px solid #d1d5db', fill: 'none', cross: false };
+    return {
+      diameter: (tool === 'pen' ? widths.pen : widths.highlighter) * s,
+      border: '1px solid #d1d5db',
+      fill: 'none',
+      cross: false,
+    };
   }
   if (tool in EFFECT_OUTLINES) {
     const refused = effectsNeedImage && !overImage;
-    return { diameter: widths.effect * s, border: `1px solid ${refused ? REFUSED : EFFECT_OUTLINES[tool]}`, fill: 'none', cross: refused };
+    return {
+      diameter: widths.effect * s,
+      border: `1px solid ${refused ? REFUSED : EFFECT_OUTLINES[tool]}`,
+      fill: 'none',
+      cross: refused,
+    };
   }
   if (tool === 'eraser' && eraserMode === 'partial') {
     // The eraser's size is already in screen pixels.
-    return { diameter: 2 * widths.eraserSize, border: '1.5px solid #888888', fill: 'rgba(200, 200, 200, 0.15)', cross: false };
+    return {
+      diameter: 2 * widths.eraserSize,
+      border: '1.5px solid #888888',
+      fill: 'rgba(200, 200, 200, 0.15)',
+      cross: false,
+    };
   }
   return null;
 }

@@ -63,7 +63,7 @@ export function CalloutLabelEditor({ callout, at, scale, onInput, onEnd }: Callo
         width: box.width,
         height: box.height,
         font: `500 ${box.fontPx}px ${CALLOUT_FONT_FAMILY}`,
-        color: callout.calloutMode === 'status' ? '#FFFFFF' : callout.textColor ?? '#1F1F20',
+        color: callout.calloutMode === 'status' ? '#FFFFFF' : (callout.textColor ?? '#1F1F20'),
         background: 'transparent',
         border: 'none',
         outline: 'none',

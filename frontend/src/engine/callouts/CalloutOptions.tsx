@@ -29,7 +29,15 @@ export interface CalloutOptionsProps {
 }
 
 const TEAL = '#359E92';
-const box: CSSProperties = { background: '#FFFFFF', border: '1px solid #EDEDED', borderRadius: 8, padding: 12, display: 'flex', flexDirection: 'column', gap: 10 };
+const box: CSSProperties = {
+  background: '#FFFFFF',
+  border: '1px solid #EDEDED',
+  borderRadius: 8,
+  padding: 12,
+  display: 'flex',
+  flexDirection: 'column',
+  gap: 10,
+};
 
 function VariantIcon({ id }: { id: string }) {
   const ref = useRef<HTMLCanvasElement | null>(null);
@@ -37,12 +45,31 @@ function VariantIcon({ id }: { id: string }) {
     const ctx = ref.current?.getContext('2d');
     if (!ctx) return;
     ctx.clearRect(0, 0, 18, 18);
-    drawCalloutGlyph(ctx, 9, 9, 16, id, calloutIconColors[id] ?? findCalloutVariant('priority', id)?.color ?? '#1F1F20');
+    drawCalloutGlyph(
+      ctx,
+      9,
+      9,
+      16,
+      id,
+      calloutIconColors[id] ?? findCalloutVariant('priority', id)?.color ?? '#1F1F20',
+    );
   }, [id]);
   return <canvas ref={ref} width={18} height={18} aria-hidden="true" />;
 }
 
-function VariantButton({ mode, id, label, onPick, onDragActive }: { mode: 'priority' | 'status'; id: string; label: string; onPick: () => void; onDragActive?: (a: boolean) => void }) {
+function VariantButton({
+  mode,
+  id,
+  label,
+  onPick,
+  onDragActive,
+}: {
+  mode: 'priority' | 'status';
+  id: string;
+  label: string;
+  onPick: () => void;
+  onDragActive?: (a: boolean) => void;
+}) {
   const onPointerDown = (e: ReactPointerEvent<HTMLButtonElement>) => {
     if (e.button !== 0) return;
     e.preventDefault();
@@ -104,7 +131,18 @@ function VariantButton({ mode, id, label, onPick, onDragActive }: { mode: 'prior
       type="button"
       title={`${label} — click to select, drag to place on canvas`}
       onPointerDown={onPointerDown}
-      style={{ display: 'flex', alignItems: 'center', gap: 6, padding: '6px 8px', border: '1px solid #EDEDED', borderRadius: 8, background: '#FFFFFF', fontSize: 13, fontWeight: 500, cursor: 'pointer' }}
+      style={{
+        display: 'flex',
+        alignItems: 'center',
+        gap: 6,
+        padding: '6px 8px',
+        border: '1px solid #EDEDED',
+        borderRadius: 8,
+        background: '#FFFFFF',
+        fontSize: 13,
+        fontWeight: 500,
+        cursor: 'pointer',
+      }}
     >
       <VariantIcon id={id} />
       {label}
@@ -112,7 +150,19 @@ function VariantButton({ mode, id, label, onPick, onDragActive }: { mode: 'prior
   );
 }
 
-function ColourPopover({ anchor, current, placement, onPick, onClose }: { anchor: HTMLElement | null; current?: string; placement: 'smart' | 'toolbar'; onPick: (c: string | undefined, close: boolean) => void; onClose: () => void }) {
+function ColourPopover({
+  anchor,
+  current,
+  placement,
+  onPick,
+  onClose,
+}: {
+  anchor: HTMLElement | null;
+  current?: string;
+  placement: 'smart' | 'toolbar';
+  onPick: (c: string | undefined, close: boolean) => void;
+  onClose: () => void;
+}) {
   const ref = useRef<HTMLDivElement | null>(null);
   const place = useSmartPlacement({
     isOpen: true,
@@ -142,9 +192,31 @@ function ColourPopover({ anchor, current, placement, onPick, onClose }: { anchor
       type="button"
       aria-label={c ?? 'No color'}
       onClick={() => onPick(c ?? undefined, true)}
-      style={{ width: 20, height: 20, borderRadius: 4, padding: 0, cursor: 'pointer', background: c ?? '#FFFFFF', border: c && c === current ? `2px solid ${TEAL}` : border ? `1.5px solid ${border}` : '1px solid #EDEDED', position: 'relative', overflow: 'hidden' }}
+      style={{
+        width: 20,
+        height: 20,
+        borderRadius: 4,
+        padding: 0,
+        cursor: 'pointer',
+        background: c ?? '#FFFFFF',
+        border: c && c === current ? `2px solid ${TEAL}` : border ? `1.5px solid ${border}` : '1px solid #EDEDED',
+        position: 'relative',
+        overflow: 'hidden',
+      }}
     >
-      {c === null && <span style={{ position: 'absolute', left: -3, top: 9, width: 26, height: 1.5, background: '#E51837', transform: 'rotate(-45deg)' }} />}
+      {c === null && (
+        <span
+          style={{
+            position: 'absolute',
+            left: -3,
+            top: 9,
+            width: 26,
+            height: 1.5,
+            background: '#E51837',
+            transform: 'rotate(-45deg)',
+          }}
+        />
+      )}
     </button>
   );
   return createPortal(
@@ -154,20 +226,43 @@ function ColourPopover({ anchor, current, placement, onPick, onClose }: { anchor
         place.floatingRef(el);
       }}
       data-callout-colour-popover=""
-      style={{ ...place.style, zIndex: 99999, background: '#FFFFFF', border: '1px solid #EDEDED', borderRadius: 8, padding: 10, display: 'flex', flexDirection: 'column', gap: 6 }}
+      style={{
+        ...place.style,
+        zIndex: 99999,
+        background: '#FFFFFF',
+        border: '1px solid #EDEDED',
+        borderRadius: 8,
+        padding: 10,
+        display: 'flex',
+        flexDirection: 'column',
+        gap: 6,
+      }}
     >
-      <div style={{ display: 'grid', gridTemplateColumns: 'repeat(5, 20px)', gap: 5 }}>{swatchPalette.flat().map((cell) => square(cell.color, cell.border))}</div>
+      <div style={{ display: 'grid', gridTemplateColumns: 'repeat(5, 20px)', gap: 5 }}>
+        {swatchPalette.flat().map((cell) => square(cell.color, cell.border))}
+      </div>
       <div style={{ display: 'flex', gap: 5 }}>{brandColors.map((c) => square(c))}</div>
       <label style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: 12 }}>
         Custom
-        <input type="color" value={current ?? '#0062FF'} onChange={(e) => onPick(e.target.value.toUpperCase(), false)} />
+        <input
+          type="color"
+          value={current ?? '#0062FF'}
+          onChange={(e) => onPick(e.target.value.toUpperCase(), false)}
+        />
       </label>
     </div>,
     document.body,
   );
 }
 
-export function CalloutOptions({ value, onChange, onResetNumbering, onVariantDragActiveChange, gripHandlers, colorPickerPlacement = 'smart' }: CalloutOptionsProps) {
+export function CalloutOptions({
+  value,
+  onChange,
+  onResetNumbering,
+  onVariantDragActiveChange,
+  gripHandlers,
+  colorPickerPlacement = 'smart',
+}: CalloutOptionsProps) {
   const [slots, setSlots] = useState<{ slots: (number | null)[]; next: number }>({ slots: [], next: 0 });
   const [typing, setTyping] = useState<string | null>(null);
   const [colourOpen, setColourOpen] = useState(false);
@@ -187,8 +282,27 @@ export function CalloutOptions({ value, onChange, onResetNumbering, onVariantDra
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 10, fontFamily: 'Inter, sans-serif', fontSize: 12 }}>
       <div style={{ display: 'flex', alignItems: 'center', gap: 6 }}>
-        {gripHandlers && <div {...gripHandlers} aria-label="Drag to move" style={{ width: 20, height: 32, cursor: 'grab', color: '#C8C8CC', display: 'flex', alignItems: 'center', justifyContent: 'center' }}>⋮⋮</div>}
-        <div role="tablist" style={{ flex: 1, display: 'flex', height: 32, background: '#F4F4F4', borderRadius: 8, padding: 2 }}>
+        {gripHandlers && (
+          <div
+            {...gripHandlers}
+            aria-label="Drag to move"
+            style={{
+              width: 20,
+              height: 32,
+              cursor: 'grab',
+              color: '#C8C8CC',
+              display: 'flex',
+              alignItems: 'center',
+              justifyContent: 'center',
+            }}
+          >
+            ⋮⋮
+          </div>
+        )}
+        <div
+          role="tablist"
+          style={{ flex: 1, display: 'flex', height: 32, background: '#F4F4F4', borderRadius: 8, padding: 2 }}
+        >
           {MODE_SEGMENTS.map((m) => (
             <button
               key={m.mode}
@@ -196,7 +310,14 @@ export function CalloutOptions({ value, onChange, onResetNumbering, onVariantDra
               role="tab"
               aria-selected={mode === m.mode}
               onClick={() => onChange({ mode: m.mode, variant: m.variant, color: undefined })}
-              style={{ flex: 1, border: 'none', borderRadius: 6, cursor: 'pointer', background: mode === m.mode ? '#FFFFFF' : 'transparent', boxShadow: mode === m.mode ? '0 1px 2px rgba(0,0,0,0.08)' : undefined }}
+              style={{
+                flex: 1,
+                border: 'none',
+                borderRadius: 6,
+                cursor: 'pointer',
+                background: mode === m.mode ? '#FFFFFF' : 'transparent',
+                boxShadow: mode === m.mode ? '0 1px 2px rgba(0,0,0,0.08)' : undefined,
+              }}
             >
               {m.label}
             </button>
@@ -214,14 +335,38 @@ export function CalloutOptions({ value, onChange, onResetNumbering, onVariantDra
                     key={k}
                     type="button"
                     onClick={() => onChange({ startingNumber: n, color: colour })}
-                    style={{ width: 24, height: 24, borderRadius: 12, border: `2px dashed ${colour}`, color: colour, fontWeight: 700, fontSize: 11, background: '#FFFFFF', padding: 0, cursor: 'pointer', transform: starting === n ? 'scale(1.08)' : undefined }}
+                    style={{
+                      width: 24,
+                      height: 24,
+                      borderRadius: 12,
+                      border: `2px dashed ${colour}`,
+                      color: colour,
+                      fontWeight: 700,
+                      fontSize: 11,
+                      background: '#FFFFFF',
+                      padding: 0,
+                      cursor: 'pointer',
+                      transform: starting === n ? 'scale(1.08)' : undefined,
+                    }}
                   >
                     {n}
                   </button>
                 );
               })}
               {typing === null ? (
-                <button type="button" aria-label="Add custom starting number" onClick={() => setTyping('')} style={{ width: 24, height: 24, borderRadius: 12, border: '1px dashed #B3B3B3', background: '#FFFFFF', cursor: 'pointer' }}>
+                <button
+                  type="button"
+                  aria-label="Add custom starting number"
+                  onClick={() => setTyping('')}
+                  style={{
+                    width: 24,
+                    height: 24,
+                    borderRadius: 12,
+                    border: '1px dashed #B3B3B3',
+                    background: '#FFFFFF',
+                    cursor: 'pointer',
+                  }}
+                >
                   +
                 </button>
               ) : (
@@ -235,7 +380,13 @@ export function CalloutOptions({ value, onChange, onResetNumbering, onVariantDra
                     if (e.key === 'Escape') setTyping(null);
                   }}
                   onBlur={commitTyped}
-                  style={{ width: 32, height: 24, border: `1px solid ${current}`, borderRadius: 6, textAlign: 'center' }}
+                  style={{
+                    width: 32,
+                    height: 24,
+                    border: `1px solid ${current}`,
+                    borderRadius: 6,
+                    textAlign: 'center',
+                  }}
                 />
               )}
             </div>
@@ -243,15 +394,57 @@ export function CalloutOptions({ value, onChange, onResetNumbering, onVariantDra
               {NUMBER_SWATCHES.map((c) => {
                 const on = c.toLowerCase() === current.toLowerCase();
                 return (
-                  <button key={c} type="button" aria-label={`Color ${c}`} onClick={() => onChange({ color: c })} style={{ width: 24, height: 24, borderRadius: 12, background: c, border: on ? `2px solid ${TEAL}` : 'none', transform: on ? 'scale(1.08)' : undefined, cursor: 'pointer' }} />
+                  <button
+                    key={c}
+                    type="button"
+                    aria-label={`Color ${c}`}
+                    onClick={() => onChange({ color: c })}
+                    style={{
+                      width: 24,
+                      height: 24,
+                      borderRadius: 12,
+                      background: c,
+                      border: on ? `2px solid ${TEAL}` : 'none',
+                      transform: on ? 'scale(1.08)' : undefined,
+                      cursor: 'pointer',
+                    }}
+                  />
                 );
               })}
-              <button ref={addColourRef} type="button" aria-label="Add custom color" onClick={() => setColourOpen((o) => !o)} style={{ width: 24, height: 24, borderRadius: 12, background: '#72C0A6', border: `1px solid ${TEAL}`, color: '#FFFFFF', cursor: 'pointer' }}>
+              <button
+                ref={addColourRef}
+                type="button"
+                aria-label="Add custom color"
+                onClick={() => setColourOpen((o) => !o)}
+                style={{
+                  width: 24,
+                  height: 24,
+                  borderRadius: 12,
+                  background: '#72C0A6',
+                  border: `1px solid ${TEAL}`,
+                  color: '#FFFFFF',
+                  cursor: 'pointer',
+                }}
+              >
                 +
               </button>
             </div>
             {onResetNumbering && (
-              <button type="button" onClick={onResetNumbering} style={{ border: 'none', background: 'transparent', color: TEAL, fontSize: 14, fontWeight: 500, textDecoration: 'underline', cursor: 'pointer', textAlign: 'left', padding: 0 }}>
+              <button
+                type="button"
+                onClick={onResetNumbering}
+                style={{
+                  border: 'none',
+                  background: 'transparent',
+                  color: TEAL,
+                  fontSize: 14,
+                  fontWeight: 500,
+                  textDecoration: 'underline',
+                  cursor: 'pointer',
+                  textAlign: 'left',
+                  padding: 0,
+                }}
+              >
                 Reset All Changes
               </button>
             )}
@@ -272,8 +465,17 @@ export function CalloutOptions({ value, onChange, onResetNumbering, onVariantDra
       ) : (
         <div style={{ ...box, display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 6 }}>
           {calloutVariantSets[mode].map((v, i, all) => (
-            <div key={v.id} style={{ gridColumn: all.length % 2 === 1 && i === all.length - 1 ? '1 / span 2' : undefined }}>
-              <VariantButton mode={mode} id={v.id} label={v.label} onPick={() => onChange({ variant: v.id, color: undefined })} onDragActive={onVariantDragActiveChange} />
+            <div
+              key={v.id}
+              style={{ gridColumn: all.length % 2 === 1 && i === all.length - 1 ? '1 / span 2' : undefined }}
+            >
+              <VariantButton
+                mode={mode}
+                id={v.id}
+                label={v.label}
+                onPick={() => onChange({ variant: v.id, color: undefined })}
+                onDragActive={onVariantDragActiveChange}
+              />
             </div>
           ))}
         </div>

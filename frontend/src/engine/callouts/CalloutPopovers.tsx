@@ -6,7 +6,12 @@ import { useDragGrip, useSmartPlacement, type Side } from '../panels';
 import { useShapesOf } from '../store/ShapeContext';
 import { useToolOf } from '../tools/ToolContext';
 import { CalloutOptions } from './CalloutOptions';
-import { CALLOUT_RESET_NOTICE, selectedCalloutPatch, type CalloutOptionsPatch, type CalloutOptionsValue } from './options';
+import {
+  CALLOUT_RESET_NOTICE,
+  selectedCalloutPatch,
+  type CalloutOptionsPatch,
+  type CalloutOptionsValue,
+} from './options';
 
 const FRAME: CSSProperties = {
   width: 280,
@@ -28,7 +33,15 @@ export interface CalloutToolPopoverProps {
   variant?: 'editor' | 'whiteboard';
 }
 
-export function CalloutToolPopover({ anchorRef, value, onChange, onResetNumbering, onClose, preferredSide = 'top', variant = 'editor' }: CalloutToolPopoverProps) {
+export function CalloutToolPopover({
+  anchorRef,
+  value,
+  onChange,
+  onResetNumbering,
+  onClose,
+  preferredSide = 'top',
+  variant = 'editor',
+}: CalloutToolPopoverProps) {
   const ref = useRef<HTMLDivElement | null>(null);
   const dragging = useRef(false);
   const [moved, setMoved] = useState(false);
@@ -99,7 +112,9 @@ export function CalloutToolPopover({ anchorRef, value, onChange, onResetNumberin
             background: '#FFFFFF',
             borderRight: '1px solid #72C0A6',
             borderBottom: '1px solid #72C0A6',
-            ...(preferredSide === 'right' ? { left: -6, top: '50%', transform: 'translateY(-50%) rotate(135deg)' } : { bottom: -6, left: '50%', transform: 'translateX(-50%) rotate(45deg)' }),
+            ...(preferredSide === 'right'
+              ? { left: -6, top: '50%', transform: 'translateY(-50%) rotate(135deg)' }
+              : { bottom: -6, left: '50%', transform: 'translateX(-50%) rotate(45deg)' }),
           }}
         />
       )}
@@ -124,7 +139,12 @@ export interface SelectedCalloutPopoverProps {
   variant?: 'editor' | 'whiteboard';
 }
 
-export function SelectedCalloutPopover({ calloutId, position, notify, variant = 'whiteboard' }: SelectedCalloutPopoverProps) {
+export function SelectedCalloutPopover({
+  calloutId,
+  position,
+  notify,
+  variant = 'whiteboard',
+}: SelectedCalloutPopoverProps) {
   const store = useShapesOf(variant);
   const tool = useToolOf(variant);
   const ref = useRef<HTMLDivElement | null>(null);

@@ -1,7 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { setMeasureContext } from '../geometry/measure';
 import { testStore } from '../store/testing';
-import { calloutVariantLabel, createCalloutItem, findCalloutVariant, measureCallout, parseCalloutDrop, resolveCalloutColor } from './index';
+import {
+  calloutVariantLabel,
+  createCalloutItem,
+  findCalloutVariant,
+  measureCallout,
+  parseCalloutDrop,
+  resolveCalloutColor,
+} from './index';
 
 beforeEach(() => setMeasureContext(null));
 afterEach(() => setMeasureContext(null));
@@ -43,7 +50,13 @@ describe('callout colours and labels', () => {
 
 describe('numbering', () => {
   const place = (store: ReturnType<typeof testStore>, start: number) =>
-    store.addShape(createCalloutItem({ x: 50, y: 50 }, { mode: 'number', variant: 'critical', startingNumber: start }, store.getState().shapes));
+    store.addShape(
+      createCalloutItem(
+        { x: 50, y: 50 },
+        { mode: 'number', variant: 'critical', startingNumber: start },
+        store.getState().shapes,
+      ),
+    );
 
   it('continues from the starting number and numbers from 1 again after a delete', () => {
     const store = testStore('whiteboard');
@@ -83,19 +96,37 @@ describe('numbering', () => {
 describe('placing', () => {
   it('places a status callout 15 above and left of the point, labelled and sized', () => {
     const values = createCalloutItem({ x: 100, y: 60 }, { mode: 'status', variant: 'bug' }, []);
-    expect(values).toMatchObject({ type: 'callout', x: 85, y: 45, text: 'Bug', textColor: '#E51837', textFontSize: 24, opacity: 100, rotation: 0 });
+    expect(values).toMatchObject({
+      type: 'callout',
+      x: 85,
+      y: 45,
+      text: 'Bug',
+      textColor: '#E51837',
+      textFontSize: 24,
+      opacity: 100,
+      rotation: 0,
+    });
     expect(values.calloutNumber).toBeUndefined();
   });
 
   it('the editor takes the starting number as it is; a drop gives a number label no colour', () => {
-    const shapes = [{ ...createCalloutItem({ x: 0, y: 0 }, { mode: 'number', variant: 'number' }, []), id: 'a', zIndex: 1 }];
-    const values = createCalloutItem({ x: 0, y: 0 }, { mode: 'number', variant: 'number', startingNumber: 3, color: '#0062FF' }, shapes, { numbering: 'starting', labelInColour: false });
+    const shapes = [
+      { ...createCalloutItem({ x: 0, y: 0 }, { mode: 'number', variant: 'number' }, []), id: 'a', zIndex: 1 },
+    ];
+    const values = createCalloutItem(
+      { x: 0, y: 0 },
+      { mode: 'number', variant: 'number', startingNumber: 3, color: '#0062FF' },
+      shapes,
+      { numbering: 'starting', labelInColour: false },
+    );
     expect([values.calloutNumber, values.textColor, values.calloutColor]).toEqual([3, undefined, '#0062FF']);
   });
 });
 
 describe('native drops', () => {
-  const data = (text: string, type = 'application/callout-variant') => ({ getData: (t: string) => (t === type ? text : '') });
+  const data = (text: string, type = 'application/callout-variant') => ({
+    getData: (t: string) => (t === type ? text : ''),
+  });
   it.each([
     ['{"mode":"status","variant":"bug","color":"#E51837"}', { mode: 'status', variant: 'bug', color: '#E51837' }],
     ['{"mode":"priority","variant":"low"}', { mode: 'priority', variant: 'low' }],

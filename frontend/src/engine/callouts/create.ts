@@ -1,5 +1,12 @@
 // The values of a newly placed callout.
-import { CALLOUT_BASE_FONT_SIZE, CALLOUT_PLACEMENT_OFFSET, calloutVariantLabel, measureCallout, modeOf, resolveCalloutColor } from '../geometry/callout';
+import {
+  CALLOUT_BASE_FONT_SIZE,
+  CALLOUT_PLACEMENT_OFFSET,
+  calloutVariantLabel,
+  measureCallout,
+  modeOf,
+  resolveCalloutColor,
+} from '../geometry/callout';
 import type { CalloutMode, ShapeItem } from '../model';
 import { nextCalloutNumber } from '../store/callouts';
 
@@ -27,10 +34,16 @@ export function createCalloutItem(
   const mode = modeOf(defaults.mode);
   const variant = defaults.variant;
   const start = defaults.startingNumber ?? 1;
-  const calloutNumber = mode === 'number' ? (options.numbering === 'continue' ? nextCalloutNumber(shapes, start) : start) : undefined;
+  const calloutNumber =
+    mode === 'number' ? (options.numbering === 'continue' ? nextCalloutNumber(shapes, start) : start) : undefined;
   const text = calloutVariantLabel(mode, variant);
   const size = measureCallout(mode, text, CALLOUT_BASE_FONT_SIZE);
-  const textColor = mode === 'number' ? (options.labelInColour ? defaults.color : undefined) : resolveCalloutColor(mode, variant, defaults.color);
+  const textColor =
+    mode === 'number'
+      ? options.labelInColour
+        ? defaults.color
+        : undefined
+      : resolveCalloutColor(mode, variant, defaults.color);
   return {
     type: 'callout',
     x: p.x - CALLOUT_PLACEMENT_OFFSET,

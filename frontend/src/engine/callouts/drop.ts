@@ -54,5 +54,9 @@ export function parseCalloutDrop(data: DataTransfer | { getData(type: string): s
   } else if (typeof variant !== 'string' || !calloutVariantSets[mode].some((v) => v.id === variant)) {
     return null;
   }
-  return { mode, variant: typeof variant === 'string' ? variant : 'number', ...(typeof color === 'string' ? { color } : {}) };
+  return {
+    mode,
+    variant: typeof variant === 'string' ? variant : 'number',
+    ...(typeof color === 'string' ? { color } : {}),
+  };
 }

@@ -12,10 +12,21 @@ export {
 } from '../geometry/callout';
 export { drawCallout, drawCalloutGlyph } from '../render/callout';
 export { createCalloutItem, type CalloutDefaultsLike, type PlaceOptions } from './create';
-export { registerCalloutDropTarget, isOverCalloutDropTarget, tryCalloutDrop, parseCalloutDrop, type CalloutDropPayload } from './drop';
+export {
+  registerCalloutDropTarget,
+  isOverCalloutDropTarget,
+  tryCalloutDrop,
+  parseCalloutDrop,
+  type CalloutDropPayload,
+} from './drop';
 export { isNumberCallout, nextCalloutNumber, renumberCallouts } from '../store/callouts';
 export { CalloutOptions, type CalloutOptionsProps } from './CalloutOptions';
-export { CalloutToolPopover, SelectedCalloutPopover, type CalloutToolPopoverProps, type SelectedCalloutPopoverProps } from './CalloutPopovers';
+export {
+  CalloutToolPopover,
+  SelectedCalloutPopover,
+  type CalloutToolPopoverProps,
+  type SelectedCalloutPopoverProps,
+} from './CalloutPopovers';
 export {
   selectedCalloutPatch,
   parseCustomNumber,

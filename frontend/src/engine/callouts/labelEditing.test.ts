@@ -5,7 +5,14 @@ import { calloutLabelFieldBox, calloutLabelKeystroke, endCalloutLabelEdit } from
 
 beforeEach(() => setMeasureContext(null));
 
-const status = shapeAt('c', 1, { type: 'callout', calloutMode: 'status', calloutVariant: 'bug', width: 40.8, height: 34, textFontSize: 24 });
+const status = shapeAt('c', 1, {
+  type: 'callout',
+  calloutMode: 'status',
+  calloutVariant: 'bug',
+  width: 40.8,
+  height: 34,
+  textFontSize: 24,
+});
 
 describe('editing a callout label', () => {
   it('measures the callout again with every keystroke', () => {

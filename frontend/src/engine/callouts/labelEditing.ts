@@ -16,12 +16,17 @@ export function endCalloutLabelEdit(callout: ShapeItem, buffer: string): Partial
   const mode = modeOf(callout.calloutMode);
   const textFontSize = callout.textFontSize ?? defaultShapeTextSize(callout);
   const m = measureCallout(mode, text, textFontSize);
-  const textColor = callout.textColor ?? (mode === 'number' ? undefined : resolveCalloutColor(mode, callout.calloutVariant, callout.calloutColor));
+  const textColor =
+    callout.textColor ??
+    (mode === 'number' ? undefined : resolveCalloutColor(mode, callout.calloutVariant, callout.calloutColor));
   return { text, textFontSize, width: m.width, height: m.height, ...(textColor ? { textColor } : {}) };
 }
 
 /** The label field on screen, relative to the callout's top-left, at view scale s. */
-export function calloutLabelFieldBox(callout: ShapeItem, s: number): { left: number; width: number; height: number; fontPx: number } {
+export function calloutLabelFieldBox(
+  callout: ShapeItem,
+  s: number,
+): { left: number; width: number; height: number; fontPx: number } {
   const m = measureCallout(callout.calloutMode, callout.text, callout.textFontSize);
   const W = callout.width > 0 ? callout.width : m.width;
   const H = callout.height > 0 ? callout.height : m.height;

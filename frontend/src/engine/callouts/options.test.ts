@@ -24,11 +24,23 @@ describe('custom starting numbers', () => {
 });
 
 describe('changing a selected callout', () => {
-  const numbered = shapeAt('c', 1, { type: 'callout', calloutMode: 'number', calloutVariant: 'number', calloutColor: '#1B59F8', calloutNumber: 3, width: 36, height: 36 });
+  const numbered = shapeAt('c', 1, {
+    type: 'callout',
+    calloutMode: 'number',
+    calloutVariant: 'number',
+    calloutColor: '#1B59F8',
+    calloutNumber: 3,
+    width: 36,
+    height: 36,
+  });
 
   it('a starting number renumbers only this callout, and colours it when a colour comes along', () => {
     expect(selectedCalloutPatch(numbered, { startingNumber: 5 })).toEqual({ calloutNumber: 5 });
-    expect(selectedCalloutPatch(numbered, { startingNumber: 2, color: '#E51837' })).toEqual({ calloutNumber: 2, calloutColor: '#E51837', textColor: '#E51837' });
+    expect(selectedCalloutPatch(numbered, { startingNumber: 2, color: '#E51837' })).toEqual({
+      calloutNumber: 2,
+      calloutColor: '#E51837',
+      textColor: '#E51837',
+    });
   });
 
   it('"No color" keeps the colour of a selected number callout', () => {
@@ -43,6 +55,10 @@ describe('changing a selected callout', () => {
 
   it('keeps a typed label when neither mode nor variant changes', () => {
     const labelled = { ...numbered, text: 'Login' };
-    expect(selectedCalloutPatch(labelled, { color: '#AAED92' })).toMatchObject({ text: 'Login', textColor: '#AAED92', calloutColor: '#AAED92' });
+    expect(selectedCalloutPatch(labelled, { color: '#AAED92' })).toMatchObject({
+      text: 'Login',
+      textColor: '#AAED92',
+      calloutColor: '#AAED92',
+    });
   });
 });

@@ -21,7 +21,9 @@ export interface CalloutOptionsValue {
   startingNumber?: number;
 }
 
-export type CalloutOptionsPatch = Partial<Pick<CalloutOptionsValue, 'mode' | 'variant' | 'startingNumber'>> & { color?: string | undefined };
+export type CalloutOptionsPatch = Partial<Pick<CalloutOptionsValue, 'mode' | 'variant' | 'startingNumber'>> & {
+  color?: string | undefined;
+};
 
 /** A typed custom starting number: 1 to 99, or nothing. */
 export function parseCustomNumber(text: string): number | null {
@@ -32,14 +34,19 @@ export function parseCustomNumber(text: string): number | null {
 }
 
 /** Five custom slots filled round-robin, the oldest replaced first. */
-export function storeCustomNumber(slots: readonly (number | null)[], next: number, value: number): { slots: (number | null)[]; next: number } {
+export function storeCustomNumber(
+  slots: readonly (number | null)[],
+  next: number,
+  value: number,
+): { slots: (number | null)[]; next: number } {
   const out = slots.length === CUSTOM_SLOTS ? slots.slice() : Array<number | null>(CUSTOM_SLOTS).fill(null);
   out[next % CUSTOM_SLOTS] = value;
   return { slots: out, next: (next + 1) % CUSTOM_SLOTS };
 }
 
 /** The number the k-th starting-number button (0-based) shows. */
-export const startingButtonNumber = (k: number, slots: readonly (number | null)[]): number => (k === 0 ? 1 : slots[k - 1] ?? k + 1);
+export const startingButtonNumber = (k: number, slots: readonly (number | null)[]): number =>
+  k === 0 ? 1 : (slots[k - 1] ?? k + 1);
 
 /**
  * What a change in the selected callout's options does: a starting number renumbers just this
@@ -48,14 +55,17 @@ export const startingButtonNumber = (k: number, slots: readonly (number | null)[
  */
 export function selectedCalloutPatch(callout: ShapeItem, patch: CalloutOptionsPatch): Partial<ShapeItem> {
   if (patch.startingNumber !== undefined) {
-    return { calloutNumber: patch.startingNumber, ...(patch.color !== undefined ? { calloutColor: patch.color, textColor: patch.color } : {}) };
+    return {
+      calloutNumber: patch.startingNumber,
+      ...(patch.color !== undefined ? { calloutColor: patch.color, textColor: patch.color } : {}),
+    };
   }
   const mode = modeOf(patch.mode ?? callout.calloutMode);
   const variant = patch.variant ?? callout.calloutVariant ?? 'critical';
   const color = patch.color !== undefined ? patch.color : callout.calloutColor;
   const changed = mode !== modeOf(callout.calloutMode) || variant !== callout.calloutVariant;
   const label = calloutVariantLabel(mode, variant);
-  const text = changed ? label : callout.text ?? label;
+  const text = changed ? label : (callout.text ?? label);
   const size = measureCallout(mode, text, callout.textFontSize ?? 24);
   return {
     calloutMode: mode,

@@ -49,7 +49,15 @@ function KindIcon({ kind }: { kind: QuickShapeKind }) {
   );
 }
 
-function KindButton({ kind, label, onSelect }: { kind: QuickShapeKind; label: string; onSelect: (k: QuickShapeKind) => void }) {
+function KindButton({
+  kind,
+  label,
+  onSelect,
+}: {
+  kind: QuickShapeKind;
+  label: string;
+  onSelect: (k: QuickShapeKind) => void;
+}) {
   const [hover, setHover] = useState(false);
   return (
     <button
@@ -125,7 +133,14 @@ export function QuickShapePopup({ popup, onSelect, onCancel }: QuickShapePopupPr
         onClick={onCancel}
         onMouseEnter={() => setCancelHover(true)}
         onMouseLeave={() => setCancelHover(false)}
-        style={{ fontSize: 11, color: cancelHover ? ICON_STROKE : MUTED, background: 'none', border: 'none', cursor: 'pointer', padding: '2px 4px' }}
+        style={{
+          fontSize: 11,
+          color: cancelHover ? ICON_STROKE : MUTED,
+          background: 'none',
+          border: 'none',
+          cursor: 'pointer',
+          padding: '2px 4px',
+        }}
       >
         Cancel
       </button>

@@ -9,7 +9,14 @@ import { buildPortHoverGhost } from './ghost';
 import { buildQuickShape, entrySide, quickShapeSize } from './quickShape';
 import { reattachConnector } from './reattach';
 
-const ends = (startX: number, startY: number, endX: number, endY: number, sourcePort?: 'n' | 's' | 'e' | 'w', targetPort?: 'n' | 's' | 'e' | 'w') => ({
+const ends = (
+  startX: number,
+  startY: number,
+  endX: number,
+  endY: number,
+  sourcePort?: 'n' | 's' | 'e' | 'w',
+  targetPort?: 'n' | 's' | 'e' | 'w',
+) => ({
   startX,
   startY,
   endX,
@@ -20,19 +27,145 @@ const ends = (startX: number, startY: number, endX: number, endY: number, source
 
 describe('computeElbowRoute', () => {
   it.each([
-    ['side by side, e to w: through the vertical mid-line', ends(0, 0, 200, 100, 'e', 'w'), [[0, 0], [30, 0], [100, 0], [100, 100], [170, 100], [200, 100]]],
-    ['target to the left: through the horizontal mid-line', ends(200, 0, 0, 100, 'e', 'w'), [[200, 0], [230, 0], [230, 50], [-30, 50], [-30, 100], [0, 100]]],
-    ['3 units apart vertically, e to w: straight', ends(0, 0, 200, 3, 'e', 'w'), [[0, 0], [200, 3]]],
-    ['closer than 20: straight', ends(0, 0, 10, 10, 'n', 'e'), [[0, 0], [10, 10]]],
-    ['both n: rises 30 above the higher end', ends(0, 100, 200, 50, 'n', 'n'), [[0, 100], [0, 20], [200, 20], [200, 50]]],
-    ['both e', ends(0, 0, 100, 100, 'e', 'e'), [[0, 0], [130, 0], [130, 100], [100, 100]]],
-    ['s to n, below: vertical mid-line', ends(0, 0, 100, 200, 's', 'n'), [[0, 0], [0, 30], [0, 100], [100, 100], [100, 170], [100, 200]]],
-    ['e to n without detour', ends(0, 0, 200, 200, 'e', 'n'), [[0, 0], [30, 0], [200, 0], [200, 170], [200, 200]]],
-    ['e to n with the target behind the start', ends(0, 0, -200, 200, 'e', 'n'), [[0, 0], [30, 0], [30, 170], [-200, 170], [-200, 200]]],
-    ['e to n with the end just ahead: detour past it', ends(0, 100, 40, 0, 'e', 'n'), [[0, 100], [70, 100], [70, -30], [40, -30], [40, 0]]],
-    ['s to w without detour', ends(0, 0, 200, 200, 's', 'w'), [[0, 0], [0, 30], [0, 200], [170, 200], [200, 200]]],
-    ['n to e with the stub on the wrong side', ends(0, 0, 100, -200, 'n', 'e'), [[0, 0], [0, -30], [130, -30], [130, -200], [100, -200]]],
-    ['no ports: directions from the ends', ends(0, 0, 300, 100), [[0, 0], [30, 0], [150, 0], [150, 100], [270, 100], [300, 100]]],
+    [
+      'side by side, e to w: through the vertical mid-line',
+      ends(0, 0, 200, 100, 'e', 'w'),
+      [
+        [0, 0],
+        [30, 0],
+        [100, 0],
+        [100, 100],
+        [170, 100],
+        [200, 100],
+      ],
+    ],
+    [
+      'target to the left: through the horizontal mid-line',
+      ends(200, 0, 0, 100, 'e', 'w'),
+      [
+        [200, 0],
+        [230, 0],
+        [230, 50],
+        [-30, 50],
+        [-30, 100],
+        [0, 100],
+      ],
+    ],
+    [
+      '3 units apart vertically, e to w: straight',
+      ends(0, 0, 200, 3, 'e', 'w'),
+      [
+        [0, 0],
+        [200, 3],
+      ],
+    ],
+    [
+      'closer than 20: straight',
+      ends(0, 0, 10, 10, 'n', 'e'),
+      [
+        [0, 0],
+        [10, 10],
+      ],
+    ],
+    [
+      'both n: rises 30 above the higher end',
+      ends(0, 100, 200, 50, 'n', 'n'),
+      [
+        [0, 100],
+        [0, 20],
+        [200, 20],
+        [200, 50],
+      ],
+    ],
+    [
+      'both e',
+      ends(0, 0, 100, 100, 'e', 'e'),
+      [
+        [0, 0],
+        [130, 0],
+        [130, 100],
+        [100, 100],
+      ],
+    ],
+    [
+      's to n, below: vertical mid-line',
+      ends(0, 0, 100, 200, 's', 'n'),
+      [
+        [0, 0],
+        [0, 30],
+        [0, 100],
+        [100, 100],
+        [100, 170],
+        [100, 200],
+      ],
+    ],
+    [
+      'e to n without detour',
+      ends(0, 0, 200, 200, 'e', 'n'),
+      [
+        [0, 0],
+        [30, 0],
+        [200, 0],
+        [200, 170],
+        [200, 200],
+      ],
+    ],
+    [
+      'e to n with the target behind the start',
+      ends(0, 0, -200, 200, 'e', 'n'),
+      [
+        [0, 0],
+        [30, 0],
+        [30, 170],
+        [-200, 170],
+        [-200, 200],
+      ],
+    ],
+    [
+      'e to n with the end just ahead: detour past it',
+      ends(0, 100, 40, 0, 'e', 'n'),
+      [
+        [0, 100],
+        [70, 100],
+        [70, -30],
+        [40, -30],
+        [40, 0],
+      ],
+    ],
+    [
+      's to w without detour',
+      ends(0, 0, 200, 200, 's', 'w'),
+      [
+        [0, 0],
+        [0, 30],
+        [0, 200],
+        [170, 200],
+        [200, 200],
+      ],
+    ],
+    [
+      'n to e with the stub on the wrong side',
+      ends(0, 0, 100, -200, 'n', 'e'),
+      [
+        [0, 0],
+        [0, -30],
+        [130, -30],
+        [130, -200],
+        [100, -200],
+      ],
+    ],
+    [
+      'no ports: directions from the ends',
+      ends(0, 0, 300, 100),
+      [
+        [0, 0],
+        [30, 0],
+        [150, 0],
+        [150, 100],
+        [270, 100],
+        [300, 100],
+      ],
+    ],
   ])('%s', (_name, arrow, expected) => {
     expect(computeElbowRoute(arrow).map((p) => [p.x, p.y])).toEqual(expected);
   });
@@ -52,14 +185,17 @@ describe('ports', () => {
     expect(getPortOf({ ...box, type: 'polygon' }, 'e', 'editor')?.x).toBe(100);
   });
 
-  it.each(['editor', 'whiteboard'] as const)('turns ports about the centre on the %s, renaming their directions', (surface) => {
-    const shape = { type: 'rectangle', x: 0, y: 0, width: 100, height: 40, rotation: 90 };
-    const n = getShapePorts(shape, surface)[0];
-    expect(n.direction).toBe('e');
-    expect(n.x).toBeCloseTo(70);
-    expect(n.y).toBeCloseTo(20);
-    expect(getPortOf(shape, 'e', surface)?.y).toBeCloseTo(20);
-  });
+  it.each(['editor', 'whiteboard'] as const)(
+    'turns ports about the centre on the %s, renaming their directions',
+    (surface) => {
+      const shape = { type: 'rectangle', x: 0, y: 0, width: 100, height: 40, rotation: 90 };
+      const n = getShapePorts(shape, surface)[0];
+      expect(n.direction).toBe('e');
+      expect(n.x).toBeCloseTo(70);
+      expect(n.y).toBeCloseTo(20);
+      expect(getPortOf(shape, 'e', surface)?.y).toBeCloseTo(20);
+    },
+  );
 
   it('hits a port by its indicator 20.5/s out, with the surface radius', () => {
     const shape = shapeAt('a', 1, { x: 0, y: 0, width: 100, height: 100 });
@@ -96,20 +232,54 @@ describe('reattachConnector', () => {
   const target = shapeAt('dst', 2, { x: 300, y: 0, width: 100, height: 100 });
 
   it('moves attached ends onto their ports and reports nothing when in place', () => {
-    const arrow = arrowAt('c', 3, { startX: 0, startY: 0, endX: 0, endY: 0, sourceShapeId: 'src', sourcePort: 'e', targetShapeId: 'dst', targetPort: 'w' });
+    const arrow = arrowAt('c', 3, {
+      startX: 0,
+      startY: 0,
+      endX: 0,
+      endY: 0,
+      sourceShapeId: 'src',
+      sourcePort: 'e',
+      targetShapeId: 'dst',
+      targetPort: 'w',
+    });
     expect(reattachConnector(arrow, [source, target])).toEqual({ startX: 100, startY: 50, endX: 300, endY: 50 });
     expect(reattachConnector({ ...arrow, startX: 100, startY: 50, endX: 300, endY: 50 }, [source, target])).toBe(null);
   });
 
   it('frees an end whose shape is gone, leaving the connector where it was', () => {
-    const arrow = arrowAt('c', 3, { startX: 100, startY: 50, endX: 300, endY: 50, sourceShapeId: 'src', sourcePort: 'e', targetShapeId: 'dst', targetPort: 'w' });
+    const arrow = arrowAt('c', 3, {
+      startX: 100,
+      startY: 50,
+      endX: 300,
+      endY: 50,
+      sourceShapeId: 'src',
+      sourcePort: 'e',
+      targetShapeId: 'dst',
+      targetPort: 'w',
+    });
     expect(reattachConnector(arrow, [source])).toEqual({ targetShapeId: undefined, targetPort: undefined });
   });
 
   it('picks the ports facing the other end in nearest mode', () => {
     const below = { ...target, x: 0, y: 300 };
-    const arrow = arrowAt('c', 3, { startX: 100, startY: 50, endX: 0, endY: 350, sourceShapeId: 'src', sourcePort: 'e', targetShapeId: 'dst', targetPort: 'w' });
-    expect(reattachConnector(arrow, [source, below], true)).toEqual({ startX: 50, startY: 100, sourcePort: 's', endX: 50, endY: 300, targetPort: 'n' });
+    const arrow = arrowAt('c', 3, {
+      startX: 100,
+      startY: 50,
+      endX: 0,
+      endY: 350,
+      sourceShapeId: 'src',
+      sourcePort: 'e',
+      targetShapeId: 'dst',
+      targetPort: 'w',
+    });
+    expect(reattachConnector(arrow, [source, below], true)).toEqual({
+      startX: 50,
+      startY: 100,
+      sourcePort: 's',
+      endX: 50,
+      endY: 300,
+      targetPort: 'n',
+    });
   });
 });
 
@@ -128,7 +298,14 @@ describe('quick shapes and the ghost', () => {
   });
 
   it('places the new shape with its entry port on the point', () => {
-    const { shape, side } = buildQuickShape(defaultShapeStyle, 'circle', { width: 200, height: 100 }, { x: 0, y: 0 }, { x: 300, y: 40 }, 'editor');
+    const { shape, side } = buildQuickShape(
+      defaultShapeStyle,
+      'circle',
+      { width: 200, height: 100 },
+      { x: 0, y: 0 },
+      { x: 300, y: 40 },
+      'editor',
+    );
     expect(side).toBe('w');
     expect(shape).toMatchObject({ type: 'circle', x: 300, y: -10, width: 100, height: 100, rotation: 0 });
   });
@@ -149,21 +326,42 @@ describe('planConnectorRelease', () => {
     const plan = planConnectorRelease({ ...base, release: { time: 1100, x: 125, y: 52 }, surface: 'editor' });
     expect(plan.kind).toBe('connect-new-shape');
     if (plan.kind !== 'connect-new-shape') return;
-    expect(plan.connector).toMatchObject({ startX: 100, startY: 50, endX: 230, endY: 50, sourceShapeId: 'src', routeType: 'elbow', width: 3 });
+    expect(plan.connector).toMatchObject({
+      startX: 100,
+      startY: 50,
+      endX: 230,
+      endY: 50,
+      sourceShapeId: 'src',
+      routeType: 'elbow',
+      width: 3,
+    });
     expect(plan.shape).toMatchObject({ type: 'rectangle', x: 230, y: 0, width: 100, height: 100 });
     expect(plan.side).toBe('w');
   });
 
   it('hands a whiteboard quick click to the Alt+Arrow action and connects a shape in front', () => {
-    expect(planConnectorRelease({ ...base, release: { time: 1100, x: 121, y: 50 }, surface: 'whiteboard' }).kind).toBe('alt-arrow');
+    expect(planConnectorRelease({ ...base, release: { time: 1100, x: 121, y: 50 }, surface: 'whiteboard' }).kind).toBe(
+      'alt-arrow',
+    );
     const other = shapeAt('o', 2, { x: 400, y: 0, width: 100, height: 100 });
-    const plan = planConnectorRelease({ ...base, shapes: [source, other], release: { time: 1100, x: 121, y: 50 }, surface: 'whiteboard' });
-    expect(plan).toMatchObject({ kind: 'connect', selectId: 'o', connector: { targetShapeId: 'o', targetPort: 'w', endX: 400 } });
+    const plan = planConnectorRelease({
+      ...base,
+      shapes: [source, other],
+      release: { time: 1100, x: 121, y: 50 },
+      surface: 'whiteboard',
+    });
+    expect(plan).toMatchObject({
+      kind: 'connect',
+      selectId: 'o',
+      connector: { targetShapeId: 'o', targetPort: 'w', endX: 400 },
+    });
   });
 
   it('opens the popup for a free end and creates nothing for a short drag', () => {
     const free = planConnectorRelease({ ...base, release: { time: 2000, x: 300, y: 200 }, surface: 'editor' });
     expect(free).toMatchObject({ kind: 'connector', openPopup: true, connector: { endX: 300, endY: 200 } });
-    expect(planConnectorRelease({ ...base, release: { time: 2000, x: 105, y: 50 }, surface: 'editor' }).kind).toBe('none');
+    expect(planConnectorRelease({ ...base, release: { time: 2000, x: 105, y: 50 }, surface: 'editor' }).kind).toBe(
+      'none',
+    );
   });
 });

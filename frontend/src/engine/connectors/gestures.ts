@@ -85,9 +85,19 @@ export interface ConnectorPress {
 /** The Alt+Arrow result: connect to the shape in front, or to a copy of the shape at the ghost. */
 export type AltArrowPlan =
   | { kind: 'connect'; connector: NewConnector; selectId: string }
-  | { kind: 'copy'; shape: Omit<ShapeItem, 'id' | 'zIndex'>; connectTo: PortSide; connector: (copyId: string, copyPort: Port) => NewConnector };
+  | {
+      kind: 'copy';
+      shape: Omit<ShapeItem, 'id' | 'zIndex'>;
+      connectTo: PortSide;
+      connector: (copyId: string, copyPort: Port) => NewConnector;
+    };
 
-export function planAltArrow(shape: ShapeItem, direction: PortSide, shapes: readonly ShapeItem[], surface: Surface): AltArrowPlan | null {
+export function planAltArrow(
+  shape: ShapeItem,
+  direction: PortSide,
+  shapes: readonly ShapeItem[],
+  surface: Surface,
+): AltArrowPlan | null {
   const from = getPortOf(shape, direction, surface);
   if (!from) return null;
   const source = { x: from.x, y: from.y, shapeId: shape.id, port: from.direction };
@@ -95,17 +105,27 @@ export function planAltArrow(shape: ShapeItem, direction: PortSide, shapes: read
   if (target) {
     return {
       kind: 'connect',
-      connector: connectorRecord(source, { x: target.port.x, y: target.port.y, shapeId: target.shape.id, port: target.port.direction }),
+      connector: connectorRecord(source, {
+        x: target.port.x,
+        y: target.port.y,
+        shapeId: target.shape.id,
+        port: target.port.direction,
+      }),
       selectId: target.shape.id,
     };
   }
   const ghost = buildPortHoverGhost(shape, direction);
-  const { id: _ghostId, zIndex: _ghostZ, ...copy } = { ...shape, x: ghost.x, y: ghost.y, width: ghost.width, height: ghost.height, rotation: 0 };
+  const {
+    id: _ghostId,
+    zIndex: _ghostZ,
+    ...copy
+  } = { ...shape, x: ghost.x, y: ghost.y, width: ghost.width, height: ghost.height, rotation: 0 };
   return {
     kind: 'copy',
     shape: copy,
     connectTo: OPPOSITE_PORT[direction],
-    connector: (copyId, copyPort) => connectorRecord(source, { x: copyPort.x, y: copyPort.y, shapeId: copyId, port: copyPort.direction }),
+    connector: (copyId, copyPort) =>
+      connectorRecord(source, { x: copyPort.x, y: copyPort.y, shapeId: copyId, port: copyPort.direction }),
   };
 }
 
@@ -133,7 +153,11 @@ export interface ReleaseInput {
 /** What releasing a connector that was started on a port creates. */
 export function planConnectorRelease(input: ReleaseInput): ReleasePlan {
   const { press, release, snap, shapes, s, surface } = input;
-  const from = getPortOf(press.shape, press.direction, surface) ?? { x: press.x, y: press.y, direction: press.direction };
+  const from = getPortOf(press.shape, press.direction, surface) ?? {
+    x: press.x,
+    y: press.y,
+    direction: press.direction,
+  };
   const source = { x: from.x, y: from.y, shapeId: press.shape.id, port: press.direction };
   const moved = Math.hypot(release.x - press.x, release.y - press.y);
   const quickReach = surface === 'editor' ? QUICK_CLICK_RADIUS_PX / s : QUICK_CLICK_RADIUS_UNITS;
@@ -142,7 +166,12 @@ export function planConnectorRelease(input: ReleaseInput): ReleasePlan {
     if (target) {
       return {
         kind: 'connect',
-        connector: connectorRecord(source, { x: target.port.x, y: target.port.y, shapeId: target.shape.id, port: target.port.direction }),
+        connector: connectorRecord(source, {
+          x: target.port.x,
+          y: target.port.y,
+          shapeId: target.shape.id,
+          port: target.port.direction,
+        }),
         selectId: target.shape.id,
       };
     }

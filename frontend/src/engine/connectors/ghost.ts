@@ -29,6 +29,11 @@ export function buildPortHoverGhost(shape: ShapeItem, direction: PortSide): Shap
     rotation: 0,
     opacity: 100,
     fill: { type: 'transparent', color: '#FFFFFF' },
-    border: { width: 2, type: 'dashed', roundness: shape.border?.roundness ?? 0, fill: { type: 'solid', color: GHOST_GREY } },
+    border: {
+      width: 2,
+      type: 'dashed',
+      roundness: shape.border?.roundness ?? 0,
+      fill: { type: 'solid', color: GHOST_GREY },
+    },
   };
 }

@@ -15,7 +15,15 @@ export { reattachConnector, isAttachedTo, type ConnectorPatch } from './reattach
 export { computeElbowRoute, ELBOW_STUB } from '../geometry/elbow';
 export { buildPortHoverGhost, GHOST_ID } from './ghost';
 export { drawShapePorts } from './drawPorts';
-export { entrySide, quickShapeSize, placeByPort, buildQuickShape, QUICK_SHAPE_KINDS, QUICK_CONNECT_DISTANCE, type QuickShapeKind } from './quickShape';
+export {
+  entrySide,
+  quickShapeSize,
+  placeByPort,
+  buildQuickShape,
+  QUICK_SHAPE_KINDS,
+  QUICK_CONNECT_DISTANCE,
+  type QuickShapeKind,
+} from './quickShape';
 export {
   connectorRecord,
   resolvePortHover,

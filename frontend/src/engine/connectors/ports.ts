@@ -42,7 +42,9 @@ export function getShapePorts(shape: ShapeBox, surface: Surface = 'whiteboard'):
   return PORT_ORDER.map((name) => {
     const at = rotatePoint({ x: centre.x + offsets[name].x, y: centre.y + offsets[name].y }, centre, rotation);
     const v = PORT_VECTORS[name];
-    const turned = rotation ? directionOfVector(v.x * Math.cos(a) - v.y * Math.sin(a), v.x * Math.sin(a) + v.y * Math.cos(a)) : name;
+    const turned = rotation
+      ? directionOfVector(v.x * Math.cos(a) - v.y * Math.sin(a), v.x * Math.sin(a) + v.y * Math.cos(a))
+      : name;
     return { direction: turned, x: at.x, y: at.y };
   });
 }

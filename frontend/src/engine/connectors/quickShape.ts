@@ -28,7 +28,10 @@ export function entrySide(from: { x: number; y: number }, to: { x: number; y: nu
 }
 
 /** The size of a shape added at a connector's free end. */
-export function quickShapeSize(source: Pick<ShapeItem, 'width' | 'height'> | null | undefined, kind: string): { width: number; height: number } {
+export function quickShapeSize(
+  source: Pick<ShapeItem, 'width' | 'height'> | null | undefined,
+  kind: string,
+): { width: number; height: number } {
   let width = source?.width ?? FALLBACK_SHAPE_SIZE;
   let height = source?.height ?? FALLBACK_SHAPE_SIZE;
   if (SQUARE_KINDS.has(kind) && Math.abs(width - height) > SQUARE_TOLERANCE) width = height = Math.min(width, height);

@@ -3,7 +3,10 @@ import type { ArrowStroke, ShapeItem } from '../model';
 import { nearestPortOf } from './portHit';
 import { getPortOf } from './ports';
 
-type ConnectorFields = Pick<ArrowStroke, 'startX' | 'startY' | 'endX' | 'endY' | 'sourceShapeId' | 'sourcePort' | 'targetShapeId' | 'targetPort'>;
+type ConnectorFields = Pick<
+  ArrowStroke,
+  'startX' | 'startY' | 'endX' | 'endY' | 'sourceShapeId' | 'sourcePort' | 'targetShapeId' | 'targetPort'
+>;
 /** A patch is built up field by field before it is merged into a new arrow record. */
 export type ConnectorPatch = { -readonly [K in keyof ConnectorFields]?: ConnectorFields[K] };
 
@@ -26,7 +29,11 @@ function reattachEnd(
   const shape = shapesById.get(id);
   if (!shape) return { [idKey]: undefined, [portKey]: undefined };
   const currentPort = arrow[portKey];
-  const port = nearest ? nearestPortOf(shape, reference.x, reference.y, surface) : currentPort ? getPortOf(shape, currentPort, surface) : undefined;
+  const port = nearest
+    ? nearestPortOf(shape, reference.x, reference.y, surface)
+    : currentPort
+      ? getPortOf(shape, currentPort, surface)
+      : undefined;
   if (!port) return {};
   const patch: ConnectorPatch = {};
   if (port.x !== arrow[xKey] || port.y !== arrow[yKey]) {

@@ -5,7 +5,16 @@ import type { EffectType, RedactPattern } from '../model';
 import { useDragGrip, useSmartPlacement, type AnchorRect } from '../panels';
 import { useShapes } from '../store/ShapeContext';
 import { useTool } from '../tools/ToolContext';
-import { BRUSH_PRESETS, EFFECT_TYPES, REDACT_COLOURS, effectPanelValues, nearestBrushPreset, resetEffectValues, stepBrush, type EffectPanelValues } from './panelValues';
+import {
+  BRUSH_PRESETS,
+  EFFECT_TYPES,
+  REDACT_COLOURS,
+  effectPanelValues,
+  nearestBrushPreset,
+  resetEffectValues,
+  stepBrush,
+  type EffectPanelValues,
+} from './panelValues';
 import { drawEffectRegion } from '../render/effects';
 
 export interface EffectsPropertiesPanelProps {
@@ -179,7 +188,12 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
         panelRef.current = el;
         placement.floatingRef(el);
       }}
-      style={{ ...panelStyle, ...grip.applyTo(placement.style), opacity: store.isDrawing ? 0 : 1, pointerEvents: store.isDrawing ? 'none' : 'auto' }}
+      style={{
+        ...panelStyle,
+        ...grip.applyTo(placement.style),
+        opacity: store.isDrawing ? 0 : 1,
+        pointerEvents: store.isDrawing ? 'none' : 'auto',
+      }}
     >
       <style>{'@keyframes vantorel-effects-rise{from{opacity:0;transform:translateY(6px) scale(0.97)}}'}</style>
       <div
@@ -189,14 +203,26 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
           const r = panelRef.current?.getBoundingClientRect();
           if (r) setDropped({ x: r.left + r.width / 2, y: r.bottom + 14 });
         }}
-        style={{ display: 'flex', alignItems: 'center', gap: 8, padding: '10px 12px', cursor: 'grab', borderBottom: '1px solid #EDEDED' }}
+        style={{
+          display: 'flex',
+          alignItems: 'center',
+          gap: 8,
+          padding: '10px 12px',
+          cursor: 'grab',
+          borderBottom: '1px solid #EDEDED',
+        }}
       >
         <svg width="14" height="14" viewBox="0 0 14 14" aria-hidden="true">
           <path d="M7 0 8.6 5.4 14 7 8.6 8.6 7 14 5.4 8.6 0 7 5.4 5.4z" fill={accent} />
         </svg>
         <strong style={{ flex: 1 }}>Effects</strong>
         {selected && <span style={{ background: '#F4F4F4', borderRadius: 6, padding: '1px 6px' }}>editing</span>}
-        <button type="button" aria-label="Close" onClick={onClose} style={{ border: 'none', background: 'transparent', cursor: 'pointer' }}>
+        <button
+          type="button"
+          aria-label="Close"
+          onClick={onClose}
+          style={{ border: 'none', background: 'transparent', cursor: 'pointer' }}
+        >
           ✕
         </button>
       </div>
@@ -204,8 +230,15 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
         <div>Effect Type</div>
         <div style={{ display: 'flex', gap: 4 }}>
           {EFFECT_TYPES.map((t) => (
-            <div key={t.type} style={{ flex: 1, display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 2 }}>
-              <button type="button" style={{ ...segment(values.effectType === t.type, t.accent), width: '100%' }} onClick={() => chooseType(t.type)}>
+            <div
+              key={t.type}
+              style={{ flex: 1, display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 2 }}
+            >
+              <button
+                type="button"
+                style={{ ...segment(values.effectType === t.type, t.accent), width: '100%' }}
+                onClick={() => chooseType(t.type)}
+              >
                 {t.label}
               </button>
               <kbd style={{ fontSize: 10, color: '#919191' }}>{t.key}</kbd>
@@ -219,7 +252,14 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
               <span>Intensity</span>
               <span>{values.blurRadius}px</span>
             </label>
-            <input type="range" min={1} max={30} value={values.blurRadius} style={{ accentColor: '#3B82F6' }} onChange={(e) => write({ blurRadius: Number(e.target.value) })} />
+            <input
+              type="range"
+              min={1}
+              max={30}
+              value={values.blurRadius}
+              style={{ accentColor: '#3B82F6' }}
+              onChange={(e) => write({ blurRadius: Number(e.target.value) })}
+            />
             <LivePreview type="blur" amount={values.blurRadius} />
           </>
         )}
@@ -230,7 +270,14 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
               <span>Block Size</span>
               <span>{values.pixelSize}px</span>
             </label>
-            <input type="range" min={2} max={40} value={values.pixelSize} style={{ accentColor: '#A855F7' }} onChange={(e) => write({ pixelSize: Number(e.target.value) })} />
+            <input
+              type="range"
+              min={2}
+              max={40}
+              value={values.pixelSize}
+              style={{ accentColor: '#A855F7' }}
+              onChange={(e) => write({ pixelSize: Number(e.target.value) })}
+            />
             <LivePreview type="pixelate" amount={values.pixelSize} />
           </>
         )}
@@ -264,7 +311,12 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
             <div>Fill Pattern</div>
             <div style={{ display: 'flex', gap: 4 }}>
               {PATTERNS.map((p) => (
-                <button key={p.pattern} type="button" style={segment(values.redactPattern === p.pattern, '#374151')} onClick={() => write({ redactPattern: p.pattern })}>
+                <button
+                  key={p.pattern}
+                  type="button"
+                  style={segment(values.redactPattern === p.pattern, '#374151')}
+                  onClick={() => write({ redactPattern: p.pattern })}
+                >
                   {p.label}
                 </button>
               ))}
@@ -274,23 +326,57 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
         )}
         <div>Brush Size</div>
         <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
-          <button type="button" aria-label="Smaller brush" onClick={() => write({ strokeWidth: stepBrush(values.strokeWidth, -1) })}>
+          <button
+            type="button"
+            aria-label="Smaller brush"
+            onClick={() => write({ strokeWidth: stepBrush(values.strokeWidth, -1) })}
+          >
             −
           </button>
           <span>{values.strokeWidth}px</span>
-          <button type="button" aria-label="Larger brush" onClick={() => write({ strokeWidth: stepBrush(values.strokeWidth, 1) })}>
+          <button
+            type="button"
+            aria-label="Larger brush"
+            onClick={() => write({ strokeWidth: stepBrush(values.strokeWidth, 1) })}
+          >
             +
           </button>
           {BRUSH_PRESETS.map((p) => {
             const d = Math.min(p / 2.5, 18);
             return (
-              <button key={p} type="button" title={`${p}px`} aria-label={`${p}px`} onClick={() => write({ strokeWidth: p })} style={{ border: 'none', background: 'transparent', padding: 2, cursor: 'pointer' }}>
-                <span style={{ display: 'block', width: d, height: d, borderRadius: d / 2, background: nearestBrushPreset(values.strokeWidth) === p ? '#359E92' : '#D4D4D4' }} />
+              <button
+                key={p}
+                type="button"
+                title={`${p}px`}
+                aria-label={`${p}px`}
+                onClick={() => write({ strokeWidth: p })}
+                style={{ border: 'none', background: 'transparent', padding: 2, cursor: 'pointer' }}
+              >
+                <span
+                  style={{
+                    display: 'block',
+                    width: d,
+                    height: d,
+                    borderRadius: d / 2,
+                    background: nearestBrushPreset(values.strokeWidth) === p ? '#359E92' : '#D4D4D4',
+                  }}
+                />
               </button>
             );
           })}
         </div>
-        <button type="button" onClick={() => write(resetEffectValues(values.effectType))} style={{ border: 'none', background: 'transparent', color: '#359E92', cursor: 'pointer', textAlign: 'left', padding: 0 }}>
+        <button
+          type="button"
+          onClick={() => write(resetEffectValues(values.effectType))}
+          style={{
+            border: 'none',
+            background: 'transparent',
+            color: '#359E92',
+            cursor: 'pointer',
+            textAlign: 'left',
+            padding: 0,
+          }}
+        >
           Reset to defaults
         </button>
       </div>

@@ -4,10 +4,33 @@ import { effectPanelValues, nearestBrushPreset, resetEffectValues, stepBrush } f
 
 describe('the effects panel', () => {
   it('shows the selected region, else the defaults, else its fallbacks', () => {
-    expect(effectPanelValues(null, null)).toEqual({ effectType: 'blur', blurRadius: 8, pixelSize: 10, redactColor: '#000000', redactPattern: 'solid', strokeWidth: 4 });
+    expect(effectPanelValues(null, null)).toEqual({
+      effectType: 'blur',
+      blurRadius: 8,
+      pixelSize: 10,
+      redactColor: '#000000',
+      redactPattern: 'solid',
+      strokeWidth: 4,
+    });
     expect(effectPanelValues(null, defaultEffectDefaults).strokeWidth).toBe(defaultEffectDefaults.strokeWidth);
-    const region = { id: 'r', zIndex: 1, type: 'effect', effectType: 'redact', points: [], strokeWidth: 12, opacity: 100, blurRadius: 3, pixelSize: 5, redactColor: '#FFFFFF', redactPattern: 'dots' } as const;
-    expect(effectPanelValues(region, defaultEffectDefaults)).toMatchObject({ effectType: 'redact', redactPattern: 'dots', strokeWidth: 12 });
+    const region = {
+      id: 'r',
+      zIndex: 1,
+      type: 'effect',
+      effectType: 'redact',
+      points: [],
+      strokeWidth: 12,
+      opacity: 100,
+      blurRadius: 3,
+      pixelSize: 5,
+      redactColor: '#FFFFFF',
+      redactPattern: 'dots',
+    } as const;
+    expect(effectPanelValues(region, defaultEffectDefaults)).toMatchObject({
+      effectType: 'redact',
+      redactPattern: 'dots',
+      strokeWidth: 12,
+    });
   });
 
   it.each([

@@ -31,7 +31,10 @@ export interface EffectPanelValues {
 }
 
 /** From the selected region, else the defaults, else the panel's own fallbacks. */
-export function effectPanelValues(selected: EffectRegion | null | undefined, defaults: Partial<EffectDefaults> | null | undefined): EffectPanelValues {
+export function effectPanelValues(
+  selected: EffectRegion | null | undefined,
+  defaults: Partial<EffectDefaults> | null | undefined,
+): EffectPanelValues {
   const from = (selected ?? defaults ?? {}) as Partial<EffectRegion & EffectDefaults>;
   return {
     effectType: from.effectType ?? 'blur',
@@ -43,7 +46,8 @@ export function effectPanelValues(selected: EffectRegion | null | undefined, def
   };
 }
 
-export const stepBrush = (size: number, direction: -1 | 1): number => Math.max(BRUSH_MIN, Math.min(BRUSH_MAX, size + BRUSH_STEP * direction));
+export const stepBrush = (size: number, direction: -1 | 1): number =>
+  Math.max(BRUSH_MIN, Math.min(BRUSH_MAX, size + BRUSH_STEP * direction));
 
 export function nearestBrushPreset(size: number): number {
   return BRUSH_PRESETS.reduce((best, p) => (Math.abs(p - size) < Math.abs(best - size) ? p : best), BRUSH_PRESETS[0]);

@@ -5,7 +5,14 @@ describe('drawing a spotlight', () => {
   const start = startSpotlight('spotlight-1-1', 50, 50, { shape: 'circle', dimOpacity: 60 });
 
   it('grows to the rectangle between press and pointer, either way', () => {
-    expect(growSpotlight(start, { x: 50, y: 50 }, { x: 10, y: 90 })).toMatchObject({ x: 10, y: 50, width: 40, height: 40, shape: 'circle', dimOpacity: 60 });
+    expect(growSpotlight(start, { x: 50, y: 50 }, { x: 10, y: 90 })).toMatchObject({
+      x: 10,
+      y: 50,
+      width: 40,
+      height: 40,
+      shape: 'circle',
+      dimOpacity: 60,
+    });
   });
 
   it.each([

@@ -20,7 +20,16 @@ export interface EraserModePopupProps {
 
 function ModeIcon({ mode }: { mode: EraserMode }) {
   return (
-    <svg width="20" height="20" viewBox="0 0 20 20" aria-hidden="true" fill="none" stroke="#1F1F20" strokeWidth="1.5" strokeLinejoin="round">
+    <svg
+      width="20"
+      height="20"
+      viewBox="0 0 20 20"
+      aria-hidden="true"
+      fill="none"
+      stroke="#1F1F20"
+      strokeWidth="1.5"
+      strokeLinejoin="round"
+    >
       <path d="M7 16h9M3.5 12.5l7-7a1.5 1.5 0 0 1 2 0l3 3a1.5 1.5 0 0 1 0 2L11 15H7z" />
       {mode === 'partial' && <circle cx="6" cy="6" r="3" strokeDasharray="2 1.5" />}
     </svg>
@@ -89,7 +98,17 @@ export function EraserModePopup({ anchorRef, mode, onModeChange, onClose }: Eras
             onClick={() => onModeChange(m)}
             onMouseEnter={() => setHovered(m)}
             onMouseLeave={() => setHovered((h) => (h === m ? null : h))}
-            style={{ width: 36, height: 36, border: 'none', borderRadius: 9, cursor: 'pointer', display: 'flex', alignItems: 'center', justifyContent: 'center', background: m === mode ? '#F4F4F4' : 'transparent' }}
+            style={{
+              width: 36,
+              height: 36,
+              border: 'none',
+              borderRadius: 9,
+              cursor: 'pointer',
+              display: 'flex',
+              alignItems: 'center',
+              justifyContent: 'center',
+              background: m === mode ? '#F4F4F4' : 'transparent',
+            }}
           >
             <ModeIcon mode={m} />
           </button>
@@ -112,7 +131,19 @@ export function EraserModePopup({ anchorRef, mode, onModeChange, onClose }: Eras
               }}
             >
               {label}
-              <span style={{ position: 'absolute', left: '50%', top: '100%', width: 8, height: 8, background: '#FFFFFF', borderRight: '1px solid #72C0A6', borderBottom: '1px solid #72C0A6', transform: 'translate(-50%, -4px) rotate(45deg)' }} />
+              <span
+                style={{
+                  position: 'absolute',
+                  left: '50%',
+                  top: '100%',
+                  width: 8,
+                  height: 8,
+                  background: '#FFFFFF',
+                  borderRight: '1px solid #72C0A6',
+                  borderBottom: '1px solid #72C0A6',
+                  transform: 'translate(-50%, -4px) rotate(45deg)',
+                }}
+              />
             </div>
           )}
         </div>

@@ -21,19 +21,35 @@ function drawnPoints(stroke: PenStroke): readonly StrokePoint[] {
 export function cutPenStroke(stroke: PenStroke, c: Point, r: number): PenStroke[] | null {
   const points = drawnPoints(stroke);
   if (!pointsTouchCircle(points, c, r)) return null;
-  return splitPolylineByCircle(points, c, r).map((run, i) => ({ ...stroke, id: splitId(stroke.id, i), points: run, rotation: 0 }));
+  return splitPolylineByCircle(points, c, r).map((run, i) => ({
+    ...stroke,
+    id: splitId(stroke.id, i),
+    points: run,
+    rotation: 0,
+  }));
 }
 
 export function cutHighlighterStroke(stroke: HighlighterStroke, c: Point, r: number): HighlighterStroke[] | null {
   if (!pointsTouchCircle(stroke.points, c, r)) return null;
-  return splitPolylineByCircle(stroke.points, c, r).map((run, i) => ({ ...stroke, id: splitId(stroke.id, i), points: run }));
+  return splitPolylineByCircle(stroke.points, c, r).map((run, i) => ({
+    ...stroke,
+    id: splitId(stroke.id, i),
+    points: run,
+  }));
 }
 
 export function cutLine(line: LineStroke, c: Point, r: number): LineStroke[] | null {
   const a = { x: line.startX, y: line.startY };
   const b = { x: line.endX, y: line.endY };
   if (!pointsTouchCircle([a, b], c, r)) return null;
-  return splitSegmentByCircle(a, b, c, r).map(([p, q], i) => ({ ...line, id: splitId(line.id, i), startX: p.x, startY: p.y, endX: q.x, endY: q.y }));
+  return splitSegmentByCircle(a, b, c, r).map(([p, q], i) => ({
+    ...line,
+    id: splitId(line.id, i),
+    startX: p.x,
+    startY: p.y,
+    endX: q.x,
+    endY: q.y,
+  }));
 }
 
 export interface ArrowCut {

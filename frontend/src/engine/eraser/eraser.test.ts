@@ -24,8 +24,14 @@ describe('eraser geometry', () => {
   it('cuts a stroke in its middle into two runs ending on the circle', () => {
     const runs = splitPolylineByCircle([p(0, 0), p(10, 0), p(20, 0)], { x: 10, y: 0 }, 3);
     expect(runs.map((run) => run.map((q) => [round(q.x), round(q.y)]))).toEqual([
-      [[0, 0], [7, 0]],
-      [[13, 0], [20, 0]],
+      [
+        [0, 0],
+        [7, 0],
+      ],
+      [
+        [13, 0],
+        [20, 0],
+      ],
     ]);
     expect(runs[0][1].timestamp).toBeCloseTo(7);
   });
@@ -43,8 +49,12 @@ describe('eraser geometry', () => {
   });
 
   it('drops line pieces of one unit or less', () => {
-    expect(splitSegmentByCircle({ x: 0, y: 0 }, { x: 20, y: 0 }, { x: 4, y: 0 }, 3).map(([a, b]) => [a.x, b.x])).toEqual([[7, 20]]);
-    expect(splitSegmentByCircle({ x: 0, y: 0 }, { x: 20, y: 0 }, { x: 4, y: 0 }, 2.5).map(([a, b]) => [a.x, b.x])).toEqual([
+    expect(
+      splitSegmentByCircle({ x: 0, y: 0 }, { x: 20, y: 0 }, { x: 4, y: 0 }, 3).map(([a, b]) => [a.x, b.x]),
+    ).toEqual([[7, 20]]);
+    expect(
+      splitSegmentByCircle({ x: 0, y: 0 }, { x: 20, y: 0 }, { x: 4, y: 0 }, 2.5).map(([a, b]) => [a.x, b.x]),
+    ).toEqual([
       [0, 1.5],
       [6.5, 20],
     ]);
@@ -67,8 +77,20 @@ describe('cutting items', () => {
     expect(cutPenStroke(stroke, { x: 5, y: 0 }, 2)).toBeNull();
     const pieces = cutPenStroke(stroke, { x: 10, y: 5 }, 2)!;
     expect(pieces.map((x) => [x.rotation, x.points.map((q) => [round(q.x), round(q.y)])])).toEqual([
-      [0, [[10, -10], [10, 3]]],
-      [0, [[10, 7], [10, 10]]],
+      [
+        0,
+        [
+          [10, -10],
+          [10, 3],
+        ],
+      ],
+      [
+        0,
+        [
+          [10, 7],
+          [10, 10],
+        ],
+      ],
     ]);
   });
 
@@ -77,7 +99,17 @@ describe('cutting items', () => {
     ['the end', { x: 98, y: 0 }, ['line a_split_0 0..93'], null],
     ['all of it', { x: 50, y: 0 }, [], null],
   ] as const)('erasing %s of an arrow', (what, c, lines, kept) => {
-    const arrow = arrowAt('a', 4, { startX: 0, startY: 0, endX: 100, endY: 0, sourceShapeId: 's1', sourcePort: 'e', targetShapeId: 's2', targetPort: 'w', headType: 'standard' });
+    const arrow = arrowAt('a', 4, {
+      startX: 0,
+      startY: 0,
+      endX: 100,
+      endY: 0,
+      sourceShapeId: 's1',
+      sourcePort: 'e',
+      targetShapeId: 's2',
+      targetPort: 'w',
+      headType: 'standard',
+    });
     const r = what === 'all of it' ? 80 : 5;
     const cut = eraseArrowPartially(arrow, c, r);
     expect(cut.lines.map((l: LineStroke) => `line ${l.id} ${round(l.startX)}..${round(l.endX)}`)).toEqual(lines);
@@ -88,7 +120,15 @@ describe('cutting items', () => {
   });
 
   it('an elbow arrow is cut along its bends, not along the straight line between its ends', () => {
-    const elbow = arrowAt('e', 1, { startX: 0, startY: 0, endX: 200, endY: 100, routeType: 'elbow', sourcePort: 'e', targetPort: 'w' });
+    const elbow = arrowAt('e', 1, {
+      startX: 0,
+      startY: 0,
+      endX: 200,
+      endY: 100,
+      routeType: 'elbow',
+      sourcePort: 'e',
+      targetPort: 'w',
+    });
     const route = arrowRoute(elbow);
     expect(route.length).toBeGreaterThan(2);
     // The straight line from (0, 0) to (200, 100) passes (50, 25); the drawn route does not come near it.
@@ -108,7 +148,16 @@ describe('erase gestures', () => {
     const lineId = store.addLineStroke({ ...line(), startY: 400, endY: 400 });
     store.addShape(box(0, 0));
     store.selectLineStroke(lineId);
-    store.addEffectRegion({ type: 'effect', effectType: 'blur', points: [p(300, 300)], strokeWidth: 30, opacity: 100, blurRadius: 10, pixelSize: 10, redactColor: '#000000' });
+    store.addEffectRegion({
+      type: 'effect',
+      effectType: 'blur',
+      points: [p(300, 300)],
+      strokeWidth: 30,
+      opacity: 100,
+      blurRadius: 10,
+      pixelSize: 10,
+      redactColor: '#000000',
+    });
     const gesture = new EraseGesture(store);
     const ctx = { mode: 'full' as const, eraserSize: 20, viewScale: 1, surface: 'whiteboard' as const };
     gesture.press(50, 25, ctx);
@@ -120,7 +169,15 @@ describe('erase gestures', () => {
 
   it('partial mode cuts pieces made earlier in the gesture again, but never an item twice', () => {
     const store = testStore('whiteboard');
-    store.addPenStroke({ type: 'pen', points: [p(0, 0), p(50, 0), p(100, 0)], color: '#000000', width: 4, opacity: 100, smoothing: 50, rotation: 0 });
+    store.addPenStroke({
+      type: 'pen',
+      points: [p(0, 0), p(50, 0), p(100, 0)],
+      color: '#000000',
+      width: 4,
+      opacity: 100,
+      smoothing: 50,
+      rotation: 0,
+    });
     const ctx = { mode: 'partial' as const, eraserSize: 5, viewScale: 1, surface: 'whiteboard' as const };
     const gesture = new EraseGesture(store);
     gesture.press(50, 0, ctx);
@@ -128,7 +185,11 @@ describe('erase gestures', () => {
     gesture.move(20, 0, ctx);
     const ids = store.getState().penStrokes.map((s) => s.id);
     expect(first.map((id) => id.replace(/^drawable_\d+_\d+/, 'X'))).toEqual(['X_split_0', 'X_split_1']);
-    expect(ids.map((id) => id.replace(/^drawable_\d+_\d+/, 'X'))).toEqual(['X_split_0_split_0', 'X_split_0_split_1', 'X_split_1']);
+    expect(ids.map((id) => id.replace(/^drawable_\d+_\d+/, 'X'))).toEqual([
+      'X_split_0_split_0',
+      'X_split_0_split_1',
+      'X_split_1',
+    ]);
   });
 
   it('at zoom 2 an eraser of 20 screen pixels reaches 10 item units', () => {

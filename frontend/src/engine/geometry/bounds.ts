@@ -57,7 +57,12 @@ export function effectBounds(region: EffectRegion): Box | null {
 
 /** Shapes, images and attached screenshots: their own box; null when a field is missing. */
 export function boxBounds(item: Partial<Box>): Box | null {
-  if (typeof item.x !== 'number' || typeof item.y !== 'number' || typeof item.width !== 'number' || typeof item.height !== 'number') {
+  if (
+    typeof item.x !== 'number' ||
+    typeof item.y !== 'number' ||
+    typeof item.width !== 'number' ||
+    typeof item.height !== 'number'
+  ) {
     return null;
   }
   return { x: item.x, y: item.y, width: item.width, height: item.height };

@@ -62,9 +62,14 @@ export function findCalloutVariant(mode: string | undefined, id: string | undefi
   return set.find((v) => v.id === id) ?? set[0];
 }
 
-export const calloutVariantLabel = (mode: string | undefined, id: string | undefined): string => findCalloutVariant(mode, id)?.label ?? '';
+export const calloutVariantLabel = (mode: string | undefined, id: string | undefined): string =>
+  findCalloutVariant(mode, id)?.label ?? '';
 
-export function resolveCalloutColor(mode: string | undefined, variant: string | undefined, color: string | undefined): string {
+export function resolveCalloutColor(
+  mode: string | undefined,
+  variant: string | undefined,
+  color: string | undefined,
+): string {
   return findCalloutVariant(mode, variant)?.color ?? (color || CALLOUT_FALLBACK_COLOR);
 }
 
@@ -90,13 +95,20 @@ export function calloutLabelWidth(text: string): number {
   return Math.ceil(width + 4);
 }
 
-export function measureCallout(calloutMode: string | undefined, text: string | undefined, textFontSize: number | undefined): CalloutSize {
+export function measureCallout(
+  calloutMode: string | undefined,
+  text: string | undefined,
+  textFontSize: number | undefined,
+): CalloutSize {
   const mode = modeOf(calloutMode);
   const w = calloutLabelWidth(text ?? '');
   const label = w > 0 ? CALLOUT_GAP + w : 0;
   const [baseWidth, baseHeight] =
     mode === 'number'
-      ? [Math.max(CALLOUT_PADDING + NUMBER_DIAMETER + label + CALLOUT_PADDING, NUMBER_DIAMETER + 12), NUMBER_BASE_HEIGHT]
+      ? [
+          Math.max(CALLOUT_PADDING + NUMBER_DIAMETER + label + CALLOUT_PADDING, NUMBER_DIAMETER + 12),
+          NUMBER_BASE_HEIGHT,
+        ]
       : [Math.max(CALLOUT_PADDING + GLYPH_SIZE + label + CALLOUT_PADDING, GLYPH_SIZE + 12), GLYPH_BASE_HEIGHT];
   const fontScale = textFontSize && textFontSize > 0 ? textFontSize / CALLOUT_BASE_FONT_SIZE : 1;
   return { width: baseWidth * fontScale, height: baseHeight * fontScale, baseWidth, baseHeight, fontScale };
@@ -104,7 +116,9 @@ export function measureCallout(calloutMode: string | undefined, text: string | u
 
 /** Where the label starts, in base units from the callout's left edge. */
 export const calloutLabelOffset = (mode: string | undefined): number =>
-  modeOf(mode) === 'number' ? CALLOUT_PADDING + NUMBER_DIAMETER + CALLOUT_GAP : CALLOUT_PADDING + GLYPH_SIZE + CALLOUT_GAP;
+  modeOf(mode) === 'number'
+    ? CALLOUT_PADDING + NUMBER_DIAMETER + CALLOUT_GAP
+    : CALLOUT_PADDING + GLYPH_SIZE + CALLOUT_GAP;
 
 export const measureCalloutItem = (c: Pick<ShapeItem, 'calloutMode' | 'text' | 'textFontSize'>): CalloutSize =>
   measureCallout(c.calloutMode, c.text, c.textFontSize);

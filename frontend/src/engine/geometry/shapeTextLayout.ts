@@ -54,7 +54,10 @@ export function shapeTextStyle(shape: ShapeItem): ShapeTextStyle {
   const sized = typeof shape.textFontSize === 'number';
   const fontSize = sized
     ? (shape.textFontSize as number)
-    : Math.max(AUTO_SIZE_MIN, Math.min(AUTO_SIZE_MAX, Math.round(Math.min(shape.width, shape.height) * AUTO_SIZE_SHARE)));
+    : Math.max(
+        AUTO_SIZE_MIN,
+        Math.min(AUTO_SIZE_MAX, Math.round(Math.min(shape.width, shape.height) * AUTO_SIZE_SHARE)),
+      );
   const weight = shape.textBold ? '700' : '500';
   const family = shape.textFontFamily || DEFAULT_FONT_FAMILY;
   return {
@@ -76,7 +79,11 @@ export interface LaidOutLine {
 }
 
 /** Places the wrapped lines of a shape's text in its unrotated frame. */
-export function layoutShapeText(shape: ShapeItem, measure: MeasureText, style: ShapeTextStyle = shapeTextStyle(shape)): LaidOutLine[] {
+export function layoutShapeText(
+  shape: ShapeItem,
+  measure: MeasureText,
+  style: ShapeTextStyle = shapeTextStyle(shape),
+): LaidOutLine[] {
   const text = shape.text ?? '';
   const { x, y, width: w, height: h } = shape;
   const p = SHAPE_TEXT_PADDING;
@@ -94,4 +101,3 @@ export function layoutShapeText(shape: ShapeItem, measure: MeasureText, style: S
   const anchorX = style.align === 'left' ? cx - room / 2 : style.align === 'right' ? cx + room / 2 : cx;
   return lines.map((t, i) => ({ text: t, anchorX, y: top + i * L, align: style.align }));
 }
-

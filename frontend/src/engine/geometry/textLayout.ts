@@ -61,4 +61,3 @@ export function layoutTextItem(item: TextItem): TextLayout {
 export function getTextItemBounds(item: TextItem): Box {
   return layoutTextItem(item).box;
 }
-

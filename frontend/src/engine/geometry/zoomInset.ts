@@ -14,7 +14,11 @@ export const ZOOM_LOOK: Record<ZoomVariant, { padding: number; radius: number }>
 };
 
 /** The canvas of an inset of `source` at `scale`: the image r plus the padding on each side. */
-export function zoomInsetSize(source: Rect, scale: number, variant: ZoomVariant): { image: { width: number; height: number }; width: number; height: number } {
+export function zoomInsetSize(
+  source: Rect,
+  scale: number,
+  variant: ZoomVariant,
+): { image: { width: number; height: number }; width: number; height: number } {
   const image = { width: Math.round(source.width * scale), height: Math.round(source.height * scale) };
   const pad = ZOOM_LOOK[variant].padding;
   return { image, width: image.width + 2 * pad, height: image.height + 2 * pad };
@@ -33,7 +37,11 @@ export function zoomSourceFromMarquee(m: Rect, surface: { width: number; height:
 }
 
 /** Where an inset of the size goes: centred on the source, kept inside the surface where it fits. */
-export function placeZoomInset(source: Rect, size: { width: number; height: number }, surface: { width: number; height: number }): Rect {
+export function placeZoomInset(
+  source: Rect,
+  size: { width: number; height: number },
+  surface: { width: number; height: number },
+): Rect {
   const clamp = (v: number, room: number) => Math.max(Math.min(0, room), Math.min(Math.max(0, room), v));
   return {
     x: clamp(source.x + source.width / 2 - size.width / 2, surface.width - size.width),

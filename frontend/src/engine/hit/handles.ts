@@ -110,7 +110,12 @@ export function getTextHandleAt(x: number, y: number, item: TextItem, s: number)
   return firstHandleHit(x, y, textHandlePositions(item, s), HANDLE_HIT_SIZE_PX / s / 2);
 }
 
-export function getImageHandleAt(x: number, y: number, image: WhiteboardImage | ScreenshotImage, s: number): HandleKey | null {
+export function getImageHandleAt(
+  x: number,
+  y: number,
+  image: WhiteboardImage | ScreenshotImage,
+  s: number,
+): HandleKey | null {
   const p = image.rotation ? rotatePoint({ x, y }, centreOf(image), -image.rotation) : { x, y };
   return firstHandleHit(p.x, p.y, handlePositions(image, 0), HANDLE_HIT_SIZE_PX / s / 2);
 }
@@ -145,7 +150,12 @@ export function getRotationHandlePosition(item: Drawable, s: number): Point | nu
     return rotatePoint({ x: box.x - offset, y: box.y + box.height + offset }, centreOf(box), item.rotation);
   }
   const box = item as Partial<Box> & { rotation?: number };
-  if (typeof box.x !== 'number' || typeof box.y !== 'number' || typeof box.width !== 'number' || typeof box.height !== 'number') {
+  if (
+    typeof box.x !== 'number' ||
+    typeof box.y !== 'number' ||
+    typeof box.width !== 'number' ||
+    typeof box.height !== 'number'
+  ) {
     return null;
   }
   const b = box as Box;

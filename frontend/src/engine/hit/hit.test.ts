@@ -3,9 +3,25 @@ import type { EffectRegion, HighlighterStroke, LineStroke, WhiteboardImage } fro
 import { allDrawables } from '../model';
 import { arrowAt, emptyLists, penAt, shapeAt, textAt } from '../model/testing';
 import { setMeasureContext } from '../geometry/measure';
-import { getImageHandleAt, getResizeHandleAt, getRotationHandlePosition, getTextHandleAt, hitRotationHandle, axisLock } from './handles';
+import {
+  getImageHandleAt,
+  getResizeHandleAt,
+  getRotationHandlePosition,
+  getTextHandleAt,
+  hitRotationHandle,
+  axisLock,
+} from './handles';
 import { getItemAtPoint, marqueeSelect, syncSpatialHash } from '../kinds';
-import { hitArrow, hitHighlighterStroke, hitImage, hitLine, hitPenStroke, hitTestShape, hitTextItem, lineEndAt } from './itemHits';
+import {
+  hitArrow,
+  hitHighlighterStroke,
+  hitImage,
+  hitLine,
+  hitPenStroke,
+  hitTestShape,
+  hitTextItem,
+  lineEndAt,
+} from './itemHits';
 import { SpatialHash } from './spatialHash';
 
 // Ten units per character keeps text boxes predictable without a canvas.
@@ -76,7 +92,11 @@ describe('stroke hits at several view scales', () => {
   });
 
   it('hits highlighters, lines, arrow shafts and arrow heads within tolerance', () => {
-    const highlighter = { type: 'highlighter', points: [pt(0, 0), pt(0, 100)], width: 12 } as unknown as HighlighterStroke;
+    const highlighter = {
+      type: 'highlighter',
+      points: [pt(0, 0), pt(0, 100)],
+      width: 12,
+    } as unknown as HighlighterStroke;
     expect(hitHighlighterStroke(15, 50, highlighter, 10)).toBe(true);
     expect(hitHighlighterStroke(17, 50, highlighter, 10)).toBe(false);
     const line = { type: 'line', startX: 0, startY: 0, endX: 100, endY: 0, width: 4 } as LineStroke;
@@ -86,7 +106,15 @@ describe('stroke hits at several view scales', () => {
     // Head length for width 5 is 25; reach around the tip is 25 + t.
     expect(hitArrow(100, 30, arrow, 5)).toBe(true);
     expect(hitArrow(100, 31, arrow, 5)).toBe(false);
-    const elbow = arrowAt('e', 1, { routeType: 'elbow', startX: 0, startY: 0, endX: 200, endY: 100, sourcePort: 'e', targetPort: 'w' });
+    const elbow = arrowAt('e', 1, {
+      routeType: 'elbow',
+      startX: 0,
+      startY: 0,
+      endX: 200,
+      endY: 100,
+      sourcePort: 'e',
+      targetPort: 'w',
+    });
     expect(hitArrow(100, 50, elbow, 1)).toBe(true);
     expect(hitArrow(60, 50, elbow, 1)).toBe(false);
   });
@@ -108,7 +136,16 @@ describe('text and image hits', () => {
   });
 
   it('hits a rotated image where it is drawn', () => {
-    const image = { type: 'image', x: 0, y: 0, width: 200, height: 20, rotation: 90, opacity: 100, dataUrl: '' } as unknown as WhiteboardImage;
+    const image = {
+      type: 'image',
+      x: 0,
+      y: 0,
+      width: 200,
+      height: 20,
+      rotation: 90,
+      opacity: 100,
+      dataUrl: '',
+    } as unknown as WhiteboardImage;
     expect(hitImage(100, 90, image)).toBe(true);
     expect(hitImage(190, 10, image)).toBe(false);
   });
@@ -168,9 +205,14 @@ describe('handles', () => {
 describe('getItemAtPoint', () => {
   const lists = () => {
     const l = emptyLists();
-    l.shapes = [shapeAt('below', 1, { x: 0, y: 0, width: 100, height: 100 }), shapeAt('turned', 3, { x: 500, y: 500, width: 100, height: 100, rotation: 45 })];
+    l.shapes = [
+      shapeAt('below', 1, { x: 0, y: 0, width: 100, height: 100 }),
+      shapeAt('turned', 3, { x: 500, y: 500, width: 100, height: 100, rotation: 45 }),
+    ];
     l.penStrokes = [penAt('pen', 2, { points: [pt(0, 50), pt(100, 50)] })];
-    l.effectRegions = [{ id: 'fx', zIndex: 9, type: 'effect', points: [pt(300, 300)], strokeWidth: 30 } as unknown as EffectRegion];
+    l.effectRegions = [
+      { id: 'fx', zIndex: 9, type: 'effect', points: [pt(300, 300)], strokeWidth: 30 } as unknown as EffectRegion,
+    ];
     return l;
   };
 
@@ -178,8 +220,12 @@ describe('getItemAtPoint', () => {
     const drawables = allDrawables(lists());
     const index = new SpatialHash();
     for (const idx of [null, index]) {
-      expect(getItemAtPoint(50, 50, { drawables, index: idx, viewScale: 1, tool: 'select', surface: 'editor' })?.item.id).toBe('pen');
-      expect(getItemAtPoint(50, 10, { drawables, index: idx, viewScale: 1, tool: 'select', surface: 'editor' })?.kind).toBe('shape');
+      expect(
+        getItemAtPoint(50, 50, { drawables, index: idx, viewScale: 1, tool: 'select', surface: 'editor' })?.item.id,
+      ).toBe('pen');
+      expect(
+        getItemAtPoint(50, 10, { drawables, index: idx, viewScale: 1, tool: 'select', surface: 'editor' })?.kind,
+      ).toBe('shape');
       syncSpatialHash(index, drawables);
     }
   });
@@ -189,12 +235,16 @@ describe('getItemAtPoint', () => {
     const index = new SpatialHash();
     syncSpatialHash(index, drawables);
     const corner = 550 + 50 * Math.SQRT2 - 1;
-    expect(getItemAtPoint(corner, 550, { drawables, index, viewScale: 1, tool: 'select', surface: 'editor' })?.item.id).toBe('turned');
+    expect(
+      getItemAtPoint(corner, 550, { drawables, index, viewScale: 1, tool: 'select', surface: 'editor' })?.item.id,
+    ).toBe('turned');
   });
 
   it('hits effect regions only with the select tool', () => {
     const drawables = allDrawables(lists());
-    expect(getItemAtPoint(300, 300, { drawables, viewScale: 1, tool: 'select', surface: 'editor' })?.kind).toBe('effect');
+    expect(getItemAtPoint(300, 300, { drawables, viewScale: 1, tool: 'select', surface: 'editor' })?.kind).toBe(
+      'effect',
+    );
     expect(getItemAtPoint(300, 300, { drawables, viewScale: 1, tool: 'pen', surface: 'editor' })).toBe(null);
   });
 
@@ -209,7 +259,10 @@ describe('getItemAtPoint', () => {
 });
 
 describe('marquee', () => {
-  const drawables = allDrawables({ ...emptyLists(), shapes: [shapeAt('s', 1, { x: 10, y: 10, width: 20, height: 20 })] });
+  const drawables = allDrawables({
+    ...emptyLists(),
+    shapes: [shapeAt('s', 1, { x: 10, y: 10, width: 20, height: 20 })],
+  });
   it('selects nothing at 5 x 5 and what it touches at 6 x 1', () => {
     expect(marqueeSelect({ x: 8, y: 8, width: 5, height: 5 }, drawables).items).toEqual([]);
     expect(marqueeSelect({ x: 30, y: 30, width: 6, height: 1 }, drawables).items.map((i) => i.id)).toEqual(['s']);

@@ -32,7 +32,16 @@ export function hitTestShape(x: number, y: number, shape: ShapeItem, surface: Su
   const p = unrotate(x, y, { x: shape.x + shape.width / 2, y: shape.y + shape.height / 2 }, shape.rotation);
   if (shape.type === 'callout') {
     if (surface !== 'whiteboard') return false;
-    return boxContains({ x: shape.x, y: shape.y, width: shape.width || CALLOUT_FALLBACK_WIDTH, height: shape.height || CALLOUT_FALLBACK_HEIGHT }, p.x, p.y);
+    return boxContains(
+      {
+        x: shape.x,
+        y: shape.y,
+        width: shape.width || CALLOUT_FALLBACK_WIDTH,
+        height: shape.height || CALLOUT_FALLBACK_HEIGHT,
+      },
+      p.x,
+      p.y,
+    );
   }
   const geometry = shapeGeometry(shape.type);
   return geometry ? geometry.contains(shape, p.x, p.y) : false;

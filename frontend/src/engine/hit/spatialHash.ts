@@ -51,7 +51,8 @@ export class SpatialHash {
 
   update(id: string, bounds: Box): void {
     const old = this.byId.get(id);
-    if (old && old.x === bounds.x && old.y === bounds.y && old.width === bounds.width && old.height === bounds.height) return;
+    if (old && old.x === bounds.x && old.y === bounds.y && old.width === bounds.width && old.height === bounds.height)
+      return;
     this.insert(id, bounds);
   }
 
@@ -66,7 +67,8 @@ export class SpatialHash {
         if (seen.has(id)) continue;
         seen.add(id);
         const b = this.byId.get(id) as Box;
-        if (b.x + b.width >= r.x && b.y + b.height >= r.y && b.x <= r.x + r.width && b.y <= r.y + r.height) out.push(id);
+        if (b.x + b.width >= r.x && b.y + b.height >= r.y && b.x <= r.x + r.width && b.y <= r.y + r.height)
+          out.push(id);
       }
     });
     return out;

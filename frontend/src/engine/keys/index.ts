@@ -1,3 +1,10 @@
 export * from './keyboardShortcuts';
-export { nudgeKeyDown, nudgeKeyUp, registerNudgeHandler, useArrowKeyNudge, type Nudge, type NudgeHandler } from './nudge';
+export {
+  nudgeKeyDown,
+  nudgeKeyUp,
+  registerNudgeHandler,
+  useArrowKeyNudge,
+  type Nudge,
+  type NudgeHandler,
+} from './nudge';
 export { NudgeBurst } from './nudgeBurst';

@@ -6,7 +6,13 @@ export function isEditableTarget(target: EventTarget | null): boolean {
   const el = target as (HTMLElement & { isContentEditable?: boolean }) | null;
   if (!el || typeof el !== 'object' || !('tagName' in el)) return false;
   const tag = String(el.tagName).toUpperCase();
-  return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || el.isContentEditable === true || el.getAttribute?.('contenteditable') === 'true';
+  return (
+    tag === 'INPUT' ||
+    tag === 'TEXTAREA' ||
+    tag === 'SELECT' ||
+    el.isContentEditable === true ||
+    el.getAttribute?.('contenteditable') === 'true'
+  );
 }
 
 export interface KeyLike {
@@ -48,7 +54,11 @@ export function getMovePatch(item: Drawable, dx: number, dy: number): Partial<Dr
   return { x: r.x + dx, y: r.y + dy } as Partial<Drawable>;
 }
 
-export function cycleItem<T>(list: readonly T[], current: T | null | undefined, direction: 'forward' | 'backward'): T | null {
+export function cycleItem<T>(
+  list: readonly T[],
+  current: T | null | undefined,
+  direction: 'forward' | 'backward',
+): T | null {
   if (list.length === 0) return null;
   const at = current == null ? -1 : list.indexOf(current);
   if (at < 0) return direction === 'forward' ? list[0] : list[list.length - 1];
@@ -88,7 +98,8 @@ const realClock: Clock = {
 };
 
 type DirectionSet = ReadonlySet<ArrowKeyId>;
-const isDiagonal = (set: DirectionSet) => (set.has('ArrowUp') || set.has('ArrowDown')) && (set.has('ArrowLeft') || set.has('ArrowRight'));
+const isDiagonal = (set: DirectionSet) =>
+  (set.has('ArrowUp') || set.has('ArrowDown')) && (set.has('ArrowLeft') || set.has('ArrowRight'));
 
 /**
  * Held arrow keys and the diagonal they last made. Two keys pressed within the memory window
@@ -140,7 +151,8 @@ export class ArrowKeyState {
       return { dx: 0, dy: 0 };
     }
     const now = this.clock.now();
-    const recentlyPressed = (key: ArrowKeyId) => this.pressedAt[key] > 0 && now - this.pressedAt[key] <= ARROW_MEMORY_MS;
+    const recentlyPressed = (key: ArrowKeyId) =>
+      this.pressedAt[key] > 0 && now - this.pressedAt[key] <= ARROW_MEMORY_MS;
     const pick = (a: ArrowKeyId, b: ArrowKeyId): ArrowKeyId | null => {
       if (recentlyPressed(a) && this.pressedAt[a] >= this.pressedAt[b]) return a;
       if (recentlyPressed(b)) return b;
@@ -152,8 +164,9 @@ export class ArrowKeyState {
     const heldDiagonal = isDiagonal(this.held);
     if (heldDiagonal) this.diagonal = new Set(this.held);
     if (recent) this.diagonal = recent;
-    const used: DirectionSet = !heldDiagonal && recent ? recent : this.diagonal ?? this.held;
-    const axis = (neg: ArrowKeyId, pos: ArrowKeyId) => (used.has(neg) && !used.has(pos) ? -step : used.has(pos) && !used.has(neg) ? step : 0);
+    const used: DirectionSet = !heldDiagonal && recent ? recent : (this.diagonal ?? this.held);
+    const axis = (neg: ArrowKeyId, pos: ArrowKeyId) =>
+      used.has(neg) && !used.has(pos) ? -step : used.has(pos) && !used.has(neg) ? step : 0;
     return { dx: axis('ArrowLeft', 'ArrowRight'), dy: axis('ArrowUp', 'ArrowDown') };
   }
 

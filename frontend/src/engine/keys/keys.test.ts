@@ -1,7 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { shapeAt } from '../model/testing';
 import { ManualClock } from '../surface/driver';
-import { ArrowKeyState, cycleItem, getMovePatch, getZoomKeyAction, isEditableTarget, lockToDominantAxis } from './keyboardShortcuts';
+import {
+  ArrowKeyState,
+  cycleItem,
+  getMovePatch,
+  getZoomKeyAction,
+  isEditableTarget,
+  lockToDominantAxis,
+} from './keyboardShortcuts';
 import { NudgeBurst } from './nudgeBurst';
 
 describe('key classification', () => {
@@ -25,14 +32,23 @@ describe('key classification', () => {
 
   it('getMovePatch moves the fields of each kind and leaves links alone', () => {
     expect(getMovePatch(shapeAt('s', 1, { x: 1, y: 2 }), 8, -8)).toEqual({ x: 9, y: -6 });
-    expect(getMovePatch({ id: 'a', zIndex: 1, type: 'arrow', startX: 0, startY: 0, endX: 10, endY: 0, targetShapeId: 's' } as never, 8, 0)).toEqual({ startX: 8, startY: 0, endX: 18, endY: 0 });
+    expect(
+      getMovePatch(
+        { id: 'a', zIndex: 1, type: 'arrow', startX: 0, startY: 0, endX: 10, endY: 0, targetShapeId: 's' } as never,
+        8,
+        0,
+      ),
+    ).toEqual({ startX: 8, startY: 0, endX: 18, endY: 0 });
     expect(getMovePatch({ id: 'p', zIndex: 1, type: 'pen' } as never, 1, 1)).toBeNull();
     expect(lockToDominantAxis(3, -3)).toEqual({ dx: 3, dy: 0 });
   });
 
   it('editable targets are inputs, text areas, selects and content-editable elements', () => {
-    const el = (tagName: string, extra = {}) => ({ tagName, getAttribute: () => null, ...extra }) as unknown as EventTarget;
-    expect([el('INPUT'), el('textarea'), el('SELECT'), el('DIV', { isContentEditable: true })].every(isEditableTarget)).toBe(true);
+    const el = (tagName: string, extra = {}) =>
+      ({ tagName, getAttribute: () => null, ...extra }) as unknown as EventTarget;
+    expect(
+      [el('INPUT'), el('textarea'), el('SELECT'), el('DIV', { isContentEditable: true })].every(isEditableTarget),
+    ).toBe(true);
     expect(isEditableTarget(el('CANVAS'))).toBe(false);
   });
 });

@@ -1,7 +1,14 @@
 // Arrow-key nudging: one active handler per page (the latest registered), listeners installed
 // while any registration stands.
 import { useEffect, useRef } from 'react';
-import { getArrowKeyId, isEditableTarget, NUDGE_STEP, NUDGE_STEP_SHIFT, pageArrowKeys, type ArrowKeyState } from './keyboardShortcuts';
+import {
+  getArrowKeyId,
+  isEditableTarget,
+  NUDGE_STEP,
+  NUDGE_STEP_SHIFT,
+  pageArrowKeys,
+  type ArrowKeyState,
+} from './keyboardShortcuts';
 
 export interface Nudge {
   dx: number;
@@ -24,7 +31,11 @@ interface NudgeKeyEvent {
 }
 
 /** One key-down for a nudge handler; true when it moved something (and the event was taken). */
-export function nudgeKeyDown(e: NudgeKeyEvent, handler: NudgeHandler | null, state: ArrowKeyState = pageArrowKeys): boolean {
+export function nudgeKeyDown(
+  e: NudgeKeyEvent,
+  handler: NudgeHandler | null,
+  state: ArrowKeyState = pageArrowKeys,
+): boolean {
   if (!handler || isEditableTarget(e.target ?? null)) return false;
   const key = getArrowKeyId(e);
   if (!key || e.altKey || e.ctrlKey || e.metaKey) return false;

@@ -12,7 +12,16 @@ export const arrowKind: KindModule<ArrowStroke, 'ArrowStroke', true> = {
   list: 'arrowStrokes',
   selection: 'selectedArrowStrokeId',
   storeName: 'ArrowStroke',
-  onAdd: { selects: true, clears: ['selectedShapeId', 'selectedPenStrokeId', 'selectedHighlighterStrokeId', 'selectedLineStrokeId', 'selectedTextItemId'] },
+  onAdd: {
+    selects: true,
+    clears: [
+      'selectedShapeId',
+      'selectedPenStrokeId',
+      'selectedHighlighterStrokeId',
+      'selectedLineStrokeId',
+      'selectedTextItemId',
+    ],
+  },
   replaceable: true,
   hitKind: 'arrow',
   owns: isArrowStroke,
@@ -23,7 +32,8 @@ export const arrowKind: KindModule<ArrowStroke, 'ArrowStroke', true> = {
   moveBy: moveEnds,
   eraser: {
     full: true,
-    partial: (arrow, c, r) => (arrowTouchesCircle(arrow, c, r) ? { kind: 'splitArrow', ...eraseArrowPartially(arrow, c, r) } : MISS),
+    partial: (arrow, c, r) =>
+      arrowTouchesCircle(arrow, c, r) ? { kind: 'splitArrow', ...eraseArrowPartially(arrow, c, r) } : MISS,
   },
   drag: { inOwnList: false, movesConnectors: false },
 };

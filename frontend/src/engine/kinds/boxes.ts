@@ -25,15 +25,25 @@ export function turnedBox(box: Box | null, rotation: number | undefined, centreO
 export const pointsBox = (points: readonly StrokePoint[] | undefined): Box | null => boxOfPoints(points ?? []);
 
 /** Moving helpers for the three ways records hold their place: a box, two ends, a point list. */
-export const moveBox = <T extends { readonly x: number; readonly y: number }>(item: T, dx: number, dy: number): T => ({ ...item, x: item.x + dx, y: item.y + dy });
+export const moveBox = <T extends { readonly x: number; readonly y: number }>(item: T, dx: number, dy: number): T => ({
+  ...item,
+  x: item.x + dx,
+  y: item.y + dy,
+});
 
-export const moveEnds = <T extends { readonly startX: number; readonly startY: number; readonly endX: number; readonly endY: number }>(
+export const moveEnds = <
+  T extends { readonly startX: number; readonly startY: number; readonly endX: number; readonly endY: number },
+>(
   item: T,
   dx: number,
   dy: number,
 ): T => ({ ...item, startX: item.startX + dx, startY: item.startY + dy, endX: item.endX + dx, endY: item.endY + dy });
 
-export const movePoints = <T extends { readonly points: readonly StrokePoint[] }>(item: T, dx: number, dy: number): T => ({
+export const movePoints = <T extends { readonly points: readonly StrokePoint[] }>(
+  item: T,
+  dx: number,
+  dy: number,
+): T => ({
   ...item,
   points: item.points.map((p) => ({ ...p, x: p.x + dx, y: p.y + dy })),
 });

@@ -20,7 +20,11 @@ export interface DrawItemOptions extends Partial<PaintOptions> {
 
 /** Draws one item of any kind in item space. */
 export function drawItem(ctx: CanvasRenderingContext2D, item: Drawable, options: DrawItemOptions = {}): void {
-  const paint: PaintOptions = { viewScale: options.viewScale ?? 1, editingTextId: options.editingTextId, imageSource: options.imageSource };
+  const paint: PaintOptions = {
+    viewScale: options.viewScale ?? 1,
+    editingTextId: options.editingTextId,
+    imageSource: options.imageSource,
+  };
   const module = moduleOf(item);
   const state = options.state;
   if (state && state.ctx === ctx) {
@@ -103,7 +107,14 @@ export interface ItemAtPointQuery {
 }
 
 /** Tests one item at the point with tolerance t; the kind it hit as, or null. */
-export function hitItem(x: number, y: number, item: Drawable, t: number, selectTool: boolean, surface: Surface): HitKind | null {
+export function hitItem(
+  x: number,
+  y: number,
+  item: Drawable,
+  t: number,
+  selectTool: boolean,
+  surface: Surface,
+): HitKind | null {
   const module = moduleOf(item);
   return module.hit(x, y, item, { tolerance: t, selectTool, surface }) ? module.hitKind : null;
 }

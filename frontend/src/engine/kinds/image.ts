@@ -11,7 +11,8 @@ const imageParts = {
   hitKind: 'image',
   bounds: boxBounds,
   indexBox: (image: WhiteboardImage | ScreenshotImage) => turnedBox(boxBounds(image), image.rotation),
-  hit: (x: number, y: number, image: WhiteboardImage | ScreenshotImage, q: { selectTool: boolean }) => q.selectTool && hitImage(x, y, image),
+  hit: (x: number, y: number, image: WhiteboardImage | ScreenshotImage, q: { selectTool: boolean }) =>
+    q.selectTool && hitImage(x, y, image),
   moveBy: moveBox,
   paint: (state, image, o) => paintImageItem(state, image, o.imageSource?.(image) ?? null),
 } as const satisfies Partial<KindModule<WhiteboardImage | ScreenshotImage>>;
@@ -23,10 +24,24 @@ export const whiteboardImageKind: KindModule<WhiteboardImage, 'WhiteboardImage',
   list: 'whiteboardImages',
   selection: 'selectedWhiteboardImageId',
   storeName: 'WhiteboardImage',
-  onAdd: { selects: true, clears: ['selectedShapeId', 'selectedPenStrokeId', 'selectedHighlighterStrokeId', 'selectedLineStrokeId', 'selectedArrowStrokeId', 'selectedTextItemId', 'selectedScreenshotImageId'] },
+  onAdd: {
+    selects: true,
+    clears: [
+      'selectedShapeId',
+      'selectedPenStrokeId',
+      'selectedHighlighterStrokeId',
+      'selectedLineStrokeId',
+      'selectedArrowStrokeId',
+      'selectedTextItemId',
+      'selectedScreenshotImageId',
+    ],
+  },
   owns: isWhiteboardImage,
   // Only the whiteboard's partial eraser removes images.
-  eraser: { full: false, partial: (image, c, _r, surface) => deleteIf(surface === 'whiteboard' && boxContains(image, c.x, c.y)) },
+  eraser: {
+    full: false,
+    partial: (image, c, _r, surface) => deleteIf(surface === 'whiteboard' && boxContains(image, c.x, c.y)),
+  },
   drag: { inOwnList: true, movesConnectors: false },
 };
 
@@ -38,7 +53,19 @@ export const screenshotImageKind: KindModule<ScreenshotImage, 'ScreenshotImage',
   list: 'screenshotImages',
   selection: 'selectedScreenshotImageId',
   storeName: 'ScreenshotImage',
-  onAdd: { selects: true, clears: ['selectedShapeId', 'selectedPenStrokeId', 'selectedHighlighterStrokeId', 'selectedLineStrokeId', 'selectedArrowStrokeId', 'selectedTextItemId', 'selectedWhiteboardImageId', 'selectedEffectRegionId'] },
+  onAdd: {
+    selects: true,
+    clears: [
+      'selectedShapeId',
+      'selectedPenStrokeId',
+      'selectedHighlighterStrokeId',
+      'selectedLineStrokeId',
+      'selectedArrowStrokeId',
+      'selectedTextItemId',
+      'selectedWhiteboardImageId',
+      'selectedEffectRegionId',
+    ],
+  },
   owns: isScreenshotImage,
   eraser: { full: false, partial: () => MISS },
   drag: { inOwnList: false, movesConnectors: false },

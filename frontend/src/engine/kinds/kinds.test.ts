@@ -8,13 +8,50 @@ function storeWithEveryKind() {
   store.addShape(box(0, 0));
   store.addShape({ ...box(200, 0), type: 'callout', calloutMode: 'number' });
   store.addPenStroke(pen());
-  store.addHighlighterStroke({ type: 'highlighter', points: [{ x: 0, y: 0, pressure: 0.5, timestamp: 0 }], color: '#359E92', width: 12, opacity: 40, tipStyle: 'round' });
+  store.addHighlighterStroke({
+    type: 'highlighter',
+    points: [{ x: 0, y: 0, pressure: 0.5, timestamp: 0 }],
+    color: '#359E92',
+    width: 12,
+    opacity: 40,
+    tipStyle: 'round',
+  });
   store.addLineStroke(line());
-  store.addArrowStroke({ type: 'arrow', startX: 0, startY: 0, endX: 50, endY: 0, style: 'solid', headType: 'thin', width: 3, color: '#000000', opacity: 100 });
-  store.addTextItem({ type: 'text', x: 0, y: 40, text: 'hi', fontSize: 16, fontFamily: 'Inter', color: '#000000', opacity: 100, rotation: 0 } as never);
+  store.addArrowStroke({
+    type: 'arrow',
+    startX: 0,
+    startY: 0,
+    endX: 50,
+    endY: 0,
+    style: 'solid',
+    headType: 'thin',
+    width: 3,
+    color: '#000000',
+    opacity: 100,
+  });
+  store.addTextItem({
+    type: 'text',
+    x: 0,
+    y: 40,
+    text: 'hi',
+    fontSize: 16,
+    fontFamily: 'Inter',
+    color: '#000000',
+    opacity: 100,
+    rotation: 0,
+  } as never);
   store.addWhiteboardImage(image());
   store.addScreenshotImage({ ...image(), type: 'screenshot-image' } as never);
-  store.addEffectRegion({ type: 'effect', effectType: 'blur', points: [{ x: 5, y: 5, pressure: 0.5, timestamp: 0 }], strokeWidth: 30, opacity: 100, blurRadius: 10, pixelSize: 10, redactColor: '#000000' });
+  store.addEffectRegion({
+    type: 'effect',
+    effectType: 'blur',
+    points: [{ x: 5, y: 5, pressure: 0.5, timestamp: 0 }],
+    strokeWidth: 30,
+    opacity: 100,
+    blurRadius: 10,
+    pixelSize: 10,
+    redactColor: '#000000',
+  });
   return store;
 }
 

@@ -1,5 +1,13 @@
 import { boxesTouch, boxOfPoints, type Box } from '../geometry/rect';
-import { isHighlighterStroke, isScreenshotImage, isShapeItem, isWhiteboardImage, type Drawable, type Spotlight, type ZoomInset } from '../model';
+import {
+  isHighlighterStroke,
+  isScreenshotImage,
+  isShapeItem,
+  isWhiteboardImage,
+  type Drawable,
+  type Spotlight,
+  type ZoomInset,
+} from '../model';
 import { getDrawableBounds } from './dispatch';
 
 /** A marquee must be larger than this on one side, in item units, to select anything. */

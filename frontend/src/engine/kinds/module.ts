@@ -52,7 +52,11 @@ export interface EraserNeeds<T extends Drawable> {
   partial(item: T, c: Point, r: number, surface: Surface): EraseResult<T>;
 }
 
-export interface KindModule<T extends Drawable = Drawable, Name extends string = string, Replaceable extends boolean = boolean> {
+export interface KindModule<
+  T extends Drawable = Drawable,
+  Name extends string = string,
+  Replaceable extends boolean = boolean,
+> {
   /** The `type` of its records; null for shapes, which take every tag the others leave. */
   readonly tag: string | null;
   /** The store list that holds the kind, and its single selection. */

@@ -12,7 +12,16 @@ export const shapeKind: KindModule<ShapeItem, 'Shape', false> = {
   list: 'shapes',
   selection: 'selectedShapeId',
   storeName: 'Shape',
-  onAdd: { selects: true, clears: ['selectedPenStrokeId', 'selectedHighlighterStrokeId', 'selectedLineStrokeId', 'selectedArrowStrokeId', 'selectedTextItemId'] },
+  onAdd: {
+    selects: true,
+    clears: [
+      'selectedPenStrokeId',
+      'selectedHighlighterStrokeId',
+      'selectedLineStrokeId',
+      'selectedArrowStrokeId',
+      'selectedTextItemId',
+    ],
+  },
   replaceable: false,
   hitKind: 'shape',
   owns: isShapeItem,

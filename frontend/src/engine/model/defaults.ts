@@ -1,4 +1,15 @@
-import type { ArrowHeadType, Border, Colour, EffectType, Fill, Gradient, LineStyle, RedactPattern, ShapeItem, ShapeType } from './types';
+import type {
+  ArrowHeadType,
+  Border,
+  Colour,
+  EffectType,
+  Fill,
+  Gradient,
+  LineStyle,
+  RedactPattern,
+  ShapeItem,
+  ShapeType,
+} from './types';
 
 export interface ShapeStyle {
   type: ShapeType | (string & {});
@@ -135,7 +146,10 @@ export function initialToolDefaults(): ToolDefaults {
   };
 }
 
-const copyFill = (fill: Fill): Fill => (fill.gradient ? { ...fill, gradient: { ...fill.gradient, stops: fill.gradient.stops.map((s) => ({ ...s })) } } : { ...fill });
+const copyFill = (fill: Fill): Fill =>
+  fill.gradient
+    ? { ...fill, gradient: { ...fill.gradient, stops: fill.gradient.stops.map((s) => ({ ...s })) } }
+    : { ...fill };
 
 /** A shape's values without `id` and `zIndex`, styled by `defaults`; nested records are copies. */
 export function createShapeFromDefaults(

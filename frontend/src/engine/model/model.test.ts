@@ -43,7 +43,11 @@ describe('drawing order', () => {
   });
 
   it('a connector whose shapes are gone keeps its own zIndex', () => {
-    const lists = { ...emptyLists(), penStrokes: [penAt('p', 1)], arrowStrokes: [arrowAt('c', 2, { sourceShapeId: 'gone' })] };
+    const lists = {
+      ...emptyLists(),
+      penStrokes: [penAt('p', 1)],
+      arrowStrokes: [arrowAt('c', 2, { sourceShapeId: 'gone' })],
+    };
     expect(ids(allDrawables(lists))).toEqual(['p', 'c']);
   });
 

@@ -36,7 +36,8 @@ export function allDrawables(lists: ItemLists): Drawable[] {
     const shapeZ = new Map<string, number>();
     for (const shape of lists.shapes) shapeZ.set(shape.id, zIndexOf(shape));
     const zOfShape = (id: string | undefined) => (id === undefined ? 0 : (shapeZ.get(id) ?? 0));
-    const firstArrow = lists.shapes.length + lists.penStrokes.length + lists.highlighterStrokes.length + lists.lineStrokes.length;
+    const firstArrow =
+      lists.shapes.length + lists.penStrokes.length + lists.highlighterStrokes.length + lists.lineStrokes.length;
     lists.arrowStrokes.forEach((arrow, k) => {
       if (!isConnector(arrow)) return;
       const h = Math.max(zOfShape(arrow.sourceShapeId), zOfShape(arrow.targetShapeId));

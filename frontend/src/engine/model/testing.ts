@@ -1,6 +1,19 @@
 // Small record builders for tests of the engine; every field not given takes the tool default.
-import { connectorDefaults, createShapeFromDefaults, defaultPenDefaults, defaultShapeStyle, defaultTextDefaults } from './defaults';
-import { ITEM_LIST_KEYS, type ArrowStroke, type ItemLists, type PenStroke, type ShapeItem, type TextItem } from './types';
+import {
+  connectorDefaults,
+  createShapeFromDefaults,
+  defaultPenDefaults,
+  defaultShapeStyle,
+  defaultTextDefaults,
+} from './defaults';
+import {
+  ITEM_LIST_KEYS,
+  type ArrowStroke,
+  type ItemLists,
+  type PenStroke,
+  type ShapeItem,
+  type TextItem,
+} from './types';
 
 export const shapeAt = (id: string, zIndex: number, over: Partial<ShapeItem> = {}): ShapeItem => ({
   ...createShapeFromDefaults(defaultShapeStyle, 0, 0, 100, 50),

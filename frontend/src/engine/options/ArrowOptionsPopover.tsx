@@ -24,13 +24,22 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
   if (!arrow) return null;
   const toggle = (p: Panel) => setPanel((cur) => (cur === p ? null : p));
   // Each choice applies to the arrow and becomes the default for the next one.
-  const apply = (patch: { headType?: ArrowHeadType; style?: LineStyle; width?: number; color?: string; gradient?: undefined }) => {
+  const apply = (patch: {
+    headType?: ArrowHeadType;
+    style?: LineStyle;
+    width?: number;
+    color?: string;
+    gradient?: undefined;
+  }) => {
     store.updateArrowStroke(arrow.id, patch, 'record');
     store.updateArrowDefaults(patch as never);
   };
   return inBody(
     <div role="toolbar" aria-label="Arrow options" style={{ ...BAR_STYLE, ...barPosition(position, 64) }}>
-      <BarButton label="Swap arrow sides" onClick={() => store.updateArrowStroke(arrow.id, swappedArrowSides(arrow), 'record')}>
+      <BarButton
+        label="Swap arrow sides"
+        onClick={() => store.updateArrowStroke(arrow.id, swappedArrowSides(arrow), 'record')}
+      >
         <ArrowLeftRight size={18} />
       </BarButton>
       <BarButton label="Arrow head" onClick={() => toggle('head')}>
@@ -38,7 +47,9 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
       </BarButton>
       <Divider />
       <BarButton label="Color" onClick={() => toggle('colour')}>
-        <span style={{ width: 22, height: 22, borderRadius: '50%', background: arrow.color, opacity: arrow.opacity / 100 }} />
+        <span
+          style={{ width: 22, height: 22, borderRadius: '50%', background: arrow.color, opacity: arrow.opacity / 100 }}
+        />
       </BarButton>
       <BarButton label="Line style" onClick={() => toggle('style')}>
         <span style={{ width: 20, borderTop: `2px ${arrow.style} currentColor` }} />
@@ -67,7 +78,16 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
                 apply({ headType: h.value });
                 setPanel(null);
               }}
-              style={{ height: 28, display: 'flex', alignItems: 'center', padding: '0 8px', borderRadius: 6, cursor: 'pointer', background: arrow.headType === h.value ? '#F4F4F4' : 'transparent', fontSize: 13 }}
+              style={{
+                height: 28,
+                display: 'flex',
+                alignItems: 'center',
+                padding: '0 8px',
+                borderRadius: 6,
+                cursor: 'pointer',
+                background: arrow.headType === h.value ? '#F4F4F4' : 'transparent',
+                fontSize: 13,
+              }}
             >
               {h.label}
             </div>
@@ -77,7 +97,12 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
       {panel === 'colour' && (
         <div style={{ ...PANEL_STYLE, display: 'grid', gridTemplateColumns: 'repeat(10, 20px)', gap: 4 }}>
           {LINE_PALETTE.map((c) => (
-            <Swatch key={c} colour={c} selected={c === arrow.color} onPick={() => apply({ color: c, gradient: undefined })} />
+            <Swatch
+              key={c}
+              colour={c}
+              selected={c === arrow.color}
+              onPick={() => apply({ color: c, gradient: undefined })}
+            />
           ))}
         </div>
       )}
@@ -95,7 +120,13 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
           <span>
             Thickness <b>{arrow.width}</b>
           </span>
-          <input type="range" min={THICKNESS_RANGE[0]} max={THICKNESS_RANGE[1]} value={arrow.width} onChange={(e) => apply({ width: Number(e.target.value) })} />
+          <input
+            type="range"
+            min={THICKNESS_RANGE[0]}
+            max={THICKNESS_RANGE[1]}
+            value={arrow.width}
+            onChange={(e) => apply({ width: Number(e.target.value) })}
+          />
         </label>
       )}
     </div>,

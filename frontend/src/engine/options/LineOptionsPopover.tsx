@@ -24,7 +24,15 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'whitebo
   const line = state.lineStrokes.find((l) => l.id === lineId);
   if (!line) return null;
   const toggle = (p: Panel) => setPanel((cur) => (cur === p ? null : p));
-  const apply = (patch: { startCap?: LineCap; endCap?: LineCap; style?: LineStyle; width?: number; color?: string; opacity?: number; gradient?: undefined }) => {
+  const apply = (patch: {
+    startCap?: LineCap;
+    endCap?: LineCap;
+    style?: LineStyle;
+    width?: number;
+    color?: string;
+    opacity?: number;
+    gradient?: undefined;
+  }) => {
     store.updateLineStroke(line.id, patch, 'record');
     store.updateLineDefaults(patch as never);
   };
@@ -42,7 +50,13 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'whitebo
               apply({ [which]: c.value });
               setPanel(null);
             }}
-            style={{ padding: '4px 8px', borderRadius: 6, cursor: 'pointer', fontSize: 13, color: current ? '#10B981' : '#1F1F20' }}
+            style={{
+              padding: '4px 8px',
+              borderRadius: 6,
+              cursor: 'pointer',
+              fontSize: 13,
+              color: current ? '#10B981' : '#1F1F20',
+            }}
           >
             {current ? '✓ ' : ''}
             {c.label}
@@ -55,9 +69,14 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'whitebo
   return inBody(
     <div role="toolbar" aria-label="Line options" style={{ ...BAR_STYLE, ...barPosition(position, 48) }}>
       <BarButton label="Start cap" onClick={() => toggle('start')}>
-        <span style={{ transform: 'scaleX(-1)' }}>{LINE_CAPS.find((c) => c.value === (line.startCap ?? 'none'))!.label.slice(0, 1)}</span>
+        <span style={{ transform: 'scaleX(-1)' }}>
+          {LINE_CAPS.find((c) => c.value === (line.startCap ?? 'none'))!.label.slice(0, 1)}
+        </span>
       </BarButton>
-      <BarButton label="Flip direction" onClick={() => store.updateLineStroke(line.id, flippedLineCaps(line), 'record')}>
+      <BarButton
+        label="Flip direction"
+        onClick={() => store.updateLineStroke(line.id, flippedLineCaps(line), 'record')}
+      >
         <ArrowLeftRight size={18} />
       </BarButton>
       <BarButton label="End cap" onClick={() => toggle('end')}>
@@ -66,7 +85,19 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'whitebo
       <Divider />
       <BarButton label="Color" onClick={() => toggle('colour')}>
         <span style={{ position: 'relative', width: 22, height: 22, borderRadius: '50%', background: line.color }}>
-          {opacity < 100 && <span style={{ position: 'absolute', right: -2, bottom: -2, width: 6, height: 6, borderRadius: '50%', background: '#1F1F20' }} />}
+          {opacity < 100 && (
+            <span
+              style={{
+                position: 'absolute',
+                right: -2,
+                bottom: -2,
+                width: 6,
+                height: 6,
+                borderRadius: '50%',
+                background: '#1F1F20',
+              }}
+            />
+          )}
         </span>
       </BarButton>
       <BarButton label="Line style" onClick={() => toggle('style')}>
@@ -93,11 +124,22 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'whitebo
             <span>
               Opacity <b>{opacity}%</b>
             </span>
-            <input type="range" min={0} max={100} value={opacity} onChange={(e) => apply({ opacity: Number(e.target.value) })} />
+            <input
+              type="range"
+              min={0}
+              max={100}
+              value={opacity}
+              onChange={(e) => apply({ opacity: Number(e.target.value) })}
+            />
           </label>
           <div style={{ display: 'grid', gridTemplateColumns: 'repeat(10, 20px)', gap: 4 }}>
             {LINE_PALETTE.map((c) => (
-              <Swatch key={c} colour={c} selected={c === line.color} onPick={() => apply({ color: c, gradient: undefined })} />
+              <Swatch
+                key={c}
+                colour={c}
+                selected={c === line.color}
+                onPick={() => apply({ color: c, gradient: undefined })}
+              />
             ))}
           </div>
         </div>
@@ -117,11 +159,37 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'whitebo
           <span>
             Thickness <b>{line.width}px</b>
           </span>
-          <input type="range" min={THICKNESS_RANGE[0]} max={THICKNESS_RANGE[1]} value={line.width} onChange={(e) => apply({ width: Number(e.target.value) })} />
+          <input
+            type="range"
+            min={THICKNESS_RANGE[0]}
+            max={THICKNESS_RANGE[1]}
+            value={line.width}
+            onChange={(e) => apply({ width: Number(e.target.value) })}
+          />
           <div style={{ display: 'flex', gap: 4 }}>
             {PRESETS.map((w) => (
-              <button key={w} type="button" onClick={() => apply({ width: w })} style={{ flex: 1, display: 'grid', gap: 2, justifyItems: 'center', background: 'none', border: 'none', cursor: 'pointer' }}>
-                <span style={{ width: 20, height: Math.min(w, 8), background: line.width === w ? '#10B981' : '#9CA3AF', borderRadius: 2 }} />
+              <button
+                key={w}
+                type="button"
+                onClick={() => apply({ width: w })}
+                style={{
+                  flex: 1,
+                  display: 'grid',
+                  gap: 2,
+                  justifyItems: 'center',
+                  background: 'none',
+                  border: 'none',
+                  cursor: 'pointer',
+                }}
+              >
+                <span
+                  style={{
+                    width: 20,
+                    height: Math.min(w, 8),
+                    background: line.width === w ? '#10B981' : '#9CA3AF',
+                    borderRadius: 2,
+                  }}
+                />
                 <span>{w}</span>
               </button>
             ))}

@@ -37,7 +37,23 @@ export function barPosition(position: { x: number; y: number }, rise: number): {
   return { left: position.x, top: Math.max(8, position.y - rise) };
 }
 
-export function BarButton({ label, onClick, active, disabled, children, size = 36, activeColour = '#359E92' }: { label: string; onClick(): void; active?: boolean; disabled?: boolean; children: ReactNode; size?: number; activeColour?: string }) {
+export function BarButton({
+  label,
+  onClick,
+  active,
+  disabled,
+  children,
+  size = 36,
+  activeColour = '#359E92',
+}: {
+  label: string;
+  onClick(): void;
+  active?: boolean;
+  disabled?: boolean;
+  children: ReactNode;
+  size?: number;
+  activeColour?: string;
+}) {
   return (
     <button
       type="button"
@@ -64,9 +80,23 @@ export function BarButton({ label, onClick, active, disabled, children, size = 3
   );
 }
 
-export const Divider = () => <span style={{ width: 1, alignSelf: 'stretch', background: '#EDEDED', margin: '0 2px' }} />;
+export const Divider = () => (
+  <span style={{ width: 1, alignSelf: 'stretch', background: '#EDEDED', margin: '0 2px' }} />
+);
 
-export function Swatch({ colour, selected, onPick, title, disabled }: { colour: string; selected: boolean; onPick(): void; title?: string; disabled?: boolean }) {
+export function Swatch({
+  colour,
+  selected,
+  onPick,
+  title,
+  disabled,
+}: {
+  colour: string;
+  selected: boolean;
+  onPick(): void;
+  title?: string;
+  disabled?: boolean;
+}) {
   const none = colour === 'transparent';
   return (
     <button
@@ -94,11 +124,25 @@ export function Swatch({ colour, selected, onPick, title, disabled }: { colour: 
 export const inBody = (node: ReactNode) => (typeof document === 'undefined' ? node : createPortal(node, document.body));
 
 /** The row of line styles; a choice applies and closes the row. */
-export function StyleRow({ current, onPick, activeColour }: { current: string; onPick(style: LineStyle): void; activeColour?: string }) {
+export function StyleRow({
+  current,
+  onPick,
+  activeColour,
+}: {
+  current: string;
+  onPick(style: LineStyle): void;
+  activeColour?: string;
+}) {
   return (
     <div style={{ ...PANEL_STYLE, display: 'flex', gap: 4 }}>
       {LINE_STYLES.map((st) => (
-        <BarButton key={st.value} label={st.label} active={current === st.value} activeColour={activeColour} onClick={() => onPick(st.value)}>
+        <BarButton
+          key={st.value}
+          label={st.label}
+          active={current === st.value}
+          activeColour={activeColour}
+          onClick={() => onPick(st.value)}
+        >
           <span style={{ width: 20, borderTop: `2px ${st.value} currentColor` }} />
         </BarButton>
       ))}

@@ -33,13 +33,29 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'white
     store.updateDefaultBorder(patch);
   };
   const palette = (current: string, pick: (c: string) => void, clearAllowed: boolean) => (
-    <div style={{ display: 'grid', gridTemplateColumns: 'repeat(5, 24px)', gridAutoFlow: 'column', gridTemplateRows: 'repeat(9, 24px)', gap: 6 }}>
+    <div
+      style={{
+        display: 'grid',
+        gridTemplateColumns: 'repeat(5, 24px)',
+        gridAutoFlow: 'column',
+        gridTemplateRows: 'repeat(9, 24px)',
+        gap: 6,
+      }}
+    >
       {SHAPE_PALETTE_COLUMNS.flat().map((c) => (
-        <Swatch key={c} colour={c} selected={c === current} onPick={() => pick(c)} disabled={c === 'transparent' && !clearAllowed} title={c === 'transparent' ? (clearAllowed ? 'No fill' : NEEDS_FILL_OR_BORDER) : c} />
+        <Swatch
+          key={c}
+          colour={c}
+          selected={c === current}
+          onPick={() => pick(c)}
+          disabled={c === 'transparent' && !clearAllowed}
+          title={c === 'transparent' ? (clearAllowed ? 'No fill' : NEEDS_FILL_OR_BORDER) : c}
+        />
       ))}
     </div>
   );
-  const solidOrNone = (c: string): Fill => (c === 'transparent' ? { type: 'transparent', color: 'transparent' } : { type: 'solid', color: c });
+  const solidOrNone = (c: string): Fill =>
+    c === 'transparent' ? { type: 'transparent', color: 'transparent' } : { type: 'solid', color: c };
 
   return inBody(
     <div role="toolbar" aria-label="Shape options" style={{ ...BAR_STYLE, ...barPosition(position, 64) }}>
@@ -50,10 +66,27 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'white
         <Square size={18} style={{ borderRadius: 6 }} />
       </BarButton>
       <BarButton label="Border Property" onClick={() => toggle('border')}>
-        <span style={{ width: 22, height: 22, borderRadius: '50%', border: `4px solid ${borderColour}`, boxSizing: 'border-box' }} />
+        <span
+          style={{
+            width: 22,
+            height: 22,
+            borderRadius: '50%',
+            border: `4px solid ${borderColour}`,
+            boxSizing: 'border-box',
+          }}
+        />
       </BarButton>
       <BarButton label="Fill color" onClick={() => toggle('fill')}>
-        <span style={{ width: 22, height: 22, borderRadius: '50%', background: fillColour, opacity: shape.opacity / 100, border: '1px solid #E9E9E9' }} />
+        <span
+          style={{
+            width: 22,
+            height: 22,
+            borderRadius: '50%',
+            background: fillColour,
+            opacity: shape.opacity / 100,
+            border: '1px solid #E9E9E9',
+          }}
+        />
       </BarButton>
       <Divider />
       <BarButton
@@ -91,31 +124,55 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'white
           <span>
             Corner radius <b>{border.roundness ?? 0}</b>
           </span>
-          <input type="range" min={0} max={CORNER_RADIUS_MAX} value={border.roundness ?? 0} onChange={(e) => setBorder({ roundness: Number(e.target.value) })} />
+          <input
+            type="range"
+            min={0}
+            max={CORNER_RADIUS_MAX}
+            value={border.roundness ?? 0}
+            onChange={(e) => setBorder({ roundness: Number(e.target.value) })}
+          />
         </label>
       )}
       {panel === 'border' && (
         <div style={{ ...PANEL_STYLE, width: 176, display: 'grid', gap: 8 }}>
           <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between' }}>
-            <BarButton label="Decrease border width" size={28} onClick={() => setBorder({ width: stepBorderWidth(border.width, -1) })}>
+            <BarButton
+              label="Decrease border width"
+              size={28}
+              onClick={() => setBorder({ width: stepBorderWidth(border.width, -1) })}
+            >
               <Minus size={14} />
             </BarButton>
             <span>{border.width}</span>
-            <BarButton label="Increase border width" size={28} onClick={() => setBorder({ width: stepBorderWidth(border.width, 1) })}>
+            <BarButton
+              label="Increase border width"
+              size={28}
+              onClick={() => setBorder({ width: stepBorderWidth(border.width, 1) })}
+            >
               <Plus size={14} />
             </BarButton>
           </div>
           <div style={{ display: 'flex', gap: 4 }}>
             {LINE_STYLES.map((st) => (
-              <BarButton key={st.value} label={st.label} size={42} active={border.type === st.value} onClick={() => setBorder({ type: st.value })}>
+              <BarButton
+                key={st.value}
+                label={st.label}
+                size={42}
+                active={border.type === st.value}
+                onClick={() => setBorder({ type: st.value })}
+              >
                 <span style={{ width: 24, borderTop: `2px ${st.value} currentColor` }} />
               </BarButton>
             ))}
           </div>
-          {palette(borderColour, (c) => {
-            store.updateShape(shape.id, { border: { ...border, fill: solidOrNone(c) } }, 'record');
-            store.updateDefaultBorderFill(solidOrNone(c));
-          }, canClearBorder(shape))}
+          {palette(
+            borderColour,
+            (c) => {
+              store.updateShape(shape.id, { border: { ...border, fill: solidOrNone(c) } }, 'record');
+              store.updateDefaultBorderFill(solidOrNone(c));
+            },
+            canClearBorder(shape),
+          )}
         </div>
       )}
       {panel === 'fill' && (
@@ -124,18 +181,38 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'white
             <span>
               Opacity <b>{shape.opacity}</b>
             </span>
-            <input type="range" min={0} max={100} value={shape.opacity} onChange={(e) => store.updateShape(shape.id, { opacity: Number(e.target.value) }, 'record')} />
+            <input
+              type="range"
+              min={0}
+              max={100}
+              value={shape.opacity}
+              onChange={(e) => store.updateShape(shape.id, { opacity: Number(e.target.value) }, 'record')}
+            />
           </label>
-          {palette(fillColour, (c) => {
-            store.updateShape(shape.id, { fill: solidOrNone(c) }, 'record');
-            store.updateDefaultFill(solidOrNone(c));
-          }, canClearFill(shape))}
+          {palette(
+            fillColour,
+            (c) => {
+              store.updateShape(shape.id, { fill: solidOrNone(c) }, 'record');
+              store.updateDefaultFill(solidOrNone(c));
+            },
+            canClearFill(shape),
+          )}
           <div style={{ display: 'flex', gap: 6, alignItems: 'center', fontSize: 12 }}>
-            <button type="button" title="Add brand color" aria-label="Add brand color" style={{ width: 24, height: 24, borderRadius: 8, border: '1px dashed #B3B3B3', background: 'none' }}>
+            <button
+              type="button"
+              title="Add brand color"
+              aria-label="Add brand color"
+              style={{ width: 24, height: 24, borderRadius: 8, border: '1px dashed #B3B3B3', background: 'none' }}
+            >
               +
             </button>
             {SHAPE_BRAND_COLOURS.map((c) => (
-              <Swatch key={c} colour={c} selected={c === fillColour} onPick={() => store.updateShape(shape.id, { fill: solidOrNone(c) }, 'record')} />
+              <Swatch
+                key={c}
+                colour={c}
+                selected={c === fillColour}
+                onPick={() => store.updateShape(shape.id, { fill: solidOrNone(c) }, 'record')}
+              />
             ))}
           </div>
         </div>

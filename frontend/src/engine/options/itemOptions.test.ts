@@ -1,7 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import { getPortOf } from '../connectors/ports';
 import { box, line, testStore } from '../store/testing';
-import { canClearBorder, canClearFill, changeShapeType, colourText, flippedLineCaps, parseColourText, shapeTypePatch, stepBorderWidth, swappedArrowSides } from './itemOptions';
+import {
+  canClearBorder,
+  canClearFill,
+  changeShapeType,
+  colourText,
+  flippedLineCaps,
+  parseColourText,
+  shapeTypePatch,
+  stepBorderWidth,
+  swappedArrowSides,
+} from './itemOptions';
 
 describe('shape options', () => {
   it.each([
@@ -18,7 +28,19 @@ describe('shape options', () => {
     const b = store.addShape(box(500, 0, 100, 100));
     const from = getPortOf(store.getState().shapes[0], 'e')!;
     const to = getPortOf(store.getState().shapes[1], 'w')!;
-    store.addArrowStroke({ ...line(), type: 'arrow', headType: 'triangle', startX: from.x, startY: from.y, endX: to.x, endY: to.y, sourceShapeId: a, sourcePort: 'e', targetShapeId: b, targetPort: 'w' } as never);
+    store.addArrowStroke({
+      ...line(),
+      type: 'arrow',
+      headType: 'triangle',
+      startX: from.x,
+      startY: from.y,
+      endX: to.x,
+      endY: to.y,
+      sourceShapeId: a,
+      sourcePort: 'e',
+      targetShapeId: b,
+      targetPort: 'w',
+    } as never);
     changeShapeType(store, a, 'circle');
     const moved = store.getState().arrowStrokes[0];
     expect(moved.startX).toBeCloseTo(150, 6);
@@ -49,11 +71,37 @@ describe('arrow and line options', () => {
   });
 
   it('swapping a connector from A east to B west gives B west to A east', () => {
-    const patch = swappedArrowSides({ ...line(), type: 'arrow', id: 'x', zIndex: 1, headType: 'triangle', startX: 1, startY: 2, endX: 3, endY: 4, sourceShapeId: 'A', sourcePort: 'e', targetShapeId: 'B', targetPort: 'w' } as never);
-    expect(patch).toEqual({ startX: 3, startY: 4, endX: 1, endY: 2, sourceShapeId: 'B', sourcePort: 'w', targetShapeId: 'A', targetPort: 'e' });
+    const patch = swappedArrowSides({
+      ...line(),
+      type: 'arrow',
+      id: 'x',
+      zIndex: 1,
+      headType: 'triangle',
+      startX: 1,
+      startY: 2,
+      endX: 3,
+      endY: 4,
+      sourceShapeId: 'A',
+      sourcePort: 'e',
+      targetShapeId: 'B',
+      targetPort: 'w',
+    } as never);
+    expect(patch).toEqual({
+      startX: 3,
+      startY: 4,
+      endX: 1,
+      endY: 2,
+      sourceShapeId: 'B',
+      sourcePort: 'w',
+      targetShapeId: 'A',
+      targetPort: 'e',
+    });
   });
 
   it('flipping a line exchanges its caps and leaves its points', () => {
-    expect(flippedLineCaps({ ...line(), id: 'l', zIndex: 1, endCap: 'arrow' } as never)).toEqual({ startCap: 'arrow', endCap: 'none' });
+    expect(flippedLineCaps({ ...line(), id: 'l', zIndex: 1, endCap: 'arrow' } as never)).toEqual({
+      startCap: 'arrow',
+      endCap: 'none',
+    });
   });
 });

@@ -8,10 +8,19 @@ const SQUARE_KINDS = new Set(['circle', 'polygon', 'triangle']);
 const SQUARE_TOLERANCE = 0.5;
 
 /** The fields a change of kind writes: a square of the shorter side about the old centre where the kind needs it. */
-export function shapeTypePatch(shape: Pick<ShapeItem, 'x' | 'y' | 'width' | 'height'>, type: string): Partial<ShapeItem> {
+export function shapeTypePatch(
+  shape: Pick<ShapeItem, 'x' | 'y' | 'width' | 'height'>,
+  type: string,
+): Partial<ShapeItem> {
   if (!SQUARE_KINDS.has(type) || Math.abs(shape.width - shape.height) <= SQUARE_TOLERANCE) return { type };
   const side = Math.min(shape.width, shape.height);
-  return { type, x: shape.x + shape.width / 2 - side / 2, y: shape.y + shape.height / 2 - side / 2, width: side, height: side };
+  return {
+    type,
+    x: shape.x + shape.width / 2 - side / 2,
+    y: shape.y + shape.height / 2 - side / 2,
+    width: side,
+    height: side,
+  };
 }
 
 /**
@@ -45,7 +54,11 @@ export function flippedLineCaps(line: LineStroke): Partial<LineStroke> {
   return { startCap: line.endCap ?? 'none', endCap: line.startCap ?? 'none' };
 }
 
-const hex2 = (n: number) => Math.max(0, Math.min(255, Math.round(n))).toString(16).padStart(2, '0').toUpperCase();
+const hex2 = (n: number) =>
+  Math.max(0, Math.min(255, Math.round(n)))
+    .toString(16)
+    .padStart(2, '0')
+    .toUpperCase();
 
 /** A colour and opacity as the colour dialog's text: #RRGGBB, with AA appended below full opacity. */
 export function colourText(colour: string, opacity: number): string {
@@ -57,12 +70,17 @@ export function colourText(colour: string, opacity: number): string {
 export function parseColourText(text: string): { color: string; opacity: number } {
   const digits = text.trim().replace(/^#/, '');
   if (/^[0-9a-fA-F]{6}$/.test(digits)) return { color: `#${digits.toUpperCase()}`, opacity: 100 };
-  if (/^[0-9a-fA-F]{8}$/.test(digits)) return { color: `#${digits.slice(0, 6).toUpperCase()}`, opacity: Math.round((parseInt(digits.slice(6), 16) / 255) * 100) };
+  if (/^[0-9a-fA-F]{8}$/.test(digits))
+    return {
+      color: `#${digits.slice(0, 6).toUpperCase()}`,
+      opacity: Math.round((parseInt(digits.slice(6), 16) / 255) * 100),
+    };
   return { color: '#000000', opacity: 100 };
 }
 
 export const BORDER_WIDTH_MAX = 50;
-export const stepBorderWidth = (width: number, direction: -1 | 1): number => Math.max(0, Math.min(BORDER_WIDTH_MAX, width + direction));
+export const stepBorderWidth = (width: number, direction: -1 | 1): number =>
+  Math.max(0, Math.min(BORDER_WIDTH_MAX, width + direction));
 
 const transparent = (fill: Fill | undefined) => !fill || fill.type === 'transparent';
 

@@ -14,13 +14,30 @@ describe('item option bars', () => {
   const shape = store.addShape(box(0, 0));
   const arrow = store.addArrowStroke({ ...line(), type: 'arrow', headType: 'standard' } as never);
   const ln = store.addLineStroke(line());
-  const inStore = (node: ReactNode) => renderToString(<ShapeProvider kind="whiteboard" store={store}>{node}</ShapeProvider>);
+  const inStore = (node: ReactNode) =>
+    renderToString(
+      <ShapeProvider kind="whiteboard" store={store}>
+        {node}
+      </ShapeProvider>,
+    );
   const at = { x: 300, y: 40 };
 
   it.each([
-    ['shape', <ShapeOptionsPopover shapeId={shape} position={at} />, ['Shape options', 'Shape type', 'Corner radius', 'Border Property', 'Fill color', 'Delete']],
-    ['arrow', <ArrowOptionsPopover arrowId={arrow} position={at} />, ['Arrow options', 'Swap arrow sides', 'Arrow head', 'Color', 'Line style', 'Thickness', 'Delete']],
-    ['line', <LineOptionsPopover lineId={ln} position={at} />, ['Line options', 'Start cap', 'Flip direction', 'End cap', 'Color', 'Line style', 'Thickness', 'Delete']],
+    [
+      'shape',
+      <ShapeOptionsPopover shapeId={shape} position={at} />,
+      ['Shape options', 'Shape type', 'Corner radius', 'Border Property', 'Fill color', 'Delete'],
+    ],
+    [
+      'arrow',
+      <ArrowOptionsPopover arrowId={arrow} position={at} />,
+      ['Arrow options', 'Swap arrow sides', 'Arrow head', 'Color', 'Line style', 'Thickness', 'Delete'],
+    ],
+    [
+      'line',
+      <LineOptionsPopover lineId={ln} position={at} />,
+      ['Line options', 'Start cap', 'Flip direction', 'End cap', 'Color', 'Line style', 'Thickness', 'Delete'],
+    ],
   ])('the %s bar offers its buttons, 8 px from the top at the highest', (_kind, node, expected) => {
     const html = inStore(node);
     expect(labels(html)).toEqual(expected);

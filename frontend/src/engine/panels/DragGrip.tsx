@@ -17,7 +17,8 @@ export interface DragGripProps {
 /** Six dots in two columns: the grip's icon. */
 function GripDots({ turned }: { turned: boolean }) {
   const dots = [];
-  for (const cx of [2.5, 6.5]) for (const cy of [2.5, 7.5, 12.5]) dots.push(<circle key={`${cx}-${cy}`} cx={cx} cy={cy} r={0.92} />);
+  for (const cx of [2.5, 6.5])
+    for (const cy of [2.5, 7.5, 12.5]) dots.push(<circle key={`${cx}-${cy}`} cx={cx} cy={cy} r={0.92} />);
   return (
     <svg
       width={9}

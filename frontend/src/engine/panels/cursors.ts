@@ -68,7 +68,8 @@ export interface ToolCursor {
 }
 
 export function getToolCursor(tool: string, penWidth: number): ToolCursor {
-  if (tool === 'eraser' || EFFECT_TOOLS.has(tool)) return { cursor: cursorUrl('darkPencil', 3, 20), hideSystemCursor: true };
+  if (tool === 'eraser' || EFFECT_TOOLS.has(tool))
+    return { cursor: cursorUrl('darkPencil', 3, 20), hideSystemCursor: true };
   if (tool === 'pen') {
     return penWidth > MARKER_MIN_WIDTH_EXCLUSIVE
       ? { cursor: cursorUrl('marker', 3, 32), hideSystemCursor: true }
@@ -94,7 +95,16 @@ export const SURFACE_CURSORS = {
   spotlight: cursorUrl('target', 12, 12, 'crosshair'),
 } as const;
 
-const HANDLE_ANGLES: Readonly<Record<string, number>> = { n: 0, ne: 45, e: 90, se: 135, s: 180, sw: 225, w: 270, nw: 315 };
+const HANDLE_ANGLES: Readonly<Record<string, number>> = {
+  n: 0,
+  ne: 45,
+  e: 90,
+  se: 135,
+  s: 180,
+  sw: 225,
+  w: 270,
+  nw: 315,
+};
 /** Resize cursors for each 45-degree sector, starting at the sector around 0 degrees. */
 const SECTOR_CURSORS = ['ns-resize', 'nesw-resize', 'ew-resize', 'nwse-resize'] as const;
 

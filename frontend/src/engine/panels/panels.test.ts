@@ -9,9 +9,24 @@ const panel = { width: 300, height: 200 };
 describe('computePlacement', () => {
   it.each([
     ['fits below', { x: 100, y: 100, width: 50, height: 20 }, 'bottom', { side: 'bottom', x: 100, y: 128, fits: true }],
-    ['flips to the top near the bottom edge', { x: 100, y: 700, width: 50, height: 20 }, 'bottom', { side: 'top', x: 100, y: 492, fits: true }],
-    ['pushed left to keep 12 from the right edge', { x: 980, y: 100, width: 10, height: 20 }, 'bottom', { side: 'bottom', x: 688, y: 128 }],
-    ['tries the opposite, then the cross sides', { x: 10, y: 300, width: 20, height: 20 }, 'left', { side: 'right', x: 38, y: 300 }],
+    [
+      'flips to the top near the bottom edge',
+      { x: 100, y: 700, width: 50, height: 20 },
+      'bottom',
+      { side: 'top', x: 100, y: 492, fits: true },
+    ],
+    [
+      'pushed left to keep 12 from the right edge',
+      { x: 980, y: 100, width: 10, height: 20 },
+      'bottom',
+      { side: 'bottom', x: 688, y: 128 },
+    ],
+    [
+      'tries the opposite, then the cross sides',
+      { x: 10, y: 300, width: 20, height: 20 },
+      'left',
+      { side: 'right', x: 38, y: 300 },
+    ],
   ])('%s', (_name, anchor, side, expected) => {
     expect(computePlacement(anchor, panel, viewport, side as 'bottom' | 'left')).toMatchObject(expected);
   });
@@ -35,19 +50,39 @@ describe('computePlacement', () => {
 describe('placeWithinBoundary', () => {
   const anchor = { x: 100, y: 300, width: 50, height: 20 };
   it('moves to the top when an avoid box covers the space below', () => {
-    const p = placeWithinBoundary({ anchor, size: panel, window: viewport, avoidRects: [{ x: 0, y: 320, width: 1000, height: 480 }] });
+    const p = placeWithinBoundary({
+      anchor,
+      size: panel,
+      window: viewport,
+      avoidRects: [{ x: 0, y: 320, width: 1000, height: 480 }],
+    });
     expect(p.side).toBe('top');
   });
 
   it('ignores overlaps of 4 pixels or less and keeps the preferred side when all sides overlap', () => {
-    const slight = placeWithinBoundary({ anchor, size: panel, window: viewport, avoidRects: [{ x: 0, y: 524, width: 1000, height: 100 }] });
+    const slight = placeWithinBoundary({
+      anchor,
+      size: panel,
+      window: viewport,
+      avoidRects: [{ x: 0, y: 524, width: 1000, height: 100 }],
+    });
     expect(slight.side).toBe('bottom');
-    const everywhere = placeWithinBoundary({ anchor, size: panel, window: viewport, avoidRects: [{ x: 0, y: 0, width: 1000, height: 800 }] });
+    const everywhere = placeWithinBoundary({
+      anchor,
+      size: panel,
+      window: viewport,
+      avoidRects: [{ x: 0, y: 0, width: 1000, height: 800 }],
+    });
     expect(everywhere.side).toBe('bottom');
   });
 
   it('keeps inside the boundary and answers in window coordinates', () => {
-    const p = placeWithinBoundary({ anchor: { x: 600, y: 100, width: 10, height: 10 }, size: panel, window: viewport, boundary: { x: 200, y: 50, width: 500, height: 700 } });
+    const p = placeWithinBoundary({
+      anchor: { x: 600, y: 100, width: 10, height: 10 },
+      size: panel,
+      window: viewport,
+      boundary: { x: 200, y: 50, width: 500, height: 700 },
+    });
     expect(p).toMatchObject({ side: 'bottom', x: 200 + 500 - 12 - 300, y: 118 });
   });
 });
@@ -61,7 +96,9 @@ describe('drag grip', () => {
   });
 
   it('appends its translation to an existing transform', () => {
-    expect(applyDragOffset({ transform: 'scale(2)' }, { dx: 3, dy: 4 })).toEqual({ transform: 'scale(2) translate(3px, 4px)' });
+    expect(applyDragOffset({ transform: 'scale(2)' }, { dx: 3, dy: 4 })).toEqual({
+      transform: 'scale(2) translate(3px, 4px)',
+    });
     expect(applyDragOffset({ transform: 'none' }, { dx: 3, dy: 4 })).toEqual({ transform: 'translate(3px, 4px)' });
     const style = { color: 'red' };
     expect(applyDragOffset(style, null)).toBe(style);

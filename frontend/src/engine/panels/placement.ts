@@ -50,7 +50,10 @@ export function computePlacement(
   margin: number = DEFAULT_MARGIN,
   flipOrder?: readonly Side[],
 ): Placement {
-  const sides = [preferredSide, ...(flipOrder ?? [OPPOSITE[preferredSide], ...CROSS[preferredSide]]).filter((s) => s !== preferredSide)];
+  const sides = [
+    preferredSide,
+    ...(flipOrder ?? [OPPOSITE[preferredSide], ...CROSS[preferredSide]]).filter((s) => s !== preferredSide),
+  ];
   const anchorRight = anchor.x + anchor.width;
   const anchorBottom = anchor.y + anchor.height;
   const space = (side: Side): number => {
@@ -92,12 +95,22 @@ export function computePlacement(
   if (vertical(side)) {
     y = side === 'top' ? anchor.y - gap - height : anchorBottom + gap;
     y = clamp(y, margin, viewport.height, height);
-    x = preferredAlign === 'start' ? anchor.x : preferredAlign === 'center' ? anchor.x + anchor.width / 2 - width / 2 : anchorRight - width;
+    x =
+      preferredAlign === 'start'
+        ? anchor.x
+        : preferredAlign === 'center'
+          ? anchor.x + anchor.width / 2 - width / 2
+          : anchorRight - width;
     x = clamp(x, margin, viewport.width, width);
   } else {
     x = side === 'left' ? anchor.x - gap - width : anchorRight + gap;
     x = clamp(x, margin, viewport.width, width);
-    y = preferredAlign === 'start' ? anchor.y : preferredAlign === 'center' ? anchor.y + anchor.height / 2 - height / 2 : anchorBottom - height;
+    y =
+      preferredAlign === 'start'
+        ? anchor.y
+        : preferredAlign === 'center'
+          ? anchor.y + anchor.height / 2 - height / 2
+          : anchorBottom - height;
     y = clamp(y, margin, viewport.height, height);
   }
   return { x, y, side, align: preferredAlign, maxWidth, maxHeight, fits };
@@ -167,7 +180,10 @@ export function placementMovedEnough(prev: Placement | null, next: Placement, mi
   if (!prev) return true;
   if (prev.side !== next.side) return true;
   const delta =
-    Math.abs(next.x - prev.x) + Math.abs(next.y - prev.y) + Math.abs(next.maxWidth - prev.maxWidth) + Math.abs(next.maxHeight - prev.maxHeight);
+    Math.abs(next.x - prev.x) +
+    Math.abs(next.y - prev.y) +
+    Math.abs(next.maxWidth - prev.maxWidth) +
+    Math.abs(next.maxHeight - prev.maxHeight);
   return delta >= minUpdateDelta;
 }
 

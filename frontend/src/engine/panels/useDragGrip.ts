@@ -52,7 +52,9 @@ export function useDragGrip({ panelRef, resetKey, margin = DRAG_GRIP_MARGIN }: D
         x: e.clientX,
         y: e.clientY,
         offset: deltaRef.current ?? { dx: 0, dy: 0 },
-        rect: r ? { left: r.left, top: r.top, right: r.right, bottom: r.bottom } : { left: 0, top: 0, right: 0, bottom: 0 },
+        rect: r
+          ? { left: r.left, top: r.top, right: r.right, bottom: r.bottom }
+          : { left: 0, top: 0, right: 0, bottom: 0 },
       };
       setDragging(true);
       try {
@@ -68,7 +70,12 @@ export function useDragGrip({ panelRef, resetKey, margin = DRAG_GRIP_MARGIN }: D
     (e: PointerEvent<HTMLElement>) => {
       const s = start.current;
       if (!s) return;
-      const move = clampDragMovement({ dx: e.clientX - s.x, dy: e.clientY - s.y }, s.rect, { width: window.innerWidth, height: window.innerHeight }, margin);
+      const move = clampDragMovement(
+        { dx: e.clientX - s.x, dy: e.clientY - s.y },
+        s.rect,
+        { width: window.innerWidth, height: window.innerHeight },
+        margin,
+      );
       setDelta({ dx: s.offset.dx + move.dx, dy: s.offset.dy + move.dy });
     },
     [margin],

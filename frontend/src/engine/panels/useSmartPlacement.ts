@@ -59,7 +59,15 @@ function placeOnce(o: SmartPlacementOptions, element: HTMLElement): Placement | 
   const gap = o.gap ?? DEFAULT_GAP;
   const margin = o.margin ?? DEFAULT_MARGIN;
   if (!isFullForm(o)) {
-    return computePlacement(anchor, { width, height }, win, o.preferredSide ?? 'bottom', o.preferredAlign ?? 'start', gap, margin);
+    return computePlacement(
+      anchor,
+      { width, height },
+      win,
+      o.preferredSide ?? 'bottom',
+      o.preferredAlign ?? 'start',
+      gap,
+      margin,
+    );
   }
   const boundary = typeof o.boundary === 'function' ? o.boundary() : o.boundary;
   const avoid = typeof o.avoidRects === 'function' ? o.avoidRects() : o.avoidRects;
@@ -134,7 +142,14 @@ export function useSmartPlacement(options: SmartPlacementOptions): SmartPlacemen
   }, [isOpen, followAnchor, update]);
 
   const style: CSSProperties = placement
-    ? { position: 'fixed', left: placement.x, top: placement.y, maxWidth: placement.maxWidth, maxHeight: placement.maxHeight, opacity: 1 }
+    ? {
+        position: 'fixed',
+        left: placement.x,
+        top: placement.y,
+        maxWidth: placement.maxWidth,
+        maxHeight: placement.maxHeight,
+        opacity: 1,
+      }
     : { position: 'fixed', left: 0, top: 0, opacity: 0, pointerEvents: 'none' };
   return { floatingRef, style, side: placement?.side ?? null, ready: placement !== null };
 }

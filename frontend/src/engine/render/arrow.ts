@@ -104,11 +104,15 @@ export function paintArrow(state: PaintState, arrow: ArrowStroke): void {
   const ctx = state.ctx;
   const bounds = arrowBounds(arrow);
   const margin = SCRATCH_MARGIN_WIDTHS * arrow.width;
-  const area = bounds && deviceArea(ctx, bounds.x - margin, bounds.y - margin, bounds.width + 2 * margin, bounds.height + 2 * margin);
+  const area =
+    bounds &&
+    deviceArea(ctx, bounds.x - margin, bounds.y - margin, bounds.width + 2 * margin, bounds.height + 2 * margin);
   if (!area) return;
   state.alpha(1);
   const opaque = arrow.gradient ? arrow : opaqueCopy(arrow);
-  const done = drawThroughScratch(ctx, area, alpha, (scratch) => PaintState.run(scratch, (s) => paintArrowParts(s, opaque, p)));
+  const done = drawThroughScratch(ctx, area, alpha, (scratch) =>
+    PaintState.run(scratch, (s) => paintArrowParts(s, opaque, p)),
+  );
   if (!done) {
     // Without a scratch canvas the arrow is drawn straight at its opacity.
     state.alpha(arrow.gradient ? alpha : 1);

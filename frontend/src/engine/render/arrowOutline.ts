@@ -54,8 +54,18 @@ export function headNeedsMirror(type: Exclude<ArrowHeadType, 'none'>): boolean {
 }
 
 /** The head outline's placement: tip on (x, y), pointing along `angle`, for stroke width scale. */
-export function headMatrix(shape: ArrowHeadShape, x: number, y: number, angle: number, scale: number, mirror: boolean): DOMMatrix {
-  const m = new DOMMatrix().translateSelf(x, y).rotateSelf((angle * 180) / Math.PI).scaleSelf(scale, scale);
+export function headMatrix(
+  shape: ArrowHeadShape,
+  x: number,
+  y: number,
+  angle: number,
+  scale: number,
+  mirror: boolean,
+): DOMMatrix {
+  const m = new DOMMatrix()
+    .translateSelf(x, y)
+    .rotateSelf((angle * 180) / Math.PI)
+    .scaleSelf(scale, scale);
   // The outlines are symmetric about the line through the tip, so mirroring only turns the winding.
   if (mirror) m.scaleSelf(1, -1);
   return m.translateSelf(-shape.tipX, -shape.tipY);

@@ -51,7 +51,14 @@ export function gaussianKernel(sigma: number): Float32Array {
 }
 
 /** One pass of the kernel along rows (or columns), outside pixels transparent. */
-function kernelPass(src: Float32Array, dst: Float32Array, width: number, height: number, kernel: Float32Array, horizontal: boolean): void {
+function kernelPass(
+  src: Float32Array,
+  dst: Float32Array,
+  width: number,
+  height: number,
+  kernel: Float32Array,
+  horizontal: boolean,
+): void {
   const radius = (kernel.length - 1) / 2;
   const lines = horizontal ? height : width;
   const length = horizontal ? width : height;
@@ -81,7 +88,14 @@ export function boxesForGauss(sigma: number, n = 3): number[] {
 }
 
 /** One running-sum box blur of half-width r along rows (or columns), outside pixels transparent. */
-function boxPass(src: Float32Array, dst: Float32Array, width: number, height: number, r: number, horizontal: boolean): void {
+function boxPass(
+  src: Float32Array,
+  dst: Float32Array,
+  width: number,
+  height: number,
+  r: number,
+  horizontal: boolean,
+): void {
   const lines = horizontal ? height : width;
   const length = horizontal ? width : height;
   const step = horizontal ? 4 : width * 4;

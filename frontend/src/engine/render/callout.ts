@@ -23,7 +23,14 @@ const NUMBER_CENTRE_X = 18;
 type Ctx = CanvasRenderingContext2D;
 
 /** Draws a variant's glyph of `size` centred on (cx, cy); unknown variants draw the bulb. */
-export function drawCalloutGlyph(ctx: Ctx, cx: number, cy: number, size: number, variant: string, colour = '#fff'): void {
+export function drawCalloutGlyph(
+  ctx: Ctx,
+  cx: number,
+  cy: number,
+  size: number,
+  variant: string,
+  colour = '#fff',
+): void {
   const r = size / 20;
   const d = (u: number, v: number): [number, number] => [cx + (u - 10) * r, cy + (v - 10) * r];
   const lw = Math.max(1.2, 1.6 * r);
@@ -50,7 +57,14 @@ export function drawCalloutGlyph(ctx: Ctx, cx: number, cy: number, size: number,
   if (['major', 'minor', 'low', 'approved'].includes(variant)) circle(8 * r);
   switch (variant) {
     case 'critical':
-      poly([[cx, cy - 8.5 * r], [cx - 9.5 * r, cy + 7.5 * r], [cx + 9.5 * r, cy + 7.5 * r]], true);
+      poly(
+        [
+          [cx, cy - 8.5 * r],
+          [cx - 9.5 * r, cy + 7.5 * r],
+          [cx + 9.5 * r, cy + 7.5 * r],
+        ],
+        true,
+      );
       ctx.fillStyle = '#FFFFFF';
       ctx.fillRect(cx - 1.3 * r, cy - 3.5 * r, 2.6 * r, 5 * r);
       ctx.beginPath();
@@ -74,15 +88,32 @@ export function drawCalloutGlyph(ctx: Ctx, cx: number, cy: number, size: number,
     case 'needs-review':
       circle(7.5 * r);
       ctx.lineWidth = Math.max(1.4, 1.1 * lw);
-      poly([[cx, cy], [cx, cy - 3.8 * r]]);
-      poly([[cx, cy], [cx + 3 * r, cy + 1.4 * r]]);
+      poly([
+        [cx, cy],
+        [cx, cy - 3.8 * r],
+      ]);
+      poly([
+        [cx, cy],
+        [cx + 3 * r, cy + 1.4 * r],
+      ]);
       break;
     case 'bug':
-      poly([[cx - 5 * r, cy - 5 * r], [cx + 5 * r, cy + 5 * r]]);
-      poly([[cx + 5 * r, cy - 5 * r], [cx - 5 * r, cy + 5 * r]]);
+      poly([
+        [cx - 5 * r, cy - 5 * r],
+        [cx + 5 * r, cy + 5 * r],
+      ]);
+      poly([
+        [cx + 5 * r, cy - 5 * r],
+        [cx - 5 * r, cy + 5 * r],
+      ]);
       break;
     case 'priority':
-      poly([[cx - 6.5 * r, cy + 8.5 * r], [cx - 6.5 * r, cy - 8.5 * r], [cx + 6.5 * r, cy - 1.5 * r], [cx - 6.5 * r, cy + 3.5 * r]]);
+      poly([
+        [cx - 6.5 * r, cy + 8.5 * r],
+        [cx - 6.5 * r, cy - 8.5 * r],
+        [cx + 6.5 * r, cy - 1.5 * r],
+        [cx - 6.5 * r, cy + 3.5 * r],
+      ]);
       break;
     default: {
       ctx.beginPath();

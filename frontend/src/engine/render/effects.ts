@@ -13,7 +13,10 @@ export interface SourceMapping {
   offsetY: number;
 }
 
-export type EffectSource = CanvasImageSource & { width: number | SVGAnimatedLength; height: number | SVGAnimatedLength };
+export type EffectSource = CanvasImageSource & {
+  width: number | SVGAnimatedLength;
+  height: number | SVGAnimatedLength;
+};
 
 const DEFAULT_BLUR_RADIUS = 10;
 const DEFAULT_PIXEL_SIZE = 10;
@@ -53,7 +56,17 @@ const sizeOf = (v: number | SVGAnimatedLength): number => (typeof v === 'number'
  * Only the part inside the source is copied; the rest stays empty where it is. A failing copy
  * leaves it empty.
  */
-function copyArea(into: AnyContext, source: EffectSource, m: SourceMapping, x: number, y: number, w: number, h: number, outW = w, outH = h): void {
+function copyArea(
+  into: AnyContext,
+  source: EffectSource,
+  m: SourceMapping,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+  outW = w,
+  outH = h,
+): void {
   const sw = sizeOf(source.width);
   const sh = sizeOf(source.height);
   if (sw <= 0 || sh <= 0) return;
@@ -69,7 +82,17 @@ function copyArea(into: AnyContext, source: EffectSource, m: SourceMapping, x: n
   const kx = outW / (sx1 - sx0);
   const ky = outH / (sy1 - sy0);
   try {
-    into.drawImage(source, cx0, cy0, cx1 - cx0, cy1 - cy0, (cx0 - sx0) * kx, (cy0 - sy0) * ky, (cx1 - cx0) * kx, (cy1 - cy0) * ky);
+    into.drawImage(
+      source,
+      cx0,
+      cy0,
+      cx1 - cx0,
+      cy1 - cy0,
+      (cx0 - sx0) * kx,
+      (cy0 - sy0) * ky,
+      (cx1 - cx0) * kx,
+      (cy1 - cy0) * ky,
+    );
   } catch {
     // A tainted or broken source leaves the area empty.
   }
@@ -103,7 +126,12 @@ function drawBlur(ctx: CanvasRenderingContext2D, region: EffectRegion, source: E
   place(ctx, blurred.canvas, region, x, y, w, h);
 }
 
-function drawPixelate(ctx: CanvasRenderingContext2D, region: EffectRegion, source: EffectSource, m: SourceMapping): void {
+function drawPixelate(
+  ctx: CanvasRenderingContext2D,
+  region: EffectRegion,
+  source: EffectSource,
+  m: SourceMapping,
+): void {
   const size = Math.max(MIN_PIXEL_SIZE, region.pixelSize || DEFAULT_PIXEL_SIZE);
   const b = effectBounds(region);
   if (!b) return;
@@ -125,7 +153,15 @@ function drawPixelate(ctx: CanvasRenderingContext2D, region: EffectRegion, sourc
   place(ctx, blocks.canvas, region, x, y, w, h);
 }
 
-function place(ctx: CanvasRenderingContext2D, canvas: AnyCanvas, region: EffectRegion, x: number, y: number, w: number, h: number): void {
+function place(
+  ctx: CanvasRenderingContext2D,
+  canvas: AnyCanvas,
+  region: EffectRegion,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+): void {
   ctx.save();
   ctx.globalAlpha *= alphaShare(region.opacity);
   ctx.drawImage(canvas, x, y, w, h);
@@ -203,7 +239,12 @@ function mappingOfTransform(ctx: CanvasRenderingContext2D): SourceMapping {
  * (item to source pixels) defaults to the target's transform when the source is the target,
  * else to one pixel per item unit.
  */
-export function drawEffectRegion(ctx: CanvasRenderingContext2D, region: EffectRegion, source?: EffectSource | null, mapping?: SourceMapping | null): void {
+export function drawEffectRegion(
+  ctx: CanvasRenderingContext2D,
+  region: EffectRegion,
+  source?: EffectSource | null,
+  mapping?: SourceMapping | null,
+): void {
   if (!region.points || region.points.length === 0) return;
   if (region.effectType === 'redact') {
     drawRedact(ctx, region);
@@ -216,13 +257,23 @@ export function drawEffectRegion(ctx: CanvasRenderingContext2D, region: EffectRe
 }
 
 /** An effect region in a run of items: it reads what the run has drawn so far. */
-export function paintEffectRegion(state: PaintState, region: EffectRegion, source?: EffectSource | null, mapping?: SourceMapping | null): void {
+export function paintEffectRegion(
+  state: PaintState,
+  region: EffectRegion,
+  source?: EffectSource | null,
+  mapping?: SourceMapping | null,
+): void {
   state.settle();
   drawEffectRegion(state.ctx, region, source, mapping);
 }
 
 /** The trail of an effect stroke being drawn. */
-export function drawEffectPreview(ctx: CanvasRenderingContext2D, points: readonly StrokePoint[], strokeWidth: number, tool: string): void {
+export function drawEffectPreview(
+  ctx: CanvasRenderingContext2D,
+  points: readonly StrokePoint[],
+  strokeWidth: number,
+  tool: string,
+): void {
   if (points.length === 0) return;
   const colour = PREVIEW_COLOURS[tool] ?? PREVIEW_OTHER;
   ctx.save();

@@ -54,7 +54,11 @@ export function paintHighlighterStroke(state: PaintState, stroke: HighlighterStr
   }
 }
 
-export function drawHighlighterStroke(ctx: CanvasRenderingContext2D, stroke: HighlighterStroke, state?: PaintState): void {
+export function drawHighlighterStroke(
+  ctx: CanvasRenderingContext2D,
+  stroke: HighlighterStroke,
+  state?: PaintState,
+): void {
   paintOn(ctx, state, (s) => paintHighlighterStroke(s, stroke));
 }
 

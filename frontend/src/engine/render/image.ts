@@ -73,6 +73,11 @@ export function paintImageItem(state: PaintState, item: ImageItem, source: Canva
   state.ctx.drawImage(source, item.x, item.y, item.width, item.height);
 }
 
-export function drawImageItem(ctx: CanvasRenderingContext2D, item: ImageItem, source: CanvasImageSource | null, state?: PaintState): void {
+export function drawImageItem(
+  ctx: CanvasRenderingContext2D,
+  item: ImageItem,
+  source: CanvasImageSource | null,
+  state?: PaintState,
+): void {
   paintOn(ctx, state, (s) => paintImageItem(s, item, source));
 }

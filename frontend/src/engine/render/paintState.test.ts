@@ -17,7 +17,17 @@ function recordingContext() {
     getTransform: () => ({ a: 2, b: 0, c: 0, d: 2, e: 10, f: 20 }),
     setLineDash: (d: number[]) => writes.push(`dash ${d.join(',')}`),
   } as unknown as CanvasRenderingContext2D;
-  for (const key of ['fillStyle', 'strokeStyle', 'lineWidth', 'lineCap', 'lineJoin', 'globalAlpha', 'font', 'textAlign', 'textBaseline']) {
+  for (const key of [
+    'fillStyle',
+    'strokeStyle',
+    'lineWidth',
+    'lineCap',
+    'lineJoin',
+    'globalAlpha',
+    'font',
+    'textAlign',
+    'textBaseline',
+  ]) {
     Object.defineProperty(ctx, key, {
       get: () => values[key],
       set: (v) => {
@@ -43,7 +53,15 @@ describe('paint state', () => {
     state.alpha(0.5);
     state.alpha(0.5);
     state.end();
-    expect(writes).toEqual(['save', 'strokeStyle #000000', 'lineWidth 4', 'dash 3,2', 'dash ', 'globalAlpha 0.25', 'restore']);
+    expect(writes).toEqual([
+      'save',
+      'strokeStyle #000000',
+      'lineWidth 4',
+      'dash 3,2',
+      'dash ',
+      'globalAlpha 0.25',
+      'restore',
+    ]);
   });
 
   it('turns from the frame transform and puts it back only when turned', () => {
@@ -54,7 +72,17 @@ describe('paint state', () => {
     state.rotateAbout(5, 5, 45);
     state.unrotated();
     state.unrotated();
-    expect(writes).toEqual(['save', 'translate', 'rotate', 'translate', 'setTransform 2,0,0,2,10,20', 'translate', 'rotate', 'translate', 'setTransform 2,0,0,2,10,20']);
+    expect(writes).toEqual([
+      'save',
+      'translate',
+      'rotate',
+      'translate',
+      'setTransform 2,0,0,2,10,20',
+      'translate',
+      'rotate',
+      'translate',
+      'setTransform 2,0,0,2,10,20',
+    ]);
   });
 
   it('forgets what a restore undid and what a settle reset', () => {
@@ -68,7 +96,17 @@ describe('paint state', () => {
     state.fill('blue');
     state.settle();
     state.fill('blue');
-    expect(writes).toEqual(['save', 'fillStyle red', 'save', 'fillStyle blue', 'restore', 'fillStyle blue', 'restore', 'save', 'fillStyle blue']);
+    expect(writes).toEqual([
+      'save',
+      'fillStyle red',
+      'save',
+      'fillStyle blue',
+      'restore',
+      'fillStyle blue',
+      'restore',
+      'save',
+      'fillStyle blue',
+    ]);
   });
 });
 

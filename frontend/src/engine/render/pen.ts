@@ -143,6 +143,11 @@ export function paintPenStroke(state: PaintState, stroke: PenStroke, path?: Path
   }
 }
 
-export function drawPenStroke(ctx: CanvasRenderingContext2D, stroke: PenStroke, path?: Path2D, state?: PaintState): void {
+export function drawPenStroke(
+  ctx: CanvasRenderingContext2D,
+  stroke: PenStroke,
+  path?: Path2D,
+  state?: PaintState,
+): void {
   paintOn(ctx, state, (s) => paintPenStroke(s, stroke, path));
 }

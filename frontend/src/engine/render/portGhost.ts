@@ -19,7 +19,12 @@ export function isApplePlatform(): boolean {
 }
 
 /** The ghost with a dashed guide from the port and the Alt+Arrow hint below it (item units). */
-export function drawPortHoverGhost(ctx: CanvasRenderingContext2D, shape: ShapeItem, direction: PortSide, apple: boolean = isApplePlatform()): void {
+export function drawPortHoverGhost(
+  ctx: CanvasRenderingContext2D,
+  shape: ShapeItem,
+  direction: PortSide,
+  apple: boolean = isApplePlatform(),
+): void {
   const ghost = buildPortHoverGhost(shape, direction);
   const from = getPortOf(shape, direction);
   const to = getPortOf(ghost, OPPOSITE_PORT[direction]);
@@ -36,9 +41,15 @@ export function drawPortHoverGhost(ctx: CanvasRenderingContext2D, shape: ShapeIt
     const theta = Math.atan2(to.y - from.y, to.x - from.x);
     ctx.setLineDash([]);
     ctx.beginPath();
-    ctx.moveTo(to.x - GUIDE_HEAD_LENGTH * Math.cos(theta - GUIDE_HEAD_SPREAD), to.y - GUIDE_HEAD_LENGTH * Math.sin(theta - GUIDE_HEAD_SPREAD));
+    ctx.moveTo(
+      to.x - GUIDE_HEAD_LENGTH * Math.cos(theta - GUIDE_HEAD_SPREAD),
+      to.y - GUIDE_HEAD_LENGTH * Math.sin(theta - GUIDE_HEAD_SPREAD),
+    );
     ctx.lineTo(to.x, to.y);
-    ctx.lineTo(to.x - GUIDE_HEAD_LENGTH * Math.cos(theta + GUIDE_HEAD_SPREAD), to.y - GUIDE_HEAD_LENGTH * Math.sin(theta + GUIDE_HEAD_SPREAD));
+    ctx.lineTo(
+      to.x - GUIDE_HEAD_LENGTH * Math.cos(theta + GUIDE_HEAD_SPREAD),
+      to.y - GUIDE_HEAD_LENGTH * Math.sin(theta + GUIDE_HEAD_SPREAD),
+    );
     ctx.stroke();
   }
   drawShape(ctx, ghost);

@@ -62,7 +62,9 @@ describe('text items', () => {
 
   it('builds the font text', () => {
     expect(textItemFont(textAt('t', 1, { bold: true, fontSize: 24, fontFamily: 'Inter' }))).toBe('bold 24px Inter');
-    expect(textItemFont(textAt('t', 1, { italic: true, bold: true, fontSize: 12, fontFamily: 'Montserrat' }))).toBe('italic bold 12px Montserrat');
+    expect(textItemFont(textAt('t', 1, { italic: true, bold: true, fontSize: 12, fontFamily: 'Montserrat' }))).toBe(
+      'italic bold 12px Montserrat',
+    );
   });
 });
 
@@ -100,7 +102,9 @@ describe('pen geometry', () => {
     expect(penTension(70)).toBe(0.05);
   });
   it('grows pen bounds by half the width and gives an empty stroke a zero box', () => {
-    expect(getDrawableBounds(penAt('p', 1, { points: [{ x: 10, y: 10, pressure: 0.5, timestamp: 0 }], width: 4 }))).toEqual({ x: 8, y: 8, width: 4, height: 4 });
+    expect(
+      getDrawableBounds(penAt('p', 1, { points: [{ x: 10, y: 10, pressure: 0.5, timestamp: 0 }], width: 4 })),
+    ).toEqual({ x: 8, y: 8, width: 4, height: 4 });
     expect(getDrawableBounds(penAt('p', 1, { points: [] }))).toEqual({ x: 0, y: 0, width: 0, height: 0 });
   });
 });
@@ -129,7 +133,19 @@ describe('arrows', () => {
   });
 
   it('draws an elbow with a stub that clears the head', () => {
-    const g = arrowGeometry(arrowAt('a', 1, { routeType: 'elbow', headType: 'standard', width: 10, startX: 0, startY: 0, endX: 300, endY: 200, sourcePort: 'e', targetPort: 'w' }));
+    const g = arrowGeometry(
+      arrowAt('a', 1, {
+        routeType: 'elbow',
+        headType: 'standard',
+        width: 10,
+        startX: 0,
+        startY: 0,
+        endX: 300,
+        endY: 200,
+        sourcePort: 'e',
+        targetPort: 'w',
+      }),
+    );
     const pull = headMetrics('standard', 10).pullBack;
     expect(g.route[1].x).toBeCloseTo(pull + 4);
     expect(g.shaft[g.shaft.length - 1].x).toBeCloseTo(300 - pull);

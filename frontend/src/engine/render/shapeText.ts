@@ -4,7 +4,14 @@ import type { ShapeItem } from '../model';
 import { getMeasureContext, textMeasureVersion } from '../geometry/measure';
 import { PaintState } from './paintState';
 import { SOLID } from './strokeStyle';
-import { layoutShapeText, shapeTextStyle, SHAPE_TEXT_PADDING, type LaidOutLine, type MeasureText, type ShapeTextStyle } from '../geometry/shapeTextLayout';
+import {
+  layoutShapeText,
+  shapeTextStyle,
+  SHAPE_TEXT_PADDING,
+  type LaidOutLine,
+  type MeasureText,
+  type ShapeTextStyle,
+} from '../geometry/shapeTextLayout';
 
 const BAND_TOP_SHARE = 0.05;
 const BAND_HEIGHT_SHARE = 0.9;
@@ -40,7 +47,12 @@ function unionBox(a: Box | null, b: Box): Box {
   if (!a) return b;
   const x = Math.min(a.x, b.x);
   const y = Math.min(a.y, b.y);
-  return { x, y, width: Math.max(a.x + a.width, b.x + b.width) - x, height: Math.max(a.y + a.height, b.y + b.height) - y };
+  return {
+    x,
+    y,
+    width: Math.max(a.x + a.width, b.x + b.width) - x,
+    height: Math.max(a.y + a.height, b.y + b.height) - y,
+  };
 }
 
 /**
@@ -69,15 +81,29 @@ function shapeTextLayout(state: PaintState, shape: ShapeItem): ShapeTextLayout {
     state.textAlign(line.align);
     const metrics = ctx.measureText(line.text);
     const m = metrics.width;
-    const left = line.align === 'left' ? line.anchorX : line.align === 'right' ? line.anchorX - m : line.anchorX - m / 2;
+    const left =
+      line.align === 'left' ? line.anchorX : line.align === 'right' ? line.anchorX - m : line.anchorX - m / 2;
     const inkLeft = line.anchorX - (metrics.actualBoundingBoxLeft || 0);
     const inkRight = line.anchorX + (metrics.actualBoundingBoxRight || m);
     const inkTop = line.y - (metrics.actualBoundingBoxAscent || s);
     const inkBottom = line.y + (metrics.actualBoundingBoxDescent || s);
-    let box: Box = { x: Math.min(inkLeft, left), y: inkTop, width: Math.max(inkRight, left + m) - Math.min(inkLeft, left), height: inkBottom - inkTop };
-    if (shape.textBackgroundColor) box = unionBox(box, { x: left, y: line.y - L / 2 + BAND_TOP_SHARE * L, width: m, height: BAND_HEIGHT_SHARE * L });
-    if (shape.textUnderline) box = unionBox(box, { x: left, y: line.y + UNDERLINE_DROP_SHARE * s - decoration / 2, width: m, height: decoration });
-    if (shape.textStrikethrough) box = unionBox(box, { x: left, y: line.y - decoration / 2, width: m, height: decoration });
+    let box: Box = {
+      x: Math.min(inkLeft, left),
+      y: inkTop,
+      width: Math.max(inkRight, left + m) - Math.min(inkLeft, left),
+      height: inkBottom - inkTop,
+    };
+    if (shape.textBackgroundColor)
+      box = unionBox(box, { x: left, y: line.y - L / 2 + BAND_TOP_SHARE * L, width: m, height: BAND_HEIGHT_SHARE * L });
+    if (shape.textUnderline)
+      box = unionBox(box, {
+        x: left,
+        y: line.y + UNDERLINE_DROP_SHARE * s - decoration / 2,
+        width: m,
+        height: decoration,
+      });
+    if (shape.textStrikethrough)
+      box = unionBox(box, { x: left, y: line.y - decoration / 2, width: m, height: decoration });
     reach = unionBox(reach, box);
     lines.push({ ...line, width: m, left, reach: box });
   }

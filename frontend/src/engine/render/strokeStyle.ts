@@ -42,7 +42,8 @@ export function borderDash(type: LineStyle, width: number): readonly number[] {
 }
 
 export function lineDash(style: LineStyle, width: number): readonly number[] {
-  if (style === 'dashed') return widthPattern('line-dashed', width, (w) => [LINE_DASH_ON_WIDTHS * w, LINE_DASH_OFF_WIDTHS * w]);
+  if (style === 'dashed')
+    return widthPattern('line-dashed', width, (w) => [LINE_DASH_ON_WIDTHS * w, LINE_DASH_OFF_WIDTHS * w]);
   if (style === 'dotted') return widthPattern('line-dotted', width, (w) => [LINE_DOT_ON, LINE_DOT_GAP_WIDTHS * w]);
   return SOLID;
 }

@@ -10,13 +10,26 @@ const FRAME_DASH = [14, 10];
 const CARD_FRAME_GAP = 10;
 const MAGNIFIER_FRAME_INSET = 2.5;
 
-const roundRect = (ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, x: number, y: number, w: number, h: number, r: number) => {
+const roundRect = (
+  ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+  r: number,
+) => {
   ctx.beginPath();
   ctx.roundRect(x, y, w, h, Math.max(0, Math.min(r, w / 2, h / 2)));
 };
 
 /** The inset's canvas, or null without a 2D context. `sourceScale`: source pixels per item unit. */
-export function buildZoomInsetBitmap(source: CanvasImageSource, sourceRect: Rect, sourceScale: number, variant: ZoomVariant, scale: number): AnyCanvas | null {
+export function buildZoomInsetBitmap(
+  source: CanvasImageSource,
+  sourceRect: Rect,
+  sourceScale: number,
+  variant: ZoomVariant,
+  scale: number,
+): AnyCanvas | null {
   const size = zoomInsetSize(sourceRect, scale, variant);
   const { padding, radius } = ZOOM_LOOK[variant];
   const made = makeCanvas(size.width, size.height);
@@ -59,7 +72,14 @@ export function buildZoomInsetBitmap(source: CanvasImageSource, sourceRect: Rect
   ctx.lineWidth = FRAME_WIDTH;
   ctx.setLineDash(FRAME_DASH);
   if (variant === 'card') {
-    roundRect(ctx, padding - CARD_FRAME_GAP, padding - CARD_FRAME_GAP, iw + 2 * CARD_FRAME_GAP, ih + 2 * CARD_FRAME_GAP, radius + FRAME_WIDTH);
+    roundRect(
+      ctx,
+      padding - CARD_FRAME_GAP,
+      padding - CARD_FRAME_GAP,
+      iw + 2 * CARD_FRAME_GAP,
+      ih + 2 * CARD_FRAME_GAP,
+      radius + FRAME_WIDTH,
+    );
   } else {
     const e = MAGNIFIER_FRAME_INSET;
     roundRect(ctx, e, e, size.width - 2 * e, size.height - 2 * e, radius);
@@ -70,8 +90,18 @@ export function buildZoomInsetBitmap(source: CanvasImageSource, sourceRect: Rect
 }
 
 /** A new inset record; the caller adds it to the store (`addZoom`). */
-export function createZoomInset(id: string, bitmap: AnyCanvas, sourceRect: Rect, surface: { width: number; height: number }): ZoomInset {
-  return { id, sourceRect, displayRect: placeZoomInset(sourceRect, { width: bitmap.width, height: bitmap.height }, surface), bitmap };
+export function createZoomInset(
+  id: string,
+  bitmap: AnyCanvas,
+  sourceRect: Rect,
+  surface: { width: number; height: number },
+): ZoomInset {
+  return {
+    id,
+    sourceRect,
+    displayRect: placeZoomInset(sourceRect, { width: bitmap.width, height: bitmap.height }, surface),
+    bitmap,
+  };
 }
 
 /** Draws every inset at its display rectangle. */

@@ -54,7 +54,9 @@ export class CanvasRenderer {
   private readonly deviceRatio: () => number;
 
   constructor(options: CanvasRendererOptions = {}) {
-    this.requestFrame = options.requestFrame ?? ((cb) => (hasWindow ? window.requestAnimationFrame(cb) : (setTimeout(cb, 16) as unknown as number)));
+    this.requestFrame =
+      options.requestFrame ??
+      ((cb) => (hasWindow ? window.requestAnimationFrame(cb) : (setTimeout(cb, 16) as unknown as number)));
     this.cancelFrame = options.cancelFrame ?? ((h) => (hasWindow ? window.cancelAnimationFrame(h) : clearTimeout(h)));
     this.now = options.now ?? (() => performance.now());
     this.deviceRatio = options.deviceRatio ?? (() => (hasWindow ? window.devicePixelRatio || 1 : 1));
@@ -332,7 +334,15 @@ export class CanvasRenderer {
       for (const r of rects) ctx.clearRect(r.x, r.y, r.width, r.height);
       applyViewTransform(ctx, state, v);
       ctx.imageSmoothingEnabled = true;
-      drawScene(ctx, this.sceneContext(state, v, canvas, rects.map((r) => itemRect(r, vt, v))));
+      drawScene(
+        ctx,
+        this.sceneContext(
+          state,
+          v,
+          canvas,
+          rects.map((r) => itemRect(r, vt, v)),
+        ),
+      );
       ctx.restore();
     }
     this.perf.setShapeCacheBytes(this.shapeCache.bytesUsed);
@@ -348,7 +358,11 @@ export class CanvasRenderer {
     this.interactionOn(ctx, state, v);
   }
 
-  private interactionOn(ctx: CanvasRenderingContext2D, state: RenderState, v: ReturnType<typeof computeViewport>): void {
+  private interactionOn(
+    ctx: CanvasRenderingContext2D,
+    state: RenderState,
+    v: ReturnType<typeof computeViewport>,
+  ): void {
     drawInteraction(ctx, {
       state,
       viewport: v,
@@ -360,7 +374,12 @@ export class CanvasRenderer {
     });
   }
 
-  private sceneContext(state: RenderState, viewport: Viewport, canvas: Canvas, only?: SceneContext['only']): SceneContext {
+  private sceneContext(
+    state: RenderState,
+    viewport: Viewport,
+    canvas: Canvas,
+    only?: SceneContext['only'],
+  ): SceneContext {
     return {
       state,
       viewport,
@@ -375,7 +394,11 @@ export class CanvasRenderer {
   }
 
   private snapshot(width: number, height: number) {
-    if (!this.snapshotCanvas || this.snapshotCanvas.canvas.width !== width || this.snapshotCanvas.canvas.height !== height) {
+    if (
+      !this.snapshotCanvas ||
+      this.snapshotCanvas.canvas.width !== width ||
+      this.snapshotCanvas.canvas.height !== height
+    ) {
       this.snapshotCanvas = makeCanvas(width, height);
     }
     return this.snapshotCanvas as { canvas: AnyCanvas; ctx: CanvasRenderingContext2D } | null;

@@ -46,7 +46,14 @@ const IMAGE_LOOK: FrameLook = { frame: '#0F766E', handle: '#359E92', sideOffset:
 const TEXT_LOOK: FrameLook = { frame: '#0F766E', handle: '#359E92', sideOffset: 15 };
 
 /** The frame, four corner squares, four side discs and (unless hidden) the rotation icon. */
-function drawBoxSelection(ctx: CanvasRenderingContext2D, b: Box, rotation: number | undefined, s: number, look: FrameLook, hideIcons: boolean): void {
+function drawBoxSelection(
+  ctx: CanvasRenderingContext2D,
+  b: Box,
+  rotation: number | undefined,
+  s: number,
+  look: FrameLook,
+  hideIcons: boolean,
+): void {
   const cx = b.x + b.width / 2;
   const cy = b.y + b.height / 2;
   ctx.save();
@@ -89,13 +96,22 @@ function drawBoxSelection(ctx: CanvasRenderingContext2D, b: Box, rotation: numbe
 export const drawShapeSelection = (ctx: CanvasRenderingContext2D, shape: ShapeItem, s: number, hideIcons: boolean) =>
   drawBoxSelection(ctx, shape, shape.rotation, s, SHAPE_LOOK, hideIcons);
 
-export const drawImageSelection = (ctx: CanvasRenderingContext2D, image: WhiteboardImage, s: number, hideIcons: boolean) =>
-  drawBoxSelection(ctx, image, image.rotation, s, IMAGE_LOOK, hideIcons);
+export const drawImageSelection = (
+  ctx: CanvasRenderingContext2D,
+  image: WhiteboardImage,
+  s: number,
+  hideIcons: boolean,
+) => drawBoxSelection(ctx, image, image.rotation, s, IMAGE_LOOK, hideIcons);
 
 export const drawTextSelection = (ctx: CanvasRenderingContext2D, item: TextItem, s: number, hideIcons: boolean) =>
   drawBoxSelection(ctx, getTextItemBounds(item), item.rotation, s, TEXT_LOOK, hideIcons);
 
-export function drawPenSelection(ctx: CanvasRenderingContext2D, stroke: PenStroke, s: number, hideIcons: boolean): void {
+export function drawPenSelection(
+  ctx: CanvasRenderingContext2D,
+  stroke: PenStroke,
+  s: number,
+  hideIcons: boolean,
+): void {
   const b = growBox(penBounds(stroke), 8 / s);
   const centre = penRotationCentre(stroke);
   ctx.save();
@@ -144,7 +160,12 @@ export function drawLineSelection(ctx: CanvasRenderingContext2D, line: LineStrok
   ctx.restore();
 }
 
-export function drawArrowSelection(ctx: CanvasRenderingContext2D, arrow: ArrowStroke, s: number, hideIcons: boolean): void {
+export function drawArrowSelection(
+  ctx: CanvasRenderingContext2D,
+  arrow: ArrowStroke,
+  s: number,
+  hideIcons: boolean,
+): void {
   const half = 5 / s;
   ctx.save();
   ctx.setLineDash([]);

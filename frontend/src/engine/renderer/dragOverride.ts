@@ -6,7 +6,11 @@ import { isArrowStroke, isShapeItem, type ArrowStroke, type Drawable, type Shape
 import type { DragOverride, RenderState } from './types';
 
 /** The lists of the state that a drag override replaces items in: those of the kinds that say so. */
-const OVERRIDDEN_LISTS = new Set(Object.values(ITEM_KINDS).filter((k) => k.drag.inOwnList).map((k) => k.list));
+const OVERRIDDEN_LISTS = new Set(
+  Object.values(ITEM_KINDS)
+    .filter((k) => k.drag.inOwnList)
+    .map((k) => k.list),
+);
 
 function replaceIn<T extends Drawable>(list: readonly T[] | undefined, map: DragOverride): readonly T[] | undefined {
   if (!list) return list;
@@ -48,13 +52,17 @@ export function applyDragOverride(state: RenderState, map: DragOverride): Render
     return item;
   });
   const pick = <T extends Drawable>(selected: T | null | undefined): T | null | undefined =>
-    selected ? ((map.get(selected.id) as T | undefined) ?? (reattached.get(selected.id) as T | undefined) ?? selected) : selected;
+    selected
+      ? ((map.get(selected.id) as T | undefined) ?? (reattached.get(selected.id) as T | undefined) ?? selected)
+      : selected;
   return {
     ...state,
     allDrawables,
     shapes: OVERRIDDEN_LISTS.has('shapes') ? replaceIn(state.shapes, map) : state.shapes,
     penStrokes: OVERRIDDEN_LISTS.has('penStrokes') ? replaceIn(state.penStrokes, map) : state.penStrokes,
-    whiteboardImages: OVERRIDDEN_LISTS.has('whiteboardImages') ? replaceIn(state.whiteboardImages, map) : state.whiteboardImages,
+    whiteboardImages: OVERRIDDEN_LISTS.has('whiteboardImages')
+      ? replaceIn(state.whiteboardImages, map)
+      : state.whiteboardImages,
     effectRegions: OVERRIDDEN_LISTS.has('effectRegions') ? replaceIn(state.effectRegions, map) : state.effectRegions,
     selectedShape: pick(state.selectedShape),
     selectedPenStroke: pick(state.selectedPenStroke),
@@ -72,7 +80,10 @@ export function applyDragOverride(state: RenderState, map: DragOverride): Render
  * made from (and the same map and list).
  */
 export class DragOverrideCache {
-  private results = new WeakMap<RenderState, { map: DragOverride; allDrawables: readonly Drawable[]; result: RenderState }>();
+  private results = new WeakMap<
+    RenderState,
+    { map: DragOverride; allDrawables: readonly Drawable[]; result: RenderState }
+  >();
 
   apply(state: RenderState, map: DragOverride | null): RenderState {
     if (!map || map.size === 0) return state;

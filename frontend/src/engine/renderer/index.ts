@@ -6,5 +6,12 @@ export { applyDragOverride, DragOverrideCache } from './dragOverride';
 export { isComplexShape } from './scene';
 export { lineEndRadius } from './decorations';
 export { computeViewport, MAX_CANVAS_PIXELS, CULL_MARGIN_PX } from './viewport';
-export { NO_HOVER, type RenderState, type ViewTransform, type HoverRecord, type MarqueeState, type DragOverride } from './types';
+export {
+  NO_HOVER,
+  type RenderState,
+  type ViewTransform,
+  type HoverRecord,
+  type MarqueeState,
+  type DragOverride,
+} from './types';
 export { ManualFrames } from './manualFrames';

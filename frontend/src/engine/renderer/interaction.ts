@@ -94,7 +94,12 @@ export function drawInteraction(ctx: CanvasRenderingContext2D, input: Interactio
   // 1. Spotlights over the visible area.
   if (state.spotlights?.some((sp) => sp.width > 0 && sp.height > 0)) {
     const area = vt
-      ? { x: -vt.offsetX / vt.effectiveScale, y: -vt.offsetY / vt.effectiveScale, width: state.displayWidth / vt.effectiveScale, height: state.displayHeight / vt.effectiveScale }
+      ? {
+          x: -vt.offsetX / vt.effectiveScale,
+          y: -vt.offsetY / vt.effectiveScale,
+          width: state.displayWidth / vt.effectiveScale,
+          height: state.displayHeight / vt.effectiveScale,
+        }
       : { x: 0, y: 0, width: state.width, height: state.height };
     drawSpotlightDimming(ctx, state.spotlights, area);
   }
@@ -102,23 +107,30 @@ export function drawInteraction(ctx: CanvasRenderingContext2D, input: Interactio
   // 2. Hover marks.
   if (!effectTool && !dragging && selectTool) {
     const pen = byId(hover.penStrokeId);
-    if (pen && isPenStroke(pen) && pen.id !== state.selectedPenStrokeId && !state.penDrawing?.isDrawing) drawHoverOutline(ctx, penBounds(pen), s);
+    if (pen && isPenStroke(pen) && pen.id !== state.selectedPenStrokeId && !state.penDrawing?.isDrawing)
+      drawHoverOutline(ctx, penBounds(pen), s);
     const text = byId(hover.textId);
-    if (text && isTextItem(text) && text.id !== state.selectedTextItemId && !state.editingTextId) drawTextHover(ctx, text, s);
+    if (text && isTextItem(text) && text.id !== state.selectedTextItemId && !state.editingTextId)
+      drawTextHover(ctx, text, s);
   }
 
   // 3. Selection marks.
   if (!effectTool) {
     if (state.selectedShape && !state.drawing?.isDrawing) drawShapeSelection(ctx, state.selectedShape, s, hideIcons);
-    if (state.selectedPenStroke && !state.penDrawing?.isDrawing) drawPenSelection(ctx, state.selectedPenStroke, s, hideIcons);
-    if (state.selectedHighlighterStroke && !state.highlighterDrawing?.isDrawing) drawHighlighterSelection(ctx, state.selectedHighlighterStroke, s);
+    if (state.selectedPenStroke && !state.penDrawing?.isDrawing)
+      drawPenSelection(ctx, state.selectedPenStroke, s, hideIcons);
+    if (state.selectedHighlighterStroke && !state.highlighterDrawing?.isDrawing)
+      drawHighlighterSelection(ctx, state.selectedHighlighterStroke, s);
     if (state.selectedLineStroke && !state.lineDrawing?.isDrawing) drawLineSelection(ctx, state.selectedLineStroke, s);
-    if (state.selectedArrowStroke && !state.arrowDrawing?.isDrawing) drawArrowSelection(ctx, state.selectedArrowStroke, s, hideIcons);
+    if (state.selectedArrowStroke && !state.arrowDrawing?.isDrawing)
+      drawArrowSelection(ctx, state.selectedArrowStroke, s, hideIcons);
     if (state.selectedIds && state.selectedIds.size > 0) {
       for (const item of state.allDrawables) {
         if (!state.selectedIds.has(item.id)) continue;
-        if (isLineStroke(item) && !state.lineDrawing?.isDrawing && item.id !== state.selectedLineStroke?.id) drawLineSelection(ctx, item, s);
-        if (isArrowStroke(item) && !state.arrowDrawing?.isDrawing && item.id !== state.selectedArrowStroke?.id) drawArrowSelection(ctx, item, s, hideIcons);
+        if (isLineStroke(item) && !state.lineDrawing?.isDrawing && item.id !== state.selectedLineStroke?.id)
+          drawLineSelection(ctx, item, s);
+        if (isArrowStroke(item) && !state.arrowDrawing?.isDrawing && item.id !== state.selectedArrowStroke?.id)
+          drawArrowSelection(ctx, item, s, hideIcons);
       }
     }
     if (state.selectedTextItem && !state.editingTextId) drawTextSelection(ctx, state.selectedTextItem, s, hideIcons);
@@ -135,52 +147,133 @@ export function drawInteraction(ctx: CanvasRenderingContext2D, input: Interactio
   // 5. Image hover.
   if (selectTool && !dragging) {
     const image = byId(hover.shapeId);
-    if (image && isWhiteboardImage(image) && image.id !== state.selectedWhiteboardImageId) drawHoverOutline(ctx, image, s);
+    if (image && isWhiteboardImage(image) && image.id !== state.selectedWhiteboardImageId)
+      drawHoverOutline(ctx, image, s);
   }
 
   // 6. Previews of what is being drawn.
   const effectPoints = atPoints(state.effectDrawing);
-  if (effectPoints && state.effectDefaults) drawEffectPreview(ctx, effectPoints, state.effectDefaults.strokeWidth, state.selectedTool ?? '');
+  if (effectPoints && state.effectDefaults)
+    drawEffectPreview(ctx, effectPoints, state.effectDefaults.strokeWidth, state.selectedTool ?? '');
   const box = state.drawing;
   if (box?.isDrawing && state.defaults) {
     const w = Math.abs(box.currentX - box.startX);
     const h = Math.abs(box.currentY - box.startY);
     if (w > PREVIEW_SHAPE_MIN && h > PREVIEW_SHAPE_MIN) {
-      const values = createShapeFromDefaults(state.defaults, Math.min(box.startX, box.currentX), Math.min(box.startY, box.currentY), w, h);
-      const preview = { ...values, id: 'preview', zIndex: 0, rotation: 0, opacity: state.defaults.opacity * SHAPE_PREVIEW_ALPHA } as ShapeItem;
+      const values = createShapeFromDefaults(
+        state.defaults,
+        Math.min(box.startX, box.currentX),
+        Math.min(box.startY, box.currentY),
+        w,
+        h,
+      );
+      const preview = {
+        ...values,
+        id: 'preview',
+        zIndex: 0,
+        rotation: 0,
+        opacity: state.defaults.opacity * SHAPE_PREVIEW_ALPHA,
+      } as ShapeItem;
       drawShape(ctx, preview, { viewScale: s });
     }
   }
   const penPoints = input.penPreview ?? atPoints(state.penDrawing);
   if (penPoints && penPoints.length > 0 && state.penDefaults) {
     const d = state.penDefaults;
-    drawPenStroke(ctx, { id: 'pen-preview', zIndex: 0, type: 'pen', points: smoothStrokePoints(penPoints, 2), color: d.color, width: d.width, smoothing: d.smoothing, opacity: d.opacity * PREVIEW_ALPHA, rotation: 0 });
+    drawPenStroke(ctx, {
+      id: 'pen-preview',
+      zIndex: 0,
+      type: 'pen',
+      points: smoothStrokePoints(penPoints, 2),
+      color: d.color,
+      width: d.width,
+      smoothing: d.smoothing,
+      opacity: d.opacity * PREVIEW_ALPHA,
+      rotation: 0,
+    });
   }
   const hlPoints = input.highlighterPreview ?? atPoints(state.highlighterDrawing);
   if (hlPoints && hlPoints.length > 0 && state.highlighterDefaults) {
     const d = state.highlighterDefaults;
-    drawHighlighterStroke(ctx, { id: 'highlighter-preview', zIndex: 0, type: 'highlighter', points: smoothStrokePoints(hlPoints, 2), color: d.color, width: d.width, opacity: d.opacity * PREVIEW_ALPHA, tipStyle: d.tipStyle });
+    drawHighlighterStroke(ctx, {
+      id: 'highlighter-preview',
+      zIndex: 0,
+      type: 'highlighter',
+      points: smoothStrokePoints(hlPoints, 2),
+      color: d.color,
+      width: d.width,
+      opacity: d.opacity * PREVIEW_ALPHA,
+      tipStyle: d.tipStyle,
+    });
   }
   const ld = state.lineDrawing;
   if (ld?.isDrawing && state.lineDefaults) {
     const d = state.lineDefaults;
-    drawLine(ctx, { id: 'line-preview', zIndex: 0, type: 'line', startX: ld.startX, startY: ld.startY, endX: ld.endX, endY: ld.endY, style: d.style, width: d.width, color: d.color, opacity: d.opacity * PREVIEW_ALPHA, gradient: (d as { gradient?: never }).gradient });
+    drawLine(ctx, {
+      id: 'line-preview',
+      zIndex: 0,
+      type: 'line',
+      startX: ld.startX,
+      startY: ld.startY,
+      endX: ld.endX,
+      endY: ld.endY,
+      style: d.style,
+      width: d.width,
+      color: d.color,
+      opacity: d.opacity * PREVIEW_ALPHA,
+      gradient: (d as { gradient?: never }).gradient,
+    });
   }
   const ad = state.arrowDrawing;
   if (ad?.isDrawing && state.arrowDefaults) {
     const d = state.arrowDefaults;
-    drawArrow(ctx, previewArrow('arrow-preview', { startX: ad.startX, startY: ad.startY, endX: ad.endX, endY: ad.endY, style: d.style, headType: d.headType, width: d.width, color: d.color, opacity: d.opacity * PREVIEW_ALPHA, gradient: (d as { gradient?: never }).gradient }));
+    drawArrow(
+      ctx,
+      previewArrow('arrow-preview', {
+        startX: ad.startX,
+        startY: ad.startY,
+        endX: ad.endX,
+        endY: ad.endY,
+        style: d.style,
+        headType: d.headType,
+        width: d.width,
+        color: d.color,
+        opacity: d.opacity * PREVIEW_ALPHA,
+        gradient: (d as { gradient?: never }).gradient,
+      }),
+    );
   }
 
   // 7. Port hover.
   const shapes = state.shapes ?? (state.allDrawables.filter(isShapeItem) as ShapeItem[]);
-  if (vt && hover.portShapeId && hover.portDirection && !dragging && !box?.isDrawing && !state.connectorDrawing?.isDrawing) {
+  if (
+    vt &&
+    hover.portShapeId &&
+    hover.portDirection &&
+    !dragging &&
+    !box?.isDrawing &&
+    !state.connectorDrawing?.isDrawing
+  ) {
     const shape = shapes.find((sh) => sh.id === hover.portShapeId);
     if (shape) {
       const target = findSmartTarget(shape, hover.portDirection, shapes, 'whiteboard');
       const from = getPortOf(shape, hover.portDirection);
       if (target && from) {
-        drawArrow(ctx, previewArrow('smart-connect-preview', { startX: from.x, startY: from.y, endX: target.port.x, endY: target.port.y, style: 'dashed', color: '#D4D4D4', opacity: 100, routeType: 'elbow', sourcePort: hover.portDirection, targetPort: target.port.direction }));
+        drawArrow(
+          ctx,
+          previewArrow('smart-connect-preview', {
+            startX: from.x,
+            startY: from.y,
+            endX: target.port.x,
+            endY: target.port.y,
+            style: 'dashed',
+            color: '#D4D4D4',
+            opacity: 100,
+            routeType: 'elbow',
+            sourcePort: hover.portDirection,
+            targetPort: target.port.direction,
+          }),
+        );
       } else {
         drawPortHoverGhost(ctx, shape, hover.portDirection);
       }
@@ -197,14 +290,28 @@ export function drawInteraction(ctx: CanvasRenderingContext2D, input: Interactio
       else drawShapePorts(ctx, shape, s, cd.snapTarget?.shapeId === shape.id ? cd.snapTarget.port : null, false, false);
     }
     const end = cd.snapTarget ?? { x: cd.endX, y: cd.endY };
-    drawArrow(ctx, previewArrow('connector-preview', { startX: cd.startX, startY: cd.startY, endX: end.x, endY: end.y, routeType: 'elbow', sourcePort: cd.sourcePort ?? undefined, targetPort: cd.snapTarget?.port }));
+    drawArrow(
+      ctx,
+      previewArrow('connector-preview', {
+        startX: cd.startX,
+        startY: cd.startY,
+        endX: end.x,
+        endY: end.y,
+        routeType: 'elbow',
+        sourcePort: cd.sourcePort ?? undefined,
+        targetPort: cd.snapTarget?.port,
+      }),
+    );
   }
 
   // 9. Multi-selection outlines.
   if (state.selectedIds && state.selectedIds.size > 0) {
     for (const item of state.allDrawables) {
       if (!state.selectedIds.has(item.id) || isEffectRegion(item) || isHighlighterStroke(item)) continue;
-      const b = isShapeItem(item) || isWhiteboardImage(item) || isScreenshotImage(item) ? { x: item.x, y: item.y, width: item.width, height: item.height } : getDrawableBounds(item);
+      const b =
+        isShapeItem(item) || isWhiteboardImage(item) || isScreenshotImage(item)
+          ? { x: item.x, y: item.y, width: item.width, height: item.height }
+          : getDrawableBounds(item);
       if (b) drawDashedBox(ctx, b, s, MULTI_COLOUR);
     }
     for (const sp of state.spotlights ?? []) if (state.selectedIds.has(sp.id)) drawDashedBox(ctx, sp, s, MULTI_COLOUR);
@@ -213,7 +320,12 @@ export function drawInteraction(ctx: CanvasRenderingContext2D, input: Interactio
   // 10. The marquee.
   const m = input.marquee;
   if (m?.isSelecting) {
-    const b = { x: Math.min(m.startX, m.currentX), y: Math.min(m.startY, m.currentY), width: Math.abs(m.currentX - m.startX), height: Math.abs(m.currentY - m.startY) };
+    const b = {
+      x: Math.min(m.startX, m.currentX),
+      y: Math.min(m.startY, m.currentY),
+      width: Math.abs(m.currentX - m.startX),
+      height: Math.abs(m.currentY - m.startY),
+    };
     drawDashedBox(ctx, b, s, '#3B82F6', 'rgba(59, 130, 246, 0.1)');
   }
 }

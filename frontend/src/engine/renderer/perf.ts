@@ -102,7 +102,16 @@ export class RendererPerf {
     };
     this.frames = [];
     this.sampleAt = t;
-    for (const key of ['pathCacheHits', 'pathCacheMisses', 'staticLayerRedraws', 'interactionFrames', 'staticCacheBlits', 'shapeCacheHits', 'shapeCacheMisses', 'shapeCacheEvictions'] as const) {
+    for (const key of [
+      'pathCacheHits',
+      'pathCacheMisses',
+      'staticLayerRedraws',
+      'interactionFrames',
+      'staticCacheBlits',
+      'shapeCacheHits',
+      'shapeCacheMisses',
+      'shapeCacheEvictions',
+    ] as const) {
       this.live[key] = 0;
     }
   }

@@ -7,7 +7,14 @@ import { shapeBitmapBox } from './shapeBitmapCache';
 import type { RenderState } from './types';
 import { computeViewport } from './viewport';
 
-const state = (over: Partial<RenderState>): RenderState => ({ width: 800, height: 600, displayWidth: 800, displayHeight: 600, allDrawables: [], ...over });
+const state = (over: Partial<RenderState>): RenderState => ({
+  width: 800,
+  height: 600,
+  displayWidth: 800,
+  displayHeight: 600,
+  allDrawables: [],
+  ...over,
+});
 
 describe('decoration sizes stay the same on screen', () => {
   it.each([
@@ -22,7 +29,14 @@ describe('decoration sizes stay the same on screen', () => {
 
 describe('viewport', () => {
   it('keeps the buffer within 150,000,000 device pixels by lowering the device factor', () => {
-    const v = computeViewport(state({ displayWidth: 10000, displayHeight: 10000, viewTransform: { effectiveScale: 1, offsetX: 0, offsetY: 0 } }), 2);
+    const v = computeViewport(
+      state({
+        displayWidth: 10000,
+        displayHeight: 10000,
+        viewTransform: { effectiveScale: 1, offsetX: 0, offsetY: 0 },
+      }),
+      2,
+    );
     expect(v.bufferWidth * v.bufferHeight).toBeLessThanOrEqual(150_000_000 * 1.001);
     expect(v.f).toBeLessThan(2);
     expect(computeViewport(state({ viewTransform: { effectiveScale: 1, offsetX: 0, offsetY: 0 } }), 2).f).toBe(2);
@@ -46,12 +60,37 @@ describe('shape bitmaps', () => {
   });
 
   it('grows the box by half the border plus one and turns it', () => {
-    const plain = shapeBitmapBox(shapeAt('s', 1, { x: 0, y: 0, width: 100, height: 50, border: { width: 4, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } } }));
+    const plain = shapeBitmapBox(
+      shapeAt('s', 1, {
+        x: 0,
+        y: 0,
+        width: 100,
+        height: 50,
+        border: { width: 4, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } },
+      }),
+    );
     expect(plain).toEqual({ x: -3, y: -3, width: 106, height: 56 });
-    const turned = shapeBitmapBox(shapeAt('s', 1, { x: 0, y: 0, width: 100, height: 50, rotation: 90, border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } } }));
+    const turned = shapeBitmapBox(
+      shapeAt('s', 1, {
+        x: 0,
+        y: 0,
+        width: 100,
+        height: 50,
+        rotation: 90,
+        border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } },
+      }),
+    );
     expect(turned?.width).toBeCloseTo(52);
     expect(turned?.height).toBeCloseTo(102);
-    expect(shapeBitmapBox(shapeAt('s', 1, { width: -2, height: 0, border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } } }))).toBeNull();
+    expect(
+      shapeBitmapBox(
+        shapeAt('s', 1, {
+          width: -2,
+          height: 0,
+          border: { width: 0, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } },
+        }),
+      ),
+    ).toBeNull();
   });
 });
 
@@ -59,7 +98,16 @@ describe('drag override', () => {
   it('replaces moved items in every list and re-attaches connectors of moved shapes only', () => {
     const a = shapeAt('a', 1, { x: 0, y: 0, width: 50, height: 50 });
     const b = shapeAt('b', 2, { x: 200, y: 0, width: 50, height: 50 });
-    const linked = arrowAt('l', 3, { startX: 50, startY: 25, endX: 200, endY: 25, sourceShapeId: 'a', sourcePort: 'e', targetShapeId: 'b', targetPort: 'w' });
+    const linked = arrowAt('l', 3, {
+      startX: 50,
+      startY: 25,
+      endX: 200,
+      endY: 25,
+      sourceShapeId: 'a',
+      sourcePort: 'e',
+      targetShapeId: 'b',
+      targetPort: 'w',
+    });
     const free = arrowAt('f', 4);
     const s = state({ allDrawables: [a, b, linked, free], shapes: [a, b], selectedArrowStroke: linked });
     const out = applyDragOverride(s, new Map([['b', { ...b, y: 100 }]]));

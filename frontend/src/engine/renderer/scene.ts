@@ -1,7 +1,16 @@
 // The scene pass: every visible item in drawing order, with the path, image and shape caches.
 import type { Box } from '../geometry/rect';
 import { getDrawableBounds, getIndexBounds, moduleOf } from '../kinds';
-import { isEffectRegion, isPenStroke, isScreenshotImage, isShapeItem, isWhiteboardImage, type Drawable, type EffectRegion, type ShapeItem } from '../model';
+import {
+  isEffectRegion,
+  isPenStroke,
+  isScreenshotImage,
+  isShapeItem,
+  isWhiteboardImage,
+  type Drawable,
+  type EffectRegion,
+  type ShapeItem,
+} from '../model';
 import { drawEffectRegion, type EffectSource, type SourceMapping } from '../render/effects';
 import { isDrawableImageUrl, type ImageItem } from '../render/image';
 import { PaintState } from '../render/paintState';
@@ -46,7 +55,10 @@ export interface SceneContext {
   /** Item-space areas being redrawn; only items reaching into them are drawn. Absent: all. */
   only?: readonly Box[];
   /** Copy of what is drawn so far, for effect regions over drawn content. */
-  snapshot: () => { canvas: HTMLCanvasElement | OffscreenCanvas; ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D } | null;
+  snapshot: () => {
+    canvas: HTMLCanvasElement | OffscreenCanvas;
+    ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
+  } | null;
 }
 
 function imageElement(item: ImageItem, c: SceneContext): HTMLImageElement | null {
@@ -88,7 +100,13 @@ function imageSource(item: ImageItem, c: SceneContext): CanvasImageSource | null
   return element;
 }
 
-function drawOne(ctx: CanvasRenderingContext2D, run: PaintState, item: Drawable, c: SceneContext, bucket: number): void {
+function drawOne(
+  ctx: CanvasRenderingContext2D,
+  run: PaintState,
+  item: Drawable,
+  c: SceneContext,
+  bucket: number,
+): void {
   const { state } = c;
   if (isPenStroke(item)) {
     const path = c.paths.getOrBuild(item.id, item, () => (item.points.length >= 2 ? buildPenPath(item) : null), c.perf);
@@ -99,7 +117,13 @@ function drawOne(ctx: CanvasRenderingContext2D, run: PaintState, item: Drawable,
     moduleOf(item).paint(run, item, { viewScale: c.viewport.s, imageSource: (image) => imageSource(image, c) });
     return;
   }
-  if (isShapeItem(item) && state.viewTransform && isComplexShape(item) && item.id !== state.editingShapeTextId && !c.override?.has(item.id)) {
+  if (
+    isShapeItem(item) &&
+    state.viewTransform &&
+    isComplexShape(item) &&
+    item.id !== state.editingShapeTextId &&
+    !c.override?.has(item.id)
+  ) {
     const bitmap = c.shapes.getOrBuild(item, bucket, c.viewport.f, c.perf);
     if (bitmap) {
       run.settle();
@@ -111,13 +135,24 @@ function drawOne(ctx: CanvasRenderingContext2D, run: PaintState, item: Drawable,
   moduleOf(item).paint(run, item, { viewScale: c.viewport.s, editingTextId: editing });
 }
 
-function effectSourceOf(c: SceneContext, snapshot: EffectSource | null): { source: EffectSource | null; mapping: SourceMapping | null } {
+function effectSourceOf(
+  c: SceneContext,
+  snapshot: EffectSource | null,
+): { source: EffectSource | null; mapping: SourceMapping | null } {
   if (snapshot) {
     const vt = c.state.viewTransform;
     const f = c.viewport.f;
-    return { source: snapshot, mapping: vt ? { scale: vt.effectiveScale * f, offsetX: vt.offsetX * f, offsetY: vt.offsetY * f } : { scale: f, offsetX: 0, offsetY: 0 } };
+    return {
+      source: snapshot,
+      mapping: vt
+        ? { scale: vt.effectiveScale * f, offsetX: vt.offsetX * f, offsetY: vt.offsetY * f }
+        : { scale: f, offsetX: 0, offsetY: 0 },
+    };
   }
-  return { source: (c.state.screenshotImg as EffectSource | null | undefined) ?? null, mapping: { scale: 1, offsetX: 0, offsetY: 0 } };
+  return {
+    source: (c.state.screenshotImg as EffectSource | null | undefined) ?? null,
+    mapping: { scale: 1, offsetX: 0, offsetY: 0 },
+  };
 }
 
 /** Draws the items of the state onto `ctx`, whose viewport is already set up. */

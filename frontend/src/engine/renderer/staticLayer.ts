@@ -75,7 +75,12 @@ export class StaticLayer {
     if (!vt || !this.copy || !this.key || !this.camera) return null;
     // A scene drawn before an image loaded or fonts arrived must be drawn again in full.
     if (!this.complete || this.measured !== textMeasureVersion()) return null;
-    if (this.camera.effectiveScale !== vt.effectiveScale || this.camera.offsetX !== vt.offsetX || this.camera.offsetY !== vt.offsetY) return null;
+    if (
+      this.camera.effectiveScale !== vt.effectiveScale ||
+      this.camera.offsetX !== vt.offsetX ||
+      this.camera.offsetY !== vt.offsetY
+    )
+      return null;
     if (this.copy.canvas.width !== v.bufferWidth || this.copy.canvas.height !== v.bufferHeight) return null;
     const now = keyOf(state);
     const others = (Object.keys(now) as (keyof Key)[]).filter((k) => k !== 'allDrawables');
@@ -91,7 +96,12 @@ export class StaticLayer {
   }
 
   /** Sizes and clears the canvas and draws the copy moved (and scaled) as the camera moved. */
-  blit(ctx: CanvasRenderingContext2D, canvas: HTMLCanvasElement | OffscreenCanvas, state: RenderState, v: Viewport): void {
+  blit(
+    ctx: CanvasRenderingContext2D,
+    canvas: HTMLCanvasElement | OffscreenCanvas,
+    state: RenderState,
+    v: Viewport,
+  ): void {
     const vt = state.viewTransform!;
     const cam = this.camera!;
     if (canvas.width !== v.bufferWidth) canvas.width = v.bufferWidth;
@@ -106,7 +116,13 @@ export class StaticLayer {
       return;
     }
     ctx.imageSmoothingEnabled = true;
-    ctx.drawImage(copy, (vt.offsetX - cam.offsetX * k) * v.f, (vt.offsetY - cam.offsetY * k) * v.f, copy.width * k, copy.height * k);
+    ctx.drawImage(
+      copy,
+      (vt.offsetX - cam.offsetX * k) * v.f,
+      (vt.offsetY - cam.offsetY * k) * v.f,
+      copy.width * k,
+      copy.height * k,
+    );
   }
 
   clear(): void {

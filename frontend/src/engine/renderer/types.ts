@@ -125,7 +125,13 @@ export interface HoverRecord {
   portDirection: PortSide | null;
 }
 
-export const NO_HOVER: HoverRecord = { shapeId: null, penStrokeId: null, textId: null, portShapeId: null, portDirection: null };
+export const NO_HOVER: HoverRecord = {
+  shapeId: null,
+  penStrokeId: null,
+  textId: null,
+  portShapeId: null,
+  portDirection: null,
+};
 
 export interface MarqueeState {
   isSelecting: boolean;

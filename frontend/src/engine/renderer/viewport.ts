@@ -55,7 +55,12 @@ export function applyViewTransform(ctx: CanvasRenderingContext2D, state: RenderS
 }
 
 /** Sizes the buffer (only when it differs), sets the transform and clears. */
-export function setUpCanvas(ctx: CanvasRenderingContext2D, canvas: HTMLCanvasElement | OffscreenCanvas, state: RenderState, v: Viewport): void {
+export function setUpCanvas(
+  ctx: CanvasRenderingContext2D,
+  canvas: HTMLCanvasElement | OffscreenCanvas,
+  state: RenderState,
+  v: Viewport,
+): void {
   if (canvas.width !== v.bufferWidth) canvas.width = v.bufferWidth;
   if (canvas.height !== v.bufferHeight) canvas.height = v.bufferHeight;
   ctx.setTransform(1, 0, 0, 1, 0, 0);

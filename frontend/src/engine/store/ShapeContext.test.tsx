@@ -35,6 +35,12 @@ describe('store providers', () => {
     );
     expect(html).toContain('1:editor');
     expect(html).toContain('circle');
-    expect(() => renderToString(<ShapeProvider kind="whiteboard"><EditorCount /></ShapeProvider>)).toThrow();
+    expect(() =>
+      renderToString(
+        <ShapeProvider kind="whiteboard">
+          <EditorCount />
+        </ShapeProvider>,
+      ),
+    ).toThrow();
   });
 });

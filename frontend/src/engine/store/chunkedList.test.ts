@@ -36,6 +36,11 @@ describe('snapshot list storage', () => {
     expect(storeList(restored)).toBe(stored);
     expect(holdsSameItems(stored, [...base])).toBe(true);
     expect(holdsSameItems(stored, base.slice(1))).toBe(false);
-    expect(holdsSameItems(stored, base.map((x, k) => (k === 10 ? { ...x } : x)))).toBe(false);
+    expect(
+      holdsSameItems(
+        stored,
+        base.map((x, k) => (k === 10 ? { ...x } : x)),
+      ),
+    ).toBe(false);
   });
 });

@@ -43,7 +43,8 @@ export function storeList<T>(items: readonly T[], previous?: ChunkedList<T>): Ch
   const flush = () => {
     if (fresh.length === 0) return;
     const last = chunks[chunks.length - 1];
-    if (last && last.length + fresh.length <= CHUNK_SIZE) chunks[chunks.length - 1] = Object.freeze([...last, ...fresh]);
+    if (last && last.length + fresh.length <= CHUNK_SIZE)
+      chunks[chunks.length - 1] = Object.freeze([...last, ...fresh]);
     else chunks.push(Object.freeze(fresh));
     fresh = [];
   };

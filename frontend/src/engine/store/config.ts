@@ -6,7 +6,13 @@ import {
   PEN_WIDTH_RANGE_WHITEBOARD,
   type WidthRange,
 } from './constants';
-import { ITEM_LIST_KEYS_EDITOR, ITEM_LIST_KEYS_WHITEBOARD, type ItemListKey, type StoreKind, type StoreListKey } from './state';
+import {
+  ITEM_LIST_KEYS_EDITOR,
+  ITEM_LIST_KEYS_WHITEBOARD,
+  type ItemListKey,
+  type StoreKind,
+  type StoreListKey,
+} from './state';
 
 /** What differs between the editor store and the whiteboard store. */
 export interface StoreConfig {
@@ -52,7 +58,10 @@ export const WHITEBOARD_STORE_CONFIG: StoreConfig = {
 };
 
 /** New end-point fields for a connector whose shapes may have moved, or nothing when it stays. */
-export type ConnectorReattacher = (arrow: ArrowStroke, shapes: readonly ShapeItem[]) => Partial<ArrowStroke> | null | undefined;
+export type ConnectorReattacher = (
+  arrow: ArrowStroke,
+  shapes: readonly ShapeItem[],
+) => Partial<ArrowStroke> | null | undefined;
 
 export interface ItemStoreOptions {
   /** Milliseconds since the epoch, for new ids. */

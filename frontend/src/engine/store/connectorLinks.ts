@@ -14,7 +14,10 @@ function detachEnd(arrow: ArrowStroke, end: 'source' | 'target'): ArrowStroke {
  * Frees every connector end attached to one of `removedShapeIds`. Arrows that are not attached to
  * a removed shape keep their identity; the same list comes back when nothing is attached.
  */
-export function detachConnectors(arrows: readonly ArrowStroke[], removedShapeIds: ReadonlySet<string>): readonly ArrowStroke[] {
+export function detachConnectors(
+  arrows: readonly ArrowStroke[],
+  removedShapeIds: ReadonlySet<string>,
+): readonly ArrowStroke[] {
   if (removedShapeIds.size === 0) return arrows;
   let result: ArrowStroke[] | null = null;
   arrows.forEach((arrow, i) => {

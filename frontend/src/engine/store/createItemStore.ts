@@ -1,17 +1,15 @@
 // The store's operations under the names that views use, over one core.
-import type {
-  ArrowStroke,
-  LineStroke,
-  Drawable,
-  ShapeItem,
-  Spotlight,
-  ZoomInset,
-} from '../model';
+import type { ArrowStroke, LineStroke, Drawable, ShapeItem, Spotlight, ZoomInset } from '../model';
 import { EDITOR_STORE_CONFIG, WHITEBOARD_STORE_CONFIG, type ItemStoreOptions } from './config';
 import * as defaultsOps from './defaultsOps';
 import { completeArrow, completeTextItem } from './loadCompletion';
 import { deleteShape, splitArrowStroke } from './itemOps';
-import { genericKindOperations, perKindOperations, type GenericKindOperations, type PerKindOperations } from './kindOperations';
+import {
+  genericKindOperations,
+  perKindOperations,
+  type GenericKindOperations,
+  type PerKindOperations,
+} from './kindOperations';
 import { ItemStoreCore, type Recording } from './itemStore';
 import { getConnectedArrows, resetCalloutNumbering, updateConnectedArrows } from './linkOps';
 import * as overlays from './overlayOps';

@@ -29,7 +29,10 @@ export function updateDefaultBorder(core: ItemStoreCore, patch: Partial<Border>)
 
 export function updateDefaultBorderFill(core: ItemStoreCore, patch: Partial<Fill>): void {
   const { defaults } = core.getState();
-  core.change({ defaults: { ...defaults, border: { ...defaults.border, fill: { ...defaults.border.fill, ...patch } } } }, 'skip');
+  core.change(
+    { defaults: { ...defaults, border: { ...defaults.border, fill: { ...defaults.border.fill, ...patch } } } },
+    'skip',
+  );
 }
 
 export function updatePenDefaults(core: ItemStoreCore, patch: Partial<PenDefaults>): void {

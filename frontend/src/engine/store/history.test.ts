@@ -128,7 +128,17 @@ describe('modes, clearing and loading', () => {
     expect(store.switchToMode('whiteboard')).toBe(false);
     expect(store.getState().shapes).toEqual([]);
     expect(store.getState().canUndo).toBe(false);
-    const boardId = store.addTextItem({ type: 'text', text: 'w', x: 0, y: 0, fontFamily: 'Inter', fontSize: 24, color: '#000000', opacity: 100, rotation: 0 });
+    const boardId = store.addTextItem({
+      type: 'text',
+      text: 'w',
+      x: 0,
+      y: 0,
+      fontFamily: 'Inter',
+      fontSize: 24,
+      color: '#000000',
+      opacity: 100,
+      rotation: 0,
+    });
     expect(store.switchToMode('editor')).toBe(true);
     const after = store.getState();
     expect(after.shapes).toBe(before.shapes);

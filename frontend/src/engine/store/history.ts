@@ -19,7 +19,11 @@ export interface RecordOptions {
   skipUnchanged: boolean;
 }
 
-export function takeSnapshot<L extends ListRecord<L>>(lists: L, keys: readonly (keyof L)[], previous?: Snapshot<L>): Snapshot<L> {
+export function takeSnapshot<L extends ListRecord<L>>(
+  lists: L,
+  keys: readonly (keyof L)[],
+  previous?: Snapshot<L>,
+): Snapshot<L> {
   const snapshot = {} as { [K in keyof L]: ChunkedList<L[K][number]> };
   for (const key of keys) snapshot[key] = storeList(lists[key], previous?.[key]);
   return Object.freeze(snapshot);
@@ -33,7 +37,11 @@ export function currentSnapshot<L extends ListRecord<L>>(history: History<L>): S
   return history.snapshots[history.index];
 }
 
-export function snapshotMatches<L extends ListRecord<L>>(snapshot: Snapshot<L>, lists: L, keys: readonly (keyof L)[]): boolean {
+export function snapshotMatches<L extends ListRecord<L>>(
+  snapshot: Snapshot<L>,
+  lists: L,
+  keys: readonly (keyof L)[],
+): boolean {
   return keys.every((key) => holdsSameItems(snapshot[key], lists[key]));
 }
 
@@ -53,7 +61,8 @@ export function recordStep<L extends ListRecord<L>>(
 }
 
 export const canUndo = <L extends ListRecord<L>>(history: History<L>): boolean => history.index > 0;
-export const canRedo = <L extends ListRecord<L>>(history: History<L>): boolean => history.index < history.snapshots.length - 1;
+export const canRedo = <L extends ListRecord<L>>(history: History<L>): boolean =>
+  history.index < history.snapshots.length - 1;
 
 /** The lists of the snapshot at `index`; a list the snapshot lacks comes back empty. */
 export function listsAt<L extends ListRecord<L>>(history: History<L>, index: number, keys: readonly (keyof L)[]): L {

@@ -74,7 +74,10 @@ export function deleteItem(core: ItemStoreCore, kind: ItemKind, id: string): voi
 export function deleteShape(core: ItemStoreCore, id: string): void {
   const state = core.getState();
   if (!state.shapes.some((shape) => shape.id === id)) return missedId(core, 'record');
-  const shapes = renumberCallouts(state.shapes.filter((shape) => shape.id !== id), 1);
+  const shapes = renumberCallouts(
+    state.shapes.filter((shape) => shape.id !== id),
+    1,
+  );
   const arrowStrokes = detachConnectors(state.arrowStrokes, new Set([id]));
   const patch: Partial<ItemStoreState> = { shapes, arrowStrokes };
   if (state.selectedShapeId === id) patch.selectedShapeId = null;
@@ -82,12 +85,19 @@ export function deleteShape(core: ItemStoreCore, id: string): void {
 }
 
 /** Puts `replacement` (taken as given, ids and zIndex included) where the item `id` was. */
-export function replaceItem<K extends ItemKind>(core: ItemStoreCore, kind: K, id: string, replacement: readonly ItemOf<K>[]): void {
+export function replaceItem<K extends ItemKind>(
+  core: ItemStoreCore,
+  kind: K,
+  id: string,
+  replacement: readonly ItemOf<K>[],
+): void {
   const state = core.getState();
   const list = listOf(state, kind);
   const at = list.findIndex((item) => item.id === id);
   if (at < 0) return;
-  const patch: Partial<ItemStoreState> = { [ITEM_KINDS[kind].list]: [...list.slice(0, at), ...replacement, ...list.slice(at + 1)] };
+  const patch: Partial<ItemStoreState> = {
+    [ITEM_KINDS[kind].list]: [...list.slice(0, at), ...replacement, ...list.slice(at + 1)],
+  };
   const selection = ITEM_KINDS[kind].selection;
   if (state[selection] === id) (patch as Partial<SingleSelection>)[selection] = null;
   core.change(patch, 'record');
@@ -111,11 +121,20 @@ export function getSelectedItem<K extends ItemKind>(core: ItemStoreCore, kind: K
  * Puts the pieces of a cut arrow in its place, in one step: the arrow leaves, its line pieces
  * join the lines and the piece that keeps the head (if any) takes the arrow's place.
  */
-export function splitArrowStroke(core: ItemStoreCore, id: string, lines: readonly ItemOf<'lineStroke'>[], arrow: ItemOf<'arrowStroke'> | null): void {
+export function splitArrowStroke(
+  core: ItemStoreCore,
+  id: string,
+  lines: readonly ItemOf<'lineStroke'>[],
+  arrow: ItemOf<'arrowStroke'> | null,
+): void {
   const state = core.getState();
   const at = state.arrowStrokes.findIndex((a) => a.id === id);
   if (at < 0) return;
-  const arrowStrokes = [...state.arrowStrokes.slice(0, at), ...(arrow ? [arrow] : []), ...state.arrowStrokes.slice(at + 1)];
+  const arrowStrokes = [
+    ...state.arrowStrokes.slice(0, at),
+    ...(arrow ? [arrow] : []),
+    ...state.arrowStrokes.slice(at + 1),
+  ];
   const patch: Partial<ItemStoreState> = { arrowStrokes, lineStrokes: [...state.lineStrokes, ...lines] };
   if (state.selectedArrowStrokeId === id) patch.selectedArrowStrokeId = null;
   core.change(patch, 'record');

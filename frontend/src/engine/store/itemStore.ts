@@ -11,15 +11,15 @@ import {
 import type { ItemStoreOptions, StoreConfig } from './config';
 import { deepFreeze, FREEZE_RECORDS } from '../model/freeze';
 import { ITEM_LIST_KEYS } from '../model';
+import { canRedo, canUndo, listsAt, recordStep, startHistory, type History } from './history';
 import {
-  canRedo,
-  canUndo,
-  listsAt,
-  recordStep,
-  startHistory,
-  type History,
-} from './history';
-import { EMPTY_LISTS, NO_SELECTION, type ItemStoreState, type StoreListKey, type StoreLists, type StoreMode } from './state';
+  EMPTY_LISTS,
+  NO_SELECTION,
+  type ItemStoreState,
+  type StoreListKey,
+  type StoreLists,
+  type StoreMode,
+} from './state';
 
 type ListHistory = History<StoreLists>;
 
@@ -220,17 +220,21 @@ export class ItemStoreCore {
     const target = this.parked[mode];
     delete this.parked[mode];
     const restoredLists: Partial<StoreLists> = {};
-    for (const key of this.config.snapshotKeys) (restoredLists as Record<string, unknown>)[key] = target?.lists[key] ?? [];
+    for (const key of this.config.snapshotKeys)
+      (restoredLists as Record<string, unknown>)[key] = target?.lists[key] ?? [];
     this.zCounter = target?.zCounter ?? 1;
     this.history = target?.history ?? startHistory(EMPTY_LISTS, this.config.snapshotKeys);
-    this.change({
-      ...restoredLists,
-      ...NO_SELECTION,
-      selectedIds: new Set(),
-      mode,
-      canUndo: canUndo(this.history),
-      canRedo: canRedo(this.history),
-    }, 'skip');
+    this.change(
+      {
+        ...restoredLists,
+        ...NO_SELECTION,
+        selectedIds: new Set(),
+        mode,
+        canUndo: canUndo(this.history),
+        canRedo: canRedo(this.history),
+      },
+      'skip',
+    );
     return target !== undefined;
   }
 

@@ -1,7 +1,16 @@
 // addX, updateX, deleteX, replaceX, selectX and getSelectedX of every kind, named and typed from
 // the kind table, so a new kind gets its operations without touching the store.
 import type { IsReplaceable } from '../kinds/table';
-import { addItem, deleteItem, deleteShape, getSelectedItem, replaceItem, selectItem, updateItem, type ItemValues } from './itemOps';
+import {
+  addItem,
+  deleteItem,
+  deleteShape,
+  getSelectedItem,
+  replaceItem,
+  selectItem,
+  updateItem,
+  type ItemValues,
+} from './itemOps';
 import type { ItemStoreCore, Recording } from './itemStore';
 import { ALL_KINDS, ITEM_KINDS, type ItemKind, type ItemOf, type StoreNameOf } from './kinds';
 
@@ -23,12 +32,14 @@ function kindOperations<K extends ItemKind>(core: ItemStoreCore, kind: K): Recor
   const name = ITEM_KINDS[kind].storeName;
   const ops: Record<string, unknown> = {
     [`add${name}`]: (values: ItemValues<K>) => addItem(core, kind, values),
-    [`update${name}`]: (id: string, changes: Partial<ItemOf<K>>, history: Recording) => updateItem(core, kind, id, changes, history),
+    [`update${name}`]: (id: string, changes: Partial<ItemOf<K>>, history: Recording) =>
+      updateItem(core, kind, id, changes, history),
     [`delete${name}`]: (id: string) => deleteItem(core, kind, id),
     [`select${name}`]: (id: string | null) => selectItem(core, kind, id),
     [`getSelected${name}`]: () => getSelectedItem(core, kind),
   };
-  if (ITEM_KINDS[kind].replaceable) ops[`replace${name}`] = (id: string, items: readonly ItemOf<K>[]) => replaceItem(core, kind, id, items);
+  if (ITEM_KINDS[kind].replaceable)
+    ops[`replace${name}`] = (id: string, items: readonly ItemOf<K>[]) => replaceItem(core, kind, id, items);
   return ops;
 }
 

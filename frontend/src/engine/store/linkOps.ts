@@ -15,7 +15,9 @@ export function updateConnectedArrows(core: ItemStoreCore, shapeId: string, upda
   const reattach = core.options.reattachConnector;
   if (!reattach) return;
   const state = core.getState();
-  const shapes = updatedShape ? state.shapes.map((shape) => (shape.id === shapeId ? updatedShape : shape)) : state.shapes;
+  const shapes = updatedShape
+    ? state.shapes.map((shape) => (shape.id === shapeId ? updatedShape : shape))
+    : state.shapes;
   let arrows: ArrowStroke[] | null = null;
   state.arrowStrokes.forEach((arrow, i) => {
     if (!isAttachedTo(arrow, shapeId)) return;

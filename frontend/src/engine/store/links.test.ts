@@ -6,7 +6,9 @@ describe('connectors following their shapes', () => {
     const store = testStore('whiteboard');
     const a = store.addShape(box(0, 0, 100, 50));
     const free = store.addArrowStroke(arrow());
-    const c = store.addArrowStroke(arrow({ sourceShapeId: a, sourcePort: 'e', startX: 100, startY: 25, routeType: 'elbow' }));
+    const c = store.addArrowStroke(
+      arrow({ sourceShapeId: a, sourcePort: 'e', startX: 100, startY: 25, routeType: 'elbow' }),
+    );
     const freeRecord = store.getState().arrowStrokes[0];
     const moved = { ...store.getState().shapes[0], x: 40 };
     store.updateConnectedArrows(a, moved);
@@ -49,14 +51,33 @@ describe('spatial index of a store', () => {
 
   it('the editor leaves attached screenshot images out', () => {
     const store = testStore('editor');
-    store.addScreenshotImage({ type: 'screenshot-image', x: 0, y: 0, width: 5, height: 5, rotation: 0, opacity: 100, dataUrl: '' });
+    store.addScreenshotImage({
+      type: 'screenshot-image',
+      x: 0,
+      y: 0,
+      width: 5,
+      height: 5,
+      rotation: 0,
+      opacity: 100,
+      dataUrl: '',
+    });
     expect(store.getState().screenshotImages).toHaveLength(1);
     expect(store.spatialIndex.size).toBe(0);
   });
 });
 
 describe('operation names', () => {
-  const kinds = ['Shape', 'PenStroke', 'HighlighterStroke', 'LineStroke', 'ArrowStroke', 'TextItem', 'WhiteboardImage', 'ScreenshotImage', 'EffectRegion'];
+  const kinds = [
+    'Shape',
+    'PenStroke',
+    'HighlighterStroke',
+    'LineStroke',
+    'ArrowStroke',
+    'TextItem',
+    'WhiteboardImage',
+    'ScreenshotImage',
+    'EffectRegion',
+  ];
   const replaceable = ['PenStroke', 'HighlighterStroke', 'LineStroke', 'ArrowStroke'];
   const names = [
     ...kinds.flatMap((k) => [`add${k}`, `update${k}`, `delete${k}`, `select${k}`, `getSelected${k}`]),

@@ -58,8 +58,12 @@ describe('deleting', () => {
     const store = testStore(kind);
     const a = store.addShape(box(0, 0));
     const b = store.addShape(box(300, 0));
-    const c1 = store.addArrowStroke(arrow({ sourceShapeId: a, sourcePort: 'e', targetShapeId: b, targetPort: 'w', routeType: 'elbow' }));
-    const c2 = store.addArrowStroke(arrow({ sourceShapeId: b, sourcePort: 's', targetShapeId: a, targetPort: 'n', routeType: 'elbow' }));
+    const c1 = store.addArrowStroke(
+      arrow({ sourceShapeId: a, sourcePort: 'e', targetShapeId: b, targetPort: 'w', routeType: 'elbow' }),
+    );
+    const c2 = store.addArrowStroke(
+      arrow({ sourceShapeId: b, sourcePort: 's', targetShapeId: a, targetPort: 'n', routeType: 'elbow' }),
+    );
     return { store, a, b, c1, c2 };
   };
 
@@ -127,12 +131,19 @@ describe('deleting', () => {
     const store = testStore('editor');
     const s = store.addShape(box(0, 0));
     store.addSpotlight({ id: 'spotlight-1-1', x: 0, y: 0, width: 9, height: 9, shape: 'circle', dimOpacity: 60 });
-    store.addZoom({ id: 'zoom_abcdefg_1', sourceRect: { x: 0, y: 0, width: 1, height: 1 }, displayRect: { x: 0, y: 0, width: 2, height: 2 }, bitmap: null });
+    store.addZoom({
+      id: 'zoom_abcdefg_1',
+      sourceRect: { x: 0, y: 0, width: 1, height: 1 },
+      displayRect: { x: 0, y: 0, width: 2, height: 2 },
+      bitmap: null,
+    });
     store.selectAll();
     expect([...store.getState().selectedIds]).toEqual([s, 'spotlight-1-1', 'zoom_abcdefg_1']);
     store.deleteSelected();
     const state = store.getState();
-    expect([state.shapes.length, state.spotlights.length, state.zooms.length, state.selectedIds.size]).toEqual([0, 0, 0, 0]);
+    expect([state.shapes.length, state.spotlights.length, state.zooms.length, state.selectedIds.size]).toEqual([
+      0, 0, 0, 0,
+    ]);
   });
 });
 

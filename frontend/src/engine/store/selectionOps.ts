@@ -49,7 +49,8 @@ export function deleteSelected(core: ItemStoreCore): void {
   if (ids.size === 0) return;
   const patch: Partial<StoreLists> = {};
   const keep = <T extends { id: string }>(list: readonly T[]) => list.filter((entry) => !ids.has(entry.id));
-  for (const key of core.config.itemListKeys) (patch as Record<string, unknown>)[key] = keep(state[key] as readonly Drawable[]);
+  for (const key of core.config.itemListKeys)
+    (patch as Record<string, unknown>)[key] = keep(state[key] as readonly Drawable[]);
   if (core.config.selectionReachesOverlays) {
     patch.spotlights = keep(state.spotlights);
     patch.zooms = keep(state.zooms);
@@ -64,7 +65,14 @@ export function deleteSelected(core: ItemStoreCore): void {
 
 /** Lists that `duplicateSelected` copies from, in the order it looks an id up. */
 function duplicableLists(core: ItemStoreCore): readonly ItemListKey[] {
-  const lists: ItemListKey[] = ['shapes', 'penStrokes', 'highlighterStrokes', 'lineStrokes', 'arrowStrokes', 'textItems'];
+  const lists: ItemListKey[] = [
+    'shapes',
+    'penStrokes',
+    'highlighterStrokes',
+    'lineStrokes',
+    'arrowStrokes',
+    'textItems',
+  ];
   if (core.config.duplicatesImages) lists.push('whiteboardImages');
   lists.push('effectRegions');
   return lists;
@@ -76,7 +84,8 @@ export function duplicateSelected(core: ItemStoreCore): void {
   const lists = duplicableLists(core);
   const source = new Map<string, { list: ItemListKey; item: Drawable }>();
   for (const list of lists) {
-    for (const item of state[list] as readonly Drawable[]) if (!source.has(item.id)) source.set(item.id, { list, item });
+    for (const item of state[list] as readonly Drawable[])
+      if (!source.has(item.id)) source.set(item.id, { list, item });
   }
 
   const added: Partial<Record<ItemListKey, Drawable[]>> = {};

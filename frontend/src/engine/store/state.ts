@@ -1,10 +1,5 @@
 import { ITEM_LIST_KEYS, type ItemListKey } from '../model';
-import type {
-  ItemLists,
-  Spotlight,
-  ToolDefaults,
-  ZoomInset,
-} from '../model';
+import type { ItemLists, Spotlight, ToolDefaults, ZoomInset } from '../model';
 
 /** Which of the two stores: the editor's (also the annotation overlay's) or the whiteboard's. */
 export type StoreKind = 'editor' | 'whiteboard';

@@ -71,7 +71,10 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
     getAnchorRect: () =>
       mode === 'selected' && position
         ? { x: position.x, y: position.y, width: 0, height: 0 }
-        : strokeBarAnchor(anchorRect, avoidRect, rectOf(anchorRef?.current), { width: window.innerWidth, height: window.innerHeight }),
+        : strokeBarAnchor(anchorRect, avoidRect, rectOf(anchorRef?.current), {
+            width: window.innerWidth,
+            height: window.innerHeight,
+          }),
     preferredSide: 'top',
     preferredAlign: 'center',
     gap: mode === 'drawing' ? 12 : 20,
@@ -82,7 +85,8 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
   useEffect(() => {
     const onPress = (e: MouseEvent) => {
       const target = e.target as Node;
-      if (barRef.current?.contains(target) || subRef.current?.contains(target) || anchorRef?.current?.contains(target)) return;
+      if (barRef.current?.contains(target) || subRef.current?.contains(target) || anchorRef?.current?.contains(target))
+        return;
       if (panel) setPanel(null);
       else if (variant === 'editor') closeRef.current?.();
     };
@@ -98,7 +102,8 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
       : placement.style;
 
   const barRect = rectOf(barRef.current);
-  const side = panel && barRect ? subPanelSide(panel, barRect.y, window.innerHeight - barRect.y - barRect.height) : 'above';
+  const side =
+    panel && barRect ? subPanelSide(panel, barRect.y, window.innerHeight - barRect.y - barRect.height) : 'above';
   const toggle = (p: Exclude<Panel, null>) => setPanel((open) => (open === p ? null : p));
   const btn = (active: boolean): CSSProperties => ({
     width: button,
@@ -121,7 +126,11 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
             type="button"
             title="Pen (P)"
             aria-label="Pen (P)"
-            style={btn(variant === 'whiteboard' ? tool.selectedTool === 'pen' : tool.selectedTool === 'pen' && store.penDefaults.width <= BRUSH_WIDTH_ABOVE)}
+            style={btn(
+              variant === 'whiteboard'
+                ? tool.selectedTool === 'pen'
+                : tool.selectedTool === 'pen' && store.penDefaults.width <= BRUSH_WIDTH_ABOVE,
+            )}
             onClick={() => {
               if (variant === 'editor') store.updatePenDefaults(PEN_PRESET);
               tool.setSelectedTool('pen');
@@ -133,7 +142,11 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
             type="button"
             title="Brush (B)"
             aria-label="Brush (B)"
-            style={btn(variant === 'whiteboard' ? tool.selectedTool === 'highlighter' : tool.selectedTool === 'pen' && store.penDefaults.width > BRUSH_WIDTH_ABOVE)}
+            style={btn(
+              variant === 'whiteboard'
+                ? tool.selectedTool === 'highlighter'
+                : tool.selectedTool === 'pen' && store.penDefaults.width > BRUSH_WIDTH_ABOVE,
+            )}
             onClick={() => {
               if (variant === 'editor') {
                 store.updatePenDefaults(BRUSH_PRESET);
@@ -145,8 +158,16 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
           </button>
         </>
       )}
-      <button type="button" title="Color" aria-label="Color" style={btn(panel === 'color')} onClick={() => toggle('color')}>
-        <span style={{ width: 22, height: 22, borderRadius: 11, background: current.color, border: '1px solid #EDEDED' }} />
+      <button
+        type="button"
+        title="Color"
+        aria-label="Color"
+        style={btn(panel === 'color')}
+        onClick={() => toggle('color')}
+      >
+        <span
+          style={{ width: 22, height: 22, borderRadius: 11, background: current.color, border: '1px solid #EDEDED' }}
+        />
       </button>
       <button
         type="button"
@@ -198,7 +219,13 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
                 <span>{mode === 'drawing' ? 'Line thickness' : 'Thickness'}</span>
                 <span>{current.width}</span>
               </span>
-              <input type="range" min={min} max={max} value={Math.min(max, Math.max(min, current.width))} onChange={(e) => apply({ width: Number(e.target.value) })} />
+              <input
+                type="range"
+                min={min}
+                max={max}
+                value={Math.min(max, Math.max(min, current.width))}
+                onChange={(e) => apply({ width: Number(e.target.value) })}
+              />
             </label>
           ) : null}
         </div>
@@ -208,7 +235,15 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
   return typeof document === 'undefined' ? null : createPortal(bar, document.body);
 }
 
-function ColorPanel({ color, opacity, onChange }: { color: string; opacity: number; onChange: (p: { color?: string; opacity?: number }) => void }) {
+function ColorPanel({
+  color,
+  opacity,
+  onChange,
+}: {
+  color: string;
+  opacity: number;
+  onChange: (p: { color?: string; opacity?: number }) => void;
+}) {
   const panelRef = useRef<HTMLDivElement | null>(null);
   const grip = useDragGrip({ panelRef });
   const swatch = (c: string, border?: string) => (
@@ -217,7 +252,17 @@ function ColorPanel({ color, opacity, onChange }: { color: string; opacity: numb
       type="button"
       aria-label={`Color ${c}`}
       onClick={() => onChange({ color: c })}
-      style={{ width: 24, height: 24, borderRadius: 8, background: c, border: border ? `1.5px solid ${border}` : 'none', cursor: 'pointer', color: '#FFFFFF', fontSize: 12, padding: 0 }}
+      style={{
+        width: 24,
+        height: 24,
+        borderRadius: 8,
+        background: c,
+        border: border ? `1.5px solid ${border}` : 'none',
+        cursor: 'pointer',
+        color: '#FFFFFF',
+        fontSize: 12,
+        padding: 0,
+      }}
     >
       {c.toUpperCase() === color.toUpperCase() ? '✓' : ''}
     </button>
@@ -229,11 +274,24 @@ function ColorPanel({ color, opacity, onChange }: { color: string; opacity: numb
         <span>Opacity</span>
         <span>{opacity}%</span>
       </label>
-      <input type="range" min={0} max={100} value={opacity} aria-label="Opacity" onChange={(e) => onChange({ opacity: Number(e.target.value) })} />
-      <div style={{ display: 'grid', gridTemplateColumns: 'repeat(9, 24px)', gap: 6 }}>{STROKE_SWATCHES.flat().map((s) => swatch(s.color, s.border))}</div>
+      <input
+        type="range"
+        min={0}
+        max={100}
+        value={opacity}
+        aria-label="Opacity"
+        onChange={(e) => onChange({ opacity: Number(e.target.value) })}
+      />
+      <div style={{ display: 'grid', gridTemplateColumns: 'repeat(9, 24px)', gap: 6 }}>
+        {STROKE_SWATCHES.flat().map((s) => swatch(s.color, s.border))}
+      </div>
       <div>Brand color</div>
       <div style={{ display: 'flex', gap: 6 }}>
-        <button type="button" aria-label="Add brand color" style={{ width: 24, height: 24, borderRadius: 8, border: '1px dashed #B3B3B3', background: '#FFFFFF' }}>
+        <button
+          type="button"
+          aria-label="Add brand color"
+          style={{ width: 24, height: 24, borderRadius: 8, border: '1px dashed #B3B3B3', background: '#FFFFFF' }}
+        >
           +
         </button>
         {brandColors.map((c) => swatch(c))}

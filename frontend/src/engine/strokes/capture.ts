@@ -27,7 +27,13 @@ function clamp(x: number, y: number, bounds: CaptureBounds | null): { x: number;
   return { x: Math.max(0, Math.min(bounds.width, x)), y: Math.max(0, Math.min(bounds.height, y)) };
 }
 
-export function startStroke(tool: StrokeTool, x: number, y: number, bounds: CaptureBounds | null, now: number = Date.now()): StrokeCapture {
+export function startStroke(
+  tool: StrokeTool,
+  x: number,
+  y: number,
+  bounds: CaptureBounds | null,
+  now: number = Date.now(),
+): StrokeCapture {
   const p = clamp(x, y, bounds);
   return { tool, points: [createStrokePoint(p.x, p.y, undefined, now)], snapAxis: null, startTime: now };
 }
@@ -37,7 +43,14 @@ export function startStroke(tool: StrokeTool, x: number, y: number, bounds: Capt
  * (the larger offset from the first point); releasing Shift forgets it. Returns the same object
  * when the point is dropped.
  */
-export function extendStroke(capture: StrokeCapture, x: number, y: number, shift: boolean, bounds: CaptureBounds | null, now: number = Date.now()): StrokeCapture {
+export function extendStroke(
+  capture: StrokeCapture,
+  x: number,
+  y: number,
+  shift: boolean,
+  bounds: CaptureBounds | null,
+  now: number = Date.now(),
+): StrokeCapture {
   let p = clamp(x, y, bounds);
   const first = capture.points[0];
   let axis: SnapAxis = null;
@@ -63,7 +76,10 @@ export function finishPenStroke(capture: StrokeCapture, defaults: PenDefaults): 
   };
 }
 
-export function finishHighlighterStroke(capture: StrokeCapture, defaults: HighlighterDefaults): Omit<HighlighterStroke, 'id' | 'zIndex'> {
+export function finishHighlighterStroke(
+  capture: StrokeCapture,
+  defaults: HighlighterDefaults,
+): Omit<HighlighterStroke, 'id' | 'zIndex'> {
   return {
     type: 'highlighter',
     points: smoothStrokePoints(capture.points, 2),

@@ -6,7 +6,13 @@ const r = (x: number, y: number, width: number, height: number) => ({ x, y, widt
 
 describe('the stroke options bar', () => {
   it.each([
-    ['overlapping anchor and area to avoid: the box of both', r(100, 100, 50, 50), r(120, 130, 200, 40), null, r(100, 100, 220, 70)],
+    [
+      'overlapping anchor and area to avoid: the box of both',
+      r(100, 100, 50, 50),
+      r(120, 130, 200, 40),
+      null,
+      r(100, 100, 220, 70),
+    ],
     ['apart: the anchor', r(100, 100, 50, 50), r(400, 400, 10, 10), null, r(100, 100, 50, 50)],
     ['no anchor: the tool button', null, null, r(10, 700, 28, 28), r(10, 700, 28, 28)],
     ['nothing: 130 above the middle of the bottom', null, null, null, r(500, 670, 0, 0)],

@@ -5,7 +5,8 @@ import type { PlacementRect } from '../panels';
 const SUB_PANEL_ROOM = 8 + 8;
 export const SUB_PANEL_HEIGHT = { color: 320, thickness: 68 } as const;
 
-const overlaps = (a: PlacementRect, b: PlacementRect) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+const overlaps = (a: PlacementRect, b: PlacementRect) =>
+  a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
 /**
  * The drawing-mode anchor: the box covering both the given rectangle and the one to avoid when
@@ -32,7 +33,11 @@ export function strokeBarAnchor(
 }
 
 /** Above the bar unless the room above is short and below suffices; else the side with more room. */
-export function subPanelSide(panel: keyof typeof SUB_PANEL_HEIGHT, roomAbove: number, roomBelow: number): 'above' | 'below' {
+export function subPanelSide(
+  panel: keyof typeof SUB_PANEL_HEIGHT,
+  roomAbove: number,
+  roomBelow: number,
+): 'above' | 'below' {
   const needed = SUB_PANEL_HEIGHT[panel] + SUB_PANEL_ROOM;
   if (roomAbove >= needed) return 'above';
   if (roomBelow >= needed) return 'below';
@@ -41,7 +46,9 @@ export function subPanelSide(panel: keyof typeof SUB_PANEL_HEIGHT, roomAbove: nu
 
 /** The 5 x 9 swatch grid of the stroke colour panel; pale colours get a border in their light colour. */
 export const STROKE_SWATCHES: readonly (readonly { color: string; border?: string }[])[] = [
-  ['#000000', '#FFFFFF', '#F6F6F6', '#EDEDED', '#D4D4D4', '#B3B3B3', '#919191', '#555555', '#1F1F20'].map((color) => (color === '#FFFFFF' ? { color, border: '#E9E9E9' } : { color })),
+  ['#000000', '#FFFFFF', '#F6F6F6', '#EDEDED', '#D4D4D4', '#B3B3B3', '#919191', '#555555', '#1F1F20'].map((color) =>
+    color === '#FFFFFF' ? { color, border: '#E9E9E9' } : { color },
+  ),
   [
     ['#F9F9EB', '#D8D8B1'],
     ['#FBF3E5', '#FFD98E'],
@@ -53,7 +60,13 @@ export const STROKE_SWATCHES: readonly (readonly { color: string; border?: strin
     ['#FCF3F8', '#FCB6D4'],
     ['#FFF0F0', '#FEBBBE'],
   ].map(([color, border]) => ({ color, border })),
-  ['#D8D8B1', '#FFD98E', '#FCF281', '#AAED92', '#86E6D9', '#9EDCFA', '#D8C7FF', '#FCB6D4', '#FEBBBE'].map((color) => ({ color })),
-  ['#949474', '#F6A324', '#E6C003', '#459C5B', '#359E92', '#2897DC', '#9E7EE6', '#E364A2', '#E95E5E'].map((color) => ({ color })),
-  ['#767656', '#B05B0D', '#A07602', '#147E42', '#0F766E', '#0561A6', '#7035CC', '#BE1A64', '#BF0C0C'].map((color) => ({ color })),
+  ['#D8D8B1', '#FFD98E', '#FCF281', '#AAED92', '#86E6D9', '#9EDCFA', '#D8C7FF', '#FCB6D4', '#FEBBBE'].map((color) => ({
+    color,
+  })),
+  ['#949474', '#F6A324', '#E6C003', '#459C5B', '#359E92', '#2897DC', '#9E7EE6', '#E364A2', '#E95E5E'].map((color) => ({
+    color,
+  })),
+  ['#767656', '#B05B0D', '#A07602', '#147E42', '#0F766E', '#0561A6', '#7035CC', '#BE1A64', '#BF0C0C'].map((color) => ({
+    color,
+  })),
 ];

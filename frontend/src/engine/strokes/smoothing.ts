@@ -4,7 +4,12 @@ import type { StrokePoint } from '../model';
 
 export const DEFAULT_PRESSURE = 0.5;
 
-export function createStrokePoint(x: number, y: number, pressure = DEFAULT_PRESSURE, now: number = Date.now()): StrokePoint {
+export function createStrokePoint(
+  x: number,
+  y: number,
+  pressure = DEFAULT_PRESSURE,
+  now: number = Date.now(),
+): StrokePoint {
   return { x, y, pressure, timestamp: now };
 }
 

@@ -9,20 +9,79 @@ const xy = (points: readonly StrokePoint[]) => points.map((q) => [+q.x.toFixed(3
 
 describe('smoothing a captured stroke', () => {
   it.each([
-    ['a straight run', [p(0, 0), p(10, 0), p(20, 0)], [[0, 0], [10, 0], [20, 0]]],
-    ['a bend of 30 degrees', [p(0, 0), p(10, 0), p(10 + 10 * Math.cos(Math.PI / 6), 10 * Math.sin(Math.PI / 6))], [[0, 0], [10, 0], [18.66, 5]]],
-    ['two points', [p(0, 0), p(10, 10)], [[0, 0], [10, 10]]],
+    [
+      'a straight run',
+      [p(0, 0), p(10, 0), p(20, 0)],
+      [
+        [0, 0],
+        [10, 0],
+        [20, 0],
+      ],
+    ],
+    [
+      'a bend of 30 degrees',
+      [p(0, 0), p(10, 0), p(10 + 10 * Math.cos(Math.PI / 6), 10 * Math.sin(Math.PI / 6))],
+      [
+        [0, 0],
+        [10, 0],
+        [18.66, 5],
+      ],
+    ],
+    [
+      'two points',
+      [p(0, 0), p(10, 10)],
+      [
+        [0, 0],
+        [10, 10],
+      ],
+    ],
   ])('%s comes out unchanged', (_, points, expected) => {
     expect(xy(smoothStrokePoints(points))).toEqual(expected);
   });
 
   it.each([
     // One pass: (0.25·0 + 0.5·10 + 0.25·10, 0.25·0 + 0.5·0 + 0.25·10) = (7.5, 2.5).
-    ['a right angle', [p(0, 0), p(10, 0), p(10, 10)], 1, [[0, 0], [7.5, 2.5], [10, 10]]],
+    [
+      'a right angle',
+      [p(0, 0), p(10, 0), p(10, 10)],
+      1,
+      [
+        [0, 0],
+        [7.5, 2.5],
+        [10, 10],
+      ],
+    ],
     // After one pass the corner turns by 53 degrees only, so the second pass keeps it.
-    ['a right angle, two passes', [p(0, 0), p(10, 0), p(10, 10)], 2, [[0, 0], [7.5, 2.5], [10, 10]]],
-    ['a doubling back', [p(0, 0), p(10, 0), p(0, 0.001)], 1, [[0, 0], [5, 0], [0, 0.001]]],
-    ['a point on a tiny segment', [p(0, 0), p(0.0005, 0), p(10, 0)], 1, [[0, 0], [2.5, 0], [10, 0]]],
+    [
+      'a right angle, two passes',
+      [p(0, 0), p(10, 0), p(10, 10)],
+      2,
+      [
+        [0, 0],
+        [7.5, 2.5],
+        [10, 10],
+      ],
+    ],
+    [
+      'a doubling back',
+      [p(0, 0), p(10, 0), p(0, 0.001)],
+      1,
+      [
+        [0, 0],
+        [5, 0],
+        [0, 0.001],
+      ],
+    ],
+    [
+      'a point on a tiny segment',
+      [p(0, 0), p(0.0005, 0), p(10, 0)],
+      1,
+      [
+        [0, 0],
+        [2.5, 0],
+        [10, 0],
+      ],
+    ],
   ])('%s is replaced by the weighted average', (_, points, passes, expected) => {
     expect(xy(smoothStrokePoints(points, passes))).toEqual(expected);
   });
@@ -62,7 +121,10 @@ describe('capturing a stroke', () => {
   it('clamps points to a bounded surface so a stroke runs along its edge', () => {
     let c = startStroke('pen', -5, 20, { width: 100, height: 50 }, 0);
     c = extendStroke(c, 40, 80, false, { width: 100, height: 50 }, 1);
-    expect(xy(c.points)).toEqual([[0, 20], [40, 50]]);
+    expect(xy(c.points)).toEqual([
+      [0, 20],
+      [40, 50],
+    ]);
   });
 
   it('a click without movement gives a one-point pen stroke of the pen width', () => {

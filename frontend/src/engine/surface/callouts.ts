@@ -8,7 +8,8 @@ import type { ItemStore } from '../store/createItemStore';
 /** The callout under p, topmost first. */
 export function calloutAt(store: ItemStore, p: Point): string | null {
   const shapes = store.getState().shapes;
-  for (let i = shapes.length - 1; i >= 0; i--) if (shapes[i].type === 'callout' && hitTestShape(p.x, p.y, shapes[i], 'whiteboard')) return shapes[i].id;
+  for (let i = shapes.length - 1; i >= 0; i--)
+    if (shapes[i].type === 'callout' && hitTestShape(p.x, p.y, shapes[i], 'whiteboard')) return shapes[i].id;
   return null;
 }
 

@@ -7,7 +7,14 @@ import { addOfKind, firstSingleSelected } from './storeAccess';
 
 /** Each paste lands this much further right and down than the one before. */
 export const PASTE_OFFSET = 20;
-const COPIED_KINDS: readonly ItemKind[] = ['shape', 'penStroke', 'highlighterStroke', 'lineStroke', 'arrowStroke', 'textItem'];
+const COPIED_KINDS: readonly ItemKind[] = [
+  'shape',
+  'penStroke',
+  'highlighterStroke',
+  'lineStroke',
+  'arrowStroke',
+  'textItem',
+];
 
 export class SurfaceClipboard {
   private records: Drawable[] = [];
@@ -20,7 +27,10 @@ export class SurfaceClipboard {
   /** Copies the selection; false when nothing copyable is selected. */
   copy(store: ItemStore): boolean {
     const state = store.getState();
-    const picked = state.selectedIds.size > 0 ? store.getSelectedItems().filter((item) => COPIED_KINDS.includes(kindOf(item))) : [firstSingleSelected(state, COPIED_KINDS)].filter((i): i is Drawable => i !== null);
+    const picked =
+      state.selectedIds.size > 0
+        ? store.getSelectedItems().filter((item) => COPIED_KINDS.includes(kindOf(item)))
+        : [firstSingleSelected(state, COPIED_KINDS)].filter((i): i is Drawable => i !== null);
     if (picked.length === 0) return false;
     this.records = picked;
     this.pastes = 0;
@@ -34,7 +44,11 @@ export class SurfaceClipboard {
       const kind = kindOf(record);
       if (!COPIED_KINDS.includes(kind)) continue;
       // Nested records are copied so that the paste shares nothing with the original.
-      const { id: _id, zIndex: _z, ...values } = structuredClone(moduleOf(record).moveBy(record, o, o)) as Drawable & Partial<ArrowStroke>;
+      const {
+        id: _id,
+        zIndex: _z,
+        ...values
+      } = structuredClone(moduleOf(record).moveBy(record, o, o)) as Drawable & Partial<ArrowStroke>;
       if (kind === 'arrowStroke') {
         delete values.sourceShapeId;
         delete values.sourcePort;

@@ -7,10 +7,23 @@ import type { Point } from '../geometry/vec';
 import type { PortSide, ShapeItem } from '../model';
 import type { SurfaceController } from './controller';
 
-export function finishConnector(c: SurfaceController, press: ConnectorPress, end: Point, snap: PortOnShape | null): void {
+export function finishConnector(
+  c: SurfaceController,
+  press: ConnectorPress,
+  end: Point,
+  snap: PortOnShape | null,
+): void {
   const store = c.store;
   const state = store.getState();
-  const plan = planConnectorRelease({ press, release: { time: (c.options.now?.() ?? Date.now()), ...end }, snap, shapes: state.shapes, s: c.scale, surface: c.options.surface, shapeDefaults: state.defaults });
+  const plan = planConnectorRelease({
+    press,
+    release: { time: c.options.now?.() ?? Date.now(), ...end },
+    snap,
+    shapes: state.shapes,
+    s: c.scale,
+    surface: c.options.surface,
+    shapeDefaults: state.defaults,
+  });
   if (plan.kind === 'none') return;
   if (plan.kind === 'alt-arrow') return void altArrow(c, press.shape, press.direction);
   if (plan.kind === 'connect') {
@@ -21,8 +34,21 @@ export function finishConnector(c: SurfaceController, press: ConnectorPress, end
   }
   if (plan.kind === 'connect-new-shape') {
     const shapeId = store.addShape(plan.shape);
-    const port = getPortOf(store.getState().shapes.find((s) => s.id === shapeId)!, plan.side, c.options.surface);
-    logConnector(c, store.addArrowStroke({ ...plan.connector, targetShapeId: shapeId, targetPort: plan.side, ...(port ? { endX: port.x, endY: port.y } : {}) }), press.shape.id);
+    const port = getPortOf(
+      store.getState().shapes.find((s) => s.id === shapeId)!,
+      plan.side,
+      c.options.surface,
+    );
+    logConnector(
+      c,
+      store.addArrowStroke({
+        ...plan.connector,
+        targetShapeId: shapeId,
+        targetPort: plan.side,
+        ...(port ? { endX: port.x, endY: port.y } : {}),
+      }),
+      press.shape.id,
+    );
     store.selectShape(shapeId);
     return;
   }
@@ -30,7 +56,13 @@ export function finishConnector(c: SurfaceController, press: ConnectorPress, end
   logConnector(c, id, press.shape.id);
   if (plan.openPopup) {
     const screen = c.toScreen({ x: plan.connector.endX, y: plan.connector.endY });
-    c.quickShape = { x: plan.connector.endX, y: plan.connector.endY, displayX: screen.x, displayY: screen.y, arrowId: id };
+    c.quickShape = {
+      x: plan.connector.endX,
+      y: plan.connector.endY,
+      displayX: screen.x,
+      displayY: screen.y,
+      arrowId: id,
+    };
   }
 }
 
@@ -73,7 +105,11 @@ export function applyQuickShape(c: SurfaceController, kind: string): void {
   const route = c.options.surface === 'whiteboard' ? { routeType: 'elbow' as const } : {};
   const shapeId = store.addShape(shape);
   // The new shape's entry port lies on the popup's point, where the arrow's end goes.
-  store.updateArrowStroke(arrow.id, { ...route, endX: popup.x, endY: popup.y, targetShapeId: shapeId, targetPort: side }, 'record');
+  store.updateArrowStroke(
+    arrow.id,
+    { ...route, endX: popup.x, endY: popup.y, targetShapeId: shapeId, targetPort: side },
+    'record',
+  );
   store.selectShape(shapeId);
   c.notify();
 }

@@ -25,7 +25,10 @@ import { computeHover } from './hover';
 import type { Gesture, Modifiers, QuickShapePopupOpen, SurfaceOptions, SurfacePreviews } from './types';
 
 export const EFFECT_TOOLS: ReadonlySet<string> = new Set(['blur', 'pixelate', 'redact']);
-const DRAW_PANEL: Record<string, 'setPenPanelOpen' | 'setHighlighterPanelOpen' | 'setLinePanelOpen' | 'setArrowPanelOpen'> = {
+const DRAW_PANEL: Record<
+  string,
+  'setPenPanelOpen' | 'setHighlighterPanelOpen' | 'setLinePanelOpen' | 'setArrowPanelOpen'
+> = {
   pen: 'setPenPanelOpen',
   highlighter: 'setHighlighterPanelOpen',
   line: 'setLinePanelOpen',
@@ -178,8 +181,14 @@ export class SurfaceController {
         this.store.setIsDrawing(true);
       } else if (target.kind === 'group') this.startGroup(p, state);
       else {
-        if (target.kind === 'move' && target.item.type === 'callout' && this.options.surface === 'whiteboard') this.labelEditOnRelease = target.item.id;
-        const action: DragAction = target.kind === 'resize' ? { kind: 'resize', handle: target.handle } : target.kind === 'end' ? { kind: 'end', end: target.end } : { kind: target.kind };
+        if (target.kind === 'move' && target.item.type === 'callout' && this.options.surface === 'whiteboard')
+          this.labelEditOnRelease = target.item.id;
+        const action: DragAction =
+          target.kind === 'resize'
+            ? { kind: 'resize', handle: target.handle }
+            : target.kind === 'end'
+              ? { kind: 'end', end: target.end }
+              : { kind: target.kind };
         this.startDrag(target.item, action, p, state);
       }
       return this.changed();
@@ -208,7 +217,13 @@ export class SurfaceController {
   }
 
   private pressItem(item: Drawable, p: Point, state: ItemStoreState, toggling: boolean): void {
-    if (!toggling && item.type === 'callout' && state.selectedShapeId === item.id && this.options.surface === 'whiteboard') this.labelEditOnRelease = item.id;
+    if (
+      !toggling &&
+      item.type === 'callout' &&
+      state.selectedShapeId === item.id &&
+      this.options.surface === 'whiteboard'
+    )
+      this.labelEditOnRelease = item.id;
     if (toggling) {
       if (state.selectedIds.size === 0) {
         const single = singleSelectedId(state);
@@ -220,31 +235,53 @@ export class SurfaceController {
     this.store.selectMultiple([]);
     selectOf(this.store, item);
     if (item.type === 'text') this.options.tools.actions.setTextPanelOpen(true);
-    const attached = item.type === 'arrow' && !!((item as ArrowStroke).sourceShapeId || (item as ArrowStroke).targetShapeId);
+    const attached =
+      item.type === 'arrow' && !!((item as ArrowStroke).sourceShapeId || (item as ArrowStroke).targetShapeId);
     if (!attached) this.startDrag(item, { kind: 'move' }, p, this.store.getState());
   }
 
   private startDrag(item: Drawable, action: DragAction, p: Point, state: ItemStoreState): void {
-    this.gesture = { kind: 'drag', item, action, press: p, shapes: state.shapes, arrows: state.arrowStrokes, regions: state.effectRegions, override: null };
+    this.gesture = {
+      kind: 'drag',
+      item,
+      action,
+      press: p,
+      shapes: state.shapes,
+      arrows: state.arrowStrokes,
+      regions: state.effectRegions,
+      override: null,
+    };
     this.store.setIsDragging(true);
     if (action.kind === 'rotate') this.store.setIsRotating(true);
   }
 
   private startGroup(p: Point, state: ItemStoreState): void {
     const members = allDrawables(state).filter((item) => state.selectedIds.has(item.id));
-    const linked = members.filter((m) => m.type === 'image').flatMap((image) => regionsOverImage(image, state.effectRegions));
+    const linked = members
+      .filter((m) => m.type === 'image')
+      .flatMap((image) => regionsOverImage(image, state.effectRegions));
     this.gesture = { kind: 'group', press: p, members, linked, override: null };
     this.store.setIsDragging(true);
   }
 
   private startDrawing(tool: string, q: Point, time: number): void {
-    for (const key of ['selectedShapeId', 'selectedPenStrokeId', 'selectedHighlighterStrokeId', 'selectedLineStrokeId', 'selectedArrowStrokeId', 'selectedTextItemId'] as const) {
+    for (const key of [
+      'selectedShapeId',
+      'selectedPenStrokeId',
+      'selectedHighlighterStrokeId',
+      'selectedLineStrokeId',
+      'selectedArrowStrokeId',
+      'selectedTextItemId',
+    ] as const) {
       if (this.store.getState()[key]) this.store.selectMultiple([]);
     }
     const panel = DRAW_PANEL[tool];
     if (panel) this.options.tools.actions[panel](false);
     if (tool === 'pen' || tool === 'highlighter') {
-      this.gesture = { kind: 'stroke', capture: startStroke(tool, q.x, q.y, this.bounded ? this.options.size() : null, time) };
+      this.gesture = {
+        kind: 'stroke',
+        capture: startStroke(tool, q.x, q.y, this.bounded ? this.options.size() : null, time),
+      };
       this.pushStrokePreview();
     } else if (tool === 'line' || tool === 'arrow') this.gesture = { kind: 'segment', tool, start: q, end: q };
     else this.gesture = { kind: 'box', start: q, corner: q };
@@ -273,7 +310,13 @@ export class SurfaceController {
         break;
       case 'marquee':
         g.current = this.clamp(q);
-        this.options.engine?.setMarquee({ isSelecting: true, startX: g.start.x, startY: g.start.y, currentX: g.current.x, currentY: g.current.y });
+        this.options.engine?.setMarquee({
+          isSelecting: true,
+          startX: g.start.x,
+          startY: g.start.y,
+          currentX: g.current.x,
+          currentY: g.current.y,
+        });
         break;
       case 'effect': {
         const c = this.clamp(q);
@@ -291,12 +334,31 @@ export class SurfaceController {
         g.corner = this.clamp(shift ? squareCorner(g.start, q) : q);
         break;
       case 'connector':
-        g.snap = findNearestPort(q.x, q.y, this.store.getState().shapes, g.press.shape.id, SNAP_RADIUS_PX / this.scale, this.options.surface);
+        g.snap = findNearestPort(
+          q.x,
+          q.y,
+          this.store.getState().shapes,
+          g.press.shape.id,
+          SNAP_RADIUS_PX / this.scale,
+          this.options.surface,
+        );
         g.end = g.snap ? { x: g.snap.port.x, y: g.snap.port.y } : q;
         break;
       case 'drag': {
         const bounds = this.options.camera() ? null : this.options.size();
-        g.override = dragPreview({ item: g.item, action: g.action, press: g.press, pointer: q, shift, s: this.scale, surface: this.options.surface, shapes: g.shapes, arrows: g.arrows, effectRegions: g.regions, bounds });
+        g.override = dragPreview({
+          item: g.item,
+          action: g.action,
+          press: g.press,
+          pointer: q,
+          shift,
+          s: this.scale,
+          surface: this.options.surface,
+          shapes: g.shapes,
+          arrows: g.arrows,
+          effectRegions: g.regions,
+          bounds,
+        });
         this.options.engine?.setDragOverride(new Map(g.override.map((i) => [i.id, i])));
         break;
       }
@@ -321,7 +383,8 @@ export class SurfaceController {
       return this.changed();
     }
     if (g.kind === 'idle') return;
-    if (g.kind !== 'drag' && g.kind !== 'group' && g.kind !== 'erase' && g.kind !== 'marquee' && g.kind !== 'spotlight') this.pointerMove(q, mods);
+    if (g.kind !== 'drag' && g.kind !== 'group' && g.kind !== 'erase' && g.kind !== 'marquee' && g.kind !== 'spotlight')
+      this.pointerMove(q, mods);
     this.gesture = { kind: 'idle' };
     const store = this.store;
     const state = store.getState();

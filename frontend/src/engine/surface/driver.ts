@@ -148,7 +148,11 @@ export class SurfaceDriver {
     const event = this.keyEvent(key, options);
     const nudge = (n: { dx: number; dy: number; shiftKey: boolean }) => nudgeSelection(this.store, this.burst, n);
     this.burst.keyDown(event);
-    if (!nudgeKeyDown(event, nudge, this.arrows) && !event.stopped) handleSurfaceKey({ controller: this.controller, clipboard: this.clipboard, burst: this.burst, whiteboard: this.whiteboard }, event);
+    if (!nudgeKeyDown(event, nudge, this.arrows) && !event.stopped)
+      handleSurfaceKey(
+        { controller: this.controller, clipboard: this.clipboard, burst: this.burst, whiteboard: this.whiteboard },
+        event,
+      );
     if (!options.repeat && !options.held) this.keyUp(key, options);
     return this;
   }

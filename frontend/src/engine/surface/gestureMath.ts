@@ -92,7 +92,8 @@ export function resizeImageBox(start: Box, handle: HandleKey, d: Point, keepRati
     const height = Math.max(MIN_IMAGE_SIZE, free.width / ratio);
     return { ...free, y: start.y + start.height / 2 - height / 2, height };
   }
-  const byWidth = Math.abs(free.width - start.width) / start.width >= Math.abs(free.height - start.height) / start.height;
+  const byWidth =
+    Math.abs(free.width - start.width) / start.width >= Math.abs(free.height - start.height) / start.height;
   let width = byWidth ? free.width : free.height * ratio;
   let height = byWidth ? free.width / ratio : free.height;
   if (width < MIN_IMAGE_SIZE || height < MIN_IMAGE_SIZE) {

@@ -38,7 +38,11 @@ export function computeHover(p: Point, c: PressContext, effectTool: boolean): Ho
   }
   let port: PortHover | null = null;
   if (c.ports && !effectTool) {
-    const under = c.state.shapes.slice().reverse().find((s) => hitTestShape(p.x, p.y, s, c.surface)) ?? null;
+    const under =
+      c.state.shapes
+        .slice()
+        .reverse()
+        .find((s) => hitTestShape(p.x, p.y, s, c.surface)) ?? null;
     port = resolvePortHover(p.x, p.y, c.state.shapes, c.s, c.surface, under);
     if (port) {
       hover.portShapeId = port.shapeId;
@@ -50,9 +54,10 @@ export function computeHover(p: Point, c: PressContext, effectTool: boolean): Ho
   if (port?.onPort) return { cursor: 'crosshair', hover, port };
   const target = resolvePress(p.x, p.y, { ...c, toggling: false, ports: false });
   if (target) {
-    if (target.kind === 'rotate') return { cursor: 'pointer', hover, port, rotateIcon: getRotationHandlePosition(target.item, c.s) };
+    if (target.kind === 'rotate')
+      return { cursor: 'pointer', hover, port, rotateIcon: getRotationHandlePosition(target.item, c.s) };
     if (target.kind === 'resize') {
-      const turn = target.item.type === 'text' ? (target.item as { rotation?: number }).rotation ?? 0 : 0;
+      const turn = target.item.type === 'text' ? ((target.item as { rotation?: number }).rotation ?? 0) : 0;
       return { cursor: getResizeCursor(target.handle, turn), hover, port };
     }
     if (target.kind === 'end') return { cursor: 'grab', hover, port };

@@ -13,7 +13,8 @@ import { resizedTextSize, turnedRotation } from '../text';
 import type { ArrowStroke, Drawable, EffectRegion, ShapeItem } from '../model';
 import { lockToDominantAxis, resizeImageBox, resizeShapeBox, rotationAfter } from './gestureMath';
 
-export type DragAction = { kind: 'move' } | { kind: 'resize'; handle: HandleKey } | { kind: 'rotate' } | { kind: 'end'; end: 'start' | 'end' };
+export type DragAction =
+  { kind: 'move' } | { kind: 'resize'; handle: HandleKey } | { kind: 'rotate' } | { kind: 'end'; end: 'start' | 'end' };
 
 export interface DragInput {
   item: Drawable;
@@ -33,9 +34,17 @@ export interface DragInput {
   bounds: { width: number; height: number } | null;
 }
 
-const UNLINK: Partial<ArrowStroke> = { sourceShapeId: undefined, sourcePort: undefined, targetShapeId: undefined, targetPort: undefined };
+const UNLINK: Partial<ArrowStroke> = {
+  sourceShapeId: undefined,
+  sourcePort: undefined,
+  targetShapeId: undefined,
+  targetPort: undefined,
+};
 
-const centreOfBox = (b: { x: number; y: number; width: number; height: number }): Point => ({ x: b.x + b.width / 2, y: b.y + b.height / 2 });
+const centreOfBox = (b: { x: number; y: number; width: number; height: number }): Point => ({
+  x: b.x + b.width / 2,
+  y: b.y + b.height / 2,
+});
 
 /** Effect regions whose bounds overlap the image, which move along with it. */
 export function regionsOverImage(image: Drawable, regions: readonly EffectRegion[]): EffectRegion[] {
@@ -78,11 +87,23 @@ function dragEnd(input: DragInput, end: 'start' | 'end'): Drawable {
 
 function rotate(input: DragInput): Drawable {
   const { item, press, pointer } = input;
-  if (item.type === 'text') return { ...item, rotation: turnedRotation((item as { rotation: number }).rotation, centreOfBox(getDrawableBounds(item)!), press, pointer) } as Drawable;
+  if (item.type === 'text')
+    return {
+      ...item,
+      rotation: turnedRotation(
+        (item as { rotation: number }).rotation,
+        centreOfBox(getDrawableBounds(item)!),
+        press,
+        pointer,
+      ),
+    } as Drawable;
   if (item.type === 'pen') {
     const box = boxOfPoints((item as { points?: readonly Point[] }).points ?? []);
     if (!box) return item;
-    return { ...item, rotation: rotationAfter((item as { rotation: number }).rotation ?? 0, centreOfBox(box), press, pointer) } as Drawable;
+    return {
+      ...item,
+      rotation: rotationAfter((item as { rotation: number }).rotation ?? 0, centreOfBox(box), press, pointer),
+    } as Drawable;
   }
   if (item.type === 'arrow') {
     const a = item as ArrowStroke;
@@ -104,7 +125,10 @@ function resize(input: DragInput, handle: HandleKey): Drawable {
     return { ...item, fontSize: resizedTextSize(handle, d.x, d.y, size) } as Drawable;
   }
   const start = item as unknown as { x: number; y: number; width: number; height: number };
-  const box = item.type === 'image' || item.type === 'screenshot-image' ? resizeImageBox(start, handle, d, shift) : resizeShapeBox(start, handle, d, shift);
+  const box =
+    item.type === 'image' || item.type === 'screenshot-image'
+      ? resizeImageBox(start, handle, d, shift)
+      : resizeShapeBox(start, handle, d, shift);
   return { ...item, ...box } as Drawable;
 }
 
@@ -115,14 +139,16 @@ export function dragPreview(input: DragInput): Drawable[] {
   let extra: Drawable[] = [];
   if (action.kind === 'move') {
     let d = { x: pointer.x - press.x, y: pointer.y - press.y };
-    if (input.shift && input.surface === 'whiteboard' && moduleOf(item).hitKind === 'shape') d = lockToDominantAxis(d.x, d.y);
+    if (input.shift && input.surface === 'whiteboard' && moduleOf(item).hitKind === 'shape')
+      d = lockToDominantAxis(d.x, d.y);
     d = keepInside(item, d, input.bounds);
     out = moved(item, d.x, d.y);
     if (item.type === 'image') extra = regionsOverImage(item, input.effectRegions).map((r) => moved(r, d.x, d.y));
   } else if (action.kind === 'end') out = dragEnd(input, action.end);
   else if (action.kind === 'rotate') out = rotate(input);
   else out = resize(input, action.handle);
-  if (moduleOf(out).hitKind === 'shape' && out.type !== 'image') extra = extra.concat(rerouted(out as ShapeItem, input));
+  if (moduleOf(out).hitKind === 'shape' && out.type !== 'image')
+    extra = extra.concat(rerouted(out as ShapeItem, input));
   return [out, ...extra];
 }
 
@@ -140,15 +166,21 @@ export function rerouted(shape: ShapeItem, input: Pick<DragInput, 'shapes' | 'su
 }
 
 /** A group drag: every member moved by d, arrows keeping only links to shapes that move too. */
-export function groupPreview(members: readonly Drawable[], linkedRegions: readonly EffectRegion[], d: Point): Drawable[] {
+export function groupPreview(
+  members: readonly Drawable[],
+  linkedRegions: readonly EffectRegion[],
+  d: Point,
+): Drawable[] {
   const ids = new Set(members.map((m) => m.id));
   const out = members.map((item) => {
     const next = moduleOf(item).moveBy(item, d.x, d.y);
     if (next.type !== 'arrow') return next;
     const a = next as ArrowStroke;
     const keep: Partial<ArrowStroke> = {};
-    if (a.sourceShapeId && !ids.has(a.sourceShapeId)) Object.assign(keep, { sourceShapeId: undefined, sourcePort: undefined });
-    if (a.targetShapeId && !ids.has(a.targetShapeId)) Object.assign(keep, { targetShapeId: undefined, targetPort: undefined });
+    if (a.sourceShapeId && !ids.has(a.sourceShapeId))
+      Object.assign(keep, { sourceShapeId: undefined, sourcePort: undefined });
+    if (a.targetShapeId && !ids.has(a.targetShapeId))
+      Object.assign(keep, { targetShapeId: undefined, targetPort: undefined });
     return { ...a, ...keep } as Drawable;
   });
   return out.concat(linkedRegions.filter((r) => !ids.has(r.id)).map((r) => moduleOf(r).moveBy(r, d.x, d.y)));

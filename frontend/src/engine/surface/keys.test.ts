@@ -45,7 +45,19 @@ describe('nudging the selection', () => {
     const d = surfaceDriver();
     const a = d.store.addShape(box(0, 0));
     const b = d.store.addShape(box(300, 0));
-    d.store.addArrowStroke({ ...line(), type: 'arrow', headType: 'triangle', startX: 100, startY: 25, endX: 300, endY: 25, sourceShapeId: a, sourcePort: 'e', targetShapeId: b, targetPort: 'w' } as never);
+    d.store.addArrowStroke({
+      ...line(),
+      type: 'arrow',
+      headType: 'triangle',
+      startX: 100,
+      startY: 25,
+      endX: 300,
+      endY: 25,
+      sourceShapeId: a,
+      sourcePort: 'e',
+      targetShapeId: b,
+      targetPort: 'w',
+    } as never);
     d.store.selectShape(a);
     d.key('ArrowDown');
     expect(d.state().arrowStrokes[0]).toMatchObject({ startY: 33 });
@@ -78,12 +90,24 @@ describe('surface keys', () => {
     const d = surfaceDriver();
     const a = d.store.addShape(box(0, 0));
     const b = d.store.addShape(box(200, 0));
-    const img = d.store.addWhiteboardImage({ type: 'image', x: 0, y: 0, width: 10, height: 10, rotation: 0, opacity: 100, dataUrl: 'data:,' } as never);
+    const img = d.store.addWhiteboardImage({
+      type: 'image',
+      x: 0,
+      y: 0,
+      width: 10,
+      height: 10,
+      rotation: 0,
+      opacity: 100,
+      dataUrl: 'data:,',
+    } as never);
     d.store.selectMultiple([a, b, img]);
     d.key('c', { ctrl: true });
     for (const offset of [20, 40, 60]) {
       d.key('v', { ctrl: true });
-      const pasted = d.state().shapes.slice(-2).sort((p, q) => p.x - q.x);
+      const pasted = d
+        .state()
+        .shapes.slice(-2)
+        .sort((p, q) => p.x - q.x);
       expect(pasted.map((s) => [s.x, s.y])).toEqual([
         [offset, offset],
         [200 + offset, offset],
@@ -95,10 +119,23 @@ describe('surface keys', () => {
 
   it('a pasted copy of an attached arrow is free', () => {
     const d = surfaceDriver();
-    d.store.addArrowStroke({ ...line(), type: 'arrow', headType: 'triangle', sourceShapeId: 's1', sourcePort: 'e', targetShapeId: 's2', targetPort: 'w' } as never);
+    d.store.addArrowStroke({
+      ...line(),
+      type: 'arrow',
+      headType: 'triangle',
+      sourceShapeId: 's1',
+      sourcePort: 'e',
+      targetShapeId: 's2',
+      targetPort: 'w',
+    } as never);
     d.key('c', { ctrl: true }).key('v', { ctrl: true });
     const pasted = d.state().arrowStrokes[1];
-    expect([pasted.sourceShapeId, pasted.sourcePort, pasted.targetShapeId, pasted.targetPort]).toEqual([undefined, undefined, undefined, undefined]);
+    expect([pasted.sourceShapeId, pasted.sourcePort, pasted.targetShapeId, pasted.targetPort]).toEqual([
+      undefined,
+      undefined,
+      undefined,
+      undefined,
+    ]);
   });
 
   it('Ctrl+V with nothing copied asks the shell for the clipboard image, and only inside the shell', () => {
@@ -112,10 +149,7 @@ describe('surface keys', () => {
     expect(outside.lastPrevented).toBe(false);
   });
 
-  it.each([
-    [{ key: 'y', ctrl: true }],
-    [{ key: 'Z', ctrl: true, shift: true }],
-  ])('%j redoes', ({ key, ...mods }) => {
+  it.each([[{ key: 'y', ctrl: true }], [{ key: 'Z', ctrl: true, shift: true }]])('%j redoes', ({ key, ...mods }) => {
     const d = surfaceDriver();
     d.store.addShape(box(0, 0));
     d.key('z', { ctrl: true });

@@ -2,8 +2,25 @@
 // handles win over whatever lies beneath them. The tool-specific cases (eraser, effects,
 // drawing tools) come before this and are the surface's own.
 import { getPortAt } from '../connectors/portHit';
-import { getImageHandleAt, getResizeHandleAt, getTextHandleAt, hitRotationHandle, isFreeArrow, type HandleKey } from '../hit/handles';
-import { hitArrow, hitEffectRegion, hitHighlighterStroke, hitLine, hitPenStroke, hitTestShape, hitImage, hitTextItem, lineEndAt } from '../hit/itemHits';
+import {
+  getImageHandleAt,
+  getResizeHandleAt,
+  getTextHandleAt,
+  hitRotationHandle,
+  isFreeArrow,
+  type HandleKey,
+} from '../hit/handles';
+import {
+  hitArrow,
+  hitEffectRegion,
+  hitHighlighterStroke,
+  hitLine,
+  hitPenStroke,
+  hitTestShape,
+  hitImage,
+  hitTextItem,
+  lineEndAt,
+} from '../hit/itemHits';
 import { END_GRAB_PX, HIT_TOLERANCE_PX, type Surface } from '../hit/surface';
 import { getItemAtPoint } from '../kinds';
 import type { ArrowStroke, Drawable, PortSide, ShapeItem } from '../model';
@@ -48,7 +65,8 @@ function arrowPress(x: number, y: number, arrow: ArrowStroke, c: PressContext): 
     const attached = byId(c.state.shapes, attachedId ?? null);
     if (!attached || !hitTestShape(x, y, attached, c.surface)) return { kind: 'end', item: arrow, end };
   }
-  if (hitArrow(x, y, arrow, HIT_TOLERANCE_PX / c.s) && !insideAnyShape(x, y, c.state.shapes, c.surface)) return { kind: 'move', item: arrow };
+  if (hitArrow(x, y, arrow, HIT_TOLERANCE_PX / c.s) && !insideAnyShape(x, y, c.state.shapes, c.surface))
+    return { kind: 'move', item: arrow };
   return null;
 }
 
@@ -84,7 +102,8 @@ export function resolvePress(x: number, y: number, c: PressContext): PressTarget
   }
 
   const highlighter = byId(state.highlighterStrokes, state.selectedHighlighterStrokeId);
-  if (highlighter && !strokeTool && hitHighlighterStroke(x, y, highlighter, t)) return { kind: 'move', item: highlighter };
+  if (highlighter && !strokeTool && hitHighlighterStroke(x, y, highlighter, t))
+    return { kind: 'move', item: highlighter };
 
   const region = byId(state.effectRegions, state.selectedEffectRegionId);
   if (region && !effectTool && hitEffectRegion(x, y, region)) return { kind: 'move', item: region };
@@ -96,7 +115,8 @@ export function resolvePress(x: number, y: number, c: PressContext): PressTarget
     if (hitLine(x, y, line, t)) return { kind: 'move', item: line };
   }
 
-  if (selectedArrow && isFreeArrow(selectedArrow) && hitRotationHandle(x, y, selectedArrow, s)) return { kind: 'rotate', item: selectedArrow };
+  if (selectedArrow && isFreeArrow(selectedArrow) && hitRotationHandle(x, y, selectedArrow, s))
+    return { kind: 'rotate', item: selectedArrow };
   if (selectedArrow && !strokeTool && !c.secondClick) {
     const grab = arrowPress(x, y, selectedArrow, c);
     if (grab) return grab;
@@ -132,11 +152,20 @@ export function resolvePress(x: number, y: number, c: PressContext): PressTarget
  * way to a shape containing the press.
  */
 export function itemUnderPress(x: number, y: number, c: PressContext): Drawable | null {
-  const hit = getItemAtPoint(x, y, { drawables: c.drawables, index: c.index, viewScale: c.s, tool: c.tool, surface: c.surface });
+  const hit = getItemAtPoint(x, y, {
+    drawables: c.drawables,
+    index: c.index,
+    viewScale: c.s,
+    tool: c.tool,
+    surface: c.surface,
+  });
   if (!hit) return null;
   const item = hit.item;
   if (item.type === 'arrow' && !isFreeArrow(item as ArrowStroke)) {
-    const shape = c.state.shapes.slice().reverse().find((sh) => hitTestShape(x, y, sh, c.surface));
+    const shape = c.state.shapes
+      .slice()
+      .reverse()
+      .find((sh) => hitTestShape(x, y, sh, c.surface));
     if (shape) return shape;
   }
   return item;

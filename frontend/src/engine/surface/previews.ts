@@ -6,7 +6,8 @@ import type { Gesture, SurfacePreviews } from './types';
 /** What the render engine draws for the gesture under way. */
 export function previewsOf(g: Gesture, surface: Surface): SurfacePreviews {
   const out: SurfacePreviews = {};
-  if (g.kind === 'box') out.drawing = { isDrawing: true, startX: g.start.x, startY: g.start.y, currentX: g.corner.x, currentY: g.corner.y };
+  if (g.kind === 'box')
+    out.drawing = { isDrawing: true, startX: g.start.x, startY: g.start.y, currentX: g.corner.x, currentY: g.corner.y };
   if (g.kind === 'segment') {
     const seg = { isDrawing: true, startX: g.start.x, startY: g.start.y, endX: g.end.x, endY: g.end.y };
     if (g.tool === 'line') out.lineDrawing = seg;
@@ -28,7 +29,9 @@ export function previewsOf(g: Gesture, surface: Surface): SurfacePreviews {
       endY: g.end.y,
       sourceShapeId: g.press.shape.id,
       sourcePort: g.press.direction,
-      snapTarget: g.snap ? { shapeId: g.snap.shape.id, port: g.snap.port.direction, x: g.snap.port.x, y: g.snap.port.y } : null,
+      snapTarget: g.snap
+        ? { shapeId: g.snap.shape.id, port: g.snap.port.direction, x: g.snap.port.x, y: g.snap.port.y }
+        : null,
     };
   }
   return out;

@@ -17,31 +17,45 @@ type Drawn = Extract<Gesture, { kind: 'effect' | 'stroke' | 'segment' | 'box' }>
 export function createDrawn(store: ItemStore, g: Drawn): void {
   const state = store.getState();
   switch (g.kind) {
-  case 'effect': {
-    const d = state.effectDefaults;
-    const id = addOfKind(store, 'effectRegion', { type: 'effect', effectType: g.tool, points: g.points, strokeWidth: d.strokeWidth, opacity: d.opacity, blurRadius: d.blurRadius, pixelSize: d.pixelSize, redactColor: d.redactColor } as never);
-    store.selectEffectRegion(id);
-    break;
-  }
-  case 'stroke':
-    if (g.capture.tool === 'pen') store.selectPenStroke(store.addPenStroke(finishPenStroke(g.capture, state.penDefaults)));
-    else store.selectHighlighterStroke(store.addHighlighterStroke(finishHighlighterStroke(g.capture, state.highlighterDefaults)));
-    break;
-  case 'segment':
-    if (Math.hypot(g.end.x - g.start.x, g.end.y - g.start.y) >= MIN_SEGMENT_LENGTH) {
-      const ends = { startX: g.start.x, startY: g.start.y, endX: g.end.x, endY: g.end.y };
-      if (g.tool === 'line') {
-        store.addLineStroke({ type: 'line', ...ends, ...state.lineDefaults } as never);
-      } else {
-        store.addArrowStroke({ type: 'arrow', ...ends, ...state.arrowDefaults } as never);
-      }
+    case 'effect': {
+      const d = state.effectDefaults;
+      const id = addOfKind(store, 'effectRegion', {
+        type: 'effect',
+        effectType: g.tool,
+        points: g.points,
+        strokeWidth: d.strokeWidth,
+        opacity: d.opacity,
+        blurRadius: d.blurRadius,
+        pixelSize: d.pixelSize,
+        redactColor: d.redactColor,
+      } as never);
+      store.selectEffectRegion(id);
+      break;
     }
-    break;
-  case 'box': {
-    const box = boxBetween(g.start, g.corner);
-    if (box.width >= MIN_SHAPE_SIDE && box.height >= MIN_SHAPE_SIDE) store.addShape(createShapeFromDefaults(state.defaults, box.x, box.y, box.width, box.height));
-    break;
-  }
+    case 'stroke':
+      if (g.capture.tool === 'pen')
+        store.selectPenStroke(store.addPenStroke(finishPenStroke(g.capture, state.penDefaults)));
+      else
+        store.selectHighlighterStroke(
+          store.addHighlighterStroke(finishHighlighterStroke(g.capture, state.highlighterDefaults)),
+        );
+      break;
+    case 'segment':
+      if (Math.hypot(g.end.x - g.start.x, g.end.y - g.start.y) >= MIN_SEGMENT_LENGTH) {
+        const ends = { startX: g.start.x, startY: g.start.y, endX: g.end.x, endY: g.end.y };
+        if (g.tool === 'line') {
+          store.addLineStroke({ type: 'line', ...ends, ...state.lineDefaults } as never);
+        } else {
+          store.addArrowStroke({ type: 'arrow', ...ends, ...state.arrowDefaults } as never);
+        }
+      }
+      break;
+    case 'box': {
+      const box = boxBetween(g.start, g.corner);
+      if (box.width >= MIN_SHAPE_SIDE && box.height >= MIN_SHAPE_SIDE)
+        store.addShape(createShapeFromDefaults(state.defaults, box.x, box.y, box.width, box.height));
+      break;
+    }
   }
 }
 

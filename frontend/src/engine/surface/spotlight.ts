@@ -31,7 +31,13 @@ export function spotlightAt(store: ItemStore, p: Point): Spotlight | null {
 }
 
 /** A press that grabs an existing spotlight (`hit`) or starts a new one at p. */
-export function pressSpotlight(store: ItemStore, tools: SpotlightTools & { setSelectedTool(t: string): void }, settings: Partial<EditorToolState>, hit: Spotlight | null, p: Point): SpotlightGesture {
+export function pressSpotlight(
+  store: ItemStore,
+  tools: SpotlightTools & { setSelectedTool(t: string): void },
+  settings: Partial<EditorToolState>,
+  hit: Spotlight | null,
+  p: Point,
+): SpotlightGesture {
   if (hit) {
     tools.setSelectedTool('spotlight');
     tools.setActiveSpotlightId?.(hit.id);
@@ -42,13 +48,17 @@ export function pressSpotlight(store: ItemStore, tools: SpotlightTools & { setSe
   tools.setIsSpotlightPopupOpen?.(false);
   const id = store.generateId();
   const s = settings.spotlightSettings ?? { shape: 'rectangle', dimOpacity: 60 };
-  store.setSpotlights((list) => [...list, { id, x: p.x, y: p.y, width: 0, height: 0, shape: s.shape, dimOpacity: s.dimOpacity }], 'skip');
+  store.setSpotlights(
+    (list) => [...list, { id, x: p.x, y: p.y, width: 0, height: 0, shape: s.shape, dimOpacity: s.dimOpacity }],
+    'skip',
+  );
   return { kind: 'spotlight', id, mode: 'draw', press: p, start: p, moved: false };
 }
 
 export function moveSpotlight(store: ItemStore, g: SpotlightGesture, q: Point): void {
   g.moved = true;
-  const changes = g.mode === 'draw' ? boxBetween(g.press, q) : { x: g.start.x + q.x - g.press.x, y: g.start.y + q.y - g.press.y };
+  const changes =
+    g.mode === 'draw' ? boxBetween(g.press, q) : { x: g.start.x + q.x - g.press.x, y: g.start.y + q.y - g.press.y };
   store.updateSpotlight(g.id, changes, 'skip');
 }
 

@@ -8,7 +8,8 @@ import type { Recording } from '../store/itemStore';
 import type { ItemStoreState } from '../store/state';
 
 type Loose = Record<string, (...args: unknown[]) => unknown>;
-const op = (store: ItemStore, verb: string, kind: ItemKind) => (store as unknown as Loose)[`${verb}${ITEM_KINDS[kind].storeName}`];
+const op = (store: ItemStore, verb: string, kind: ItemKind) =>
+  (store as unknown as Loose)[`${verb}${ITEM_KINDS[kind].storeName}`];
 
 export function addOfKind<K extends ItemKind>(store: ItemStore, kind: K, values: ItemValues<K>): string {
   return op(store, 'add', kind)(values) as string;
@@ -39,7 +40,10 @@ export const SINGLE_SELECTION_ORDER: readonly ItemKind[] = [
 ];
 
 /** The first single-selected item in `kinds` order, or null. */
-export function firstSingleSelected(state: ItemStoreState, kinds: readonly ItemKind[] = SINGLE_SELECTION_ORDER): Drawable | null {
+export function firstSingleSelected(
+  state: ItemStoreState,
+  kinds: readonly ItemKind[] = SINGLE_SELECTION_ORDER,
+): Drawable | null {
   for (const kind of kinds) {
     const id = state[ITEM_KINDS[kind].selection];
     if (!id) continue;
@@ -60,4 +64,3 @@ export function singleSelectedItems(state: ItemStoreState): Drawable[] {
   }
   return out;
 }
-

@@ -49,7 +49,9 @@ describe('drawing tools through the pointer', () => {
     [170, 180],
   ])('with Shift a line drawn towards %i degrees ends at %i degrees, same length', (towards, expected) => {
     const a = (towards * Math.PI) / 180;
-    const d = surfaceDriver({ tool: 'line' }).drag([200, 200], [200 + 100 * Math.cos(a), 200 + 100 * Math.sin(a)], { shift: true });
+    const d = surfaceDriver({ tool: 'line' }).drag([200, 200], [200 + 100 * Math.cos(a), 200 + 100 * Math.sin(a)], {
+      shift: true,
+    });
     const l = d.state().lineStrokes[0];
     const angle = (Math.atan2(l.endY - l.startY, l.endX - l.startX) * 180) / Math.PI;
     expect(((angle - expected + 540) % 360) - 180).toBeCloseTo(0, 6);
@@ -146,7 +148,16 @@ describe('selection', () => {
 
   it('images are hit only with the select tool: the pen draws over one', () => {
     const d = surfaceDriver({ tool: 'pen' });
-    d.store.addWhiteboardImage({ type: 'image', x: 0, y: 0, width: 200, height: 200, rotation: 0, opacity: 100, dataUrl: 'data:,' } as never);
+    d.store.addWhiteboardImage({
+      type: 'image',
+      x: 0,
+      y: 0,
+      width: 200,
+      height: 200,
+      rotation: 0,
+      opacity: 100,
+      dataUrl: 'data:,',
+    } as never);
     d.store.selectWhiteboardImage(null);
     d.drag([50, 50], [80, 80]);
     expect(d.state().penStrokes).toHaveLength(1);
@@ -168,7 +179,15 @@ describe('connectors under the pointer', () => {
     const target = getPortOf(d.state().shapes[1], 'w', 'whiteboard')!;
     d.drag([120.5, 25], [target.x - 12, target.y + 5]);
     const [arrow] = d.state().arrowStrokes;
-    expect(arrow).toMatchObject({ sourceShapeId: a, sourcePort: 'e', targetShapeId: b, targetPort: 'w', routeType: 'elbow', endX: target.x, endY: target.y });
+    expect(arrow).toMatchObject({
+      sourceShapeId: a,
+      sourcePort: 'e',
+      targetShapeId: b,
+      targetPort: 'w',
+      routeType: 'elbow',
+      endX: target.x,
+      endY: target.y,
+    });
     expect(d.logged[0]).toBe(`Connector arrow created (ID: ${arrow.id}) from ${a}`);
   });
 
@@ -184,7 +203,20 @@ describe('connectors under the pointer', () => {
     const { d, a, b } = twoShapes();
     const from = getPortOf(d.state().shapes[0], 'e', 'whiteboard')!;
     const to = getPortOf(d.state().shapes[1], 'w', 'whiteboard')!;
-    const id = d.store.addArrowStroke({ ...line(), type: 'arrow', headType: 'triangle', startX: from.x, startY: from.y, endX: to.x, endY: to.y, sourceShapeId: a, sourcePort: 'e', targetShapeId: b, targetPort: 'w', routeType: 'elbow' } as never);
+    const id = d.store.addArrowStroke({
+      ...line(),
+      type: 'arrow',
+      headType: 'triangle',
+      startX: from.x,
+      startY: from.y,
+      endX: to.x,
+      endY: to.y,
+      sourceShapeId: a,
+      sourcePort: 'e',
+      targetShapeId: b,
+      targetPort: 'w',
+      routeType: 'elbow',
+    } as never);
     d.store.selectArrowStroke(id);
     // Exactly on the port the press is inside the shape, which it grabs instead.
     d.drag([to.x - 5, to.y], [250, 300]);
@@ -197,7 +229,19 @@ describe('connectors under the pointer', () => {
     const { d, a, b } = twoShapes();
     const from = getPortOf(d.state().shapes[0], 'e', 'whiteboard')!;
     const to = getPortOf(d.state().shapes[1], 'w', 'whiteboard')!;
-    const id = d.store.addArrowStroke({ ...line(), type: 'arrow', headType: 'triangle', startX: from.x, startY: from.y, endX: to.x, endY: to.y, sourceShapeId: a, sourcePort: 'e', targetShapeId: b, targetPort: 'w' } as never);
+    const id = d.store.addArrowStroke({
+      ...line(),
+      type: 'arrow',
+      headType: 'triangle',
+      startX: from.x,
+      startY: from.y,
+      endX: to.x,
+      endY: to.y,
+      sourceShapeId: a,
+      sourcePort: 'e',
+      targetShapeId: b,
+      targetPort: 'w',
+    } as never);
     d.store.selectMultiple([a, b, id]);
     d.drag([50, 25], [50, 125]);
     expect(d.state().arrowStrokes[0]).toMatchObject({ sourceShapeId: a, targetShapeId: b, startY: 125 });
@@ -209,7 +253,15 @@ describe('connectors under the pointer', () => {
 
   it('a double click near a free end opens the popup there', () => {
     const d = surfaceDriver();
-    d.store.addArrowStroke({ ...line(), type: 'arrow', headType: 'triangle', startX: 0, startY: 0, endX: 300, endY: 300 } as never);
+    d.store.addArrowStroke({
+      ...line(),
+      type: 'arrow',
+      headType: 'triangle',
+      startX: 0,
+      startY: 0,
+      endX: 300,
+      endY: 300,
+    } as never);
     d.store.selectArrowStroke(null);
     d.controller.doubleClick({ x: 320, y: 300 }, { x: 320, y: 300 });
     expect(d.controller.quickShape).toMatchObject({ x: 300, y: 300 });
@@ -242,7 +294,7 @@ describe('hover cursors', () => {
     expect(d.controller.cursor).toBe(cursor);
   });
 
-  it('over the selected shape\'s rotation icon the cursor is a pointer and the tooltip has its place', () => {
+  it("over the selected shape's rotation icon the cursor is a pointer and the tooltip has its place", () => {
     const d = surfaceDriver();
     const id = d.store.addShape(box(100, 100, 100, 50));
     d.store.selectShape(id);
@@ -320,7 +372,16 @@ describe('erasing and effects', () => {
 
   it('with the blur tool a press outside every image draws nothing; inside one it starts a stroke', () => {
     const d = surfaceDriver({ tool: 'blur' });
-    d.store.addWhiteboardImage({ type: 'image', x: 0, y: 0, width: 100, height: 100, rotation: 0, opacity: 100, dataUrl: 'data:,' } as never);
+    d.store.addWhiteboardImage({
+      type: 'image',
+      x: 0,
+      y: 0,
+      width: 100,
+      height: 100,
+      rotation: 0,
+      opacity: 100,
+      dataUrl: 'data:,',
+    } as never);
     d.drag([300, 300], [320, 320]);
     expect(d.state().effectRegions).toHaveLength(0);
     d.drag([50, 50], [60, 60]);
@@ -329,7 +390,16 @@ describe('erasing and effects', () => {
 
   it('moving an image carries the effect regions over it along', () => {
     const d = surfaceDriver({ tool: 'blur' });
-    const img = d.store.addWhiteboardImage({ type: 'image', x: 0, y: 0, width: 100, height: 100, rotation: 0, opacity: 100, dataUrl: 'data:,' } as never);
+    const img = d.store.addWhiteboardImage({
+      type: 'image',
+      x: 0,
+      y: 0,
+      width: 100,
+      height: 100,
+      rotation: 0,
+      opacity: 100,
+      dataUrl: 'data:,',
+    } as never);
     d.drag([20, 20], [40, 20]);
     d.setTool('select');
     d.store.selectMultiple([]);
@@ -421,7 +491,16 @@ describe('more pointer cases', () => {
   ] as const)('an image dragged by its %s handle by %j (Shift %s)', (_h, by, shift, expected) => {
     const Z = 4;
     const d = surfaceDriver({ camera: { effectiveScale: Z, offsetX: 0, offsetY: 0 } });
-    const id = d.store.addWhiteboardImage({ type: 'image', x: 0, y: 0, width: 200, height: 100, rotation: 0, opacity: 100, dataUrl: 'data:,' } as never);
+    const id = d.store.addWhiteboardImage({
+      type: 'image',
+      x: 0,
+      y: 0,
+      width: 200,
+      height: 100,
+      rotation: 0,
+      opacity: 100,
+      dataUrl: 'data:,',
+    } as never);
     d.store.selectWhiteboardImage(id);
     const at = { se: [200, 100], e: [200, 50], nw: [0, 0] }[_h];
     d.drag([at[0] * Z, at[1] * Z], [(at[0] + by[0]) * Z, (at[1] + by[1]) * Z], { shift });

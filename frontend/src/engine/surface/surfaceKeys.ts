@@ -26,7 +26,13 @@ export interface SurfaceKeyContext {
   whiteboard: boolean;
 }
 
-type PanelSetter = 'setLinePanelOpen' | 'setArrowPanelOpen' | 'setPenPanelOpen' | 'setHighlighterPanelOpen' | 'setTextPanelOpen' | 'setColorPanelOpen';
+type PanelSetter =
+  | 'setLinePanelOpen'
+  | 'setArrowPanelOpen'
+  | 'setPenPanelOpen'
+  | 'setHighlighterPanelOpen'
+  | 'setTextPanelOpen'
+  | 'setColorPanelOpen';
 const LETTERS: Record<string, { tool: string; panel?: PanelSetter }> = {
   v: { tool: 'select' },
   l: { tool: 'line', panel: 'setLinePanelOpen' },
@@ -91,7 +97,8 @@ export function handleSurfaceKey(ctx: SurfaceKeyContext, e: SurfaceKeyEvent): vo
     store.selectMultiple([]);
     controller.cancel();
     // Escape also puts down a drawing tool, and the text tool when a text item was only selected.
-    if (!editingText && (tool === 'pen' || tool === 'highlighter' || (tool === 'text' && textSelected))) tools.actions.setSelectedTool('select');
+    if (!editingText && (tool === 'pen' || tool === 'highlighter' || (tool === 'text' && textSelected)))
+      tools.actions.setSelectedTool('select');
   }
   if (e.altKey && key.startsWith('Arrow') && controller.hoveredPort) {
     e.preventDefault();
@@ -128,7 +135,7 @@ export function handleSurfaceKey(ctx: SurfaceKeyContext, e: SurfaceKeyEvent): vo
     if (order.length === 0) return;
     e.preventDefault();
     const single = singleSelectedItems(store.getState())[0] ?? null;
-    const current = single ? order.find((i) => i.id === single.id) ?? null : null;
+    const current = single ? (order.find((i) => i.id === single.id) ?? null) : null;
     store.selectMultiple([]);
     const next = cycleItem(order, current, e.shiftKey ? 'backward' : 'forward');
     if (next) selectOf(store, next);

@@ -40,7 +40,18 @@ export class TextEditor {
     if (text) return this.begin({ kind: 'text', id: text.id, buffer: text.text, justCreated: false });
     const { fontFamily, fontSize, color, opacity, rotation } = state.textDefaults;
     const gradient = (state.textDefaults as { gradient?: unknown }).gradient;
-    const id = this.store.addTextItem({ type: 'text', text: '', x: p.x, y: p.y, fontFamily, fontSize, color, opacity, rotation, ...(gradient ? { gradient } : {}) } as never);
+    const id = this.store.addTextItem({
+      type: 'text',
+      text: '',
+      x: p.x,
+      y: p.y,
+      fontFamily,
+      fontSize,
+      color,
+      opacity,
+      rotation,
+      ...(gradient ? { gradient } : {}),
+    } as never);
     this.tools.actions.setTextPanelOpen(true);
     this.begin({ kind: 'text', id, buffer: '', justCreated: true });
   }
@@ -57,7 +68,8 @@ export class TextEditor {
         return;
       }
       if (result.kind === 'delete') this.store.deleteTextItem(e.id);
-      else if (state.textItems.some((t) => t.id === e.id)) this.store.updateTextItem(e.id, { text: result.text }, 'record');
+      else if (state.textItems.some((t) => t.id === e.id))
+        this.store.updateTextItem(e.id, { text: result.text }, 'record');
     } else {
       const shape = state.shapes.find((s) => s.id === e.id);
       if (shape) this.store.updateShape(e.id, commitShapeTextEdit(shape, e.buffer), 'record');

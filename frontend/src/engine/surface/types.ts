@@ -62,7 +62,8 @@ export interface QuickShapePopupOpen {
   arrowId: string;
 }
 
-export type TextEditing = { kind: 'text'; id: string; buffer: string; justCreated: boolean } | { kind: 'shape'; id: string; buffer: string };
+export type TextEditing =
+  { kind: 'text'; id: string; buffer: string; justCreated: boolean } | { kind: 'shape'; id: string; buffer: string };
 
 export type Gesture =
   | { kind: 'idle' }
@@ -87,4 +88,13 @@ export type Gesture =
   | { kind: 'group'; press: Point; members: Drawable[]; linked: EffectRegion[]; override: Drawable[] | null };
 
 /** Tool previews in the shape the render engine takes them. */
-export type SurfacePreviews = Pick<RenderState, 'drawing' | 'lineDrawing' | 'arrowDrawing' | 'effectDrawing' | 'connectorDrawing' | 'penDrawing' | 'highlighterDrawing'>;
+export type SurfacePreviews = Pick<
+  RenderState,
+  | 'drawing'
+  | 'lineDrawing'
+  | 'arrowDrawing'
+  | 'effectDrawing'
+  | 'connectorDrawing'
+  | 'penDrawing'
+  | 'highlighterDrawing'
+>;

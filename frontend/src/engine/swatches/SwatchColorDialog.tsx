@@ -3,7 +3,14 @@ import { useEffect, useRef, useState, type CSSProperties, type MouseEvent as Rea
 import { createPortal } from 'react-dom';
 import { frontendLogger } from '../../shell/log';
 import { DragGrip, useDragGrip, useSmartPlacement, type AnchorRect, type Align, type Side } from '../panels';
-import { brandColors, formatSwatchColor, isLightColor, parseSwatchColor, swatchPalette, type SwatchCell } from './palette';
+import {
+  brandColors,
+  formatSwatchColor,
+  isLightColor,
+  parseSwatchColor,
+  swatchPalette,
+  type SwatchCell,
+} from './palette';
 
 export type SwatchSource = 'swatch' | 'opacity';
 
@@ -45,12 +52,29 @@ const panelStyle: CSSProperties = {
 function Check({ dark }: { dark: boolean }) {
   return (
     <svg width="12" height="12" viewBox="0 0 12 12" aria-hidden="true">
-      <path d="M2.5 6.2 5 8.5 9.5 3.5" fill="none" stroke={dark ? DARK : '#FFFFFF'} strokeWidth="1.8" strokeLinecap="round" strokeLinejoin="round" />
+      <path
+        d="M2.5 6.2 5 8.5 9.5 3.5"
+        fill="none"
+        stroke={dark ? DARK : '#FFFFFF'}
+        strokeWidth="1.8"
+        strokeLinecap="round"
+        strokeLinejoin="round"
+      />
     </svg>
   );
 }
 
-function Swatch({ cell, current, onPick, label }: { cell: SwatchCell; current: string; onPick: () => void; label: string }) {
+function Swatch({
+  cell,
+  current,
+  onPick,
+  label,
+}: {
+  cell: SwatchCell;
+  current: string;
+  onPick: () => void;
+  label: string;
+}) {
   const chosen = cell.color !== null && cell.color === current;
   const style: CSSProperties = {
     width: CELL,
@@ -79,7 +103,17 @@ function Swatch({ cell, current, onPick, label }: { cell: SwatchCell; current: s
 }
 
 export function SwatchColorDialog(props: SwatchColorDialogProps) {
-  const { isOpen, initialColor, onColorChange, onClose, anchor, position, allowNoColor = false, onNoColor, variant = 'editor' } = props;
+  const {
+    isOpen,
+    initialColor,
+    onColorChange,
+    onClose,
+    anchor,
+    position,
+    allowNoColor = false,
+    onNoColor,
+    variant = 'editor',
+  } = props;
   const [value, setValue] = useState(() => parseSwatchColor(initialColor));
   const panelRef = useRef<HTMLDivElement | null>(null);
   const openedAt = useRef(0);
@@ -182,7 +216,14 @@ export function SwatchColorDialog(props: SwatchColorDialogProps) {
           onChange={(e) => setOpacity(Number(e.target.value))}
           style={{ accentColor: TEAL, background: '#EDEDED' }}
         />
-        <div style={{ display: 'grid', gridTemplateColumns: `repeat(5, ${CELL}px)`, gap: 6, justifyContent: 'space-between' }}>
+        <div
+          style={{
+            display: 'grid',
+            gridTemplateColumns: `repeat(5, ${CELL}px)`,
+            gap: 6,
+            justifyContent: 'space-between',
+          }}
+        >
           {swatchPalette.flat().map((cell, i) => (
             <Swatch
               key={i}
@@ -198,18 +239,49 @@ export function SwatchColorDialog(props: SwatchColorDialogProps) {
         </div>
         <div>Brand color</div>
         <div style={{ display: 'flex', gap: 6, alignItems: 'center' }}>
-          <button type="button" aria-label="Add brand color" title="Add brand color" style={{ width: CELL, height: CELL, borderRadius: 8, border: '1px dashed #B3B3B3', background: '#FFFFFF' }}>
+          <button
+            type="button"
+            aria-label="Add brand color"
+            title="Add brand color"
+            style={{ width: CELL, height: CELL, borderRadius: 8, border: '1px dashed #B3B3B3', background: '#FFFFFF' }}
+          >
             +
           </button>
           {brandColors.map((color) => (
-            <Swatch key={color} cell={{ color }} current={value.color} label={`Brand color ${color}`} onPick={() => pick(color)} />
+            <Swatch
+              key={color}
+              cell={{ color }}
+              current={value.color}
+              label={`Brand color ${color}`}
+              onPick={() => pick(color)}
+            />
           ))}
         </div>
       </div>
       {variant === 'editor' && (
-        <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'center', padding: '8px 10px', borderTop: '1px solid #EDEDED', color: '#919191' }}>
+        <div
+          style={{
+            display: 'flex',
+            justifyContent: 'space-between',
+            alignItems: 'center',
+            padding: '8px 10px',
+            borderTop: '1px solid #EDEDED',
+            color: '#919191',
+          }}
+        >
           <span>ESC to close</span>
-          <button type="button" onClick={onClose} style={{ border: 'none', background: TEAL, color: '#FFFFFF', borderRadius: 8, padding: '4px 10px', cursor: 'pointer' }}>
+          <button
+            type="button"
+            onClick={onClose}
+            style={{
+              border: 'none',
+              background: TEAL,
+              color: '#FFFFFF',
+              borderRadius: 8,
+              padding: '4px 10px',
+              cursor: 'pointer',
+            }}
+          >
             Done
           </button>
         </div>

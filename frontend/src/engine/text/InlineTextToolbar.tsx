@@ -4,7 +4,14 @@ import { createPortal } from 'react-dom';
 import { DragGrip, useDragGrip, useSmartPlacement } from '../panels';
 import { useShapesOf } from '../store/ShapeContext';
 import { SwatchColorDialog } from '../swatches';
-import { defaultShapeTextSize, parseToolbarSize, shapeTextPatch, stepTextSize, TOOLBAR_FONTS, type TextStylePatch } from './textEditing';
+import {
+  defaultShapeTextSize,
+  parseToolbarSize,
+  shapeTextPatch,
+  stepTextSize,
+  TOOLBAR_FONTS,
+  type TextStylePatch,
+} from './textEditing';
 import { measureCallout } from '../geometry/callout';
 
 export interface InlineTextToolbarProps {
@@ -27,7 +34,13 @@ const btn = (active = false): CSSProperties => ({
   fontFamily: 'Inter, sans-serif',
 });
 
-export function InlineTextToolbar({ textId, shapeId, textBounds, onClose, variant = 'editor' }: InlineTextToolbarProps) {
+export function InlineTextToolbar({
+  textId,
+  shapeId,
+  textBounds,
+  onClose,
+  variant = 'editor',
+}: InlineTextToolbarProps) {
   const store = useShapesOf(variant);
   const ref = useRef<HTMLDivElement | null>(null);
   const colourRef = useRef<HTMLButtonElement | null>(null);
@@ -57,7 +70,17 @@ export function InlineTextToolbar({ textId, shapeId, textBounds, onClose, varian
   if (!item && !shape) return null;
 
   const values = item
-    ? { fontFamily: item.fontFamily, fontSize: item.fontSize, color: item.color, backgroundColor: item.backgroundColor, bold: item.bold, italic: item.italic, underline: item.underline, strikethrough: item.strikethrough, textAlign: item.textAlign ?? 'left' }
+    ? {
+        fontFamily: item.fontFamily,
+        fontSize: item.fontSize,
+        color: item.color,
+        backgroundColor: item.backgroundColor,
+        bold: item.bold,
+        italic: item.italic,
+        underline: item.underline,
+        strikethrough: item.strikethrough,
+        textAlign: item.textAlign ?? 'left',
+      }
     : {
         fontFamily: shape!.textFontFamily ?? 'Inter',
         fontSize: shape!.textFontSize ?? defaultShapeTextSize(shape!),
@@ -87,7 +110,9 @@ export function InlineTextToolbar({ textId, shapeId, textBounds, onClose, varian
   };
 
   const placed: CSSProperties =
-    variant === 'whiteboard' ? { position: 'fixed', left: textBounds.x, top: Math.max(8, textBounds.y - 52) } : place.style;
+    variant === 'whiteboard'
+      ? { position: 'fixed', left: textBounds.x, top: Math.max(8, textBounds.y - 52) }
+      : place.style;
   const fonts = TOOLBAR_FONTS.filter((f) => f.label.toLowerCase().includes(search.toLowerCase()));
   const alignLabel = `Align ${values.textAlign}`;
   const activeFill = variant === 'whiteboard' ? '#10B981' : '#359E92';
@@ -104,16 +129,45 @@ export function InlineTextToolbar({ textId, shapeId, textBounds, onClose, varian
         e.stopPropagation();
         if ((e.target as HTMLElement).tagName !== 'INPUT') e.preventDefault();
       }}
-      style={{ ...grip.applyTo(placed), zIndex: 10300, display: 'flex', alignItems: 'center', gap: 2, padding: 4, background: '#FFFFFF', border: '1px solid #EDEDED', borderRadius: 10, boxShadow: '0px 10px 30px rgba(207, 207, 217, 0.6)', animation: variant === 'editor' ? 'vantorel-fade 150ms ease-out' : undefined }}
+      style={{
+        ...grip.applyTo(placed),
+        zIndex: 10300,
+        display: 'flex',
+        alignItems: 'center',
+        gap: 2,
+        padding: 4,
+        background: '#FFFFFF',
+        border: '1px solid #EDEDED',
+        borderRadius: 10,
+        boxShadow: '0px 10px 30px rgba(207, 207, 217, 0.6)',
+        animation: variant === 'editor' ? 'vantorel-fade 150ms ease-out' : undefined,
+      }}
     >
       <style>{'@keyframes vantorel-fade{from{opacity:0}}'}</style>
       <DragGrip handlers={grip.gripHandlers} variant="rail" style={{ background: '#F6F6F6', color: '#919191' }} />
       <div style={{ position: 'relative' }}>
-        <button type="button" style={{ ...btn(open === 'font'), padding: '0 8px' }} onClick={() => setOpen(open === 'font' ? null : 'font')}>
+        <button
+          type="button"
+          style={{ ...btn(open === 'font'), padding: '0 8px' }}
+          onClick={() => setOpen(open === 'font' ? null : 'font')}
+        >
           {TOOLBAR_FONTS.find((f) => f.family === values.fontFamily)?.label ?? values.fontFamily}
         </button>
         {open === 'font' && (
-          <div style={{ position: 'absolute', top: 32, left: 0, width: 200, background: '#FFFFFF', border: '1px solid #EDEDED', borderRadius: 8, padding: 6, maxHeight: variant === 'whiteboard' ? 236 : undefined, overflowY: 'auto' }}>
+          <div
+            style={{
+              position: 'absolute',
+              top: 32,
+              left: 0,
+              width: 200,
+              background: '#FFFFFF',
+              border: '1px solid #EDEDED',
+              borderRadius: 8,
+              padding: 6,
+              maxHeight: variant === 'whiteboard' ? 236 : undefined,
+              overflowY: 'auto',
+            }}
+          >
             <input
               autoFocus={variant === 'whiteboard'}
               placeholder="Search fonts"
@@ -136,7 +190,16 @@ export function InlineTextToolbar({ textId, shapeId, textBounds, onClose, varian
               <button
                 key={f.family}
                 type="button"
-                style={{ display: 'block', width: '100%', textAlign: 'left', border: 'none', background: 'transparent', padding: '4px 6px', fontFamily: f.family, cursor: 'pointer' }}
+                style={{
+                  display: 'block',
+                  width: '100%',
+                  textAlign: 'left',
+                  border: 'none',
+                  background: 'transparent',
+                  padding: '4px 6px',
+                  fontFamily: f.family,
+                  cursor: 'pointer',
+                }}
                 onClick={() => {
                   apply({ fontFamily: f.family });
                   setOpen(null);
@@ -149,7 +212,12 @@ export function InlineTextToolbar({ textId, shapeId, textBounds, onClose, varian
           </div>
         )}
       </div>
-      <button type="button" aria-label="Decrease size" style={btn()} onClick={() => apply({ fontSize: stepTextSize(values.fontSize, -1) })}>
+      <button
+        type="button"
+        aria-label="Decrease size"
+        style={btn()}
+        onClick={() => apply({ fontSize: stepTextSize(values.fontSize, -1) })}
+      >
         −
       </button>
       {variant === 'whiteboard' ? (
@@ -168,33 +236,80 @@ export function InlineTextToolbar({ textId, shapeId, textBounds, onClose, varian
       ) : (
         <span style={{ minWidth: 24, textAlign: 'center' }}>{values.fontSize}</span>
       )}
-      <button type="button" aria-label="Increase size" style={btn()} onClick={() => apply({ fontSize: stepTextSize(values.fontSize, 1) })}>
+      <button
+        type="button"
+        aria-label="Increase size"
+        style={btn()}
+        onClick={() => apply({ fontSize: stepTextSize(values.fontSize, 1) })}
+      >
         +
       </button>
-      <button type="button" aria-label="Bold" style={{ ...btn(values.bold), fontWeight: 700 }} onClick={() => apply({ bold: !values.bold })}>
+      <button
+        type="button"
+        aria-label="Bold"
+        style={{ ...btn(values.bold), fontWeight: 700 }}
+        onClick={() => apply({ bold: !values.bold })}
+      >
         B
       </button>
-      <button type="button" aria-label="Underline" style={{ ...btn(values.underline), textDecoration: 'underline' }} onClick={() => apply({ underline: !values.underline })}>
+      <button
+        type="button"
+        aria-label="Underline"
+        style={{ ...btn(values.underline), textDecoration: 'underline' }}
+        onClick={() => apply({ underline: !values.underline })}
+      >
         U
       </button>
-      <button type="button" aria-label="Italic" style={{ ...btn(values.italic), fontStyle: 'italic' }} onClick={() => apply({ italic: !values.italic })}>
+      <button
+        type="button"
+        aria-label="Italic"
+        style={{ ...btn(values.italic), fontStyle: 'italic' }}
+        onClick={() => apply({ italic: !values.italic })}
+      >
         I
       </button>
-      <button type="button" aria-label="Strikethrough" style={{ ...btn(values.strikethrough), textDecoration: 'line-through' }} onClick={() => apply({ strikethrough: !values.strikethrough })}>
+      <button
+        type="button"
+        aria-label="Strikethrough"
+        style={{ ...btn(values.strikethrough), textDecoration: 'line-through' }}
+        onClick={() => apply({ strikethrough: !values.strikethrough })}
+      >
         S
       </button>
       <div style={{ position: 'relative' }}>
-        <button type="button" aria-label={alignLabel} title={alignLabel} style={btn(open === 'align')} onClick={() => setOpen(open === 'align' ? null : 'align')}>
+        <button
+          type="button"
+          aria-label={alignLabel}
+          title={alignLabel}
+          style={btn(open === 'align')}
+          onClick={() => setOpen(open === 'align' ? null : 'align')}
+        >
           ≡
         </button>
         {open === 'align' && (
-          <div style={{ position: 'absolute', top: 32, left: 0, display: 'flex', gap: 2, background: '#FFFFFF', border: '1px solid #EDEDED', borderRadius: 8, padding: 4 }}>
+          <div
+            style={{
+              position: 'absolute',
+              top: 32,
+              left: 0,
+              display: 'flex',
+              gap: 2,
+              background: '#FFFFFF',
+              border: '1px solid #EDEDED',
+              borderRadius: 8,
+              padding: 4,
+            }}
+          >
             {(['left', 'center', 'right'] as const).map((a) => (
               <button
                 key={a}
                 type="button"
                 aria-label={`Align ${a}`}
-                style={{ ...btn(), background: values.textAlign === a ? activeFill : 'transparent', color: values.textAlign === a ? '#FFFFFF' : '#1F1F20' }}
+                style={{
+                  ...btn(),
+                  background: values.textAlign === a ? activeFill : 'transparent',
+                  color: values.textAlign === a ? '#FFFFFF' : '#1F1F20',
+                }}
                 onClick={() => {
                   apply({ textAlign: a });
                   setOpen(null);
@@ -206,7 +321,14 @@ export function InlineTextToolbar({ textId, shapeId, textBounds, onClose, varian
           </div>
         )}
       </div>
-      <button ref={colourRef} type="button" aria-label="Text Color" title="Text Color" style={btn(open === 'color')} onClick={() => setOpen(open === 'color' ? null : 'color')}>
+      <button
+        ref={colourRef}
+        type="button"
+        aria-label="Text Color"
+        title="Text Color"
+        style={btn(open === 'color')}
+        onClick={() => setOpen(open === 'color' ? null : 'color')}
+      >
         <span style={{ borderBottom: `3px solid ${values.color}` }}>A</span>
       </button>
       <button
@@ -218,11 +340,18 @@ export function InlineTextToolbar({ textId, shapeId, textBounds, onClose, varian
         onClick={() => {
           if (open === 'background') return setOpen(null);
           // In the editor a background appears at once; the whiteboard waits for a choice.
-          if (variant === 'editor' && !values.backgroundColor) apply({ backgroundColor: store.textDefaults.backgroundColor ?? DEFAULT_BACKGROUND });
+          if (variant === 'editor' && !values.backgroundColor)
+            apply({ backgroundColor: store.textDefaults.backgroundColor ?? DEFAULT_BACKGROUND });
           setOpen('background');
         }}
       >
-        <span style={{ display: 'inline-block', width: 16, borderBottom: `3px dashed ${values.backgroundColor ?? '#919191'}` }} />
+        <span
+          style={{
+            display: 'inline-block',
+            width: 16,
+            borderBottom: `3px dashed ${values.backgroundColor ?? '#919191'}`,
+          }}
+        />
       </button>
       <button
         type="button"

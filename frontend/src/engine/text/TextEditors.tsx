@@ -6,8 +6,10 @@ import { defaultShapeTextSize, shapeTextEditorBox, shapeTextTopPadding, textItem
 /** Focus moving into these keeps the edit open. */
 const KEEPS_TEXT_FOCUS = '.floating-text-editor, .inline-text-toolbar';
 const TAKES_FOCUS_BACK = '.inline-text-toolbar, .color-picker-dialog, [data-color-picker]';
-const KEEPS_SHAPE_FOCUS = '.inline-text-toolbar, .text-color-picker-dialog, .color-picker-dialog, [data-color-picker], .floating-shape-text-editor';
-const SHAPE_TAKES_FOCUS_BACK = '.inline-text-toolbar, .text-color-picker-dialog, .color-picker-dialog, [data-color-picker]';
+const KEEPS_SHAPE_FOCUS =
+  '.inline-text-toolbar, .text-color-picker-dialog, .color-picker-dialog, [data-color-picker], .floating-shape-text-editor';
+const SHAPE_TAKES_FOCUS_BACK =
+  '.inline-text-toolbar, .text-color-picker-dialog, .color-picker-dialog, [data-color-picker]';
 const BLUR_GRACE_MS = 150;
 const FOCUS_DELAY_MS = 10;
 
@@ -26,7 +28,15 @@ export interface TextItemEditorProps {
   selectAll?: boolean;
 }
 
-export function TextItemEditor({ item, scale, baselineOnScreen, value, onInput, onCommit, selectAll }: TextItemEditorProps) {
+export function TextItemEditor({
+  item,
+  scale,
+  baselineOnScreen,
+  value,
+  onInput,
+  onCommit,
+  selectAll,
+}: TextItemEditorProps) {
   const ref = useRef<HTMLTextAreaElement | null>(null);
   const commitRef = useRef(onCommit);
   commitRef.current = onCommit;
@@ -46,7 +56,8 @@ export function TextItemEditor({ item, scale, baselineOnScreen, value, onInput, 
     height: box.height,
     font: `${item.italic ? 'italic ' : ''}${item.bold ? 'bold ' : ''}${box.fontPx}px ${item.fontFamily}`,
     lineHeight: 1.2,
-    textDecoration: [item.underline && 'underline', item.strikethrough && 'line-through'].filter(Boolean).join(' ') || 'none',
+    textDecoration:
+      [item.underline && 'underline', item.strikethrough && 'line-through'].filter(Boolean).join(' ') || 'none',
     textAlign: item.textAlign ?? 'left',
     color: item.color,
     background: 'transparent',
@@ -134,7 +145,9 @@ export function ShapeTextEditor({ shape, screenBox, scale, onCommit, variant = '
     boxSizing: 'border-box',
     font: `${shape.textItalic ? 'italic ' : ''}${shape.textBold ? 700 : 500} ${a}px ${shape.textFontFamily ?? 'Inter, sans-serif'}`,
     lineHeight: 1.25,
-    textDecoration: [shape.textUnderline && 'underline', shape.textStrikethrough && 'line-through'].filter(Boolean).join(' ') || 'none',
+    textDecoration:
+      [shape.textUnderline && 'underline', shape.textStrikethrough && 'line-through'].filter(Boolean).join(' ') ||
+      'none',
     textAlign: shape.textAlign ?? 'center',
     color: shape.textColor ?? '#000000',
     background: 'transparent',
@@ -147,8 +160,25 @@ export function ShapeTextEditor({ shape, screenBox, scale, onCommit, variant = '
   return (
     <>
       {shape.textBackgroundColor && (
-        <div aria-hidden="true" style={{ ...style, color: 'transparent', pointerEvents: 'none', whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}>
-          <span style={{ background: shape.textBackgroundColor, boxDecorationBreak: 'clone', WebkitBoxDecorationBreak: 'clone' }}>{buffer}</span>
+        <div
+          aria-hidden="true"
+          style={{
+            ...style,
+            color: 'transparent',
+            pointerEvents: 'none',
+            whiteSpace: 'pre-wrap',
+            overflowWrap: 'anywhere',
+          }}
+        >
+          <span
+            style={{
+              background: shape.textBackgroundColor,
+              boxDecorationBreak: 'clone',
+              WebkitBoxDecorationBreak: 'clone',
+            }}
+          >
+            {buffer}
+          </span>
         </div>
       )}
       <textarea

@@ -56,13 +56,24 @@ describe('committing edits', () => {
 
   it('shape text is trimmed and its defaults filled; blanks remove it', () => {
     const shape = shapeAt('s', 1, { width: 200, height: 40 });
-    expect(commitShapeTextEdit(shape, '  hi  ')).toEqual({ text: 'hi', textColor: '#000000', textFontFamily: 'Inter', textFontSize: 14 });
+    expect(commitShapeTextEdit(shape, '  hi  ')).toEqual({
+      text: 'hi',
+      textColor: '#000000',
+      textFontFamily: 'Inter',
+      textFontSize: 14,
+    });
     expect(commitShapeTextEdit({ ...shape, textColor: '#FF0000' }, 'x').textColor).toBe('#FF0000');
     expect(commitShapeTextEdit(shape, ' \n ')).toEqual({ text: undefined });
   });
 
   it('a callout is measured again with its new label, at the size filled in for it', () => {
-    const callout = shapeAt('c', 1, { type: 'callout', calloutMode: 'number', width: 36, height: 36, textFontSize: 24 });
+    const callout = shapeAt('c', 1, {
+      type: 'callout',
+      calloutMode: 'number',
+      width: 36,
+      height: 36,
+      textFontSize: 24,
+    });
     const patch = commitShapeTextEdit(callout, 'ab');
     expect([patch.width, patch.height]).toEqual([6 + 24 + 8 + 20 + 6, 36]);
     // Without a size a 36 x 36 callout gets 14 (a quarter of 36, raised to the minimum).
@@ -81,7 +92,13 @@ describe('committing edits', () => {
 
 describe('editor boxes', () => {
   it('lays the text item field over the text at the on-screen size', () => {
-    expect(textItemEditorBox('', 20, 2, { x: 100, y: 200 })).toEqual({ left: 100, top: 160, width: 400, height: 48, fontPx: 40 });
+    expect(textItemEditorBox('', 20, 2, { x: 100, y: 200 })).toEqual({
+      left: 100,
+      top: 160,
+      width: 400,
+      height: 48,
+      fontPx: 40,
+    });
     const box = textItemEditorBox('a long line of text\nb', 10, 1, { x: 0, y: 0 });
     expect([box.width, box.height]).toEqual([0.6 * 19 * 10, 24]);
   });
@@ -105,7 +122,12 @@ describe('editor boxes', () => {
 
 describe('the inline toolbar', () => {
   it('maps a text patch onto shape fields', () => {
-    expect(shapeTextPatch({ fontSize: 30, bold: true, color: '#FF0000', textAlign: 'right' })).toEqual({ textFontSize: 30, textBold: true, textColor: '#FF0000', textAlign: 'right' });
+    expect(shapeTextPatch({ fontSize: 30, bold: true, color: '#FF0000', textAlign: 'right' })).toEqual({
+      textFontSize: 30,
+      textBold: true,
+      textColor: '#FF0000',
+      textAlign: 'right',
+    });
   });
 
   it.each([
@@ -131,7 +153,20 @@ describe('the inline toolbar', () => {
 
 describe('creating a text item', () => {
   it('starts empty at the press point in the text defaults', () => {
-    const values = createTextItemValues({ x: 40, y: 80 }, { fontFamily: 'Inter', fontSize: 24, color: '#000000', opacity: 100, rotation: 0 });
-    expect(values).toEqual({ type: 'text', text: '', x: 40, y: 80, fontFamily: 'Inter', fontSize: 24, color: '#000000', opacity: 100, rotation: 0 });
+    const values = createTextItemValues(
+      { x: 40, y: 80 },
+      { fontFamily: 'Inter', fontSize: 24, color: '#000000', opacity: 100, rotation: 0 },
+    );
+    expect(values).toEqual({
+      type: 'text',
+      text: '',
+      x: 40,
+      y: 80,
+      fontFamily: 'Inter',
+      fontSize: 24,
+      color: '#000000',
+      opacity: 100,
+      rotation: 0,
+    });
   });
 });

@@ -22,7 +22,12 @@ export interface ScreenBox {
  * The field laid over a text item: its top-left at the baseline start raised by the on-screen
  * font size F, wide enough for the longest line (10F while empty), a line of 1.2F per line.
  */
-export function textItemEditorBox(text: string, fontSize: number, s: number, baselineOnScreen: { x: number; y: number }): ScreenBox & { fontPx: number } {
+export function textItemEditorBox(
+  text: string,
+  fontSize: number,
+  s: number,
+  baselineOnScreen: { x: number; y: number },
+): ScreenBox & { fontPx: number } {
   const F = fontSize * s;
   const lines = text.split('\n');
   const n = Math.max(1, ...lines.map((l) => l.length));
@@ -44,7 +49,10 @@ export function shapeTextEditorBox(type: string, w: number, h: number): ScreenBo
 /** Padding above the shape text field's content so the estimated rows sit in the middle. */
 export function shapeTextTopPadding(buffer: string, boxWidth: number, boxHeight: number, fontPx: number): number {
   const perLine = Math.max(1, Math.floor(boxWidth / (0.55 * fontPx)));
-  const rows = Math.max(1, buffer.split('\n').reduce((sum, line) => sum + Math.max(1, Math.ceil(line.length / perLine)), 0));
+  const rows = Math.max(
+    1,
+    buffer.split('\n').reduce((sum, line) => sum + Math.max(1, Math.ceil(line.length / perLine)), 0),
+  );
   return Math.max(0, (boxHeight - rows * 1.3 * fontPx) / 2);
 }
 
@@ -65,14 +73,23 @@ export function resizedTextSize(handle: HandleKey, dx: number, dy: number, sizeA
 }
 
 /** The rotation after turning the pointer about the centre, in [0, 360). */
-export function turnedRotation(rotationAtPress: number, centre: { x: number; y: number }, press: { x: number; y: number }, now: { x: number; y: number }): number {
+export function turnedRotation(
+  rotationAtPress: number,
+  centre: { x: number; y: number },
+  press: { x: number; y: number },
+  now: { x: number; y: number },
+): number {
   const angle = (p: { x: number; y: number }) => (Math.atan2(p.y - centre.y, p.x - centre.x) * 180) / Math.PI;
   const r = rotationAtPress + angle(now) - angle(press);
   return ((r % 360) + 360) % 360;
 }
 
 /** A text item moved on a bounded canvas keeps its baseline start inside it. */
-export function clampTextMove(x: number, y: number, canvas: { width: number; height: number } | null): { x: number; y: number } {
+export function clampTextMove(
+  x: number,
+  y: number,
+  canvas: { width: number; height: number } | null,
+): { x: number; y: number } {
   if (!canvas) return { x, y };
   return { x: Math.max(0, Math.min(canvas.width - 50, x)), y: Math.max(0, Math.min(canvas.height - 20, y)) };
 }
@@ -120,7 +137,12 @@ export const SHAPE_TEXT_FIELDS = {
   textAlign: 'textAlign',
 } as const satisfies Partial<Record<keyof TextItem | 'textAlign', keyof ShapeItem>>;
 
-export type TextStylePatch = Partial<Pick<TextItem, 'fontFamily' | 'fontSize' | 'color' | 'backgroundColor' | 'bold' | 'italic' | 'underline' | 'strikethrough'>> & {
+export type TextStylePatch = Partial<
+  Pick<
+    TextItem,
+    'fontFamily' | 'fontSize' | 'color' | 'backgroundColor' | 'bold' | 'italic' | 'underline' | 'strikethrough'
+  >
+> & {
   textAlign?: 'left' | 'center' | 'right';
 };
 
@@ -144,7 +166,8 @@ export const TOOLBAR_FONTS: readonly { family: string; label: string }[] = [
 ];
 
 /** The toolbar's minus and plus: steps of 2 within 8..120. */
-export const stepTextSize = (size: number, direction: -1 | 1): number => Math.max(8, Math.min(120, size + 2 * direction));
+export const stepTextSize = (size: number, direction: -1 | 1): number =>
+  Math.max(8, Math.min(120, size + 2 * direction));
 
 /** The whiteboard toolbar's size field: digits only, 1..200, else nothing. */
 export function parseToolbarSize(text: string): number | null {

@@ -29,7 +29,9 @@ describe('tool providers', () => {
   });
 
   it('useToolOf reads the instance of the kind it is given', () => {
-    const Of = ({ kind }: { kind: 'editor' | 'whiteboard' }) => <i>{`${kind}:${'spotlightSettings' in useToolOf(kind)}`}</i>;
+    const Of = ({ kind }: { kind: 'editor' | 'whiteboard' }) => (
+      <i>{`${kind}:${'spotlightSettings' in useToolOf(kind)}`}</i>
+    );
     const html = renderToString(
       <ToolProvider>
         <ToolProvider kind="whiteboard">

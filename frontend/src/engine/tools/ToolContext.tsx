@@ -85,7 +85,8 @@ function editorToolActions(update: Update<EditorToolState>): EditorToolActions {
     setActiveSpotlightId: (activeSpotlightId) => update((s) => ({ ...s, activeSpotlightId })),
     updateSpotlightSettings: (patch) => update((s) => mergeSpotlightSettings(s, patch)),
     setIsSpotlightPopupOpen: (isSpotlightPopupOpen) => update((s) => ({ ...s, isSpotlightPopupOpen })),
-    setSpotlightPanelScreenAnchor: (spotlightPanelScreenAnchor) => update((s) => ({ ...s, spotlightPanelScreenAnchor })),
+    setSpotlightPanelScreenAnchor: (spotlightPanelScreenAnchor) =>
+      update((s) => ({ ...s, spotlightPanelScreenAnchor })),
   };
 }
 
@@ -111,7 +112,11 @@ function WhiteboardToolProvider({ children }: { children?: ReactNode }) {
 }
 
 export function ToolProvider({ kind = 'editor', children }: ToolProviderProps) {
-  return kind === 'editor' ? <EditorToolProvider>{children}</EditorToolProvider> : <WhiteboardToolProvider>{children}</WhiteboardToolProvider>;
+  return kind === 'editor' ? (
+    <EditorToolProvider>{children}</EditorToolProvider>
+  ) : (
+    <WhiteboardToolProvider>{children}</WhiteboardToolProvider>
+  );
 }
 
 const MISSING_PROVIDER = 'useTool must be used within a ToolProvider';
@@ -125,7 +130,8 @@ export function useTool(): EditorToolValue {
 /** The tool state of either surface, for components that serve both. */
 export function useToolOf(kind: 'editor' | 'whiteboard'): WhiteboardToolValue {
   // The editor's value holds every field of the whiteboard's, so it reads as one.
-  const context: React.Context<WhiteboardToolValue | null> = kind === 'editor' ? (EditorToolContext as React.Context<WhiteboardToolValue | null>) : WhiteboardToolContext;
+  const context: React.Context<WhiteboardToolValue | null> =
+    kind === 'editor' ? (EditorToolContext as React.Context<WhiteboardToolValue | null>) : WhiteboardToolContext;
   const value = useContext(context);
   if (!value) throw new Error(MISSING_PROVIDER);
   return value;
@@ -151,11 +157,13 @@ export function useEditorPanelRules(): void {
     const before = previous.current;
     previous.current = { selectedShapeId, selectedHighlighterStrokeId, selectedTextItemId, isDrawing };
     const closing = new Set<string>();
-    if (selectedShapeId && selectedShapeId !== before.selectedShapeId) PANELS_CLOSED_WHEN.shapeSelected.forEach((p) => closing.add(p));
+    if (selectedShapeId && selectedShapeId !== before.selectedShapeId)
+      PANELS_CLOSED_WHEN.shapeSelected.forEach((p) => closing.add(p));
     if (selectedHighlighterStrokeId && selectedHighlighterStrokeId !== before.selectedHighlighterStrokeId) {
       PANELS_CLOSED_WHEN.highlighterSelected.forEach((p) => closing.add(p));
     }
-    if (selectedTextItemId && selectedTextItemId !== before.selectedTextItemId) PANELS_CLOSED_WHEN.textSelected.forEach((p) => closing.add(p));
+    if (selectedTextItemId && selectedTextItemId !== before.selectedTextItemId)
+      PANELS_CLOSED_WHEN.textSelected.forEach((p) => closing.add(p));
     if (isDrawing && !before.isDrawing) PANELS_CLOSED_WHEN.drawingStarted.forEach((p) => closing.add(p));
     const setters: Record<string, (open: boolean) => void> = {
       isShapePanelOpen: setShapePanelOpen,
@@ -165,5 +173,15 @@ export function useEditorPanelRules(): void {
       isEffectPanelOpen: setEffectPanelOpen,
     };
     for (const panel of closing) setters[panel]?.(false);
-  }, [selectedShapeId, selectedHighlighterStrokeId, selectedTextItemId, isDrawing, setShapePanelOpen, setHighlighterPanelOpen, setTextPanelOpen, setEraserPanelOpen, setEffectPanelOpen]);
+  }, [
+    selectedShapeId,
+    selectedHighlighterStrokeId,
+    selectedTextItemId,
+    isDrawing,
+    setShapePanelOpen,
+    setHighlighterPanelOpen,
+    setTextPanelOpen,
+    setEraserPanelOpen,
+    setEffectPanelOpen,
+  ]);
 }

@@ -60,7 +60,10 @@ describe('a setter that changes nothing keeps the state object', () => {
   it.each<[string, (s: EditorToolState) => EditorToolState]>([
     ['the active tool chosen again', (s) => selectTool(s, s.selectedTool)],
     ['a closed panel closed again', (s) => ({ ...s, isPenPanelOpen: false })],
-    ['callout defaults merged with their own values', (s) => mergeCalloutDefaults(s, { startingNumber: 1, mode: 'number' })],
+    [
+      'callout defaults merged with their own values',
+      (s) => mergeCalloutDefaults(s, { startingNumber: 1, mode: 'number' }),
+    ],
     ['spotlight settings merged with their own values', (s) => mergeSpotlightSettings(s, { dimOpacity: 60 })],
     ['the same eraser mode', (s) => ({ ...s, eraserMode: 'full' })],
   ])('%s', (_, update) => {

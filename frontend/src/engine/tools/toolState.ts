@@ -121,11 +121,19 @@ export const mergeSpotlightSettings = (state: EditorToolState, patch: Partial<Sp
 });
 
 /** Panels that close when the editor store starts something that covers them. */
-export const PANELS_CLOSED_WHEN: Readonly<Record<'shapeSelected' | 'highlighterSelected' | 'textSelected' | 'drawingStarted', readonly (keyof PanelFlags)[]>> = {
+export const PANELS_CLOSED_WHEN: Readonly<
+  Record<'shapeSelected' | 'highlighterSelected' | 'textSelected' | 'drawingStarted', readonly (keyof PanelFlags)[]>
+> = {
   shapeSelected: ['isShapePanelOpen'],
   highlighterSelected: ['isHighlighterPanelOpen'],
   textSelected: ['isTextPanelOpen'],
-  drawingStarted: ['isShapePanelOpen', 'isHighlighterPanelOpen', 'isTextPanelOpen', 'isEraserPanelOpen', 'isEffectPanelOpen'],
+  drawingStarted: [
+    'isShapePanelOpen',
+    'isHighlighterPanelOpen',
+    'isTextPanelOpen',
+    'isEraserPanelOpen',
+    'isEffectPanelOpen',
+  ],
 };
 
 export function closePanels<S extends ToolState>(state: S, panels: readonly (keyof PanelFlags)[]): S {

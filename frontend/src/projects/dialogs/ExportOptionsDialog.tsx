@@ -2,7 +2,14 @@
 import { useState, type KeyboardEvent, type ReactNode } from 'react';
 import { FileLock } from 'lucide-react';
 import type { ExpiryUnit } from '../security/expiry';
-import { canExport, exportResult, initialExportForm, type ExportOptionsDefaults, type ExportOptionsForm, type ExportOptionsResult } from './exportOptionsForm';
+import {
+  canExport,
+  exportResult,
+  initialExportForm,
+  type ExportOptionsDefaults,
+  type ExportOptionsForm,
+  type ExportOptionsResult,
+} from './exportOptionsForm';
 import { AccentButton, LINE, Modal, ModalFooter, ModalHeader, OutlinedButton, PasswordInput, Switch } from './parts';
 
 const UNITS: readonly ExpiryUnit[] = ['hours', 'days', 'months'];
@@ -54,7 +61,15 @@ export function ExportOptionsDialog({ defaults, onConfirm, onCancel }: Props) {
         <Row title="Password protect" text="Encrypt the file; a password is required to open it.">
           <Switch checked={form.lock} onChange={(lock) => change({ lock })} label="Password protect" />
         </Row>
-        {form.lock && <PasswordInput value={form.password} onChange={(password) => change({ password })} placeholder="Set a password" autoFocus onKeyDown={onPasswordKey} />}
+        {form.lock && (
+          <PasswordInput
+            value={form.password}
+            onChange={(password) => change({ password })}
+            placeholder="Set a password"
+            autoFocus
+            onKeyDown={onPasswordKey}
+          />
+        )}
         <div style={{ height: 1, background: LINE }} />
         <Row title="Set expiration" text="The file refuses to open after this time.">
           <Switch checked={form.expire} onChange={(expire) => change({ expire })} label="Set expiration" />
@@ -67,7 +82,15 @@ export function ExportOptionsDialog({ defaults, onConfirm, onCancel }: Props) {
               aria-label="Expiration amount"
               value={form.amountText}
               onChange={(e) => change({ amountText: e.target.value })}
-              style={{ width: 72, height: 36, boxSizing: 'border-box', borderRadius: 12, border: `1px solid ${LINE}`, padding: '0 10px', fontSize: 13 }}
+              style={{
+                width: 72,
+                height: 36,
+                boxSizing: 'border-box',
+                borderRadius: 12,
+                border: `1px solid ${LINE}`,
+                padding: '0 10px',
+                fontSize: 13,
+              }}
             />
             <div role="radiogroup" style={{ display: 'flex', background: '#F4F4F4', borderRadius: 12, padding: 3 }}>
               {UNITS.map((unit) => (

@@ -31,8 +31,17 @@ export function LockedFileDialog({ showError, onSubmit, onCancel }: Props) {
     <Modal width={420} onCancel={onCancel} onKeyDown={onPanelKey} label="Locked file">
       <ModalHeader icon={<Lock size={16} />} title="Locked file" onClose={onCancel} />
       <div style={{ padding: 20, display: 'flex', flexDirection: 'column', gap: 12 }}>
-        <div style={{ fontSize: 13, color: '#6B6B6F' }}>This file is password protected. Enter its password to open it.</div>
-        <PasswordInput value={password} onChange={setPassword} placeholder="Password" borderColor={showError ? '#E5484D' : undefined} autoFocus onKeyDown={onFieldKey} />
+        <div style={{ fontSize: 13, color: '#6B6B6F' }}>
+          This file is password protected. Enter its password to open it.
+        </div>
+        <PasswordInput
+          value={password}
+          onChange={setPassword}
+          placeholder="Password"
+          borderColor={showError ? '#E5484D' : undefined}
+          autoFocus
+          onKeyDown={onFieldKey}
+        />
         {showError && <div style={{ fontSize: 12, color: '#E5484D' }}>Incorrect password — try again.</div>}
       </div>
       <ModalFooter>

@@ -46,7 +46,17 @@ export function PasswordDialog(props: PasswordDialogProps) {
   return <PasswordDialogBody {...props} />;
 }
 
-function PasswordDialogBody({ mode = 'enter', title, description, confirmLabel, errorText, busy = false, extraContent, onConfirm, onCancel }: PasswordDialogProps) {
+function PasswordDialogBody({
+  mode = 'enter',
+  title,
+  description,
+  confirmLabel,
+  errorText,
+  busy = false,
+  extraContent,
+  onConfirm,
+  onCancel,
+}: PasswordDialogProps) {
   const texts = TEXTS[mode];
   const [password, setPassword] = useState('');
   const [confirmation, setConfirmation] = useState('');
@@ -82,7 +92,15 @@ function PasswordDialogBody({ mode = 'enter', title, description, confirmLabel, 
     setLocalError(null);
   };
   const shownError = errorText ?? localError;
-  const buttonStyle = { height: 36, padding: '0 16px', borderRadius: 12, border: 'none', fontSize: 13, opacity: busy ? 0.6 : 1, cursor: busy ? 'default' : 'pointer' } as const;
+  const buttonStyle = {
+    height: 36,
+    padding: '0 16px',
+    borderRadius: 12,
+    border: 'none',
+    fontSize: 13,
+    opacity: busy ? 0.6 : 1,
+    cursor: busy ? 'default' : 'pointer',
+  } as const;
 
   return (
     <Modal
@@ -91,7 +109,14 @@ function PasswordDialogBody({ mode = 'enter', title, description, confirmLabel, 
       onKeyDown={onKeyDown}
       label={title ?? texts.title}
       backdrop="rgba(0,0,0,0.25)"
-      panelStyle={{ borderRadius: 16, padding: '24px 28px', boxShadow: '0 8px 40px rgba(0,0,0,0.18)', display: 'flex', flexDirection: 'column', gap: 12 }}
+      panelStyle={{
+        borderRadius: 16,
+        padding: '24px 28px',
+        boxShadow: '0 8px 40px rgba(0,0,0,0.18)',
+        display: 'flex',
+        flexDirection: 'column',
+        gap: 12,
+      }}
     >
       <div style={{ display: 'flex', alignItems: 'center', gap: 8, fontSize: 15, fontWeight: 600, color: '#1F1F20' }}>
         <Lock size={16} />
@@ -99,18 +124,41 @@ function PasswordDialogBody({ mode = 'enter', title, description, confirmLabel, 
       </div>
       <div style={{ fontSize: 13, color: '#6B6B6B', lineHeight: 1.5 }}>{description ?? texts.description}</div>
       <div style={{ position: 'relative' }}>
-        <input ref={first} type={shown ? 'text' : 'password'} placeholder="Password" value={password} onChange={(e) => type(setPassword)(e.target.value)} style={fieldStyle} />
+        <input
+          ref={first}
+          type={shown ? 'text' : 'password'}
+          placeholder="Password"
+          value={password}
+          onChange={(e) => type(setPassword)(e.target.value)}
+          style={fieldStyle}
+        />
         <button
           type="button"
           aria-label={shown ? 'Hide password' : 'Show password'}
           onClick={() => setShown((s) => !s)}
-          style={{ position: 'absolute', right: 6, top: '50%', transform: 'translateY(-50%)', width: 28, height: 28, border: 'none', background: 'transparent', cursor: 'pointer' }}
+          style={{
+            position: 'absolute',
+            right: 6,
+            top: '50%',
+            transform: 'translateY(-50%)',
+            width: 28,
+            height: 28,
+            border: 'none',
+            background: 'transparent',
+            cursor: 'pointer',
+          }}
         >
           {shown ? <EyeOff size={16} /> : <Eye size={16} />}
         </button>
       </div>
       {mode === 'set' && (
-        <input type={shown ? 'text' : 'password'} placeholder="Confirm password" value={confirmation} onChange={(e) => type(setConfirmation)(e.target.value)} style={fieldStyle} />
+        <input
+          type={shown ? 'text' : 'password'}
+          placeholder="Confirm password"
+          value={confirmation}
+          onChange={(e) => type(setConfirmation)(e.target.value)}
+          style={fieldStyle}
+        />
       )}
       {extraContent}
       {shownError && (
@@ -119,10 +167,20 @@ function PasswordDialogBody({ mode = 'enter', title, description, confirmLabel, 
         </div>
       )}
       <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 8, marginTop: 4 }}>
-        <button type="button" disabled={busy} onClick={cancel} style={{ ...buttonStyle, background: '#F4F4F4', color: '#1F1F20' }}>
+        <button
+          type="button"
+          disabled={busy}
+          onClick={cancel}
+          style={{ ...buttonStyle, background: '#F4F4F4', color: '#1F1F20' }}
+        >
           Cancel
         </button>
-        <button type="button" disabled={busy} onClick={confirm} style={{ ...buttonStyle, background: ACCENT, color: '#FFFFFF' }}>
+        <button
+          type="button"
+          disabled={busy}
+          onClick={confirm}
+          style={{ ...buttonStyle, background: ACCENT, color: '#FFFFFF' }}
+        >
           {busy ? 'Working…' : (confirmLabel ?? texts.confirm)}
         </button>
       </div>

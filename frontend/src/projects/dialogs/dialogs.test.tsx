@@ -26,16 +26,38 @@ describe('export options', () => {
   const now = new Date(2027, 0, 31, 12, 0);
 
   it('starts from the defaults with the expiry switch off', () => {
-    expect(initialExportForm({ lock: true, expiration: { value: 3, unit: 'hours' } })).toEqual({ lock: true, password: '', expire: false, amountText: '3', unit: 'hours' });
+    expect(initialExportForm({ lock: true, expiration: { value: 3, unit: 'hours' } })).toEqual({
+      lock: true,
+      password: '',
+      expire: false,
+      amountText: '3',
+      unit: 'hours',
+    });
     expect(initialExportForm({ lock: false })).toMatchObject({ amountText: '7', unit: 'days' });
   });
 
   it.each([
     { name: 'lock on, no password: cannot export', form: { lock: true, password: '' }, result: null },
-    { name: 'lock on with a password', form: { lock: true, password: 'pw' }, result: { password: 'pw', expiresAt: null } },
-    { name: 'lock off drops a typed password', form: { lock: false, password: 'pw' }, result: { password: undefined, expiresAt: null } },
-    { name: 'expiry of one month', form: { lock: false, expire: true, amountText: '1', unit: 'months' as const }, result: { password: undefined, expiresAt: new Date(2027, 2, 3, 12, 0).toISOString() } },
-    { name: 'an empty amount counts as 1', form: { lock: false, expire: true, amountText: '', unit: 'days' as const }, result: { password: undefined, expiresAt: new Date(2027, 1, 1, 12, 0).toISOString() } },
+    {
+      name: 'lock on with a password',
+      form: { lock: true, password: 'pw' },
+      result: { password: 'pw', expiresAt: null },
+    },
+    {
+      name: 'lock off drops a typed password',
+      form: { lock: false, password: 'pw' },
+      result: { password: undefined, expiresAt: null },
+    },
+    {
+      name: 'expiry of one month',
+      form: { lock: false, expire: true, amountText: '1', unit: 'months' as const },
+      result: { password: undefined, expiresAt: new Date(2027, 2, 3, 12, 0).toISOString() },
+    },
+    {
+      name: 'an empty amount counts as 1',
+      form: { lock: false, expire: true, amountText: '', unit: 'days' as const },
+      result: { password: undefined, expiresAt: new Date(2027, 1, 1, 12, 0).toISOString() },
+    },
   ])('$name', ({ form, result }) => {
     const full = { ...initialExportForm({ lock: false }), ...form };
     expect(exportResult(full, now)).toEqual(result);
@@ -43,11 +65,15 @@ describe('export options', () => {
   });
 
   it('draws Export disabled while the lock is on without a password', () => {
-    const html = renderToStaticMarkup(<ExportOptionsDialog defaults={{ lock: true }} onConfirm={noop} onCancel={noop} />);
+    const html = renderToStaticMarkup(
+      <ExportOptionsDialog defaults={{ lock: true }} onConfirm={noop} onCancel={noop} />,
+    );
     expect(html).toMatch(/<button[^>]*disabled=""[^>]*>Export<\/button>/);
     expect(html).toContain('placeholder="Set a password"');
     expect(html).toContain('The file refuses to open after this time.');
-    const unlocked = renderToStaticMarkup(<ExportOptionsDialog defaults={{ lock: false }} onConfirm={noop} onCancel={noop} />);
+    const unlocked = renderToStaticMarkup(
+      <ExportOptionsDialog defaults={{ lock: false }} onConfirm={noop} onCancel={noop} />,
+    );
     expect(unlocked).not.toMatch(/disabled=""[^>]*>Export</);
   });
 });
@@ -67,7 +93,9 @@ describe('password dialogs', () => {
     const set = renderToStaticMarkup(<PasswordDialog open mode="set" onConfirm={noop} onCancel={noop} />);
     expect(set).toContain('Protect with password');
     expect(set).toContain('placeholder="Confirm password"');
-    const enter = renderToStaticMarkup(<PasswordDialog open mode="enter" errorText="Incorrect password" busy onConfirm={noop} onCancel={noop} />);
+    const enter = renderToStaticMarkup(
+      <PasswordDialog open mode="enter" errorText="Incorrect password" busy onConfirm={noop} onCancel={noop} />,
+    );
     expect(enter).toContain('This file is password protected. Enter the password to continue.');
     expect(enter).toContain('role="alert"');
     expect(enter).toContain('Working…');
@@ -75,7 +103,9 @@ describe('password dialogs', () => {
   });
 
   it('shows the error line of the locked-file prompt only after a wrong password', () => {
-    expect(renderToStaticMarkup(<LockedFileDialog showError={false} onSubmit={noop} onCancel={noop} />)).not.toContain('Incorrect password');
+    expect(renderToStaticMarkup(<LockedFileDialog showError={false} onSubmit={noop} onCancel={noop} />)).not.toContain(
+      'Incorrect password',
+    );
     const again = renderToStaticMarkup(<LockedFileDialog showError onSubmit={noop} onCancel={noop} />);
     expect(again).toContain('Incorrect password — try again.');
     expect(again).toMatch(/<button[^>]*disabled=""[^>]*>Unlock<\/button>/);

@@ -34,7 +34,9 @@ export function useExportOptions(): {
   exportDialog: ReactElement | null;
 } {
   const { request, open, close } = useDialogRequest<ExportOptionsDefaults, ExportOptionsResult>();
-  const exportDialog = request ? <ExportOptionsDialog key={request.serial} defaults={request.query} onConfirm={close} onCancel={() => close(null)} /> : null;
+  const exportDialog = request ? (
+    <ExportOptionsDialog key={request.serial} defaults={request.query} onConfirm={close} onCancel={() => close(null)} />
+  ) : null;
   return { requestExportOptions: open, exportDialog };
 }
 
@@ -43,6 +45,13 @@ export function usePasswordPrompt(): {
   passwordDialog: ReactElement | null;
 } {
   const { request, open, close } = useDialogRequest<number, string>();
-  const passwordDialog = request ? <LockedFileDialog key={request.serial} showError={request.query > 0} onSubmit={close} onCancel={() => close(null)} /> : null;
+  const passwordDialog = request ? (
+    <LockedFileDialog
+      key={request.serial}
+      showError={request.query > 0}
+      onSubmit={close}
+      onCancel={() => close(null)}
+    />
+  ) : null;
   return { promptForPassword: open, passwordDialog };
 }

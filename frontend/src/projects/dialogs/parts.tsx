@@ -17,10 +17,22 @@ interface ModalProps {
 }
 
 /** Backdrop at layer 10300 (a click cancels) and the panel above it. */
-export function Modal({ width, onCancel, children, onKeyDown, label, backdrop = 'rgba(0,0,0,0.2)', panelStyle }: ModalProps) {
+export function Modal({
+  width,
+  onCancel,
+  children,
+  onKeyDown,
+  label,
+  backdrop = 'rgba(0,0,0,0.2)',
+  panelStyle,
+}: ModalProps) {
   return (
     <>
-      <div data-testid="project-dialog-backdrop" onClick={onCancel} style={{ position: 'fixed', inset: 0, background: backdrop, zIndex: 10300 }} />
+      <div
+        data-testid="project-dialog-backdrop"
+        onClick={onCancel}
+        style={{ position: 'fixed', inset: 0, background: backdrop, zIndex: 10300 }}
+      />
       <div
         role="dialog"
         aria-modal="true"
@@ -50,10 +62,45 @@ export function Modal({ width, onCancel, children, onKeyDown, label, backdrop = 
 
 export function ModalHeader({ icon, title, onClose }: { icon: ReactNode; title: string; onClose(): void }) {
   return (
-    <div style={{ height: 58, display: 'flex', alignItems: 'center', gap: 12, padding: '0 20px', borderBottom: `1px solid ${LINE}` }}>
-      <div style={{ width: 32, height: 32, borderRadius: 10, background: 'rgba(53,158,146,0.12)', color: ACCENT, display: 'grid', placeItems: 'center' }}>{icon}</div>
+    <div
+      style={{
+        height: 58,
+        display: 'flex',
+        alignItems: 'center',
+        gap: 12,
+        padding: '0 20px',
+        borderBottom: `1px solid ${LINE}`,
+      }}
+    >
+      <div
+        style={{
+          width: 32,
+          height: 32,
+          borderRadius: 10,
+          background: 'rgba(53,158,146,0.12)',
+          color: ACCENT,
+          display: 'grid',
+          placeItems: 'center',
+        }}
+      >
+        {icon}
+      </div>
       <div style={{ flex: 1, fontSize: 15, fontWeight: 600, color: '#1F1F20' }}>{title}</div>
-      <button type="button" aria-label="Close" onClick={onClose} style={{ width: 36, height: 36, border: 'none', borderRadius: 12, background: '#F4F4F4', display: 'grid', placeItems: 'center', cursor: 'pointer' }}>
+      <button
+        type="button"
+        aria-label="Close"
+        onClick={onClose}
+        style={{
+          width: 36,
+          height: 36,
+          border: 'none',
+          borderRadius: 12,
+          background: '#F4F4F4',
+          display: 'grid',
+          placeItems: 'center',
+          cursor: 'pointer',
+        }}
+      >
         <X size={16} />
       </button>
     </div>
@@ -61,33 +108,81 @@ export function ModalHeader({ icon, title, onClose }: { icon: ReactNode; title: 
 }
 
 export function ModalFooter({ children }: { children: ReactNode }) {
-  return <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 8, padding: 20, borderTop: `1px solid ${LINE}` }}>{children}</div>;
-}
-
-const buttonBase: CSSProperties = { height: 36, padding: '0 16px', borderRadius: 12, fontSize: 13, fontWeight: 500, cursor: 'pointer' };
-
-export function OutlinedButton({ onClick, children, disabled }: { onClick(): void; children: ReactNode; disabled?: boolean }) {
   return (
-    <button type="button" onClick={onClick} disabled={disabled} style={{ ...buttonBase, background: '#FFFFFF', border: `1px solid ${LINE}`, color: '#1F1F20' }}>
+    <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 8, padding: 20, borderTop: `1px solid ${LINE}` }}>
       {children}
-    </button>
+    </div>
   );
 }
 
-export function AccentButton({ onClick, children, disabled }: { onClick(): void; children: ReactNode; disabled: boolean }) {
+const buttonBase: CSSProperties = {
+  height: 36,
+  padding: '0 16px',
+  borderRadius: 12,
+  fontSize: 13,
+  fontWeight: 500,
+  cursor: 'pointer',
+};
+
+export function OutlinedButton({
+  onClick,
+  children,
+  disabled,
+}: {
+  onClick(): void;
+  children: ReactNode;
+  disabled?: boolean;
+}) {
   return (
     <button
       type="button"
       onClick={onClick}
       disabled={disabled}
-      style={{ ...buttonBase, border: 'none', color: '#FFFFFF', background: disabled ? ACCENT_DISABLED : ACCENT, cursor: disabled ? 'default' : 'pointer' }}
+      style={{ ...buttonBase, background: '#FFFFFF', border: `1px solid ${LINE}`, color: '#1F1F20' }}
     >
       {children}
     </button>
   );
 }
 
-export function Switch({ checked, onChange, label, disabled }: { checked: boolean; onChange(next: boolean): void; label: string; disabled?: boolean }) {
+export function AccentButton({
+  onClick,
+  children,
+  disabled,
+}: {
+  onClick(): void;
+  children: ReactNode;
+  disabled: boolean;
+}) {
+  return (
+    <button
+      type="button"
+      onClick={onClick}
+      disabled={disabled}
+      style={{
+        ...buttonBase,
+        border: 'none',
+        color: '#FFFFFF',
+        background: disabled ? ACCENT_DISABLED : ACCENT,
+        cursor: disabled ? 'default' : 'pointer',
+      }}
+    >
+      {children}
+    </button>
+  );
+}
+
+export function Switch({
+  checked,
+  onChange,
+  label,
+  disabled,
+}: {
+  checked: boolean;
+  onChange(next: boolean): void;
+  label: string;
+  disabled?: boolean;
+}) {
   return (
     <button
       type="button"
@@ -109,7 +204,17 @@ export function Switch({ checked, onChange, label, disabled }: { checked: boolea
         flexShrink: 0,
       }}
     >
-      <span style={{ display: 'block', width: 18, height: 18, borderRadius: 999, background: '#FFFFFF', transform: `translateX(${checked ? 18 : 0}px)`, transition: 'transform 160ms' }} />
+      <span
+        style={{
+          display: 'block',
+          width: 18,
+          height: 18,
+          borderRadius: 999,
+          background: '#FFFFFF',
+          transform: `translateX(${checked ? 18 : 0}px)`,
+          transition: 'transform 160ms',
+        }}
+      />
     </button>
   );
 }
@@ -127,7 +232,17 @@ interface PasswordInputProps {
 }
 
 /** A password field with an eye button that shows or hides what was typed. */
-export function PasswordInput({ value, onChange, placeholder, borderColor = LINE, autoFocus, height = 40, radius = 12, border, onKeyDown }: PasswordInputProps) {
+export function PasswordInput({
+  value,
+  onChange,
+  placeholder,
+  borderColor = LINE,
+  autoFocus,
+  height = 40,
+  radius = 12,
+  border,
+  onKeyDown,
+}: PasswordInputProps) {
   const [shown, setShown] = useState(false);
   const input = useRef<HTMLInputElement>(null);
   useEffect(() => {
@@ -144,13 +259,33 @@ export function PasswordInput({ value, onChange, placeholder, borderColor = LINE
         placeholder={placeholder}
         onChange={(e) => onChange(e.target.value)}
         onKeyDown={onKeyDown}
-        style={{ width: '100%', boxSizing: 'border-box', height, borderRadius: radius, border: border ?? `1px solid ${borderColor}`, padding: '0 40px 0 12px', fontSize: 13, outline: 'none' }}
+        style={{
+          width: '100%',
+          boxSizing: 'border-box',
+          height,
+          borderRadius: radius,
+          border: border ?? `1px solid ${borderColor}`,
+          padding: '0 40px 0 12px',
+          fontSize: 13,
+          outline: 'none',
+        }}
       />
       <button
         type="button"
         aria-label={shown ? 'Hide password' : 'Show password'}
         onClick={() => setShown((s) => !s)}
-        style={{ position: 'absolute', right: 6, top: '50%', transform: 'translateY(-50%)', width: 28, height: 28, border: 'none', background: 'transparent', cursor: 'pointer', color: '#6B6B6F' }}
+        style={{
+          position: 'absolute',
+          right: 6,
+          top: '50%',
+          transform: 'translateY(-50%)',
+          width: 28,
+          height: 28,
+          border: 'none',
+          background: 'transparent',
+          cursor: 'pointer',
+          color: '#6B6B6F',
+        }}
       >
         {shown ? <EyeOff size={16} /> : <Eye size={16} />}
       </button>

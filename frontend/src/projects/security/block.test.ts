@@ -35,9 +35,21 @@ describe('protection block', () => {
   });
 
   it.each([
-    { name: 'metadata of an expiry-only file', password: undefined, tamper: (s: ProjectSecurity) => ({ ...s, metaCipher: flipOne(s.metaCipher) }) },
-    { name: 'metadata of a locked file', password: 'pw', tamper: (s: ProjectSecurity) => ({ ...s, metaCipher: flipOne(s.metaCipher) }) },
-    { name: 'metadata IV', password: undefined, tamper: (s: ProjectSecurity) => ({ ...s, metaIv: flipOne(s.metaIv, 2) }) },
+    {
+      name: 'metadata of an expiry-only file',
+      password: undefined,
+      tamper: (s: ProjectSecurity) => ({ ...s, metaCipher: flipOne(s.metaCipher) }),
+    },
+    {
+      name: 'metadata of a locked file',
+      password: 'pw',
+      tamper: (s: ProjectSecurity) => ({ ...s, metaCipher: flipOne(s.metaCipher) }),
+    },
+    {
+      name: 'metadata IV',
+      password: undefined,
+      tamper: (s: ProjectSecurity) => ({ ...s, metaIv: flipOne(s.metaIv, 2) }),
+    },
   ])('refuses a file whose $name was altered', async ({ password, tamper }) => {
     const block = (await wrapProjectSecurity(await gzipText(PAYLOAD), password, inAnHour()))!;
     await expect(unwrapProjectSecurity(tamper(block), gunzipToText, ask('pw'))).rejects.toThrow();
@@ -47,15 +59,23 @@ describe('protection block', () => {
     const block = (await wrapProjectSecurity(await gzipText(PAYLOAD), 'pw'))!;
     const tampered = { ...block, content: { ...block.content!, cipher: flipOne(block.content!.cipher, 10) } };
     const requestPassword = vi.fn((attempt: number) => (attempt < 2 ? 'pw' : null));
-    await expect(unwrapProjectSecurity(tampered, gunzipToText, requestPassword)).rejects.toMatchObject({ name: 'PasswordCancelledError' });
+    await expect(unwrapProjectSecurity(tampered, gunzipToText, requestPassword)).rejects.toMatchObject({
+      name: 'PasswordCancelledError',
+    });
     expect(requestPassword).toHaveBeenCalledTimes(3);
   });
 
   it('opens the older form whose content decrypts straight to the gzip payload', async () => {
     const block = (await wrapProjectSecurity(new Uint8Array(0), undefined, inAnHour()))!;
     const salt = crypto.getRandomValues(new Uint8Array(16));
-    const sealed = await encrypt(await derivePasswordKey('pw', salt), (await gzipText(PAYLOAD)) as Uint8Array<ArrayBuffer>);
-    const legacy: ProjectSecurity = { ...block, content: { salt: bytesToBase64(salt), iv: bytesToBase64(sealed.iv), cipher: bytesToBase64(sealed.cipher) } };
+    const sealed = await encrypt(
+      await derivePasswordKey('pw', salt),
+      (await gzipText(PAYLOAD)) as Uint8Array<ArrayBuffer>,
+    );
+    const legacy: ProjectSecurity = {
+      ...block,
+      content: { salt: bytesToBase64(salt), iv: bytesToBase64(sealed.iv), cipher: bytesToBase64(sealed.cipher) },
+    };
     expect(await unwrapProjectSecurity(legacy, gunzipToText, ask('pw'))).toBe(PAYLOAD);
   });
 
@@ -76,7 +96,7 @@ describe('protection block', () => {
 });
 
 describe('metadata key material', () => {
-  it('keeps its fixed lengths: every build must read every other build\'s files', () => {
+  it("keeps its fixed lengths: every build must read every other build's files", () => {
     expect(PROJECT_META_PASSPHRASE).toMatch(/^[\x20-\x7e]{63}$/);
     expect(PROJECT_META_SALT).toMatch(/^[\x20-\x7e]{28}$/);
   });

@@ -28,14 +28,22 @@ function isPast(iso: string | null | undefined): iso is string {
 }
 
 /** Nothing when there is neither a password nor an expiry: such a file has no block at all. */
-export async function wrapProjectSecurity(payloadGzip: Uint8Array, password?: string | null, expiresAt?: string | null): Promise<ProjectSecurity | undefined> {
+export async function wrapProjectSecurity(
+  payloadGzip: Uint8Array,
+  password?: string | null,
+  expiresAt?: string | null,
+): Promise<ProjectSecurity | undefined> {
   const locked = typeof password === 'string' && password !== '';
   const expiry = expiresAt || null;
   if (!locked && !expiry) return undefined;
 
   const meta: Metadata = { locked, expiresAt: expiry };
   const sealedMeta = await encrypt(await deriveMetaKey(), utf8.encode(JSON.stringify(meta)));
-  const block: ProjectSecurity = { v: 1, metaIv: bytesToBase64(sealedMeta.iv), metaCipher: bytesToBase64(sealedMeta.cipher) };
+  const block: ProjectSecurity = {
+    v: 1,
+    metaIv: bytesToBase64(sealedMeta.iv),
+    metaCipher: bytesToBase64(sealedMeta.cipher),
+  };
   if (locked) {
     const inner = { v: 2, expiresAt: expiry, gz: bytesToBase64(payloadGzip) };
     const salt = randomBytes(SALT_BYTES);
@@ -53,7 +61,11 @@ export async function unwrapProjectSecurity(
 ): Promise<string | null> {
   if (!security) return null;
 
-  const metaPlain = await decrypt(await deriveMetaKey(), base64ToBytes(security.metaIv), base64ToBytes(security.metaCipher));
+  const metaPlain = await decrypt(
+    await deriveMetaKey(),
+    base64ToBytes(security.metaIv),
+    base64ToBytes(security.metaCipher),
+  );
   const meta = JSON.parse(text.decode(metaPlain)) as Partial<Metadata> | null;
   if (meta && isPast(meta.expiresAt)) throw new ExpiredError(meta.expiresAt);
 

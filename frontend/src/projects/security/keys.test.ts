@@ -8,7 +8,10 @@ afterEach(() => vi.unstubAllGlobals());
 describe('metadata key', () => {
   it('tries again after a failed derivation instead of failing for the rest of the page', async () => {
     const real = globalThis.crypto;
-    const failing = { getRandomValues: real.getRandomValues.bind(real), subtle: { importKey: () => Promise.reject(new Error('busy')) } };
+    const failing = {
+      getRandomValues: real.getRandomValues.bind(real),
+      subtle: { importKey: () => Promise.reject(new Error('busy')) },
+    };
     vi.stubGlobal('crypto', failing);
     await expect(deriveMetaKey()).rejects.toThrow('busy');
     vi.unstubAllGlobals();
@@ -19,6 +22,8 @@ describe('metadata key', () => {
 
   it('names the missing facility when the page has no Web Crypto', async () => {
     vi.stubGlobal('crypto', undefined);
-    await expect(wrapProjectSecurity(new Uint8Array(0), 'pw')).rejects.toThrow('Web Crypto is unavailable in this environment');
+    await expect(wrapProjectSecurity(new Uint8Array(0), 'pw')).rejects.toThrow(
+      'Web Crypto is unavailable in this environment',
+    );
   });
 });

@@ -1,5 +1,11 @@
 // Key derivation and AES-GCM over Web Crypto.
-import { IV_BYTES, META_KEY_ITERATIONS, PASSWORD_KEY_ITERATIONS, PROJECT_META_PASSPHRASE, PROJECT_META_SALT } from './settings';
+import {
+  IV_BYTES,
+  META_KEY_ITERATIONS,
+  PASSWORD_KEY_ITERATIONS,
+  PROJECT_META_PASSPHRASE,
+  PROJECT_META_SALT,
+} from './settings';
 import { NO_WEB_CRYPTO_MESSAGE } from './errors';
 
 const utf8 = new TextEncoder();
@@ -18,7 +24,13 @@ export function randomBytes(length: number): Uint8Array<ArrayBuffer> {
 async function pbkdf2Key(secret: string, salt: Uint8Array<ArrayBuffer>, iterations: number): Promise<CryptoKey> {
   const s = subtle();
   const base = await s.importKey('raw', utf8.encode(secret), 'PBKDF2', false, ['deriveKey']);
-  return s.deriveKey({ name: 'PBKDF2', hash: 'SHA-256', salt, iterations }, base, { name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
+  return s.deriveKey(
+    { name: 'PBKDF2', hash: 'SHA-256', salt, iterations },
+    base,
+    { name: 'AES-GCM', length: 256 },
+    false,
+    ['encrypt', 'decrypt'],
+  );
 }
 
 let metaKey: Promise<CryptoKey> | null = null;
@@ -27,7 +39,9 @@ let metaKey: Promise<CryptoKey> | null = null;
  *  next call tries again instead of failing for the rest of the page's life. */
 export function deriveMetaKey(): Promise<CryptoKey> {
   if (!metaKey) {
-    const pending = Promise.resolve().then(() => pbkdf2Key(PROJECT_META_PASSPHRASE, utf8.encode(PROJECT_META_SALT), META_KEY_ITERATIONS));
+    const pending = Promise.resolve().then(() =>
+      pbkdf2Key(PROJECT_META_PASSPHRASE, utf8.encode(PROJECT_META_SALT), META_KEY_ITERATIONS),
+    );
     metaKey = pending;
     pending.catch(() => {
       if (metaKey === pending) metaKey = null;
@@ -40,13 +54,20 @@ export function derivePasswordKey(password: string, salt: Uint8Array<ArrayBuffer
   return pbkdf2Key(password, salt, PASSWORD_KEY_ITERATIONS);
 }
 
-export async function encrypt(key: CryptoKey, plain: Uint8Array<ArrayBuffer>): Promise<{ iv: Uint8Array<ArrayBuffer>; cipher: Uint8Array }> {
+export async function encrypt(
+  key: CryptoKey,
+  plain: Uint8Array<ArrayBuffer>,
+): Promise<{ iv: Uint8Array<ArrayBuffer>; cipher: Uint8Array }> {
   const iv = randomBytes(IV_BYTES);
   const cipher = new Uint8Array(await subtle().encrypt({ name: 'AES-GCM', iv }, key, plain));
   return { iv, cipher };
 }
 
 /** Throws when the key is wrong or the data was altered (the GCM tag does not match). */
-export async function decrypt(key: CryptoKey, iv: Uint8Array<ArrayBuffer>, cipher: Uint8Array<ArrayBuffer>): Promise<Uint8Array> {
+export async function decrypt(
+  key: CryptoKey,
+  iv: Uint8Array<ArrayBuffer>,
+  cipher: Uint8Array<ArrayBuffer>,
+): Promise<Uint8Array> {
   return new Uint8Array(await subtle().decrypt({ name: 'AES-GCM', iv }, key, cipher));
 }

@@ -63,7 +63,10 @@ export function HotkeyProvider({ children, storage, registrar: given }: HotkeyPr
     },
     [registrar],
   );
-  const reregisterShortcuts = useCallback(() => registrar.registerTable(current ?? loadHotkeys(null)), [registrar, current]);
+  const reregisterShortcuts = useCallback(
+    () => registrar.registerTable(current ?? loadHotkeys(null)),
+    [registrar, current],
+  );
   const openSettings = useCallback(() => setSettingsOpen(true), []);
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
   const value = useMemo<HotkeyContextValue>(

@@ -7,7 +7,13 @@ import { ShortcutKeys } from './ShortcutKeys';
 
 const PULSE_CSS = '@keyframes vantorel-pulse{0%,100%{opacity:1}50%{opacity:.45}}';
 
-export function HotkeyEditor({ state, setState }: { state: EditorState; setState: Dispatch<SetStateAction<EditorState>> }) {
+export function HotkeyEditor({
+  state,
+  setState,
+}: {
+  state: EditorState;
+  setState: Dispatch<SetStateAction<EditorState>>;
+}) {
   const recording = state.recordingId !== null;
   useEffect(() => {
     if (!recording) return;
@@ -27,7 +33,15 @@ export function HotkeyEditor({ state, setState }: { state: EditorState; setState
       {state.warning && (
         <div
           role="alert"
-          style={{ padding: '8px 12px', background: '#FEF3C7', border: '1px solid #FDE68A', borderRadius: 8, fontSize: 13, color: '#92400E', marginBottom: 8 }}
+          style={{
+            padding: '8px 12px',
+            background: '#FEF3C7',
+            border: '1px solid #FDE68A',
+            borderRadius: 8,
+            fontSize: 13,
+            color: '#92400E',
+            marginBottom: 8,
+          }}
         >
           {state.warning}
         </div>
@@ -81,7 +95,9 @@ function HotkeyRow({ first, last, label, description, shortcut, isRecording, onR
     >
       <div style={{ flex: 1, minWidth: 0 }}>
         <div style={{ fontSize: 14, fontWeight: 500, lineHeight: '22px', color: '#1F1F20', ...ellipsis }}>{label}</div>
-        <div style={{ fontSize: 12, fontWeight: 400, lineHeight: '16px', color: '#919191', ...ellipsis }}>{description}</div>
+        <div style={{ fontSize: 12, fontWeight: 400, lineHeight: '16px', color: '#919191', ...ellipsis }}>
+          {description}
+        </div>
       </div>
       <Tooltip text="Click to record new shortcut">
         <button
@@ -96,7 +112,16 @@ function HotkeyRow({ first, last, label, description, shortcut, isRecording, onR
           }}
         >
           {isRecording ? (
-            <span style={{ fontSize: 12, fontWeight: 500, color: '#359E92', animation: 'vantorel-pulse 1.2s ease-in-out infinite' }}>Press keys…</span>
+            <span
+              style={{
+                fontSize: 12,
+                fontWeight: 500,
+                color: '#359E92',
+                animation: 'vantorel-pulse 1.2s ease-in-out infinite',
+              }}
+            >
+              Press keys…
+            </span>
           ) : (
             <ShortcutKeys shortcut={shortcut} />
           )}

@@ -35,7 +35,7 @@ const capStyle = (width: number): CSSProperties => ({
 
 export function ShortcutKeys({ shortcut }: { shortcut: string }) {
   if (!shortcut) return <span style={{ fontSize: 12, fontWeight: 500, color: '#919191' }}>None</span>;
-  const platform = typeof navigator === 'undefined' ? '' : navigator.platform ?? '';
+  const platform = typeof navigator === 'undefined' ? '' : (navigator.platform ?? '');
   return (
     <span style={{ display: 'inline-flex', gap: 4 }}>
       {keyCaps(shortcut, platform).map((cap, i) => (

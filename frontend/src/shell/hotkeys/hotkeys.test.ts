@@ -52,7 +52,15 @@ describe('formatShortcut', () => {
 
 describe('loading and saving the table', () => {
   it('takes stored shortcuts by id, keeps defaults for missing rows and drops unknown ids', () => {
-    const table = loadHotkeys(memory(JSON.stringify([{ id: 'fullshot', shortcut: '' }, { id: 'custom', shortcut: 'Alt+X' }, { id: 'gone', shortcut: 'Ctrl+Q' }])));
+    const table = loadHotkeys(
+      memory(
+        JSON.stringify([
+          { id: 'fullshot', shortcut: '' },
+          { id: 'custom', shortcut: 'Alt+X' },
+          { id: 'gone', shortcut: 'Ctrl+Q' },
+        ]),
+      ),
+    );
     expect(table.map((h) => h.id)).toEqual(DEFAULT_HOTKEYS.map((h) => h.id));
     expect(table[0].shortcut).toBe('');
     expect(table[1]).toMatchObject({ shortcut: 'Alt+X', label: 'Custom', eventName: 'trigger-quick-capture' });
@@ -77,7 +85,15 @@ describe('loading and saving the table', () => {
 
   it('a failed write is logged and nothing else happens', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    saveHotkeys({ getItem: () => null, setItem: () => { throw new Error('quota'); } }, DEFAULT_HOTKEYS);
+    saveHotkeys(
+      {
+        getItem: () => null,
+        setItem: () => {
+          throw new Error('quota');
+        },
+      },
+      DEFAULT_HOTKEYS,
+    );
     expect(error).toHaveBeenCalledWith('Failed to save hotkey settings:', expect.any(Error));
   });
 });
@@ -116,7 +132,12 @@ describe('registering the table', () => {
     const table = DEFAULT_HOTKEYS.map((h) => ({ ...h, shortcut: h.id === 'multiscreen' ? '' : h.shortcut }));
     await createShortcutRegistrar(() => port).registerTable(table);
     expect(calls[0]).toBe('unregister-all');
-    expect(calls.slice(1, 5)).toEqual(['unregister Ctrl+Shift+F', 'register Ctrl+Shift+F', 'unregister Ctrl+Shift+C', 'register Ctrl+Shift+C']);
+    expect(calls.slice(1, 5)).toEqual([
+      'unregister Ctrl+Shift+F',
+      'register Ctrl+Shift+F',
+      'unregister Ctrl+Shift+C',
+      'register Ctrl+Shift+C',
+    ]);
     expect(calls).not.toContain('register Ctrl+Shift+M');
     handlers.get('Ctrl+Shift+W')!({ state: 'Pressed' });
     handlers.get('Ctrl+Shift+W')!({ state: 'Released' });
@@ -135,7 +156,10 @@ describe('registering the table', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const { port, handlers } = recordingPort({ failing: 'Ctrl+Shift+S' });
     await createShortcutRegistrar(() => port).registerTable(DEFAULT_HOTKEYS);
-    expect(error).toHaveBeenCalledWith('Failed to register shortcut "Ctrl+Shift+S" for Scrolling Capture:', 'HotKey already registered');
+    expect(error).toHaveBeenCalledWith(
+      'Failed to register shortcut "Ctrl+Shift+S" for Scrolling Capture:',
+      'HotKey already registered',
+    );
     expect(handlers.has('Ctrl+Shift+A')).toBe(true);
   });
 
@@ -162,7 +186,8 @@ describe('registering the table', () => {
 describe('registering through the shell plug-in', () => {
   it('sends the plug-in commands and turns a pressed key into the row event for every window', async () => {
     const shell = createFakeShell('main');
-    for (const c of ['register', 'unregister', 'unregister_all']) shell.handle(`plugin:global-shortcut|${c}`, () => null);
+    for (const c of ['register', 'unregister', 'unregister_all'])
+      shell.handle(`plugin:global-shortcut|${c}`, () => null);
     setShellTransport(shell);
     const table = DEFAULT_HOTKEYS.map((h) => ({ ...h, shortcut: h.id === 'lasso' ? h.shortcut : '' }));
     await createShortcutRegistrar(shellShortcutPort).registerTable(table);

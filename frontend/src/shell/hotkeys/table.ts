@@ -24,8 +24,20 @@ export const DEFAULT_HOTKEYS: readonly HotkeyEntry[] = Object.freeze([
   row('gifmaker', 'GIF Maker', 'Record screen as GIF', 'Ctrl+Shift+G', 'trigger-gif-capture'),
   row('circle', 'Circle Region', 'Capture circle region', 'Ctrl+Shift+O', 'trigger-circle-capture'),
   row('lasso', 'Lasso Selection', 'Capture lasso region', 'Ctrl+Shift+L', 'trigger-lasso-capture'),
-  row('whiteboard', 'Whiteboard Toggle', 'Switch between whiteboard and screenshot', 'Ctrl+Shift+W', 'trigger-whiteboard-toggle'),
-  row('screen-annotation', 'Screen Annotation', 'Toggle screen annotation mode', 'Ctrl+Shift+A', 'trigger-screen-annotation'),
+  row(
+    'whiteboard',
+    'Whiteboard Toggle',
+    'Switch between whiteboard and screenshot',
+    'Ctrl+Shift+W',
+    'trigger-whiteboard-toggle',
+  ),
+  row(
+    'screen-annotation',
+    'Screen Annotation',
+    'Toggle screen annotation mode',
+    'Ctrl+Shift+A',
+    'trigger-screen-annotation',
+  ),
 ]);
 
 export const HOTKEY_STORAGE_KEY = 'vantorel-hotkey-settings';
@@ -51,7 +63,8 @@ export function loadHotkeys(storage: KeyValueStorage | null): HotkeyEntry[] {
     for (const entry of stored) {
       if (typeof entry !== 'object' || entry === null) throw new TypeError('stored hotkey is not a record');
       const { id, shortcut } = entry as { id?: unknown; shortcut?: unknown };
-      if (typeof id !== 'string' || typeof shortcut !== 'string') throw new TypeError(`stored hotkey ${String(id)} is malformed`);
+      if (typeof id !== 'string' || typeof shortcut !== 'string')
+        throw new TypeError(`stored hotkey ${String(id)} is malformed`);
       byId.set(id, shortcut);
     }
     return defaults.map((h) => (byId.has(h.id) ? { ...h, shortcut: byId.get(h.id)! } : h));

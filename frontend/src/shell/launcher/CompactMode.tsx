@@ -3,7 +3,13 @@ import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNod
 import { useItemStore } from '../../engine/store';
 import { currentWindow } from '../api';
 import { frontendLogger } from '../log';
-import { LAUNCHER_PILL_BOTTOM, LAUNCHER_PILL_HEIGHT, LAUNCHER_PILL_WIDTH, LAUNCHER_SIZE, useScreenshot } from '../modes';
+import {
+  LAUNCHER_PILL_BOTTOM,
+  LAUNCHER_PILL_HEIGHT,
+  LAUNCHER_PILL_WIDTH,
+  LAUNCHER_SIZE,
+  useScreenshot,
+} from '../modes';
 import { useNotice } from '../Notice';
 import { clipboard } from '../plugins';
 import { preloadEditorChunks } from '../preload';
@@ -27,7 +33,19 @@ async function applyLauncherWindow(): Promise<void> {
   await currentWindow.center();
 }
 
-function PillButton({ label, active = false, close = false, onClick, children }: { label: string; active?: boolean; close?: boolean; onClick(): void; children: ReactNode }) {
+function PillButton({
+  label,
+  active = false,
+  close = false,
+  onClick,
+  children,
+}: {
+  label: string;
+  active?: boolean;
+  close?: boolean;
+  onClick(): void;
+  children: ReactNode;
+}) {
   const [hover, setHover] = useState(false);
   const background = close ? (hover ? '#2D8A7F' : '#359E92') : active ? '#359E92' : hover ? '#F4F4F4' : 'transparent';
   return (
@@ -86,7 +104,9 @@ export function CompactMode() {
 
   const pickColor = () =>
     flow.startEyedropper(async (color) => {
-      await clipboard.writeText(color).catch((error: unknown) => frontendLogger.error(`Failed to copy to clipboard: ${String(error)}`));
+      await clipboard
+        .writeText(color)
+        .catch((error: unknown) => frontendLogger.error(`Failed to copy to clipboard: ${String(error)}`));
       applyPickedColour(editor, color);
     });
 
@@ -106,7 +126,8 @@ export function CompactMode() {
       switchToWhiteboardMode: flow.switchToWhiteboardMode,
       switchToEditorMode: flow.switchToEditorMode,
       openVideoAnnotation: flow.openVideoAnnotation,
-      loadWhiteboard: (items) => whiteboard.loadWhiteboardData(items as Parameters<typeof whiteboard.loadWhiteboardData>[0]),
+      loadWhiteboard: (items) =>
+        whiteboard.loadWhiteboardData(items as Parameters<typeof whiteboard.loadWhiteboardData>[0]),
       loadEditor: (items) => editor.loadWhiteboardData(items as Parameters<typeof editor.loadWhiteboardData>[0]),
       updateScreenshot: flow.updateScreenshot,
       setWatermark: (isApplied) => flow.setWatermarkApplied(isApplied),
@@ -180,7 +201,11 @@ export function CompactMode() {
             {icon}
           </PillButton>
         ))}
-        <PillButton label="Close" close onClick={press('Close', () => (isInShell() ? currentWindow.hide() : undefined))}>
+        <PillButton
+          label="Close"
+          close
+          onClick={press('Close', () => (isInShell() ? currentWindow.hide() : undefined))}
+        >
           <Icons.CloseIcon />
         </PillButton>
       </div>

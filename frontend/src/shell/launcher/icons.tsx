@@ -4,9 +4,29 @@ import type { ReactNode } from 'react';
 export const ICON_STROKE = '#555555';
 export const ICON_STROKE_WIDTH = 1.46667;
 
-function Outline({ width, height, color, children }: { width: number; height: number; color: string; children: ReactNode }) {
+function Outline({
+  width,
+  height,
+  color,
+  children,
+}: {
+  width: number;
+  height: number;
+  color: string;
+  children: ReactNode;
+}) {
   return (
-    <svg width={width} height={height} viewBox={`0 0 ${width} ${height}`} fill="none" stroke={color} strokeWidth={ICON_STROKE_WIDTH} strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+    <svg
+      width={width}
+      height={height}
+      viewBox={`0 0 ${width} ${height}`}
+      fill="none"
+      stroke={color}
+      strokeWidth={ICON_STROKE_WIDTH}
+      strokeLinecap="round"
+      strokeLinejoin="round"
+      aria-hidden="true"
+    >
       {children}
     </svg>
   );
@@ -77,7 +97,16 @@ export const UploadIcon = ({ color = ICON_STROKE }: IconProps) => (
 );
 
 export const CloseIcon = () => (
-  <svg width={13} height={13} viewBox="0 0 13 13" fill="none" stroke="#FFFFFF" strokeWidth={1.83333} strokeLinecap="round" aria-hidden="true">
+  <svg
+    width={13}
+    height={13}
+    viewBox="0 0 13 13"
+    fill="none"
+    stroke="#FFFFFF"
+    strokeWidth={1.83333}
+    strokeLinecap="round"
+    aria-hidden="true"
+  >
     <path d="M1.5 1.5l10 10M11.5 1.5l-10 10" />
   </svg>
 );

@@ -21,7 +21,11 @@ function opener(
   const log: string[] = [];
   const decoders: ProjectDecoders = {
     decodeWhiteboardEnvelope: async () => ({ items: { shapes: [{ id: 'a' }] } }),
-    decodeScreenshotEnvelope: async () => ({ items: { shapes: [] }, screenshot: { dataUrl: 'data:image/png;base64,AA==', width: 3, height: 2 }, watermark: { isApplied: true } }),
+    decodeScreenshotEnvelope: async () => ({
+      items: { shapes: [] },
+      screenshot: { dataUrl: 'data:image/png;base64,AA==', width: 3, height: 2 },
+      watermark: { isApplied: true },
+    }),
     decodeVideoEnvelope: async () => ({ items: {}, videoFilePath: '/v/a.mp4', durationMs: 900 }),
     isExpired: (e) => e instanceof ExpiredError,
     isPasswordCancelled: (e) => e instanceof PasswordCancelledError,
@@ -53,15 +57,51 @@ const protectedShot = { format: 'halvorne_screenshot', version: 1, security: { c
 describe('opening a project from the launcher', () => {
   it.each<[string, Uint8Array | null, Partial<ProjectDecoders>, string[]]>([
     ['a cancelled choice', null, {}, []],
-    ['plain JSON, not gzip', strToU8('{"format":"halvorne"}'), {}, ['error Failed to decompress file', "alert Could not read file. Make sure it's a valid .halvorne, .halvorne_screenshot, or .halvorne_video file."]],
+    [
+      'plain JSON, not gzip',
+      strToU8('{"format":"halvorne"}'),
+      {},
+      [
+        'error Failed to decompress file',
+        "alert Could not read file. Make sure it's a valid .halvorne, .halvorne_screenshot, or .halvorne_video file.",
+      ],
+    ],
     ['gzip holding no JSON', gz('hello'), {}, ['alert Invalid file format.']],
     ['gzip holding a JSON number', gz('42'), {}, ['alert Invalid file format.']],
     ['an unknown format', gz({ format: 'foo' }), {}, ['toast Unrecognized file format.']],
     ['a whiteboard project', gz({ format: 'halvorne' }), {}, ['whiteboard', 'load whiteboard shapes']],
-    ['a screenshot project', gz({ format: 'halvorne_screenshot' }), {}, ['editor', 'screenshot 3x2', 'load editor screenshotImages,shapes,whiteboardImages', 'watermark true']],
-    ['a video project', gz({ format: 'halvorne_video' }), {}, ['video /v/a.mp4 900', 'load editor screenshotImages,whiteboardImages']],
-    ['an expired project', gz({ format: 'halvorne' }), { decodeWhiteboardEnvelope: async () => { throw new ExpiredError('This file expired on 1/2/2025'); } }, ['toast This file expired on 1/2/2025']],
-    ['a corrupt project', gz({ format: 'halvorne' }), { decodeWhiteboardEnvelope: async () => { throw new Error('bad items'); } }, ['error Failed to load project', 'toast Could not open this file.']],
+    [
+      'a screenshot project',
+      gz({ format: 'halvorne_screenshot' }),
+      {},
+      ['editor', 'screenshot 3x2', 'load editor screenshotImages,shapes,whiteboardImages', 'watermark true'],
+    ],
+    [
+      'a video project',
+      gz({ format: 'halvorne_video' }),
+      {},
+      ['video /v/a.mp4 900', 'load editor screenshotImages,whiteboardImages'],
+    ],
+    [
+      'an expired project',
+      gz({ format: 'halvorne' }),
+      {
+        decodeWhiteboardEnvelope: async () => {
+          throw new ExpiredError('This file expired on 1/2/2025');
+        },
+      },
+      ['toast This file expired on 1/2/2025'],
+    ],
+    [
+      'a corrupt project',
+      gz({ format: 'halvorne' }),
+      {
+        decodeWhiteboardEnvelope: async () => {
+          throw new Error('bad items');
+        },
+      },
+      ['error Failed to load project', 'toast Could not open this file.'],
+    ],
   ])('%s', async (_, bytes, overrides, expected) => {
     const o = opener(bytes, overrides);
     await o.run();
@@ -69,7 +109,11 @@ describe('opening a project from the launcher', () => {
   });
 
   it('a protected file grows the window for the prompt; cancelling says nothing and restores the launcher', async () => {
-    const o = opener(gz(protectedShot), { decodeScreenshotEnvelope: async () => { throw new PasswordCancelledError('cancelled'); } });
+    const o = opener(gz(protectedShot), {
+      decodeScreenshotEnvelope: async () => {
+        throw new PasswordCancelledError('cancelled');
+      },
+    });
     await o.run();
     expect(o.log).toEqual(['size 600x560', 'size 630x122']);
   });
@@ -100,9 +144,24 @@ describe('opening a project from the launcher', () => {
     ['its password', 'hunter2', ['size 600x560', 'editor', 'screenshot 1x1']],
     ['a cancelled prompt', null, ['size 600x560', 'size 630x122']],
   ])('a password-protected screenshot project of the project format, with %s', async (_, answer, expected) => {
-    const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
-    const empty = { shapes: [], penStrokes: [], highlighterStrokes: [], lineStrokes: [], arrowStrokes: [], textItems: [], screenshotImages: [], effectRegions: [] };
-    const file = await encodeScreenshotProject({ ...empty, screenshot: { dataUrl: PNG, width: 1, height: 1 }, watermark: { isApplied: false, settings: null }, password: 'hunter2' });
+    const PNG =
+      'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+    const empty = {
+      shapes: [],
+      penStrokes: [],
+      highlighterStrokes: [],
+      lineStrokes: [],
+      arrowStrokes: [],
+      textItems: [],
+      screenshotImages: [],
+      effectRegions: [],
+    };
+    const file = await encodeScreenshotProject({
+      ...empty,
+      screenshot: { dataUrl: PNG, width: 1, height: 1 },
+      watermark: { isApplied: false, settings: null },
+      password: 'hunter2',
+    });
     const o = opener(file, projectDecoders, true, projectUnpacker.unpack, async () => answer);
     await o.run();
     expect(o.log.slice(0, expected.length)).toEqual(expected);

@@ -7,12 +7,22 @@ import { LAUNCHER_SIZE, PASSWORD_PROMPT_SIZE } from '../modes/geometry';
 export type ItemLists = object;
 
 export interface ProjectDecoders {
-  decodeWhiteboardEnvelope(envelope: unknown, options: { requestPassword: RequestPassword }): Promise<{ items: ItemLists }>;
+  decodeWhiteboardEnvelope(
+    envelope: unknown,
+    options: { requestPassword: RequestPassword },
+  ): Promise<{ items: ItemLists }>;
   decodeScreenshotEnvelope(
     envelope: unknown,
     options: { requestPassword: RequestPassword },
-  ): Promise<{ items: ItemLists; screenshot?: { dataUrl: string; width: number; height: number } | null; watermark?: { isApplied: boolean; settings?: unknown } | null }>;
-  decodeVideoEnvelope(envelope: unknown, options: { requestPassword: RequestPassword }): Promise<{ items: ItemLists; videoFilePath: string; durationMs?: number | null }>;
+  ): Promise<{
+    items: ItemLists;
+    screenshot?: { dataUrl: string; width: number; height: number } | null;
+    watermark?: { isApplied: boolean; settings?: unknown } | null;
+  }>;
+  decodeVideoEnvelope(
+    envelope: unknown,
+    options: { requestPassword: RequestPassword },
+  ): Promise<{ items: ItemLists; videoFilePath: string; durationMs?: number | null }>;
   isExpired(error: unknown): boolean;
   isPasswordCancelled(error: unknown): boolean;
 }
@@ -106,7 +116,8 @@ export async function openProjectFile(deps: ProjectOpenerDeps): Promise<void> {
         const result = await deps.decoders.decodeScreenshotEnvelope(envelope, options);
         switched = true;
         await deps.switchToEditorMode();
-        if (result.screenshot) deps.updateScreenshot(result.screenshot.dataUrl, result.screenshot.width, result.screenshot.height);
+        if (result.screenshot)
+          deps.updateScreenshot(result.screenshot.dataUrl, result.screenshot.width, result.screenshot.height);
         deps.loadEditor(editorLists(result.items));
         if (result.watermark) deps.setWatermark(result.watermark.isApplied, result.watermark.settings);
         break;

@@ -10,8 +10,19 @@ describe('the launcher colour pick', () => {
     applyPickedColour(store, '#ab12cd');
     const s = store.getState();
     expect(s.defaults.fill).toEqual({ color: '#ab12cd', type: 'solid' });
-    expect(s.defaults.border).toEqual({ fill: { color: '#ab12cd', type: 'solid' }, width: 2, type: 'solid', roundness: 8 });
-    expect([s.penDefaults.color, s.highlighterDefaults.color, s.lineDefaults.color, s.arrowDefaults.color, s.textDefaults.color]).toEqual(Array(5).fill('#ab12cd'));
+    expect(s.defaults.border).toEqual({
+      fill: { color: '#ab12cd', type: 'solid' },
+      width: 2,
+      type: 'solid',
+      roundness: 8,
+    });
+    expect([
+      s.penDefaults.color,
+      s.highlighterDefaults.color,
+      s.lineDefaults.color,
+      s.arrowDefaults.color,
+      s.textDefaults.color,
+    ]).toEqual(Array(5).fill('#ab12cd'));
   });
 
   it.each<[string, Partial<FlowState>, string[]]>([

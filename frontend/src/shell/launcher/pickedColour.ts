@@ -2,7 +2,18 @@
 // it too, until the editor is entered, which puts the standard shape look back.
 import type { ItemStore } from '../../engine/store';
 
-export function applyPickedColour(store: Pick<ItemStore, 'updateDefaults' | 'updatePenDefaults' | 'updateHighlighterDefaults' | 'updateLineDefaults' | 'updateArrowDefaults' | 'updateTextDefaults'>, color: string): void {
+export function applyPickedColour(
+  store: Pick<
+    ItemStore,
+    | 'updateDefaults'
+    | 'updatePenDefaults'
+    | 'updateHighlighterDefaults'
+    | 'updateLineDefaults'
+    | 'updateArrowDefaults'
+    | 'updateTextDefaults'
+  >,
+  color: string,
+): void {
   const solid = { color, type: 'solid' as const };
   store.updateDefaults({ fill: solid, border: { fill: solid, width: 2, type: 'solid', roundness: 8 } });
   store.updatePenDefaults({ color });

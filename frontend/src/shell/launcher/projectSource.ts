@@ -6,11 +6,13 @@ import type { ProjectDecoders, ProjectUnpacker } from './openProjectFile';
 // The project formats load on first use, not with the launcher.
 const formats = () => import('../../projects');
 
-
 export async function pickProjectFile(): Promise<Uint8Array | null> {
   const { PROJECT_EXTENSIONS } = await formats();
   if (isInShell()) {
-    const chosen = await dialog.open({ multiple: false, filters: [{ name: 'Halvorne Project', extensions: [...PROJECT_EXTENSIONS] }] });
+    const chosen = await dialog.open({
+      multiple: false,
+      filters: [{ name: 'Halvorne Project', extensions: [...PROJECT_EXTENSIONS] }],
+    });
     const path = Array.isArray(chosen) ? chosen[0] : chosen;
     return path ? fs.readFile(path) : null;
   }

@@ -1,6 +1,15 @@
 // The capture-flow provider of the main window: its state, the mode switches and the routing of
 // shell events, wired to the shell, the item stores and the app options.
-import { createContext, useContext, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
+import {
+  createContext,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from 'react';
 import { useItemStore } from '../../engine/store';
 import { currentWindow, emit, invoke, listen, once } from '../api';
 import { loadFonts } from '../fonts';
@@ -68,7 +77,11 @@ export interface ScreenshotProviderProps {
   window?: WindowPort;
 }
 
-export function ScreenshotProvider({ children, actions: givenActions, window: win = shellWindow }: ScreenshotProviderProps) {
+export function ScreenshotProvider({
+  children,
+  actions: givenActions,
+  window: win = shellWindow,
+}: ScreenshotProviderProps) {
   const editorStore = useItemStore('editor');
   const whiteboardStore = useItemStore('whiteboard');
   const { settings } = useAppOptions();
@@ -80,7 +93,15 @@ export function ScreenshotProvider({ children, actions: givenActions, window: wi
     const flow = createFlowStore();
     const actions = givenActions ?? createStandInCaptureFlow(flow);
     const log = (scope: string, message: string, data?: unknown) => frontendLogger.scoped(scope, 'info', message, data);
-    const modes = createModeSwitches({ flow, window: win, stores: { editor: editorStore, whiteboard: whiteboardStore }, wait, nextFrame, loadFonts: () => void loadFonts(), log });
+    const modes = createModeSwitches({
+      flow,
+      window: win,
+      stores: { editor: editorStore, whiteboard: whiteboardStore },
+      wait,
+      nextFrame,
+      loadFonts: () => void loadFonts(),
+      log,
+    });
     const deps: RoutingDeps = {
       flow,
       modes,
@@ -142,14 +163,28 @@ export function ScreenshotProvider({ children, actions: givenActions, window: wi
       returnToLauncher: modes.returnToLauncher,
       flow,
       finishCapture: routing.finishCapture,
-      endSelection: () => flow.set({ isSelecting: false, selectionData: null, captureRunning: false, isCapturing: false, isQuickCapture: false }),
+      endSelection: () =>
+        flow.set({
+          isSelecting: false,
+          selectionData: null,
+          captureRunning: false,
+          isCapturing: false,
+          isQuickCapture: false,
+        }),
       updateScreenshot: (dataUrl, width, height) => {
         const current = flow.get().screenshot;
         const now = Date.now();
         flow.set({
           screenshot: current
             ? { ...current, dataUrl, originalDataUrl: dataUrl, width, height }
-            : { dataUrl, originalDataUrl: dataUrl, width, height, timestamp: now, captureId: captureId(now, Math.random()) },
+            : {
+                dataUrl,
+                originalDataUrl: dataUrl,
+                width,
+                height,
+                timestamp: now,
+                captureId: captureId(now, Math.random()),
+              },
           watermarkApplied: false,
         });
       },

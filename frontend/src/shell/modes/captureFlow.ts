@@ -31,12 +31,16 @@ function standIn(name: ActionName) {
   return async (...args: unknown[]) => {
     // CAPTURE FLOW SEAM: replaced by the capture feature's action of the same name.
     frontendLogger.scoped('capture', 'info', `${name} requested; this build has no ${name} yet`);
-    if (typeof window !== 'undefined') window.dispatchEvent(new CustomEvent(CAPTURE_FLOW_SEAM_EVENT, { detail: { action: name, args } }));
+    if (typeof window !== 'undefined')
+      window.dispatchEvent(new CustomEvent(CAPTURE_FLOW_SEAM_EVENT, { detail: { action: name, args } }));
   };
 }
 
 /** The colour pick needs nothing of the capture feature but its command, so it is the real one. */
-export function createEyedropper(flow: FlowStore, pick: () => Promise<string | null> = () => invoke<string | null>('pick_screen_color')) {
+export function createEyedropper(
+  flow: FlowStore,
+  pick: () => Promise<string | null> = () => invoke<string | null>('pick_screen_color'),
+) {
   return async (onColor: (color: string) => void): Promise<void> => {
     const { captureRunning, isCapturing, isSelecting, isScrollCapturing } = flow.get();
     if (captureRunning || isCapturing || isSelecting || isScrollCapturing) return;

@@ -26,13 +26,43 @@ const idle: ViewInputs = {
 
 describe('viewState', () => {
   it.each<[string, Partial<ViewInputs>, string]>([
-    ['a pending video pick beats everything', { hasVideoSelection: true, hasGifSelection: true, isVoiceRecording: true, isSelecting: true, hasSelectionData: true }, 'video-selection'],
-    ['a pending GIF pick beats recordings', { hasGifSelection: true, isGifRecording: true, hasGifRegion: true }, 'gif-selection'],
+    [
+      'a pending video pick beats everything',
+      {
+        hasVideoSelection: true,
+        hasGifSelection: true,
+        isVoiceRecording: true,
+        isSelecting: true,
+        hasSelectionData: true,
+      },
+      'video-selection',
+    ],
+    [
+      'a pending GIF pick beats recordings',
+      { hasGifSelection: true, isGifRecording: true, hasGifRegion: true },
+      'gif-selection',
+    ],
     ['GIF recording needs its region', { isGifRecording: true }, 'editor'],
-    ['GIF recording with region', { isGifRecording: true, hasGifRegion: true, isVideoRecording: true, hasVideoRegion: true }, 'gif-recording'],
-    ['video recording with region', { isVideoRecording: true, hasVideoRegion: true, isVoiceRecording: true }, 'video-recording'],
-    ['voice recording beats a selection', { isVoiceRecording: true, isSelecting: true, hasSelectionData: true }, 'voice-recording'],
-    ['quick selection', { isSelecting: true, hasSelectionData: true, isQuickCapture: true, isCapturing: true }, 'quick-capture-overlay'],
+    [
+      'GIF recording with region',
+      { isGifRecording: true, hasGifRegion: true, isVideoRecording: true, hasVideoRegion: true },
+      'gif-recording',
+    ],
+    [
+      'video recording with region',
+      { isVideoRecording: true, hasVideoRegion: true, isVoiceRecording: true },
+      'video-recording',
+    ],
+    [
+      'voice recording beats a selection',
+      { isVoiceRecording: true, isSelecting: true, hasSelectionData: true },
+      'voice-recording',
+    ],
+    [
+      'quick selection',
+      { isSelecting: true, hasSelectionData: true, isQuickCapture: true, isCapturing: true },
+      'quick-capture-overlay',
+    ],
     ['ordinary selection', { isSelecting: true, hasSelectionData: true }, 'selection-overlay'],
     ['selecting without the image yet is not blank', { isSelecting: true, isCapturing: true }, 'editor'],
     ['capturing before the selection', { isCapturing: true, isScrollCapturing: true }, 'capturing-blank'],
@@ -108,7 +138,11 @@ describe('mode switches: window operations in order', () => {
       'set_focus',
       'wait 80',
     ]);
-    expect(fromLauncher.flow.get()).toMatchObject({ appMode: 'whiteboard', canSwitchBackToEditor: false, isTransitioning: false });
+    expect(fromLauncher.flow.get()).toMatchObject({
+      appMode: 'whiteboard',
+      canSwitchBackToEditor: false,
+      isTransitioning: false,
+    });
 
     const fromEditor = testWindow({ appMode: 'editor' });
     await fromEditor.modes.switchToWhiteboardMode();
@@ -165,7 +199,14 @@ describe('copying the capture into the whiteboard', () => {
     w.stores.editor.addPenStroke(pen(8));
     await w.modes.switchToWhiteboardMode();
     const board = w.stores.whiteboard.getState();
-    expect(board.whiteboardImages[0]).toMatchObject({ x: -600, y: -225, width: 1200, height: 450, opacity: 100, rotation: 0 });
+    expect(board.whiteboardImages[0]).toMatchObject({
+      x: -600,
+      y: -225,
+      width: 1200,
+      height: 450,
+      opacity: 100,
+      rotation: 0,
+    });
     expect(board.shapes[0]).toMatchObject({ x: -500, y: -175, width: 200, height: 100 });
     expect(board.penStrokes[0].points[1]).toMatchObject({ x: -595, y: -220 });
     expect(board.penStrokes[0].width).toBe(4);
@@ -195,7 +236,13 @@ describe('item store slots', () => {
     await w.modes.switchToWhiteboardMode();
     w.stores.whiteboard.addShape(box(0, 0));
     w.stores.editor.addShape(box(5, 5)); // editor store's whiteboard-slot content
-    await w.routing.finishCapture({ dataUrl: 'data:,a', originalDataUrl: 'data:,a', width: 10, height: 10, watermarkApplied: false });
+    await w.routing.finishCapture({
+      dataUrl: 'data:,a',
+      originalDataUrl: 'data:,a',
+      width: 10,
+      height: 10,
+      watermarkApplied: false,
+    });
     expect(w.flow.get().appMode).toBe('editor');
     expect(w.stores.editor.getState().mode).toBe('editor');
     expect(w.stores.whiteboard.getAllDrawables()).toEqual([]);

@@ -47,7 +47,12 @@ describe('trigger guards while a capture runs', () => {
     await Promise.resolve();
     await w.handler('trigger-circle-capture')({});
     expect(w.invoked).toEqual(['start_region_capture']);
-    expect(w.flow.get()).toMatchObject({ captureRunning: true, isCapturing: true, selectionMode: 'rectangle', isQuickCapture: false });
+    expect(w.flow.get()).toMatchObject({
+      captureRunning: true,
+      isCapturing: true,
+      selectionMode: 'rectangle',
+      isQuickCapture: false,
+    });
     release();
     await first;
   });
@@ -76,7 +81,10 @@ describe('shell events', () => {
     await toggle({});
     expect(w.flow.get().appMode).toBe('compact');
 
-    const e = testWindow({ appMode: 'editor', screenshot: { dataUrl: 'data:,x', originalDataUrl: 'data:,x', width: 4, height: 4, timestamp: 1, captureId: 'c' } });
+    const e = testWindow({
+      appMode: 'editor',
+      screenshot: { dataUrl: 'data:,x', originalDataUrl: 'data:,x', width: 4, height: 4, timestamp: 1, captureId: 'c' },
+    });
     await e.handler('trigger-whiteboard-toggle')({});
     await e.handler('trigger-whiteboard-toggle')({});
     expect(e.flow.get()).toMatchObject({ appMode: 'editor', canSwitchBackToEditor: false });
@@ -109,10 +117,25 @@ describe('shell events', () => {
   });
 
   it('a completed region opens the editor with the image and ends the selection', async () => {
-    const w = testWindow({ captureRunning: true, isCapturing: true, isSelecting: true, selectionData: { data: 'AAAA', width: 2, height: 2, mode: 'rectangle' } });
+    const w = testWindow({
+      captureRunning: true,
+      isCapturing: true,
+      isSelecting: true,
+      selectionData: { data: 'AAAA', width: 2, height: 2, mode: 'rectangle' },
+    });
     await w.handler('region-capture-complete')({ data: 'QUJD', width: 20, height: 10 });
-    expect(w.flow.get()).toMatchObject({ appMode: 'editor', isSelecting: false, selectionData: null, captureRunning: false });
-    expect(w.flow.get().screenshot).toMatchObject({ dataUrl: 'data:image/png;base64,QUJD', width: 20, height: 10, captureId: 'capture-1700000000000-i00000000' });
+    expect(w.flow.get()).toMatchObject({
+      appMode: 'editor',
+      isSelecting: false,
+      selectionData: null,
+      captureRunning: false,
+    });
+    expect(w.flow.get().screenshot).toMatchObject({
+      dataUrl: 'data:image/png;base64,QUJD',
+      width: 20,
+      height: 10,
+      captureId: 'capture-1700000000000-i00000000',
+    });
   });
 
   it('the eyedropper hotkey copies the picked colour; a cancelled pick copies nothing', async () => {
@@ -134,7 +157,8 @@ describe('screen-annotation items', () => {
 
   function annotated() {
     const w = testWindow({ isScreenAnnotationOpen: true });
-    w.deps.waitForShellEvent = (async (event: string) => (event === 'annotation-exported' ? annotationItems : null)) as typeof w.deps.waitForShellEvent;
+    w.deps.waitForShellEvent = (async (event: string) =>
+      event === 'annotation-exported' ? annotationItems : null) as typeof w.deps.waitForShellEvent;
     w.shell.handle('start_region_capture', () => null);
     return w;
   }
@@ -168,11 +192,13 @@ describe('screen-annotation items', () => {
 });
 
 describe('listener setup and the pending launch action', () => {
-  const slowSubscribe = (log: string[], delays: Record<string, number>): Subscribe => async (event) => {
-    await new Promise((r) => setTimeout(r, delays[event] ?? 0));
-    log.push(`listening ${event}`);
-    return () => log.push(`dropped ${event}`);
-  };
+  const slowSubscribe =
+    (log: string[], delays: Record<string, number>): Subscribe =>
+    async (event) => {
+      await new Promise((r) => setTimeout(r, delays[event] ?? 0));
+      log.push(`listening ${event}`);
+      return () => log.push(`dropped ${event}`);
+    };
   const handlers: [string, ShellEventHandler][] = [
     ['trigger-capture', () => undefined],
     ['trigger-rectangle-capture', () => undefined],
@@ -181,7 +207,11 @@ describe('listener setup and the pending launch action', () => {
 
   it('asks for the launch action only after every slow subscription resolved', async () => {
     const log: string[] = [];
-    const setup = setupShellListeners(handlers, slowSubscribe(log, { 'trigger-capture': 15, 'trigger-rectangle-capture': 5 }), async (c) => void log.push(c));
+    const setup = setupShellListeners(
+      handlers,
+      slowSubscribe(log, { 'trigger-capture': 15, 'trigger-rectangle-capture': 5 }),
+      async (c) => void log.push(c),
+    );
     await setup.done;
     expect(log).toEqual([
       'reset_capture_state',
@@ -195,7 +225,11 @@ describe('listener setup and the pending launch action', () => {
 
   it('a mount discarded before its subscriptions finish never asks, and drops the late subscription', async () => {
     const log: string[] = [];
-    const setup = setupShellListeners(handlers, slowSubscribe(log, { 'trigger-rectangle-capture': 10 }), async (c) => void log.push(c));
+    const setup = setupShellListeners(
+      handlers,
+      slowSubscribe(log, { 'trigger-rectangle-capture': 10 }),
+      async (c) => void log.push(c),
+    );
     await new Promise((r) => setTimeout(r, 2));
     setup.dispose();
     await setup.done;

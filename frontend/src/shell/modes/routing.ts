@@ -117,7 +117,10 @@ export function createCaptureRouting(deps: RoutingDeps) {
     const items = keptAnnotationItems;
     keptAnnotationItems = null;
     if (items) deps.editorStore.loadWhiteboardData(shiftItems(items, -lastSelectionOffset.x, -lastSelectionOffset.y));
-    if (deps.autoCopy()) await deps.copyImageToClipboard(input.dataUrl).catch((e: unknown) => console.error('Auto-copy after capture failed:', e));
+    if (deps.autoCopy())
+      await deps
+        .copyImageToClipboard(input.dataUrl)
+        .catch((e: unknown) => console.error('Auto-copy after capture failed:', e));
   };
 
   const handlers: [string, ShellEventHandler][] = [
@@ -129,7 +132,13 @@ export function createCaptureRouting(deps: RoutingDeps) {
           return;
         }
         await closeAnnotation(true);
-        flow.set({ captureRunning: true, isPreCapture: true, selectionMode: 'rectangle', isQuickCapture: true, isCapturing: true });
+        flow.set({
+          captureRunning: true,
+          isPreCapture: true,
+          selectionMode: 'rectangle',
+          isQuickCapture: true,
+          isCapturing: true,
+        });
         try {
           await deps.invoke('start_region_capture');
         } catch (error) {
@@ -160,8 +169,14 @@ export function createCaptureRouting(deps: RoutingDeps) {
       'trigger-annotation-region-capture',
       async () => {
         if (!flow.get().isScreenAnnotationOpen) return;
-        await deps.emit('prepare-annotation-capture', {}).catch((e: unknown) => deps.log('capture.annotation', 'prepare-annotation-capture failed', String(e)));
-        await deps.invoke('hide_annotation_sidebar').catch((e: unknown) => deps.log('capture.annotation', 'hide annotation sidebar before capture failed', String(e)));
+        await deps
+          .emit('prepare-annotation-capture', {})
+          .catch((e: unknown) => deps.log('capture.annotation', 'prepare-annotation-capture failed', String(e)));
+        await deps
+          .invoke('hide_annotation_sidebar')
+          .catch((e: unknown) =>
+            deps.log('capture.annotation', 'hide annotation sidebar before capture failed', String(e)),
+          );
         await actions.captureRectangle();
       },
     ],
@@ -189,7 +204,10 @@ export function createCaptureRouting(deps: RoutingDeps) {
       'start-region-selection',
       async (payload) => {
         const image = payload as CaptureImage;
-        flow.set({ selectionData: { data: image.data, width: image.width, height: image.height, mode: flow.get().selectionMode }, isSelecting: true });
+        flow.set({
+          selectionData: { data: image.data, width: image.width, height: image.height, mode: flow.get().selectionMode },
+          isSelecting: true,
+        });
         if (!flow.get().isScreenAnnotationOpen) return;
         await deps.waitForShellEvent('region-selection-shown', SELECTION_SHOWN_TIMEOUT_MS).catch(() => null);
         if (flow.get().isScreenAnnotationOpen) await actions.stopScreenAnnotation();
@@ -203,7 +221,13 @@ export function createCaptureRouting(deps: RoutingDeps) {
         const shown = await actions.applyAutoWatermark(plain);
         endRunning();
         await deps.decodeImage(plain).catch(() => undefined);
-        await finishCapture({ dataUrl: shown, originalDataUrl: plain, width: image.width, height: image.height, watermarkApplied: shown !== plain });
+        await finishCapture({
+          dataUrl: shown,
+          originalDataUrl: plain,
+          width: image.width,
+          height: image.height,
+          watermarkApplied: shown !== plain,
+        });
         await deps.waitForWindowEvent(EDITOR_RENDERED_EVENT, EDITOR_RENDERED_TIMEOUT_MS);
         flow.set({ isSelecting: false, selectionData: null });
       },
@@ -213,8 +237,17 @@ export function createCaptureRouting(deps: RoutingDeps) {
       async () => {
         deps.log('capture', 'region-capture-cancelled');
         keptAnnotationItems = null;
-        flow.set({ isSelecting: false, selectionData: null, captureRunning: false, isCapturing: false, isPreCapture: false });
-        if (flow.get().isScreenAnnotationOpen) await deps.invoke('show_annotation_sidebar', { regionX: 0, regionY: 0, regionW: 0, regionH: 0 }).catch(() => undefined);
+        flow.set({
+          isSelecting: false,
+          selectionData: null,
+          captureRunning: false,
+          isCapturing: false,
+          isPreCapture: false,
+        });
+        if (flow.get().isScreenAnnotationOpen)
+          await deps
+            .invoke('show_annotation_sidebar', { regionX: 0, regionY: 0, regionW: 0, regionH: 0 })
+            .catch(() => undefined);
         if (flow.get().appMode === 'compact') await modes.switchToCompactMode().catch(() => undefined);
       },
     ],
@@ -290,7 +323,11 @@ function shiftItems(items: AnnotationItems, dx: number, dy: number): AnnotationI
     if (Array.isArray(v)) return v.map(move);
     if (typeof v !== 'object' || v === null) return v;
     const o = { ...(v as Record<string, unknown>) };
-    for (const [kx, ky] of [['x', 'y'], ['startX', 'startY'], ['endX', 'endY']] as const) {
+    for (const [kx, ky] of [
+      ['x', 'y'],
+      ['startX', 'startY'],
+      ['endX', 'endY'],
+    ] as const) {
       if (typeof o[kx] === 'number') o[kx] = (o[kx] as number) + dx;
       if (typeof o[ky] === 'number') o[ky] = (o[ky] as number) + dy;
     }

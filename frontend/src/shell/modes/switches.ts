@@ -140,7 +140,12 @@ export function createModeSwitches(deps: ModeDeps): ModeSwitches {
       flow.set({ isTransitioning: true });
       await wait(VEIL_BEFORE_SLOT_SWITCH_MS);
       enterSlots('editor');
-      flow.set({ screenshot: flow.get().parkedScreenshot, parkedScreenshot: null, canSwitchBackToEditor: false, appMode: 'editor' });
+      flow.set({
+        screenshot: flow.get().parkedScreenshot,
+        parkedScreenshot: null,
+        canSwitchBackToEditor: false,
+        appMode: 'editor',
+      });
       await wait(VEIL_AFTER_SLOT_SWITCH_MS);
       flow.set({ isTransitioning: false });
     } catch (error) {

@@ -12,7 +12,8 @@ import { shellWindow } from './windowPort';
 const describeArgs = (args: unknown) => {
   if (!args || typeof args !== 'object' || Object.keys(args).length === 0) return '';
   const a = args as Record<string, unknown>;
-  if ('size' in a) return a.size ? ` ${(a.size as { width: number }).width}x${(a.size as { height: number }).height}` : ' none';
+  if ('size' in a)
+    return a.size ? ` ${(a.size as { width: number }).width}x${(a.size as { height: number }).height}` : ' none';
   if ('value' in a) return ` ${String(a.value)}`;
   return ` ${JSON.stringify(a)}`;
 };
@@ -20,7 +21,18 @@ const describeArgs = (args: unknown) => {
 export function testWindow(initial: Partial<FlowState> = {}) {
   const log: string[] = [];
   const shell: FakeShell = createFakeShell('main');
-  const window = ['show', 'hide', 'set_focus', 'unmaximize', 'set_size', 'set_min_size', 'center', 'set_resizable', 'set_decorations', 'set_always_on_top'];
+  const window = [
+    'show',
+    'hide',
+    'set_focus',
+    'unmaximize',
+    'set_size',
+    'set_min_size',
+    'center',
+    'set_resizable',
+    'set_decorations',
+    'set_always_on_top',
+  ];
   for (const op of window) shell.handle(`plugin:window|${op}`, (args) => void log.push(`${op}${describeArgs(args)}`));
   shell.handle('maximize_to_work_area', () => void log.push('maximize_to_work_area'));
   setShellTransport(shell);

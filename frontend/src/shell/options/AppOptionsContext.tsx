@@ -29,7 +29,9 @@ export interface AppOptionsProviderProps {
 
 export function AppOptionsProvider({ children, holder: given, storage }: AppOptionsProviderProps) {
   const [holder] = useState(
-    () => given ?? createAppOptionsHolder(storage === undefined ? pageStorage() : storage, isInShell() ? shellAutostart : null),
+    () =>
+      given ??
+      createAppOptionsHolder(storage === undefined ? pageStorage() : storage, isInShell() ? shellAutostart : null),
   );
   useEffect(() => void idle().then(() => holder.syncAutostart()), [holder]);
   return <HolderContext.Provider value={holder}>{children}</HolderContext.Provider>;
@@ -39,6 +41,10 @@ const noSubscription = () => () => undefined;
 
 export function useAppOptions(): AppOptionsValue {
   const holder = useContext(HolderContext);
-  const settings = useSyncExternalStore(holder?.subscribe ?? noSubscription, holder?.get ?? (() => DEFAULT_APP_OPTIONS), holder?.get ?? (() => DEFAULT_APP_OPTIONS));
+  const settings = useSyncExternalStore(
+    holder?.subscribe ?? noSubscription,
+    holder?.get ?? (() => DEFAULT_APP_OPTIONS),
+    holder?.get ?? (() => DEFAULT_APP_OPTIONS),
+  );
   return useMemo(() => (holder ? { settings, updateSettings: holder.update } : fallback), [holder, settings]);
 }

@@ -38,7 +38,13 @@ const CHECKS: { [K in keyof AppOptions]: (v: unknown) => boolean } = {
   openOnStartup: isBool,
   defaultLockExpiration: (v) => {
     const e = v as Partial<LockExpiration> | null;
-    return typeof e === 'object' && e !== null && Number.isInteger(e.value) && (e.value as number) >= 1 && EXPIRY_UNITS.includes(e.unit as ExpiryUnit);
+    return (
+      typeof e === 'object' &&
+      e !== null &&
+      Number.isInteger(e.value) &&
+      (e.value as number) >= 1 &&
+      EXPIRY_UNITS.includes(e.unit as ExpiryUnit)
+    );
   },
   lockNewExportsByDefault: isBool,
   autoCopyAfterCapture: isBool,
@@ -55,7 +61,8 @@ export function parseAppOptions(text: string | null): AppOptions {
     console.error('Failed to load app options:', error);
     return { ...DEFAULT_APP_OPTIONS };
   }
-  const record = typeof stored === 'object' && stored !== null && !Array.isArray(stored) ? (stored as Record<string, unknown>) : {};
+  const record =
+    typeof stored === 'object' && stored !== null && !Array.isArray(stored) ? (stored as Record<string, unknown>) : {};
   const options = { ...DEFAULT_APP_OPTIONS } as Record<keyof AppOptions, unknown>;
   for (const key of Object.keys(CHECKS) as (keyof AppOptions)[]) {
     if (key in record && CHECKS[key](record[key])) options[key] = record[key];

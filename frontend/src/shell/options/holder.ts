@@ -16,7 +16,10 @@ export interface AppOptionsHolder {
   syncAutostart(): Promise<void>;
 }
 
-export function createAppOptionsHolder(storage: KeyValueStorage | null, autostart: AutostartPort | null): AppOptionsHolder {
+export function createAppOptionsHolder(
+  storage: KeyValueStorage | null,
+  autostart: AutostartPort | null,
+): AppOptionsHolder {
   let current = loadAppOptions(storage);
   const listeners = new Set<() => void>();
   const set = (next: AppOptions) => {

@@ -25,10 +25,21 @@ afterEach(() => vi.restoreAllMocks());
 describe('stored app options', () => {
   it.each([
     ['nothing stored', undefined, DEFAULT_APP_OPTIONS],
-    ['a valid record', '{"autoCopyAfterCapture":true,"defaultImageFormat":"jpeg","defaultLockExpiration":{"value":3,"unit":"hours"}}',
-      { ...DEFAULT_APP_OPTIONS, autoCopyAfterCapture: true, defaultImageFormat: 'jpeg', defaultLockExpiration: { value: 3, unit: 'hours' } }],
-    ['bad fields fall back one by one', '{"confirmBeforeDelete":true,"defaultImageFormat":"gif","defaultLockExpiration":{"value":0,"unit":"days"},"autoCopyAfterCapture":"yes"}',
-      { ...DEFAULT_APP_OPTIONS, confirmBeforeDelete: true }],
+    [
+      'a valid record',
+      '{"autoCopyAfterCapture":true,"defaultImageFormat":"jpeg","defaultLockExpiration":{"value":3,"unit":"hours"}}',
+      {
+        ...DEFAULT_APP_OPTIONS,
+        autoCopyAfterCapture: true,
+        defaultImageFormat: 'jpeg',
+        defaultLockExpiration: { value: 3, unit: 'hours' },
+      },
+    ],
+    [
+      'bad fields fall back one by one',
+      '{"confirmBeforeDelete":true,"defaultImageFormat":"gif","defaultLockExpiration":{"value":0,"unit":"days"},"autoCopyAfterCapture":"yes"}',
+      { ...DEFAULT_APP_OPTIONS, confirmBeforeDelete: true },
+    ],
     ['a list', '[true]', DEFAULT_APP_OPTIONS],
     ['a fractional expiry', '{"defaultLockExpiration":{"value":2.5,"unit":"days"}}', DEFAULT_APP_OPTIONS],
   ])('%s', (_, text, expected) => {
@@ -59,7 +70,10 @@ describe('the options holder', () => {
     const holder = createAppOptionsHolder(storage, null);
     holder.update({ lockNewExportsByDefault: true });
     holder.update({ defaultLockExpiration: { value: 2, unit: 'months' } });
-    expect(createAppOptionsHolder(storage, null).get()).toMatchObject({ lockNewExportsByDefault: true, defaultLockExpiration: { value: 2, unit: 'months' } });
+    expect(createAppOptionsHolder(storage, null).get()).toMatchObject({
+      lockNewExportsByDefault: true,
+      defaultLockExpiration: { value: 2, unit: 'months' },
+    });
   });
 
   it('"Open on startup" shows the real autostart state and writes through to it', async () => {

@@ -17,11 +17,9 @@ let stopListening: Unlisten | null = null;
 
 function ensureListening(): void {
   if (stopListening) return;
-  stopListening = listen<ShortcutEvent>(
-    SHORTCUT_EVENT,
-    ({ payload }) => handlers.get(payload.shortcut)?.(payload),
-    { target: shellTransport().label },
-  );
+  stopListening = listen<ShortcutEvent>(SHORTCUT_EVENT, ({ payload }) => handlers.get(payload.shortcut)?.(payload), {
+    target: shellTransport().label,
+  });
 }
 
 export async function register(shortcut: string, handler: (event: ShortcutEvent) => void): Promise<void> {

@@ -11,7 +11,12 @@ import { useScreenshot, viewState, type ViewState } from '../modes';
 import { whenIdle } from '../preload';
 import { isInShell } from '../transport';
 import { cancelRegionSelection, RecorderToolbarSeam, ScrollingCaptureSeam, SelectionOverlaySeam } from './seams';
-import { REGION_PICK_EVENTS, regionConfirmedDetail, usePendingRegionPicks, type PickedRegion } from './usePendingRegionPicks';
+import {
+  REGION_PICK_EVENTS,
+  regionConfirmedDetail,
+  usePendingRegionPicks,
+  type PickedRegion,
+} from './usePendingRegionPicks';
 import { CapturingBlank, LoadingScreen, RecorderToolbarHost } from './views/screens';
 
 const loadEditorView = () => import('./views/EditorView');
@@ -26,7 +31,8 @@ function useViewEffects(view: ViewState) {
     if (previous.current === view) return;
     // The window is created hidden and appears with its first view drawn: after the launcher's
     // own effect has given it the launcher's size, so it never shows at another size first.
-    if (previous.current === 'init' && isInShell()) void currentWindow.show().catch((e: unknown) => console.error('Showing the window failed:', e));
+    if (previous.current === 'init' && isInShell())
+      void currentWindow.show().catch((e: unknown) => console.error('Showing the window failed:', e));
     frontendLogger.logStateTransition(previous.current, view);
     previous.current = view;
     // Marks the page as drawn, for whoever waits on it (tests, the start-up benchmark).
@@ -34,7 +40,10 @@ function useViewEffects(view: ViewState) {
     document.documentElement.dataset.rendered = 'true';
     performance.mark(`view:${view}`);
     if (view === 'compact') {
-      const host = { requestIdleCallback: globalThis.requestIdleCallback?.bind(globalThis), setTimeout: (task: () => void, ms: number) => setTimeout(task, ms) };
+      const host = {
+        requestIdleCallback: globalThis.requestIdleCallback?.bind(globalThis),
+        setTimeout: (task: () => void, ms: number) => setTimeout(task, ms),
+      };
       whenIdle(() => void loadWhiteboardView().catch(() => undefined), host);
       whenIdle(() => void loadEditorView().catch(() => undefined), host);
     }
@@ -77,12 +86,17 @@ export function App() {
   // The recorder toolbar of the pick view confirms; the flow answers by starting the recording.
   const confirmPick = (kind: 'video' | 'gif') => (region: PickedRegion, settings?: unknown) => {
     const image = kind === 'video' ? picks.video : picks.gif;
-    if (image) window.dispatchEvent(new CustomEvent(REGION_PICK_EVENTS[kind].confirmed, { detail: regionConfirmedDetail(region, image, settings) }));
+    if (image)
+      window.dispatchEvent(
+        new CustomEvent(REGION_PICK_EVENTS[kind].confirmed, { detail: regionConfirmedDetail(region, image, settings) }),
+      );
   };
 
   switch (view) {
     case 'video-selection':
-      return <SelectionOverlaySeam image={picks.video!} onCancel={cancelPick('video')} onConfirm={confirmPick('video')} />;
+      return (
+        <SelectionOverlaySeam image={picks.video!} onCancel={cancelPick('video')} onConfirm={confirmPick('video')} />
+      );
     case 'gif-selection':
       return <SelectionOverlaySeam image={picks.gif!} onCancel={cancelPick('gif')} onConfirm={confirmPick('gif')} />;
     case 'gif-recording':
@@ -109,7 +123,12 @@ export function App() {
       );
     case 'quick-capture-overlay':
     case 'selection-overlay': {
-      const overlay = <SelectionOverlaySeam image={flow.selectionData!} onCancel={() => void cancelRegionSelection(flow.endSelection)} />;
+      const overlay = (
+        <SelectionOverlaySeam
+          image={flow.selectionData!}
+          onCancel={() => void cancelRegionSelection(flow.endSelection)}
+        />
+      );
       if (flow.appMode !== 'editor' || !flow.screenshot) return overlay;
       return (
         <>

@@ -29,7 +29,18 @@ export class ErrorBoundary extends Component<{ children?: ReactNode }, State> {
 
 export function ErrorPanel({ error }: { error: Error }) {
   return (
-    <div role="alert" style={{ position: 'fixed', inset: 0, background: 'red', color: 'white', padding: 20, zIndex: 999999, overflow: 'auto' }}>
+    <div
+      role="alert"
+      style={{
+        position: 'fixed',
+        inset: 0,
+        background: 'red',
+        color: 'white',
+        padding: 20,
+        zIndex: 999999,
+        overflow: 'auto',
+      }}
+    >
       <pre style={{ whiteSpace: 'pre-wrap' }}>{error.message}</pre>
       <pre style={{ whiteSpace: 'pre-wrap' }}>{error.stack}</pre>
     </div>

@@ -53,7 +53,17 @@ describe('the main window root', () => {
 
   it('a confirmed pick carries the frozen image size for scaling to the screen', () => {
     const image = { data: 'AA==', width: 3840, height: 2160 };
-    expect(regionConfirmedDetail({ x: 10, y: 20, width: 300, height: 200 }, image)).toEqual({ x: 10, y: 20, width: 300, height: 200, captureWidth: 3840, captureHeight: 2160 });
-    expect(regionConfirmedDetail({ x: 0, y: 0, width: 1, height: 1 }, image, { fps: 30 })).toMatchObject({ settings: { fps: 30 }, captureWidth: 3840 });
+    expect(regionConfirmedDetail({ x: 10, y: 20, width: 300, height: 200 }, image)).toEqual({
+      x: 10,
+      y: 20,
+      width: 300,
+      height: 200,
+      captureWidth: 3840,
+      captureHeight: 2160,
+    });
+    expect(regionConfirmedDetail({ x: 0, y: 0, width: 1, height: 1 }, image, { fps: 30 })).toMatchObject({
+      settings: { fps: 30 },
+      captureWidth: 3840,
+    });
   });
 });

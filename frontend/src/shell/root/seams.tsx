@@ -33,7 +33,12 @@ export function SelectionOverlaySeam({
   useEscape(onCancel);
   return (
     <div data-testid="selection-overlay" style={{ position: 'fixed', inset: 0, zIndex: 10000, cursor: 'crosshair' }}>
-      <img src={`data:image/png;base64,${image.data}`} alt="" style={{ width: '100%', height: '100%', display: 'block' }} draggable={false} />
+      <img
+        src={`data:image/png;base64,${image.data}`}
+        alt=""
+        style={{ width: '100%', height: '100%', display: 'block' }}
+        draggable={false}
+      />
     </div>
   );
 }
@@ -47,7 +52,16 @@ export async function cancelRegionSelection(endSelection: () => void): Promise<v
 export function RecorderToolbarSeam({ name, onFinish }: { name: string; onFinish(): void }) {
   useEscape(onFinish);
   return (
-    <div data-no-drag style={{ padding: '12px 20px', borderRadius: 999, background: '#FDFDFD', border: '1px solid #EDEDED', font: '500 13px Inter, system-ui, sans-serif' }}>
+    <div
+      data-no-drag
+      style={{
+        padding: '12px 20px',
+        borderRadius: 999,
+        background: '#FDFDFD',
+        border: '1px solid #EDEDED',
+        font: '500 13px Inter, system-ui, sans-serif',
+      }}
+    >
       {name}
     </div>
   );
@@ -69,7 +83,16 @@ function HeaderButton({ label, onClick }: { label: string; onClick(): void }) {
       type="button"
       data-no-drag
       onClick={onClick}
-      style={{ height: 32, padding: '0 12px', borderRadius: 10, border: 'none', background: '#F4F4F4', font: '500 13px Inter, system-ui, sans-serif', color: '#1F1F20', cursor: 'pointer' }}
+      style={{
+        height: 32,
+        padding: '0 12px',
+        borderRadius: 10,
+        border: 'none',
+        background: '#F4F4F4',
+        font: '500 13px Inter, system-ui, sans-serif',
+        color: '#1F1F20',
+        cursor: 'pointer',
+      }}
     >
       {label}
     </button>
@@ -83,7 +106,18 @@ function HeaderButton({ label, onClick }: { label: string; onClick(): void }) {
 export function TitleBarSeam({ title, onBack }: { title: string; onBack(): void }) {
   const { openSettings } = useHotkeys();
   return (
-    <div data-drag-region style={{ height: 52, flexShrink: 0, display: 'flex', alignItems: 'center', gap: 10, padding: '0 14px', borderBottom: '1px solid #EDEDED' }}>
+    <div
+      data-drag-region
+      style={{
+        height: 52,
+        flexShrink: 0,
+        display: 'flex',
+        alignItems: 'center',
+        gap: 10,
+        padding: '0 14px',
+        borderBottom: '1px solid #EDEDED',
+      }}
+    >
       <Logo size="small" />
       <span style={{ flex: 1, font: '600 14px Inter, system-ui, sans-serif', color: '#1F1F20' }}>{title}</span>
       <HeaderButton label="Settings" onClick={openSettings} />

@@ -3,7 +3,11 @@ import { useEffect, useState } from 'react';
 import type { CaptureImage } from '../modes';
 
 export const REGION_PICK_EVENTS = {
-  video: { start: 'start-video-region-selection', cancelled: 'video-region-cancelled', confirmed: 'video-region-confirmed' },
+  video: {
+    start: 'start-video-region-selection',
+    cancelled: 'video-region-cancelled',
+    confirmed: 'video-region-confirmed',
+  },
   gif: { start: 'start-gif-region-selection', cancelled: 'gif-region-cancelled', confirmed: 'gif-region-confirmed' },
 } as const;
 
@@ -42,5 +46,10 @@ export interface PickedRegion {
 
 /** What a confirmed pick tells the capture flow: the region in frozen-image pixels and that image's size. */
 export function regionConfirmedDetail(region: PickedRegion, image: CaptureImage, settings?: unknown) {
-  return { ...region, ...(settings === undefined ? {} : { settings }), captureWidth: image.width, captureHeight: image.height };
+  return {
+    ...region,
+    ...(settings === undefined ? {} : { settings }),
+    captureWidth: image.width,
+    captureHeight: image.height,
+  };
 }

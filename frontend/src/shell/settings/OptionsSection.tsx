@@ -9,7 +9,9 @@ const FORMATS = [
 
 function Row({ title, description, children }: { title: string; description: string; children: ReactNode }) {
   return (
-    <div style={{ display: 'flex', alignItems: 'center', gap: 16, padding: '10px 0', borderBottom: '1px solid #EDEDED' }}>
+    <div
+      style={{ display: 'flex', alignItems: 'center', gap: 16, padding: '10px 0', borderBottom: '1px solid #EDEDED' }}
+    >
       <div style={{ flex: 1, minWidth: 0, fontFamily: 'Inter, system-ui, sans-serif' }}>
         <div style={{ fontWeight: 500, fontSize: 14, lineHeight: '22px', color: '#1F1F20' }}>{title}</div>
         <div style={{ fontWeight: 400, fontSize: 12, lineHeight: '16px', color: '#919191' }}>{description}</div>
@@ -21,7 +23,11 @@ function Row({ title, description, children }: { title: string; description: str
 
 export function OptionsSection() {
   const { settings, updateSettings } = useAppOptions();
-  const toggle = (title: string, description: string, field: 'openOnStartup' | 'lockNewExportsByDefault' | 'autoCopyAfterCapture' | 'confirmBeforeDelete') => (
+  const toggle = (
+    title: string,
+    description: string,
+    field: 'openOnStartup' | 'lockNewExportsByDefault' | 'autoCopyAfterCapture' | 'confirmBeforeDelete',
+  ) => (
     <Row title={title} description={description}>
       <Switch label={title} checked={settings[field]} onChange={(value) => updateSettings({ [field]: value })} />
     </Row>
@@ -30,12 +36,28 @@ export function OptionsSection() {
     <div>
       {toggle('Open on startup', 'Launch the app automatically when you log in.', 'openOnStartup')}
       <Row title="Default file expiration" description="Pre-filled expiry when you enable it in the export dialog.">
-        <ExpiryInput value={settings.defaultLockExpiration} onChange={(defaultLockExpiration) => updateSettings({ defaultLockExpiration })} />
+        <ExpiryInput
+          value={settings.defaultLockExpiration}
+          onChange={(defaultLockExpiration) => updateSettings({ defaultLockExpiration })}
+        />
       </Row>
-      {toggle('Lock new exports by default', 'Pre-check the password lock in the export dialog.', 'lockNewExportsByDefault')}
-      {toggle('Auto-copy after capture', 'Copy each screenshot to the clipboard automatically.', 'autoCopyAfterCapture')}
+      {toggle(
+        'Lock new exports by default',
+        'Pre-check the password lock in the export dialog.',
+        'lockNewExportsByDefault',
+      )}
+      {toggle(
+        'Auto-copy after capture',
+        'Copy each screenshot to the clipboard automatically.',
+        'autoCopyAfterCapture',
+      )}
       <Row title="Default image format" description="Format used for image exports and copies.">
-        <Choice options={FORMATS} value={settings.defaultImageFormat} padding="6px 12px" onChange={(defaultImageFormat) => updateSettings({ defaultImageFormat })} />
+        <Choice
+          options={FORMATS}
+          value={settings.defaultImageFormat}
+          padding="6px 12px"
+          onChange={(defaultImageFormat) => updateSettings({ defaultImageFormat })}
+        />
       </Row>
       {toggle('Confirm before delete', 'Ask before deleting items or clearing the canvas.', 'confirmBeforeDelete')}
     </div>

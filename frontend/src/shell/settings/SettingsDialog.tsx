@@ -16,7 +16,16 @@ const heading = (top: number, bottom: number): CSSProperties => ({
   color: '#919191',
   margin: `${top}px 0 ${bottom}px`,
 });
-const footerButton: CSSProperties = { height: 36, borderRadius: 12, fontFamily: FONT, fontWeight: 500, fontSize: 13, lineHeight: '20px', cursor: 'pointer', border: 'none' };
+const footerButton: CSSProperties = {
+  height: 36,
+  borderRadius: 12,
+  fontFamily: FONT,
+  fontWeight: 500,
+  fontSize: 13,
+  lineHeight: '20px',
+  cursor: 'pointer',
+  border: 'none',
+};
 const ANIMATIONS =
   '@keyframes vantorel-fade{from{opacity:0}to{opacity:1}}@keyframes vantorel-scale-in{from{opacity:0;transform:translate(-50%,-50%) scale(.9)}to{opacity:1;transform:translate(-50%,-50%) scale(1)}}';
 
@@ -83,7 +92,13 @@ function OpenSettingsDialog() {
       <div
         data-testid="settings-backdrop"
         onClick={cancel}
-        style={{ position: 'fixed', inset: 0, background: 'rgba(0, 0, 0, 0.2)', zIndex: 9998, animation: 'vantorel-fade 0.2s' }}
+        style={{
+          position: 'fixed',
+          inset: 0,
+          background: 'rgba(0, 0, 0, 0.2)',
+          zIndex: 9998,
+          animation: 'vantorel-fade 0.2s',
+        }}
       />
       <div
         role="dialog"
@@ -107,15 +122,35 @@ function OpenSettingsDialog() {
           animation: 'vantorel-scale-in 0.2s',
         }}
       >
-        <div style={{ height: 58, boxSizing: 'border-box', padding: '11px 20px', borderBottom: '1px solid #EDEDED', display: 'flex', alignItems: 'center', justifyContent: 'space-between' }}>
-          <span style={{ fontFamily: FONT, fontWeight: 600, fontSize: 18, lineHeight: '26px', color: '#1F1F20' }}>Settings</span>
+        <div
+          style={{
+            height: 58,
+            boxSizing: 'border-box',
+            padding: '11px 20px',
+            borderBottom: '1px solid #EDEDED',
+            display: 'flex',
+            alignItems: 'center',
+            justifyContent: 'space-between',
+          }}
+        >
+          <span style={{ fontFamily: FONT, fontWeight: 600, fontSize: 18, lineHeight: '26px', color: '#1F1F20' }}>
+            Settings
+          </span>
           <button
             type="button"
             aria-label="Close"
             onClick={cancel}
             onPointerEnter={() => setHover('close')}
             onPointerLeave={() => setHover(null)}
-            style={{ width: 36, height: 36, padding: 8, borderRadius: 12, border: 'none', cursor: 'pointer', background: hover === 'close' ? '#E5E5E5' : '#F4F4F4' }}
+            style={{
+              width: 36,
+              height: 36,
+              padding: 8,
+              borderRadius: 12,
+              border: 'none',
+              cursor: 'pointer',
+              background: hover === 'close' ? '#E5E5E5' : '#F4F4F4',
+            }}
           >
             <X size={20} strokeWidth={2} color="#1F1F20" />
           </button>
@@ -126,13 +161,30 @@ function OpenSettingsDialog() {
           <div style={heading(24, 4)}>Options</div>
           <OptionsSection />
         </div>
-        <div style={{ padding: 20, borderTop: '1px solid #EDEDED', display: 'flex', justifyContent: 'space-between', gap: 8 }}>
+        <div
+          style={{
+            padding: 20,
+            borderTop: '1px solid #EDEDED',
+            display: 'flex',
+            justifyContent: 'space-between',
+            gap: 8,
+          }}
+        >
           <button
             type="button"
             onClick={() => setState(resetToDefaults)}
             onPointerEnter={() => setHover('reset')}
             onPointerLeave={() => setHover(null)}
-            style={{ ...footerButton, width: 152, border: '1px solid #EDEDED', background: hover === 'reset' ? '#F9F9F9' : '#FFFFFF', display: 'inline-flex', alignItems: 'center', justifyContent: 'center', gap: 6 }}
+            style={{
+              ...footerButton,
+              width: 152,
+              border: '1px solid #EDEDED',
+              background: hover === 'reset' ? '#F9F9F9' : '#FFFFFF',
+              display: 'inline-flex',
+              alignItems: 'center',
+              justifyContent: 'center',
+              gap: 6,
+            }}
           >
             <RotateCcw size={20} strokeWidth={1.5} />
             Reset to default
@@ -152,7 +204,12 @@ function OpenSettingsDialog() {
               onClick={() => void save()}
               onPointerEnter={() => setHover('save')}
               onPointerLeave={() => setHover(null)}
-              style={{ ...footerButton, width: 60, color: '#FFFFFF', background: hover === 'save' ? '#2C8A7F' : '#359E92' }}
+              style={{
+                ...footerButton,
+                width: 60,
+                color: '#FFFFFF',
+                background: hover === 'save' ? '#2C8A7F' : '#359E92',
+              }}
             >
               Save
             </button>

@@ -2,7 +2,17 @@
 import type { CSSProperties } from 'react';
 import { parseExpiryValue, type ExpiryUnit, type LockExpiration } from '../options';
 
-export function Switch({ checked, label, disabled = false, onChange }: { checked: boolean; label: string; disabled?: boolean; onChange(value: boolean): void }) {
+export function Switch({
+  checked,
+  label,
+  disabled = false,
+  onChange,
+}: {
+  checked: boolean;
+  label: string;
+  disabled?: boolean;
+  onChange(value: boolean): void;
+}) {
   return (
     <button
       type="button"
@@ -41,9 +51,22 @@ export function Switch({ checked, label, disabled = false, onChange }: { checked
   );
 }
 
-export function Choice<T extends string>({ options, value, padding, onChange }: { options: readonly { value: T; label: string }[]; value: T; padding: string; onChange(value: T): void }) {
+export function Choice<T extends string>({
+  options,
+  value,
+  padding,
+  onChange,
+}: {
+  options: readonly { value: T; label: string }[];
+  value: T;
+  padding: string;
+  onChange(value: T): void;
+}) {
   return (
-    <div role="radiogroup" style={{ display: 'inline-flex', gap: 2, padding: 2, borderRadius: 10, background: '#F4F4F4' }}>
+    <div
+      role="radiogroup"
+      style={{ display: 'inline-flex', gap: 2, padding: 2, borderRadius: 10, background: '#F4F4F4' }}
+    >
       {options.map((o) => {
         const selected = o.value === value;
         const style: CSSProperties = {
@@ -58,7 +81,14 @@ export function Choice<T extends string>({ options, value, padding, onChange }: 
           boxShadow: selected ? '0 1px 2px rgba(0, 0, 0, 0.08)' : 'none',
         };
         return (
-          <button key={o.value} type="button" role="radio" aria-checked={selected} style={style} onClick={() => onChange(o.value)}>
+          <button
+            key={o.value}
+            type="button"
+            role="radio"
+            aria-checked={selected}
+            style={style}
+            onClick={() => onChange(o.value)}
+          >
             {o.label}
           </button>
         );
@@ -73,18 +103,48 @@ const UNITS: readonly { value: ExpiryUnit; label: string }[] = [
   { value: 'months', label: 'Months' },
 ];
 
-export function ExpiryInput({ value, disabled = false, onChange }: { value: LockExpiration; disabled?: boolean; onChange(value: LockExpiration): void }) {
+export function ExpiryInput({
+  value,
+  disabled = false,
+  onChange,
+}: {
+  value: LockExpiration;
+  disabled?: boolean;
+  onChange(value: LockExpiration): void;
+}) {
   return (
-    <div style={{ display: 'flex', alignItems: 'center', gap: 8, opacity: disabled ? 0.45 : 1, pointerEvents: disabled ? 'none' : 'auto' }}>
+    <div
+      style={{
+        display: 'flex',
+        alignItems: 'center',
+        gap: 8,
+        opacity: disabled ? 0.45 : 1,
+        pointerEvents: disabled ? 'none' : 'auto',
+      }}
+    >
       <input
         type="number"
         min={1}
         aria-label="Expiry amount"
         value={value.value}
         onChange={(e) => onChange({ value: parseExpiryValue(e.target.value), unit: value.unit })}
-        style={{ width: 72, height: 36, boxSizing: 'border-box', borderRadius: 10, border: '1px solid #EDEDED', padding: '0 10px', fontSize: 13, color: '#1F1F20' }}
+        style={{
+          width: 72,
+          height: 36,
+          boxSizing: 'border-box',
+          borderRadius: 10,
+          border: '1px solid #EDEDED',
+          padding: '0 10px',
+          fontSize: 13,
+          color: '#1F1F20',
+        }}
       />
-      <Choice options={UNITS} value={value.unit} padding="6px 10px" onChange={(unit) => onChange({ value: value.value, unit })} />
+      <Choice
+        options={UNITS}
+        value={value.unit}
+        padding="6px 10px"
+        onChange={(unit) => onChange({ value: value.value, unit })}
+      />
     </div>
   );
 }

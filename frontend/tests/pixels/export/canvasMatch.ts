@@ -1,7 +1,15 @@
 // An export looks like its canvas: the render engine's scene of a mixed set of items and the
 // export's overlay of the same items, compared pixel by pixel.
 import { arrowAt, penAt, shapeAt, textAt } from '../../../src/engine/model/testing';
-import { allDrawables, isShapeItem, type Drawable, type EffectRegion, type HighlighterStroke, type LineStroke, type ShapeItem } from '../../../src/engine/model';
+import {
+  allDrawables,
+  isShapeItem,
+  type Drawable,
+  type EffectRegion,
+  type HighlighterStroke,
+  type LineStroke,
+  type ShapeItem,
+} from '../../../src/engine/model';
 import { CanvasRenderer, isComplexShape, ManualFrames, type RenderState } from '../../../src/engine/renderer';
 import { exportAnnotationsAsOverlay } from '../../../src/editor';
 import { getIndexBounds } from '../../../src/engine/kinds';
@@ -20,17 +28,114 @@ function scene(): Drawable[] {
   const base = shapeAt('x', 0);
   const shapes: ShapeItem[] = [
     shapeAt('s1', 1, { x: 20, y: 20, width: 120, height: 70, opacity: 100, text: 'Boxed label' }),
-    shapeAt('s2', 2, { type: 'circle', x: 170, y: 30, width: 90, height: 90, opacity: 60, fill: { type: 'solid', color: '#E95E5E' } }),
-    shapeAt('s3', 3, { type: 'triangle', x: 300, y: 20, width: 140, height: 110, opacity: 100, text: 'three sides hold this text', border: { ...base.border, width: 3, type: 'dashed' } }),
-    shapeAt('s4', 4, { type: 'polygon', x: 40, y: 180, width: 110, height: 90, rotation: 25, opacity: 100, fill: { type: 'gradient', color: '#359E92', gradient: { angle: 45, stops: [{ color: '#359E92', position: 0 }, { color: '#2897DC', position: 100 }] } } }),
-    shapeAt('s5', 5, { type: 'sticky-note', x: 330, y: 180, width: 120, height: 110, opacity: 100, fill: { type: 'solid', color: '#FCF281' }, text: 'note' }),
+    shapeAt('s2', 2, {
+      type: 'circle',
+      x: 170,
+      y: 30,
+      width: 90,
+      height: 90,
+      opacity: 60,
+      fill: { type: 'solid', color: '#E95E5E' },
+    }),
+    shapeAt('s3', 3, {
+      type: 'triangle',
+      x: 300,
+      y: 20,
+      width: 140,
+      height: 110,
+      opacity: 100,
+      text: 'three sides hold this text',
+      border: { ...base.border, width: 3, type: 'dashed' },
+    }),
+    shapeAt('s4', 4, {
+      type: 'polygon',
+      x: 40,
+      y: 180,
+      width: 110,
+      height: 90,
+      rotation: 25,
+      opacity: 100,
+      fill: {
+        type: 'gradient',
+        color: '#359E92',
+        gradient: {
+          angle: 45,
+          stops: [
+            { color: '#359E92', position: 0 },
+            { color: '#2897DC', position: 100 },
+          ],
+        },
+      },
+    }),
+    shapeAt('s5', 5, {
+      type: 'sticky-note',
+      x: 330,
+      y: 180,
+      width: 120,
+      height: 110,
+      opacity: 100,
+      fill: { type: 'solid', color: '#FCF281' },
+      text: 'note',
+    }),
   ];
-  const highlighter: HighlighterStroke = { id: 'h1', zIndex: 8, type: 'highlighter', points: pts([[30, 140], [120, 150], [220, 140]]), color: '#FFD000', width: 18, opacity: 40, tipStyle: 'round' };
-  const line: LineStroke = { id: 'l1', zIndex: 9, type: 'line', startX: 200, startY: 280, endX: 300, endY: 200, style: 'dotted', width: 4, color: '#7035CC', opacity: 100, endCap: 'arrow' };
-  const blur: EffectRegion = { id: 'e1', zIndex: 12, type: 'effect', effectType: 'pixelate', points: pts([[180, 200], [260, 230]]), strokeWidth: 30, opacity: 100, blurRadius: 8, pixelSize: 8, redactColor: '#000000' };
+  const highlighter: HighlighterStroke = {
+    id: 'h1',
+    zIndex: 8,
+    type: 'highlighter',
+    points: pts([
+      [30, 140],
+      [120, 150],
+      [220, 140],
+    ]),
+    color: '#FFD000',
+    width: 18,
+    opacity: 40,
+    tipStyle: 'round',
+  };
+  const line: LineStroke = {
+    id: 'l1',
+    zIndex: 9,
+    type: 'line',
+    startX: 200,
+    startY: 280,
+    endX: 300,
+    endY: 200,
+    style: 'dotted',
+    width: 4,
+    color: '#7035CC',
+    opacity: 100,
+    endCap: 'arrow',
+  };
+  const blur: EffectRegion = {
+    id: 'e1',
+    zIndex: 12,
+    type: 'effect',
+    effectType: 'pixelate',
+    points: pts([
+      [180, 200],
+      [260, 230],
+    ]),
+    strokeWidth: 30,
+    opacity: 100,
+    blurRadius: 8,
+    pixelSize: 8,
+    redactColor: '#000000',
+  };
   return allDrawables({
     shapes,
-    penStrokes: [penAt('p1', 6, { points: pts([[160, 150], [200, 170], [240, 150], [280, 175]]), width: 5, color: '#147E42', opacity: 100 })],
+    penStrokes: [
+      penAt('p1', 6, {
+        points: pts([
+          [160, 150],
+          [200, 170],
+          [240, 150],
+          [280, 175],
+        ]),
+        width: 5,
+        color: '#147E42',
+        opacity: 100,
+      }),
+    ],
     highlighterStrokes: [highlighter],
     lineStrokes: [line],
     arrowStrokes: [arrowAt('a1', 10, { startX: 150, startY: 60, endX: 300, endY: 90, width: 3 })],
@@ -66,15 +171,33 @@ export async function exportLooksLikeItsCanvas(): Promise<CaseResult> {
     displayHeight: H,
     viewTransform: { effectiveScale: 1, offsetX: 0, offsetY: 0 },
     allDrawables: items,
-    shapes: items.filter((d) => !['arrow', 'effect', 'pen', 'line', 'text', 'highlighter'].includes(d.type)) as ShapeItem[],
+    shapes: items.filter(
+      (d) => !['arrow', 'effect', 'pen', 'line', 'text', 'highlighter'].includes(d.type),
+    ) as ShapeItem[],
     screenshotImg: shot,
     selectedTool: 'select',
   } as RenderState;
   engine.renderStatic(ctx, canvas, state);
   const byCanvas = ctx.getImageData(0, 0, W, H);
 
-  const pick = <T extends Drawable>(type: string) => items.filter((d) => (type === 'shape' ? !['arrow', 'effect', 'pen', 'line', 'text', 'highlighter'].includes(d.type) : d.type === type)) as T[];
-  const url = await exportAnnotationsAsOverlay(W, H, pick('shape'), pick('pen'), pick('highlighter'), pick('line'), pick('arrow'), pick('text'), [], pick('effect'), [], shot);
+  const pick = <T extends Drawable>(type: string) =>
+    items.filter((d) =>
+      type === 'shape' ? !['arrow', 'effect', 'pen', 'line', 'text', 'highlighter'].includes(d.type) : d.type === type,
+    ) as T[];
+  const url = await exportAnnotationsAsOverlay(
+    W,
+    H,
+    pick('shape'),
+    pick('pen'),
+    pick('highlighter'),
+    pick('line'),
+    pick('arrow'),
+    pick('text'),
+    [],
+    pick('effect'),
+    [],
+    shot,
+  );
   const image = new Image();
   image.src = url;
   await image.decode();
@@ -88,8 +211,11 @@ export async function exportLooksLikeItsCanvas(): Promise<CaseResult> {
   // The canvas draws costly shapes (turned, gradient, patterned border) from cached bitmaps with
   // softer edges; inside their boxes the ink is compared in total, elsewhere pixel by pixel, where
   // a pixel differs when nothing within one pixel of it in the other image is close.
-  const cached = items.filter((d): d is ShapeItem => isShapeItem(d) && isComplexShape(d)).map((d) => getIndexBounds(d)!);
-  const inCached = (x: number, y: number) => cached.some((b) => x >= b.x - 2 && x <= b.x + b.width + 2 && y >= b.y - 2 && y <= b.y + b.height + 2);
+  const cached = items
+    .filter((d): d is ShapeItem => isShapeItem(d) && isComplexShape(d))
+    .map((d) => getIndexBounds(d)!);
+  const inCached = (x: number, y: number) =>
+    cached.some((b) => x >= b.x - 2 && x <= b.x + b.width + 2 && y >= b.y - 2 && y <= b.y + b.height + 2);
   const close = (a: ImageData, i: number, b: ImageData, x: number, y: number) => {
     for (let dy = -1; dy <= 1; dy++)
       for (let dx = -1; dx <= 1; dx++) {

@@ -58,7 +58,8 @@ async function pixels(dataUrl: string): Promise<ImageData> {
   return ctx.getImageData(0, 0, image.naturalWidth, image.naturalHeight);
 }
 
-const at = (d: ImageData, x: number, y: number) => Array.from(d.data.subarray((y * d.width + x) * 4, (y * d.width + x) * 4 + 4));
+const at = (d: ImageData, x: number, y: number) =>
+  Array.from(d.data.subarray((y * d.width + x) * 4, (y * d.width + x) * 4 + 4));
 
 /** Pixels inside the rectangle whose alpha is above 0. */
 function inked(d: ImageData, x0: number, y0: number, w: number, h: number): number {
@@ -67,7 +68,12 @@ function inked(d: ImageData, x0: number, y0: number, w: number, h: number): numb
   return n;
 }
 
-const mark = (over: Partial<WatermarkSettings> = {}): WatermarkSettings => ({ ...DEFAULT_WATERMARK_SETTINGS, color: '#FF0000', opacity: 100, ...over });
+const mark = (over: Partial<WatermarkSettings> = {}): WatermarkSettings => ({
+  ...DEFAULT_WATERMARK_SETTINGS,
+  color: '#FF0000',
+  opacity: 100,
+  ...over,
+});
 
 async function watermarkCoversCornersAt45(): Promise<CaseResult> {
   const w = 900;
@@ -80,17 +86,35 @@ async function watermarkCoversCornersAt45(): Promise<CaseResult> {
   const bw = 100;
   const bh = 60;
   const middle = inked(d, (w - bw) / 2, (h - bh) / 2, bw, bh);
-  const corners = [inked(d, 0, 0, bw, bh), inked(d, w - bw, 0, bw, bh), inked(d, 0, h - bh, bw, bh), inked(d, w - bw, h - bh, bw, bh)];
+  const corners = [
+    inked(d, 0, 0, bw, bh),
+    inked(d, w - bw, 0, bw, bh),
+    inked(d, 0, h - bh, bw, bh),
+    inked(d, w - bw, h - bh, bw, bh),
+  ];
   const ok = middle > 0 && corners.every((n) => n > 0.6 * middle);
-  return { name: 'the watermark at 45 degrees covers all four corners of a wide image', ok, detail: `inked corners ${corners.join(', ')}, middle ${middle}` };
+  return {
+    name: 'the watermark at 45 degrees covers all four corners of a wide image',
+    ok,
+    detail: `inked corners ${corners.join(', ')}, middle ${middle}`,
+  };
 }
 
 async function transparentStaysTransparent(): Promise<CaseResult> {
-  const out = await pixels(await applyWatermarkToImage(solidImage(200, 100, '#FFFFFF', true), mark({ size: 16, horizontalSpacing: 5, verticalSpacing: 5 })));
+  const out = await pixels(
+    await applyWatermarkToImage(
+      solidImage(200, 100, '#FFFFFF', true),
+      mark({ size: 16, horizontalSpacing: 5, verticalSpacing: 5 }),
+    ),
+  );
   const left = inked(out, 0, 0, 100, 100);
   let red = 0;
   for (let y = 0; y < 100; y++) for (let x = 100; x < 200; x++) if (at(out, x, y)[1] < 200) red++;
-  return { name: 'applying the watermark leaves transparent pixels transparent', ok: left === 0 && red > 0 && out.width === 200, detail: `inked left ${left}, marked right ${red}` };
+  return {
+    name: 'applying the watermark leaves transparent pixels transparent',
+    ok: left === 0 && red > 0 && out.width === 200,
+    detail: `inked left ${left}, marked right ${red}`,
+  };
 }
 
 async function blankTextPaintsNothing(): Promise<CaseResult> {
@@ -100,7 +124,11 @@ async function blankTextPaintsNothing(): Promise<CaseResult> {
   const source = solidImage(60, 40, '#336699');
   const baked = await pixels(await applyWatermarkToImage(source, mark({ text: '   ' })));
   const same = at(baked, 30, 20).join() === [0x33, 0x66, 0x99, 255].join();
-  return { name: 'a blank watermark text paints nothing, drawn or baked in', ok: drawn === 0 && same, detail: `inked ${drawn}, baked pixel ${at(baked, 30, 20).join()}` };
+  return {
+    name: 'a blank watermark text paints nothing, drawn or baked in',
+    ok: drawn === 0 && same,
+    detail: `inked ${drawn}, baked pixel ${at(baked, 30, 20).join()}`,
+  };
 }
 
 async function hostileSettingsEnd(): Promise<CaseResult> {
@@ -113,14 +141,22 @@ async function hostileSettingsEnd(): Promise<CaseResult> {
   const { ctx } = canvas(1920, 1080);
   const started = performance.now();
   for (const over of hostile) drawWatermark(ctx, 1920, 1080, { ...mark(), ...over } as WatermarkSettings);
-  return { name: 'hostile watermark settings end on a full-screen canvas', ok: true, detail: `${hostile.length} settings in ${Math.round(performance.now() - started)} ms` };
+  return {
+    name: 'hostile watermark settings end on a full-screen canvas',
+    ok: true,
+    detail: `${hostile.length} settings in ${Math.round(performance.now() - started)} ms`,
+  };
 }
 
 async function onlyZeroSizeItemsGiveNull(): Promise<CaseResult> {
   const dot = shapeAt('s', 1, { x: 50, y: 50, width: 0, height: 0 });
   const flat = shapeAt('t', 2, { x: 10, y: 10, width: 80, height: 0, border: { ...shapeAt('x', 0).border, width: 0 } });
   const out = await exportWhiteboardAsImage([dot, flat], [], [], [], [], []);
-  return { name: 'a whiteboard of zero-size items exports nothing', ok: out === null, detail: String(out).slice(0, 30) };
+  return {
+    name: 'a whiteboard of zero-size items exports nothing',
+    ok: out === null,
+    detail: String(out).slice(0, 30),
+  };
 }
 
 async function hugeBoardIsDrawnSmaller(): Promise<CaseResult> {
@@ -129,17 +165,29 @@ async function hugeBoardIsDrawnSmaller(): Promise<CaseResult> {
   const url = await exportWhiteboardAsImage([a, b], [], [], [], [], [], [], [], null, 2);
   const out = url ? await pixels(url) : null;
   const ok = !!out && out.width <= 16384 && out.width > 16000 && Math.abs(out.width / out.height - 40180 / 180) < 2;
-  return { name: 'a board past the canvas limits is drawn smaller, not blank', ok, detail: out ? `${out.width}x${out.height}` : String(url).slice(0, 20) };
+  return {
+    name: 'a board past the canvas limits is drawn smaller, not blank',
+    ok,
+    detail: out ? `${out.width}x${out.height}` : String(url).slice(0, 20),
+  };
 }
 
 async function imagePastTheCanvasLimitsIsAnError(): Promise<CaseResult> {
   const huge = `data:image/svg+xml,${encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="70000" height="4000"><rect width="70000" height="4000" fill="red"/></svg>')}`;
   try {
     const url = await exportImageWithShapes(huge, [], [], [], [], [], []);
-    return { name: 'an image past the canvas limits is an export error, not an empty file', ok: false, detail: `gave ${url.slice(0, 24)}` };
+    return {
+      name: 'an image past the canvas limits is an export error, not an empty file',
+      ok: false,
+      detail: `gave ${url.slice(0, 24)}`,
+    };
   } catch (e) {
     const message = (e as Error).message;
-    return { name: 'an image past the canvas limits is an export error, not an empty file', ok: /too large to export|canvas context/.test(message), detail: message };
+    return {
+      name: 'an image past the canvas limits is an export error, not an empty file',
+      ok: /too large to export|canvas context/.test(message),
+      detail: message,
+    };
   }
 }
 
@@ -156,11 +204,17 @@ async function rotatedAttachmentDrawnRotated(): Promise<CaseResult> {
     opacity: 100,
     dataUrl: solidImage(100, 20, '#FF0000'),
   };
-  const out = await pixels(await exportImageWithShapes(solidImage(200, 200, '#FFFFFF'), [], [], [], [], [], [], [], [], [bar]));
+  const out = await pixels(
+    await exportImageWithShapes(solidImage(200, 200, '#FFFFFF'), [], [], [], [], [], [], [], [], [bar]),
+  );
   const vertical = at(out, 100, 60);
   const horizontal = at(out, 60, 100);
   const ok = vertical[0] > 200 && vertical[1] < 60 && horizontal[1] > 200;
-  return { name: 'a rotated attachment is drawn turned about its centre', ok, detail: `(100,60) ${vertical.join()}, (60,100) ${horizontal.join()}` };
+  return {
+    name: 'a rotated attachment is drawn turned about its centre',
+    ok,
+    detail: `(100,60) ${vertical.join()}, (60,100) ${horizontal.join()}`,
+  };
 }
 
 async function triangleTextNarrowsTowardsTheApex(): Promise<CaseResult> {
@@ -197,11 +251,22 @@ async function triangleTextNarrowsTowardsTheApex(): Promise<CaseResult> {
   const top = Math.max(...rows.filter((r) => r.y < rows[0].y + 16).map((r) => r.span));
   const bottom = Math.max(...rows.filter((r) => r.y > rows[rows.length - 1].y - 16).map((r) => r.span));
   const lines = new Set(rows.map((r) => Math.floor(r.y / 20))).size;
-  return { name: 'text in a triangle wraps more narrowly near the apex than near the base', ok: rows.length > 0 && top < bottom && lines >= 3, detail: `top line ${top} px, bottom line ${bottom} px` };
+  return {
+    name: 'text in a triangle wraps more narrowly near the apex than near the base',
+    ok: rows.length > 0 && top < bottom && lines >= 3,
+    detail: `top line ${top} px, bottom line ${bottom} px`,
+  };
 }
 
 async function eraserClearsAnnotationsNotTheScreenshot(): Promise<CaseResult> {
-  const block = shapeAt('b', 1, { x: 0, y: 0, width: 100, height: 100, opacity: 100, fill: { type: 'solid', color: '#0000FF' } });
+  const block = shapeAt('b', 1, {
+    x: 0,
+    y: 0,
+    width: 100,
+    height: 100,
+    opacity: 100,
+    fill: { type: 'solid', color: '#0000FF' },
+  });
   const eraser = penAt('e', 2, {
     isEraser: true,
     width: 30,
@@ -213,11 +278,17 @@ async function eraserClearsAnnotationsNotTheScreenshot(): Promise<CaseResult> {
       { x: 90, y: 50, pressure: 0.5, timestamp: 1 },
     ],
   });
-  const out = await pixels(await exportImageWithShapes(solidImage(100, 100, '#FF0000'), [block], [eraser], [], [], [], []));
+  const out = await pixels(
+    await exportImageWithShapes(solidImage(100, 100, '#FF0000'), [block], [eraser], [], [], [], []),
+  );
   const erased = at(out, 50, 50);
   const kept = at(out, 50, 10);
   const ok = erased.join() === '255,0,0,255' && kept[2] > 200 && kept[0] < 60;
-  return { name: 'an eraser pen clears annotations down to the screenshot, never the screenshot', ok, detail: `erased ${erased.join()}, kept ${kept.join()}` };
+  return {
+    name: 'an eraser pen clears annotations down to the screenshot, never the screenshot',
+    ok,
+    detail: `erased ${erased.join()}, kept ${kept.join()}`,
+  };
 }
 
 async function blurSamplesTheScreenshot(): Promise<CaseResult> {
@@ -227,7 +298,15 @@ async function blurSamplesTheScreenshot(): Promise<CaseResult> {
   ctx.fillRect(0, 0, 100, 100);
   ctx.fillStyle = '#00FF00';
   ctx.fillRect(100, 0, 100, 100);
-  const cover = shapeAt('c', 1, { x: 60, y: 0, width: 80, height: 100, opacity: 100, fill: { type: 'solid', color: '#0000FF' }, border: { ...shapeAt('x', 0).border, width: 0 } });
+  const cover = shapeAt('c', 1, {
+    x: 60,
+    y: 0,
+    width: 80,
+    height: 100,
+    opacity: 100,
+    fill: { type: 'solid', color: '#0000FF' },
+    border: { ...shapeAt('x', 0).border, width: 0 },
+  });
   const blur: EffectRegion = {
     id: 'fx',
     zIndex: 2,
@@ -246,26 +325,69 @@ async function blurSamplesTheScreenshot(): Promise<CaseResult> {
   const out = await pixels(await exportImageWithShapes(c.toDataURL(), [cover], [], [], [], [], [], [], [blur]));
   const mid = at(out, 100, 50);
   const ok = mid[2] < 40 && mid[0] + mid[1] > 150;
-  return { name: 'blur in an editor export samples the screenshot, not the annotations', ok, detail: `centre ${mid.join()}` };
+  return {
+    name: 'blur in an editor export samples the screenshot, not the annotations',
+    ok,
+    detail: `centre ${mid.join()}`,
+  };
 }
 
 async function editorWatermarkOnlyWherePixelsExist(): Promise<CaseResult> {
-  const out = await pixels(await exportImageWithShapes(solidImage(200, 100, '#FFFFFF', true), [], [], [], [], [], [], [], [], [], 'png', mark({ size: 14, horizontalSpacing: 4, verticalSpacing: 4 }), true));
+  const out = await pixels(
+    await exportImageWithShapes(
+      solidImage(200, 100, '#FFFFFF', true),
+      [],
+      [],
+      [],
+      [],
+      [],
+      [],
+      [],
+      [],
+      [],
+      'png',
+      mark({ size: 14, horizontalSpacing: 4, verticalSpacing: 4 }),
+      true,
+    ),
+  );
   const left = inked(out, 0, 0, 100, 100);
   let marked = 0;
   for (let y = 0; y < 100; y++) for (let x = 100; x < 200; x++) if (at(out, x, y)[1] < 200) marked++;
-  return { name: 'the applied watermark of an editor export covers only existing pixels', ok: left === 0 && marked > 0, detail: `inked left ${left}, marked right ${marked}` };
+  return {
+    name: 'the applied watermark of an editor export covers only existing pixels',
+    ok: left === 0 && marked > 0,
+    detail: `inked left ${left}, marked right ${marked}`,
+  };
 }
 
 async function whiteboardWatermarkCoversTheMargin(): Promise<CaseResult> {
   const shape = shapeAt('s', 1, { x: 0, y: 0, width: 100, height: 60 });
-  const on = await pixels((await exportWhiteboardAsImage([shape], [], [], [], [], [], [], [], mark({ whiteboardEnabled: true, size: 12, horizontalSpacing: 4, verticalSpacing: 4 }), 1))!);
-  const off = await pixels((await exportWhiteboardAsImage([shape], [], [], [], [], [], [], [], mark({ whiteboardEnabled: false }), 1))!);
+  const on = await pixels(
+    (await exportWhiteboardAsImage(
+      [shape],
+      [],
+      [],
+      [],
+      [],
+      [],
+      [],
+      [],
+      mark({ whiteboardEnabled: true, size: 12, horizontalSpacing: 4, verticalSpacing: 4 }),
+      1,
+    ))!,
+  );
+  const off = await pixels(
+    (await exportWhiteboardAsImage([shape], [], [], [], [], [], [], [], mark({ whiteboardEnabled: false }), 1))!,
+  );
   let marked = 0;
   for (let y = 0; y < 30; y++) for (let x = 0; x < on.width; x++) if (at(on, x, y)[1] < 200) marked++;
   const plain = at(off, 5, 5).join();
   const ok = on.width === 180 && on.height === 140 && marked > 0 && plain === '255,255,255,255';
-  return { name: 'the whiteboard watermark covers the white margin too; off, the margin is white', ok, detail: `${on.width}x${on.height}, marked margin pixels ${marked}, plain ${plain}` };
+  return {
+    name: 'the whiteboard watermark covers the white margin too; off, the margin is white',
+    ok,
+    detail: `${on.width}x${on.height}, marked margin pixels ${marked}, plain ${plain}`,
+  };
 }
 
 async function formatsDecodeBack(): Promise<CaseResult[]> {
@@ -279,27 +401,53 @@ async function formatsDecodeBack(): Promise<CaseResult[]> {
     ['JPEG', 'image/jpeg', dataUrlBytes(jpeg)],
   ] as const) {
     const back = await pixels(`data:${mime};base64,${bytesToBase64(bytes)}`);
-    results.push({ name: `${name} export carries its signature and size`, ok: bytesAreOfType(bytes, mime) && back.width === 320 && back.height === 200, detail: `${bytes.length} bytes, ${back.width}x${back.height}` });
+    results.push({
+      name: `${name} export carries its signature and size`,
+      ok: bytesAreOfType(bytes, mime) && back.width === 320 && back.height === 200,
+      detail: `${bytes.length} bytes, ${back.width}x${back.height}`,
+    });
   }
   const native = bytesAreOfType(dataUrlBytes(document.createElement('canvas').toDataURL('image/webp')), 'image/webp');
   try {
     const webp = await encodeAs(png, 'image/webp');
     const back = await pixels(`data:image/webp;base64,${bytesToBase64(webp)}`);
-    results.push({ name: 'WebP export carries its signature and size', ok: bytesAreOfType(webp, 'image/webp') && back.width === 320 && back.height === 200, detail: `${webp.length} bytes, ${back.width}x${back.height}` });
+    results.push({
+      name: 'WebP export carries its signature and size',
+      ok: bytesAreOfType(webp, 'image/webp') && back.width === 320 && back.height === 200,
+      detail: `${webp.length} bytes, ${back.width}x${back.height}`,
+    });
   } catch (e) {
     // Where the canvas has no WebP encoder, only the app's shell can make WebP; outside it the
     // export must refuse rather than write PNG bytes under a WebP name.
     const refused = !native && /cannot encode WebP/.test((e as Error).message);
-    results.push({ name: 'WebP export carries its signature and size, or refuses without an encoder', ok: refused, detail: `canvas WebP ${native}; ${(e as Error).message}` });
+    results.push({
+      name: 'WebP export carries its signature and size, or refuses without an encoder',
+      ok: refused,
+      detail: `canvas WebP ${native}; ${(e as Error).message}`,
+    });
   }
   // A JPEG saved under a .png name is written as PNG.
   const asPng = await encodeAs(jpeg, 'image/png');
-  results.push({ name: 'JPEG data saved as .png is written as PNG bytes', ok: bytesAreOfType(asPng, 'image/png'), detail: `${asPng.length} bytes` });
+  results.push({
+    name: 'JPEG data saved as .png is written as PNG bytes',
+    ok: bytesAreOfType(asPng, 'image/png'),
+    detail: `${asPng.length} bytes`,
+  });
   const pdf = await pdfOfImage(png, 320, 200);
   // jsPDF's px is 4/3 of a point.
-  results.push({ name: 'PDF page is the image size', ok: true, detail: `${pdf.length} bytes`, pdf: { base64: bytesToBase64(pdf), width: (320 * 4) / 3, height: (200 * 4) / 3 } });
+  results.push({
+    name: 'PDF page is the image size',
+    ok: true,
+    detail: `${pdf.length} bytes`,
+    pdf: { base64: bytesToBase64(pdf), width: (320 * 4) / 3, height: (200 * 4) / 3 },
+  });
   const tall = await pdfOfImage(solidImage(60, 1500, '#112233'), 1200, 30000);
-  results.push({ name: 'PDF of a tall capture stays within the page limit, aspect kept', ok: true, detail: `${tall.length} bytes`, pdf: { base64: bytesToBase64(tall), width: 14400 * (1200 / 30000), height: 14400 } });
+  results.push({
+    name: 'PDF of a tall capture stays within the page limit, aspect kept',
+    ok: true,
+    detail: `${tall.length} bytes`,
+    pdf: { base64: bytesToBase64(tall), width: 14400 * (1200 / 30000), height: 14400 },
+  });
   return results;
 }
 
@@ -308,7 +456,10 @@ async function savesThroughTheShell(): Promise<CaseResult[]> {
   const written: { path: string; bytes: Uint8Array }[] = [];
   let answer = '/home/u/shot.png';
   shell.handle('plugin:dialog|save', () => answer);
-  shell.handle('plugin:fs|write_file', (args, call) => void written.push({ path: decodeURIComponent(call.headers.path), bytes: args as Uint8Array }));
+  shell.handle(
+    'plugin:fs|write_file',
+    (args, call) => void written.push({ path: decodeURIComponent(call.headers.path), bytes: args as Uint8Array }),
+  );
   shell.handle('plugin:clipboard-manager|write_image', () => null);
   // Stands in for the shell's encoder: checks what it is sent and answers a 1x1 WebP.
   let webpRequest = '';
@@ -330,7 +481,11 @@ async function savesThroughTheShell(): Promise<CaseResult[]> {
       answer = path;
       const saved = await downloadImage(data, 'screenshot.png');
       const last = written[written.length - 1];
-      results.push({ name: `saving to ${path.split('/').pop()} writes ${mime} bytes`, ok: saved && last.path === path && bytesAreOfType(last.bytes, mime), detail: `${last.bytes.length} bytes` });
+      results.push({
+        name: `saving to ${path.split('/').pop()} writes ${mime} bytes`,
+        ok: saved && last.path === path && bytesAreOfType(last.bytes, mime),
+        detail: `${last.bytes.length} bytes`,
+      });
     }
     const webpThroughShell = shell.callsOf('encode_webp').length > 0;
     results.push({
@@ -349,7 +504,11 @@ async function savesThroughTheShell(): Promise<CaseResult[]> {
     });
     await copyImageToClipboard(png);
     const copied = shell.callsOf('plugin:clipboard-manager|write_image')[0]?.args as Uint8Array | undefined;
-    results.push({ name: 'copying hands PNG bytes to the shell clipboard', ok: !!copied && bytesAreOfType(copied, 'image/png'), detail: `${copied?.length ?? 0} bytes` });
+    results.push({
+      name: 'copying hands PNG bytes to the shell clipboard',
+      ok: !!copied && bytesAreOfType(copied, 'image/png'),
+      detail: `${copied?.length ?? 0} bytes`,
+    });
     return results;
   } finally {
     setShellTransport(null);
@@ -359,12 +518,34 @@ async function savesThroughTheShell(): Promise<CaseResult[]> {
 type ImageMimeName = 'image/png' | 'image/jpeg' | 'image/webp';
 
 async function attachmentsDecodeOnceAndFailuresAreSkipped(): Promise<CaseResult> {
-  const item = (id: string, dataUrl: string): ScreenshotImage => ({ id, zIndex: 1, type: 'screenshot-image', x: 0, y: 0, width: 10, height: 10, rotation: 0, opacity: 100, dataUrl });
-  const map = await preloadScreenshotImages([item('a', solidImage(4, 4, '#FF0000')), item('bad', 'data:image/png;base64,AAAA'), item('remote', 'http://127.0.0.1:9/x.png')]);
+  const item = (id: string, dataUrl: string): ScreenshotImage => ({
+    id,
+    zIndex: 1,
+    type: 'screenshot-image',
+    x: 0,
+    y: 0,
+    width: 10,
+    height: 10,
+    rotation: 0,
+    opacity: 100,
+    dataUrl,
+  });
+  const map = await preloadScreenshotImages([
+    item('a', solidImage(4, 4, '#FF0000')),
+    item('bad', 'data:image/png;base64,AAAA'),
+    item('remote', 'http://127.0.0.1:9/x.png'),
+  ]);
   const first = map.get('a');
-  const again = await preloadScreenshotImages([item('a', solidImage(4, 4, '#00FF00')), item('b', solidImage(2, 2, '#0000FF'))], map);
+  const again = await preloadScreenshotImages(
+    [item('a', solidImage(4, 4, '#00FF00')), item('b', solidImage(2, 2, '#0000FF'))],
+    map,
+  );
   const ok = again === map && map.get('a') === first && map.has('b') && !map.has('bad') && map.size === 2;
-  return { name: 'attachments decode once across calls; one that does not decode, or is no image data URL, is left out', ok, detail: `ids ${[...map.keys()].join(', ')}` };
+  return {
+    name: 'attachments decode once across calls; one that does not decode, or is no image data URL, is left out',
+    ok,
+    detail: `ids ${[...map.keys()].join(', ')}`,
+  };
 }
 
 async function failedSaveDialogFallsBackToADownload(): Promise<CaseResult> {
@@ -384,7 +565,11 @@ async function failedSaveDialogFallsBackToADownload(): Promise<CaseResult> {
     const jpeg = await exportImageWithShapes(solidImage(8, 8, '#00FF00'), [], [], [], [], [], [], [], [], [], 'jpeg');
     const saved = await downloadImage(jpeg, 'screenshot-9.png');
     const want = 'screenshot-9.png data:image/png;';
-    return { name: 'a failing save dialog falls back to a download whose bytes match its name', ok: saved && downloads.join() === want, detail: `downloads ${downloads.join()}` };
+    return {
+      name: 'a failing save dialog falls back to a download whose bytes match its name',
+      ok: saved && downloads.join() === want,
+      detail: `downloads ${downloads.join()}`,
+    };
   } finally {
     HTMLAnchorElement.prototype.click = click;
     console.error = log;
@@ -437,7 +622,8 @@ declare global {
 window.runExportCases = runExportCases;
 window.__ready = true;
 
-const host = (window as unknown as { webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } } }).webkit;
+const host = (window as unknown as { webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } } })
+  .webkit;
 if (host?.messageHandlers?.done) {
   const done = host.messageHandlers.done;
   void runExportCases().then((r) => done.postMessage(JSON.stringify(r)));

@@ -2,7 +2,15 @@
 import { createElement, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { flushSync } from 'react-dom';
-import { WATERMARK_STORAGE_KEY, WatermarkDialog, WatermarkProvider, useWatermarkCopy, useWhiteboardWatermark, type SettingsStorage, type WatermarkValue } from '../../../src/editor';
+import {
+  WATERMARK_STORAGE_KEY,
+  WatermarkDialog,
+  WatermarkProvider,
+  useWatermarkCopy,
+  useWhiteboardWatermark,
+  type SettingsStorage,
+  type WatermarkValue,
+} from '../../../src/editor';
 
 interface CaseResult {
   name: string;
@@ -17,12 +25,15 @@ function memoryStorage(initial: Record<string, string>): SettingsStorage & { dat
   return { data, getItem: (k) => data[k] ?? null, setItem: (k, v) => void (data[k] = v) };
 }
 
-const button = (host: HTMLElement, text: string) => [...host.querySelectorAll('button')].find((b) => b.textContent?.trim() === text) as HTMLButtonElement | undefined;
+const button = (host: HTMLElement, text: string) =>
+  [...host.querySelectorAll('button')].find((b) => b.textContent?.trim() === text) as HTMLButtonElement | undefined;
 
 async function dialogOf(variant: 'editor' | 'whiteboard'): Promise<CaseResult> {
   const host = document.createElement('div');
   document.body.appendChild(host);
-  const storage = memoryStorage({ [WATERMARK_STORAGE_KEY]: JSON.stringify({ text: 'Stored', font: 'Georgia', color: '#123456' }) });
+  const storage = memoryStorage({
+    [WATERMARK_STORAGE_KEY]: JSON.stringify({ text: 'Stored', font: 'Georgia', color: '#123456' }),
+  });
   let copy: WatermarkValue | null = null;
   const Grab = () => {
     copy = useWatermarkCopy(variant);
@@ -34,13 +45,19 @@ async function dialogOf(variant: 'editor' | 'whiteboard'): Promise<CaseResult> {
       : createElement(
           WatermarkProvider,
           { storage: memoryStorage({}) },
-          createElement(WatermarkProvider, { variant: 'whiteboard', storage }, createElement(Grab), createElement(WatermarkDialog, { variant })),
+          createElement(
+            WatermarkProvider,
+            { variant: 'whiteboard', storage },
+            createElement(Grab),
+            createElement(WatermarkDialog, { variant }),
+          ),
         );
   const root = createRoot(host);
   try {
     flushSync(() => root.render(tree));
     await settle();
-    const font = () => (host.querySelector('[aria-label="Watermark Customization"] button') as HTMLButtonElement | null)?.textContent;
+    const font = () =>
+      (host.querySelector('[aria-label="Watermark Customization"] button') as HTMLButtonElement | null)?.textContent;
     flushSync(() => copy!.openDialog());
     const opened = font();
     button(host, 'Use default')!.click();
@@ -88,12 +105,18 @@ async function whiteboardCopyOutsideItsProvider(): Promise<CaseResult> {
   };
   try {
     // Inside the editor copy only: the whiteboard copy is not there.
-    flushSync(() => root.render(createElement(WatermarkProvider, { storage: memoryStorage({}) }, createElement(Reader))));
+    flushSync(() =>
+      root.render(createElement(WatermarkProvider, { storage: memoryStorage({}) }, createElement(Reader))),
+    );
     await settle();
   } finally {
     root.unmount();
   }
-  return { name: 'the whiteboard copy asked for outside its provider fails with the provider message', ok: caught === 'useWatermark must be used within a WatermarkProvider', detail: caught };
+  return {
+    name: 'the whiteboard copy asked for outside its provider fails with the provider message',
+    ok: caught === 'useWatermark must be used within a WatermarkProvider',
+    detail: caught,
+  };
 }
 
 export const DIALOG_CASES = [() => dialogOf('editor'), () => dialogOf('whiteboard'), whiteboardCopyOutsideItsProvider];

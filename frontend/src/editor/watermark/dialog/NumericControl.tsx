@@ -60,11 +60,36 @@ export function NumericControl({ label, unit, value, onChange, ...range }: Numer
           }}
           style={{ position: 'relative', flex: 1, height: 18, cursor: 'pointer' }}
         >
-          <div style={{ position: 'absolute', left: 0, right: 0, top: 7, height: 4, borderRadius: 2, background: TRACK }} />
-          <div style={{ position: 'absolute', left: 0, width: fill, top: 7, height: 4, borderRadius: 2, background: TEAL }} />
-          <div style={{ position: 'absolute', left: `calc(${fill} - 9px)`, top: 3, width: 18, height: 12, borderRadius: 6, background: '#FFFFFF', border: `2px solid ${TEAL}`, boxSizing: 'border-box' }} />
+          <div
+            style={{ position: 'absolute', left: 0, right: 0, top: 7, height: 4, borderRadius: 2, background: TRACK }}
+          />
+          <div
+            style={{ position: 'absolute', left: 0, width: fill, top: 7, height: 4, borderRadius: 2, background: TEAL }}
+          />
+          <div
+            style={{
+              position: 'absolute',
+              left: `calc(${fill} - 9px)`,
+              top: 3,
+              width: 18,
+              height: 12,
+              borderRadius: 6,
+              background: '#FFFFFF',
+              border: `2px solid ${TEAL}`,
+              boxSizing: 'border-box',
+            }}
+          />
         </div>
-        <div style={{ display: 'flex', alignItems: 'center', border: '1px solid #EDEDED', borderRadius: 8, padding: '2px 4px', gap: 2 }}>
+        <div
+          style={{
+            display: 'flex',
+            alignItems: 'center',
+            border: '1px solid #EDEDED',
+            borderRadius: 8,
+            padding: '2px 4px',
+            gap: 2,
+          }}
+        >
           <input
             aria-label={`${label} value`}
             value={text}
@@ -76,10 +101,20 @@ export function NumericControl({ label, unit, value, onChange, ...range }: Numer
           />
           <span style={{ fontSize: 12, color: '#919191' }}>{unit}</span>
           <div style={{ display: 'flex', flexDirection: 'column' }}>
-            <button type="button" aria-label={`Increase ${label}`} onClick={() => onChange(stepBy(value, 1, range))} style={STEP_BUTTON}>
+            <button
+              type="button"
+              aria-label={`Increase ${label}`}
+              onClick={() => onChange(stepBy(value, 1, range))}
+              style={STEP_BUTTON}
+            >
               ▲
             </button>
-            <button type="button" aria-label={`Decrease ${label}`} onClick={() => onChange(stepBy(value, -1, range))} style={STEP_BUTTON}>
+            <button
+              type="button"
+              aria-label={`Decrease ${label}`}
+              onClick={() => onChange(stepBy(value, -1, range))}
+              style={STEP_BUTTON}
+            >
               ▼
             </button>
           </div>
@@ -89,4 +124,12 @@ export function NumericControl({ label, unit, value, onChange, ...range }: Numer
   );
 }
 
-const STEP_BUTTON = { border: 'none', background: 'none', padding: 0, fontSize: 7, lineHeight: '8px', cursor: 'pointer', color: '#919191' } as const;
+const STEP_BUTTON = {
+  border: 'none',
+  background: 'none',
+  padding: 0,
+  fontSize: 7,
+  lineHeight: '8px',
+  cursor: 'pointer',
+  color: '#919191',
+} as const;

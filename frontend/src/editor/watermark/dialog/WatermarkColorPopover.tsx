@@ -16,7 +16,17 @@ export interface WatermarkColorPopoverProps {
 
 const CELL = 24;
 
-function Swatch({ color, chosen, onPick, title }: { color: string; chosen: boolean; onPick?: () => void; title?: string }) {
+function Swatch({
+  color,
+  chosen,
+  onPick,
+  title,
+}: {
+  color: string;
+  chosen: boolean;
+  onPick?: () => void;
+  title?: string;
+}) {
   const clear = color === 'transparent';
   const style: CSSProperties = {
     width: CELL,
@@ -30,7 +40,14 @@ function Swatch({ color, chosen, onPick, title }: { color: string; chosen: boole
     fontSize: 13,
   };
   return (
-    <button type="button" title={title ?? color} aria-label={title ?? color} disabled={clear} onClick={onPick} style={style}>
+    <button
+      type="button"
+      title={title ?? color}
+      aria-label={title ?? color}
+      disabled={clear}
+      onClick={onPick}
+      style={style}
+    >
       {chosen ? '✓' : ''}
     </button>
   );
@@ -64,19 +81,48 @@ export function WatermarkColorPopover({ at, color, opacity, onColor, onOpacity, 
       ref={panel}
       role="dialog"
       aria-label="Watermark color"
-      style={grip.applyTo({ position: 'fixed', left: at.x, top: at.y, width: 304, zIndex: 10500, background: '#FFFFFF', borderRadius: 16, boxShadow: '0 8px 32px rgba(0,0,0,0.18)', padding: 12, boxSizing: 'border-box' })}
+      style={grip.applyTo({
+        position: 'fixed',
+        left: at.x,
+        top: at.y,
+        width: 304,
+        zIndex: 10500,
+        background: '#FFFFFF',
+        borderRadius: 16,
+        boxShadow: '0 8px 32px rgba(0,0,0,0.18)',
+        padding: 12,
+        boxSizing: 'border-box',
+      })}
     >
       <DragGrip handlers={grip.gripHandlers} />
       <NumericControl label="Opacity" unit="%" min={0} max={100} value={opacity} onChange={onOpacity} />
       <div style={{ display: 'grid', gridTemplateColumns: `repeat(9, ${CELL}px)`, gap: 6, marginTop: 12 }}>
         {WATERMARK_PALETTE.flat().map((c, i) => (
-          <Swatch key={`${c}-${i}`} color={c} title={c === 'transparent' ? 'Transparent' : undefined} chosen={c.toUpperCase() === chosen} onPick={() => onColor(c)} />
+          <Swatch
+            key={`${c}-${i}`}
+            color={c}
+            title={c === 'transparent' ? 'Transparent' : undefined}
+            chosen={c.toUpperCase() === chosen}
+            onPick={() => onColor(c)}
+          />
         ))}
       </div>
       <div style={{ marginTop: 12, fontSize: 13, color: '#555555' }}>Brand color</div>
       <div style={{ display: 'flex', gap: 6, marginTop: 6 }}>
         {/* What adding a brand colour stores is not decided yet; the button does nothing. */}
-        <button type="button" title="Add brand color" aria-label="Add brand color" style={{ width: CELL, height: CELL, borderRadius: 6, border: '1px dashed #B3B3B3', background: '#FFFFFF', cursor: 'pointer' }}>
+        <button
+          type="button"
+          title="Add brand color"
+          aria-label="Add brand color"
+          style={{
+            width: CELL,
+            height: CELL,
+            borderRadius: 6,
+            border: '1px dashed #B3B3B3',
+            background: '#FFFFFF',
+            cursor: 'pointer',
+          }}
+        >
           +
         </button>
         {WATERMARK_BRAND_COLORS.map((c) => (

@@ -17,10 +17,12 @@ export function valueAtFraction(fraction: number, r: NumericRange): number {
 }
 
 /** The share of the track a value fills. */
-export const fractionOf = (value: number, r: NumericRange): number => (r.max > r.min ? (clamp(value, r) - r.min) / (r.max - r.min) : 0);
+export const fractionOf = (value: number, r: NumericRange): number =>
+  r.max > r.min ? (clamp(value, r) - r.min) / (r.max - r.min) : 0;
 
 /** One step up (+1) or down (-1), within the range. */
-export const stepBy = (value: number, direction: 1 | -1, r: NumericRange): number => clamp(value + direction * (r.step ?? 1), r);
+export const stepBy = (value: number, direction: 1 | -1, r: NumericRange): number =>
+  clamp(value + direction * (r.step ?? 1), r);
 
 /** What the typed field lets through while typing: digits, "-" and ".". */
 export const typedCharacters = (text: string): string => text.replace(/[^0-9.-]/g, '');

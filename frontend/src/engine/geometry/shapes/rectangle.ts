@@ -9,7 +9,12 @@ export function cornerRadius(box: Box, roundness: number): number {
   return Math.max(0, Math.min(roundness, Math.min(Math.abs(box.width), Math.abs(box.height)) / 2));
 }
 
-export function traceRectTextArea(sink: Parameters<ShapeGeometry['traceTextArea']>[0], box: Box, roundness: number, pad: number): void {
+export function traceRectTextArea(
+  sink: Parameters<ShapeGeometry['traceTextArea']>[0],
+  box: Box,
+  roundness: number,
+  pad: number,
+): void {
   const r = Math.max(0, Math.min(roundness, Math.min(box.width, box.height) / 2));
   roundedRectPath(sink, box.x + pad, box.y + pad, box.width - 2 * pad, box.height - 2 * pad, Math.max(0, r - pad));
 }

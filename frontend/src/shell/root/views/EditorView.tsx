@@ -16,14 +16,25 @@ export default function EditorView() {
           flex: 1,
           display: 'flex',
           flexDirection: 'column',
-          ...(loaded ? { background: '#FDFDFD', border: '1px solid rgba(0, 0, 0, 0.1)', boxShadow: '0 4px 24px rgba(0, 0, 0, 0.15)', borderRadius: 12 } : {}),
+          ...(loaded
+            ? {
+                background: '#FDFDFD',
+                border: '1px solid rgba(0, 0, 0, 0.1)',
+                boxShadow: '0 4px 24px rgba(0, 0, 0, 0.15)',
+                borderRadius: 12,
+              }
+            : {}),
         }}
       >
         <TitleBarSeam title="Editor" onBack={() => void flow.switchToCompactMode()} />
         <main data-no-drag style={{ flex: 1, display: 'flex', minHeight: 0 }}>
           {loaded ? (
             // EDITOR SEAM: `ScreenshotDisplay` of the editor feature draws the screenshot and its items.
-            <img src={flow.screenshot!.dataUrl} alt="" style={{ maxWidth: '100%', maxHeight: '100%', margin: 'auto', objectFit: 'contain' }} />
+            <img
+              src={flow.screenshot!.dataUrl}
+              alt=""
+              style={{ maxWidth: '100%', maxHeight: '100%', margin: 'auto', objectFit: 'contain' }}
+            />
           ) : (
             <EmptyState />
           )}
@@ -31,7 +42,9 @@ export default function EditorView() {
         <SettingsDialog />
       </div>
       <Veil raised={flow.isTransitioning} />
-      {flow.isPreCapture && <div style={{ position: 'fixed', inset: 0, background: 'rgba(0, 0, 0, 0.4)', zIndex: 9998 }} />}
+      {flow.isPreCapture && (
+        <div style={{ position: 'fixed', inset: 0, background: 'rgba(0, 0, 0, 0.4)', zIndex: 9998 }} />
+      )}
     </div>
   );
 }

@@ -3,7 +3,15 @@ export function Veil({ raised }: { raised: boolean }) {
   return (
     <div
       aria-hidden="true"
-      style={{ position: 'fixed', inset: 0, background: '#FDFDFD', zIndex: 9999, opacity: raised ? 1 : 0, transition: 'opacity 200ms ease-out', pointerEvents: raised ? 'auto' : 'none' }}
+      style={{
+        position: 'fixed',
+        inset: 0,
+        background: '#FDFDFD',
+        zIndex: 9999,
+        opacity: raised ? 1 : 0,
+        transition: 'opacity 200ms ease-out',
+        pointerEvents: raised ? 'auto' : 'none',
+      }}
     />
   );
 }

@@ -12,9 +12,24 @@ export default function WhiteboardView() {
   const { allDrawables } = useWhiteboardShapes();
   const back = () => void (flow.canSwitchBackToEditor ? flow.switchBackToEditor() : flow.switchToCompactMode());
   return (
-    <div style={{ position: 'fixed', inset: 0, display: 'flex', flexDirection: 'column', background: '#FDFDFD', borderRadius: 12, overflow: 'hidden' }}>
+    <div
+      style={{
+        position: 'fixed',
+        inset: 0,
+        display: 'flex',
+        flexDirection: 'column',
+        background: '#FDFDFD',
+        borderRadius: 12,
+        overflow: 'hidden',
+      }}
+    >
       <TitleBarSeam title="Whiteboard" onBack={back} />
-      <main data-no-drag data-testid="whiteboard-surface" data-items={allDrawables.length} style={{ flex: 1, minHeight: 0, position: 'relative' }}>
+      <main
+        data-no-drag
+        data-testid="whiteboard-surface"
+        data-items={allDrawables.length}
+        style={{ flex: 1, minHeight: 0, position: 'relative' }}
+      >
         <WhiteboardArea />
       </main>
       <SettingsDialog />

@@ -5,10 +5,34 @@ const SPIN = '@keyframes vantorel-spin{to{transform:rotate(360deg)}}';
 
 export function LoadingScreen() {
   return (
-    <div style={{ position: 'fixed', inset: 0, background: '#FFFFFF', zIndex: 9999, display: 'flex', flexDirection: 'column', alignItems: 'center', justifyContent: 'center', fontFamily: 'Inter, system-ui, sans-serif' }}>
+    <div
+      style={{
+        position: 'fixed',
+        inset: 0,
+        background: '#FFFFFF',
+        zIndex: 9999,
+        display: 'flex',
+        flexDirection: 'column',
+        alignItems: 'center',
+        justifyContent: 'center',
+        fontFamily: 'Inter, system-ui, sans-serif',
+      }}
+    >
       <style>{SPIN}</style>
-      <div style={{ width: 48, height: 48, boxSizing: 'border-box', borderRadius: '50%', border: '3px solid #E5E7EB', borderTopColor: '#359E92', animation: 'vantorel-spin 0.8s linear infinite' }} />
-      <div style={{ marginTop: 20, fontSize: 15, fontWeight: 600, color: '#1F1F20' }}>Preparing annotation editor...</div>
+      <div
+        style={{
+          width: 48,
+          height: 48,
+          boxSizing: 'border-box',
+          borderRadius: '50%',
+          border: '3px solid #E5E7EB',
+          borderTopColor: '#359E92',
+          animation: 'vantorel-spin 0.8s linear infinite',
+        }}
+      />
+      <div style={{ marginTop: 20, fontSize: 15, fontWeight: 600, color: '#1F1F20' }}>
+        Preparing annotation editor...
+      </div>
       <div style={{ marginTop: 6, fontSize: 13, color: '#6B7280' }}>Loading video</div>
     </div>
   );
@@ -19,7 +43,18 @@ export const CapturingBlank = () => <div style={{ position: 'fixed', inset: 0, b
 /** A transparent window-sized drag area that centres its toolbar. */
 export function RecorderToolbarHost({ children }: { children: ReactNode }) {
   return (
-    <div data-drag-region style={{ position: 'fixed', inset: 0, background: 'transparent', display: 'flex', alignItems: 'center', justifyContent: 'center', userSelect: 'none' }}>
+    <div
+      data-drag-region
+      style={{
+        position: 'fixed',
+        inset: 0,
+        background: 'transparent',
+        display: 'flex',
+        alignItems: 'center',
+        justifyContent: 'center',
+        userSelect: 'none',
+      }}
+    >
       {children}
     </div>
   );
