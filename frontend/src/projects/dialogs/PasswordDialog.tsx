@@ -1,7 +1,7 @@
 // The password dialog of the editor's and the whiteboard's project import and protected export.
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import { Eye, EyeOff, Lock } from 'lucide-react';
-import { ACCENT, Modal } from './parts';
+import { Lock } from 'lucide-react';
+import { ACCENT, Modal, RevealToggle } from './parts';
 import { passwordEntryError, type PasswordDialogMode } from './exportOptionsForm';
 
 export interface PasswordDialogProps {
@@ -132,24 +132,7 @@ function PasswordDialogBody({
           onChange={(e) => type(setPassword)(e.target.value)}
           style={fieldStyle}
         />
-        <button
-          type="button"
-          aria-label={shown ? 'Hide password' : 'Show password'}
-          onClick={() => setShown((s) => !s)}
-          style={{
-            position: 'absolute',
-            right: 6,
-            top: '50%',
-            transform: 'translateY(-50%)',
-            width: 28,
-            height: 28,
-            border: 'none',
-            background: 'transparent',
-            cursor: 'pointer',
-          }}
-        >
-          {shown ? <EyeOff size={16} /> : <Eye size={16} />}
-        </button>
+        <RevealToggle shown={shown} onToggle={() => setShown((v) => !v)} />
       </div>
       {mode === 'set' && (
         <input

@@ -270,25 +270,32 @@ export function PasswordInput({
           outline: 'none',
         }}
       />
-      <button
-        type="button"
-        aria-label={shown ? 'Hide password' : 'Show password'}
-        onClick={() => setShown((s) => !s)}
-        style={{
-          position: 'absolute',
-          right: 6,
-          top: '50%',
-          transform: 'translateY(-50%)',
-          width: 28,
-          height: 28,
-          border: 'none',
-          background: 'transparent',
-          cursor: 'pointer',
-          color: '#6B6B6F',
-        }}
-      >
-        {shown ? <EyeOff size={16} /> : <Eye size={16} />}
-      </button>
+      <RevealToggle shown={shown} onToggle={() => setShown((v) => !v)} color="#6B6B6F" />
     </div>
+  );
+}
+
+/** The eye button inside a password field that shows or hides what was typed. */
+export function RevealToggle({ shown, onToggle, color }: { shown: boolean; onToggle(): void; color?: string }) {
+  return (
+    <button
+      type="button"
+      aria-label={shown ? 'Hide password' : 'Show password'}
+      onClick={onToggle}
+      style={{
+        position: 'absolute',
+        right: 6,
+        top: '50%',
+        transform: 'translateY(-50%)',
+        width: 28,
+        height: 28,
+        border: 'none',
+        background: 'transparent',
+        cursor: 'pointer',
+        color,
+      }}
+    >
+      {shown ? <EyeOff size={16} /> : <Eye size={16} />}
+    </button>
   );
 }
