@@ -2,6 +2,7 @@
 // the work of one pen move up to its preview on screen, and dragging everything selected. The
 // path is the app's: a real store, the surface controller and the render engine, frames cranked
 // by hand and each ended by reading one pixel back so the raster work counts.
+import { getPortAt, getPortOf, PORT_INDICATOR_OFFSET_PX } from '../../../frontend/src/engine/connectors';
 import { allDrawables } from '../../../frontend/src/engine/model';
 import { CanvasRenderer, type ViewTransform } from '../../../frontend/src/engine/renderer';
 import { createItemStore } from '../../../frontend/src/engine/store';
@@ -118,13 +119,19 @@ function run(): string[] {
   for (let i = 0; i < 10; i++) idle.push(r.dynamicFrame().draw);
   out.push(`interaction frame with nothing to show: ${fmt(idle)}`);
   r.actions.setSelectedTool('pen');
-  r.controller.pointerDown({ x: 200, y: 200 });
+  // A press on a port starts a connector whatever the tool: start where the press draws.
+  const onPort = (x: number, y: number) =>
+    r.store.getState().shapes.some((shape) => getPortAt(x, y, shape, 1, 'whiteboard') !== null);
+  let startX = 200;
+  while (onPort(startX, 200)) startX += 7;
+  r.controller.pointerDown({ x: startX, y: 200 });
+  if (!r.controller.previews().penDrawing) throw new Error('the pen stroke did not start');
   const penWork: number[] = [];
   const penDraw: number[] = [];
   const penRead: number[] = [];
   for (let i = 1; i <= 200; i++) {
     const t0 = performance.now();
-    r.controller.pointerMove({ x: 200 + i * 3, y: 200 + Math.sin(i / 8) * 60 });
+    r.controller.pointerMove({ x: startX + i * 3, y: 200 + Math.sin(i / 8) * 60 });
     penWork.push(performance.now() - t0);
     const f = r.dynamicFrame();
     penDraw.push(f.draw);
@@ -133,6 +140,27 @@ function run(): string[] {
   r.controller.pointerUp({ x: 800, y: 200 });
   out.push(`pen move, surface work per move: ${fmt(penWork)}`);
   out.push(`pen move, interaction frame drawing the preview: ${fmt(penDraw)}; pixel read-back after it: ${fmt(penRead)}`);
+
+  // Drawing a connector shows the ports of every shape on screen.
+  r.actions.setSelectedTool('select');
+  const source = r.store.getState().shapes.find((sh) => sh.type === 'rectangle' && sh.x > 300 && sh.y > 300)!;
+  const port = getPortOf(source, 'e')!;
+  const indicator = { x: port.x + PORT_INDICATOR_OFFSET_PX, y: port.y };
+  r.controller.pointerDown(indicator);
+  if (!r.controller.previews().connectorDrawing) throw new Error('the connector did not start');
+  const connectorMove: number[] = [];
+  const connectorFrame: number[] = [];
+  for (let i = 1; i <= FRAMES; i++) {
+    const t0 = performance.now();
+    r.controller.pointerMove({ x: indicator.x + i * 6, y: indicator.y + i * 2 });
+    const t1 = performance.now();
+    r.dynamicFrame();
+    connectorMove.push(t1 - t0);
+    connectorFrame.push(performance.now() - t1);
+  }
+  r.controller.pointerUp({ x: indicator.x + FRAMES * 6, y: indicator.y + FRAMES * 2 });
+  out.push(`connector drag: surface work per move ${fmt(connectorMove)}; interaction frame with the ports of every shape on screen ${fmt(connectorFrame)}`);
+  r.store.undo();
 
   r.actions.setSelectedTool('select');
   r.store.selectAll();

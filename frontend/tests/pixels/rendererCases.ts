@@ -411,6 +411,38 @@ export async function imageLoadingAfterTheFirstFrameIsDrawn(): Promise<CaseResul
   };
 }
 
+/** While a connector is drawn every shape shows its idle ports: grey discs with a darker ring. */
+export function idlePortsWhileAConnectorIsDrawn(): CaseResult {
+  const { frames, engine, dynamic } = rig();
+  const state = stateOf([shapeAt('a', 1, { x: 100, y: 100, width: 100, height: 50 })], {
+    connectorDrawing: {
+      isDrawing: true,
+      startX: 20,
+      startY: 280,
+      endX: 30,
+      endY: 290,
+      sourceShapeId: null,
+      sourcePort: null,
+      snapTarget: null,
+    },
+  });
+  engine.markDynamicDirty(state);
+  frames.run();
+  const ctx = dynamic.getContext('2d') as CanvasRenderingContext2D;
+  const px = (x: number, y: number) => [...ctx.getImageData(x, y, 1, 1).data];
+  // The east port sits at (200, 125); its indicator 20.5 further out, radius 7, ring 2 wide.
+  const centre = px(220, 125);
+  const ring = px(227, 125);
+  const outside = px(232, 125);
+  const near = (got: number[], want: number[], tol: number) => got.every((v, i) => Math.abs(v - want[i]) <= tol);
+  const ok = near(centre, [237, 237, 237, 255], 3) && near(ring, [179, 179, 179, 255], 40) && outside[3] < 60;
+  return {
+    name: 'while a connector is drawn, idle ports show as grey discs with a darker ring',
+    ok,
+    detail: `centre ${centre}, ring ${ring}, outside ${outside}`,
+  };
+}
+
 export const RENDERER_CASES: (() => CaseResult | Promise<CaseResult>)[] = [
   imageLoadingAfterTheFirstFrameIsDrawn,
   oneCanvasMarksFollowTheCamera,
@@ -422,4 +454,5 @@ export const RENDERER_CASES: (() => CaseResult | Promise<CaseResult>)[] = [
   dragOverrideMovesConnectorsInTheSameFrame,
   dragOverrideResultIsPerState,
   effectOrderWithAndWithoutScreenshot,
+  idlePortsWhileAConnectorIsDrawn,
 ];

@@ -3,7 +3,7 @@ import { drawShapePorts } from '../connectors/drawPorts';
 import { findSmartTarget } from '../connectors/portHit';
 import { getPortOf } from '../connectors/ports';
 import { penBounds } from '../geometry/bounds';
-import { growBox } from '../geometry/rect';
+import { growBox, type Box } from '../geometry/rect';
 import { getDrawableBounds } from '../kinds';
 import {
   connectorDefaults,
@@ -42,7 +42,7 @@ import {
   drawTextSelection,
 } from './decorations';
 import type { DragOverride, HoverRecord, MarqueeState, RenderState } from './types';
-import type { Viewport } from './viewport';
+import { touches, type Viewport } from './viewport';
 
 export interface InteractionInput {
   state: RenderState;
@@ -79,6 +79,20 @@ function previewArrow(id: string, over: Partial<ArrowStroke>): ArrowStroke {
     opacity: connectorDefaults.opacity,
     ...over,
   };
+}
+
+/** A box holding the shape at any rotation about its centre. */
+function turningBox(shape: ShapeItem) {
+  const r = Math.hypot(shape.width, shape.height) / 2;
+  return { x: shape.x + shape.width / 2 - r, y: shape.y + shape.height / 2 - r, width: 2 * r, height: 2 * r };
+}
+
+/**
+ * The shapes whose ports can show in the visible area (null: all). Ports off the screen cost as
+ * much as those on it; the area's margin is wider than an indicator's reach beyond its shape.
+ */
+export function shapesShowingPorts(shapes: readonly ShapeItem[], visible: Box | null): ShapeItem[] {
+  return shapes.filter((shape) => shape.type !== 'callout' && (!visible || touches(visible, turningBox(shape))));
 }
 
 export function drawInteraction(ctx: CanvasRenderingContext2D, input: InteractionInput): void {
@@ -284,8 +298,7 @@ export function drawInteraction(ctx: CanvasRenderingContext2D, input: Interactio
   // 8. A connector being drawn.
   const cd = state.connectorDrawing;
   if (cd?.isDrawing) {
-    for (const shape of shapes) {
-      if (shape.type === 'callout') continue;
+    for (const shape of shapesShowingPorts(shapes, viewport.visible)) {
       if (shape.id === cd.sourceShapeId) drawShapePorts(ctx, shape, s, cd.sourcePort, true, false);
       else drawShapePorts(ctx, shape, s, cd.snapTarget?.shapeId === shape.id ? cd.snapTarget.port : null, false, false);
     }
