@@ -71,12 +71,7 @@ describe('tool popups', () => {
       { x: 150, y: 350, width: 20, height: 200 },
       { x: 100, y: 300, width: 200, height: 250 },
     ],
-    [
-      'an avoided area inside it: unchanged',
-      subject,
-      { x: 150, y: 320, width: 20, height: 20 },
-      subject,
-    ],
+    ['an avoided area inside it: unchanged', subject, { x: 150, y: 320, width: 20, height: 20 }, subject],
   ])('anchor with %s', (_case, anchorRect, avoidRect, expected) => {
     expect(toolPopupAnchor(anchorRect, avoidRect, button)).toEqual(expected);
   });
