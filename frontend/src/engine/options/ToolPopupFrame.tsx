@@ -44,8 +44,9 @@ export interface ToolPopupFrameProps {
 }
 
 /**
- * Escape closes before any other key handler sees it, and a press anywhere but the popup and its
- * tool button closes it. The press listener starts on the next tick: the press that opened the
+ * Escape is heard in the window's capture phase, ahead of the page's own key handlers, with its
+ * default prevented so they can tell it was spent; a press anywhere but the popup and its tool
+ * button closes it too. The press listener starts on the next tick: the press that opened the
  * popup is still travelling when the popup mounts and must not close it again.
  */
 function useDismiss(
@@ -134,7 +135,6 @@ export function ToolPopupFrame(props: ToolPopupFrameProps) {
     display: 'flex',
     flexDirection: 'column',
     gap: 2,
-    cursor: draggable ? (grip.isDragging ? 'grabbing' : 'grab') : undefined,
   };
   return inBody(
     <div
