@@ -1,11 +1,12 @@
 // The option bar of a selected arrow or connector: swap sides, head, colour, style, thickness, delete.
 import { ArrowLeftRight, MoveRight, Trash2 } from 'lucide-react';
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { ArrowHeadType, LineStyle } from '../model';
 import type { StoreKind } from '../store/state';
-import { swappedArrowSides } from './itemOptions';
-import { barPosition, BarButton, BAR_STYLE, Divider, inBody, PANEL_STYLE, StyleRow, Swatch } from './OptionBar';
-import { ARROW_HEADS, LINE_PALETTE, THICKNESS_RANGE } from './palettes';
+import { SwatchColorDialog } from '../swatches';
+import { colourText, parseColourText, swappedArrowSides } from './itemOptions';
+import { barPosition, BarButton, BAR_STYLE, Divider, inBody, PANEL_STYLE, StyleRow } from './OptionBar';
+import { ARROW_HEADS, THICKNESS_RANGE } from './palettes';
 import { useStoreState } from './useStoreState';
 
 type Panel = 'head' | 'colour' | 'style' | 'thickness' | null;
@@ -20,6 +21,20 @@ export interface ArrowOptionsPopoverProps {
 export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'whiteboard' }: ArrowOptionsPopoverProps) {
   const { store, state } = useStoreState(kind);
   const [panel, setPanel] = useState<Panel>(null);
+  const colourButton = useRef<HTMLButtonElement | null>(null);
+  const [dialogAt, setDialogAt] = useState<{ x: number; y: number } | null>(null);
+  const pressOnColour = useRef(false);
+  const closedByThatPress = useRef(false);
+  // The dialog closes on any press outside itself, the Color button included, before the button's
+  // click arrives; the click must then leave it closed instead of opening it again.
+  useEffect(() => {
+    const onPress = (e: PointerEvent) => {
+      pressOnColour.current = !!colourButton.current?.contains(e.target as Node);
+      closedByThatPress.current = false;
+    };
+    window.addEventListener('pointerdown', onPress, true);
+    return () => window.removeEventListener('pointerdown', onPress, true);
+  }, []);
   const arrow = state.arrowStrokes.find((a) => a.id === arrowId);
   if (!arrow) return null;
   const toggle = (p: Panel) => setPanel((cur) => (cur === p ? null : p));
@@ -29,6 +44,7 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
     style?: LineStyle;
     width?: number;
     color?: string;
+    opacity?: number;
     gradient?: undefined;
   }) => {
     store.updateArrowStroke(arrow.id, patch, 'record');
@@ -46,7 +62,19 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
         <MoveRight size={18} />
       </BarButton>
       <Divider />
-      <BarButton label="Color" onClick={() => toggle('colour')}>
+      <BarButton
+        ref={colourButton}
+        label="Color"
+        onClick={() => {
+          if (closedByThatPress.current) {
+            closedByThatPress.current = false;
+            return;
+          }
+          const r = colourButton.current?.getBoundingClientRect();
+          setDialogAt(r ? { x: r.left, y: r.bottom } : null);
+          toggle('colour');
+        }}
+      >
         <span
           style={{ width: 22, height: 22, borderRadius: '50%', background: arrow.color, opacity: arrow.opacity / 100 }}
         />
@@ -95,16 +123,20 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
         </div>
       )}
       {panel === 'colour' && (
-        <div style={{ ...PANEL_STYLE, display: 'grid', gridTemplateColumns: 'repeat(10, 20px)', gap: 4 }}>
-          {LINE_PALETTE.map((c) => (
-            <Swatch
-              key={c}
-              colour={c}
-              selected={c === arrow.color}
-              onPick={() => apply({ color: c, gradient: undefined })}
-            />
-          ))}
-        </div>
+        <SwatchColorDialog
+          isOpen
+          initialColor={colourText(arrow.color, arrow.opacity ?? 100)}
+          onColorChange={(text) => apply({ ...parseColourText(text), gradient: undefined })}
+          onClose={() => {
+            closedByThatPress.current = pressOnColour.current;
+            setPanel(null);
+          }}
+          preferredSide="bottom"
+          preferredAlign="start"
+          {...(kind === 'whiteboard'
+            ? { position: dialogAt, variant: 'whiteboard' as const }
+            : { anchor: colourButton, variant: 'editor' as const })}
+        />
       )}
       {panel === 'style' && (
         <StyleRow

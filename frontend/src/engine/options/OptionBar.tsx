@@ -1,7 +1,7 @@
 // The frame every item option bar shares: white bar above the item, buttons with tooltips, and
 // one sub-panel open at a time below it.
 import { createPortal } from 'react-dom';
-import type { CSSProperties, ReactNode } from 'react';
+import type { CSSProperties, ReactNode, Ref } from 'react';
 import type { LineStyle } from '../model';
 import { LINE_STYLES } from './palettes';
 
@@ -45,6 +45,7 @@ export function BarButton({
   children,
   size = 36,
   activeColour = '#359E92',
+  ref,
 }: {
   label: string;
   onClick(): void;
@@ -53,9 +54,11 @@ export function BarButton({
   children: ReactNode;
   size?: number;
   activeColour?: string;
+  ref?: Ref<HTMLButtonElement>;
 }) {
   return (
     <button
+      ref={ref}
       type="button"
       title={label}
       aria-label={label}

@@ -68,7 +68,7 @@ export function colourText(colour: string, opacity: number): string {
 
 /** The dialog's text read back; anything but six or eight hex digits is black at full opacity. */
 export function parseColourText(text: string): { color: string; opacity: number } {
-  const digits = text.trim().replace(/^#/, '');
+  const digits = text.replace(/^#/, '');
   if (/^[0-9a-fA-F]{6}$/.test(digits)) return { color: `#${digits.toUpperCase()}`, opacity: 100 };
   if (/^[0-9a-fA-F]{8}$/.test(digits))
     return {

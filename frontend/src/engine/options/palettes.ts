@@ -90,3 +90,29 @@ export const LINE_CAPS = [
 
 export const THICKNESS_RANGE = [1, 20] as const;
 export const CORNER_RADIUS_MAX = 50;
+
+/** The effect tools' popup rows, with the letter that picks each tool. */
+export const EFFECT_TOOL_ROWS = [
+  { value: 'blur', label: 'Blur', key: 'B' },
+  { value: 'pixelate', label: 'Pixelate', key: 'P' },
+  { value: 'redact', label: 'Redact', key: 'R' },
+] as const;
+export type EffectToolId = (typeof EFFECT_TOOL_ROWS)[number]['value'];
+
+export const SHAPE_MENU_ROWS = [
+  { value: 'rectangle', label: 'Rectangle', key: 'R' },
+  { value: 'circle', label: 'Circle', key: 'O' },
+  { value: 'triangle', label: 'Triangle', key: 'Y' },
+  { value: 'polygon', label: 'Hexagon', key: 'H' },
+] as const;
+export type ShapeMenuType = (typeof SHAPE_MENU_ROWS)[number]['value'];
+
+export const SPOTLIGHT_SHAPE_ROWS = [
+  { value: 'circle', label: 'Circle' },
+  { value: 'rectangle', label: 'Rectangle' },
+  { value: 'hexagon', label: 'Hexagon' },
+  { value: 'triangle', label: 'Triangle' },
+] as const;
+
+/** How far the spotlight dims the rest of the picture, in percent. */
+export const DIM_OPACITY_RANGE = [10, 95] as const;

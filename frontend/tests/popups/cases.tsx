@@ -1,0 +1,366 @@
+// DOM cases of the effects, shapes and spotlight popups and of the arrow bar's colour dialog.
+import { createRef, type ReactNode } from 'react';
+import { flushSync } from 'react-dom';
+import { createRoot, type Root } from 'react-dom/client';
+import { ArrowOptionsPopover, EffectsPopup, ShapesPopup, SpotlightPopup } from '../../src/engine/options';
+import { ShapeProvider } from '../../src/engine/store/ShapeContext';
+import { line, testStore } from '../../src/engine/store/testing';
+import type { StoreKind } from '../../src/engine/store/state';
+
+// The bundle is React's production build, which has no `act`: let the scheduled work run instead.
+const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
+const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+
+interface CaseResult {
+  name: string;
+  ok: boolean;
+  detail: string;
+}
+
+const cases: [string, () => Promise<void>][] = [];
+const test = (name: string, run: () => Promise<void>) => cases.push([name, run]);
+function expectEqual(actual: unknown, expected: unknown, what: string) {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) throw new Error(`${what}: got ${a}, wanted ${e}`);
+}
+
+let root: Root | null = null;
+/** The anchor button sits low in the window, like a bottom tool strip. */
+const anchor = createRef<HTMLButtonElement>();
+const Anchor = () => (
+  <button ref={anchor} type="button" style={{ position: 'fixed', left: 600, top: 900, width: 40, height: 40 }}>
+    tool
+  </button>
+);
+/** Mounts synchronously, effects included, so a press can follow in the very same tick. */
+function mountNow(node: ReactNode) {
+  root = createRoot(document.getElementById('root')!);
+  flushSync(() => root!.render(node));
+}
+async function mount(node: ReactNode) {
+  mountNow(node);
+  await frames();
+  await pause(10);
+}
+async function unmount() {
+  root?.unmount();
+  root = null;
+  await pause(10);
+}
+
+const popup = () => document.querySelector('[role="dialog"]') as HTMLElement | null;
+const rowOf = (label: string) =>
+  [...document.querySelectorAll('[role="dialog"] button')].find((b) =>
+    b.textContent?.startsWith(label),
+  ) as HTMLButtonElement;
+const press = (target: EventTarget) =>
+  target.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, composed: true }));
+const escape = () => {
+  const e = new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true });
+  document.body.dispatchEvent(e);
+  return e;
+};
+const pointer = (target: EventTarget, type: string, x: number, y: number) =>
+  target.dispatchEvent(
+    new PointerEvent(type, { bubbles: true, cancelable: true, clientX: x, clientY: y, pointerId: 1, isPrimary: true }),
+  );
+function setRange(input: HTMLInputElement, value: number) {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, String(value));
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+}
+const box = (el: Element) => {
+  const r = el.getBoundingClientRect();
+  return { x: Math.round(r.left), y: Math.round(r.top), right: Math.round(r.right), bottom: Math.round(r.bottom) };
+};
+
+function recorder() {
+  const log: string[] = [];
+  return { log, note: (what: string) => (value?: unknown) => void log.push(value === undefined ? what : `${what} ${JSON.stringify(value)}`) };
+}
+
+test('effects: an outside press closes only from the next tick; the popup and its button never', async () => {
+  const { log, note } = recorder();
+  mountNow(
+    <>
+      <Anchor />
+      <EffectsPopup anchorRef={anchor} currentTool="blur" onSelect={note('select')} onClose={note('close')} />
+    </>,
+  );
+  press(document.body);
+  expectEqual(log, [], 'the opening press is still travelling');
+  await pause(5);
+  press(anchor.current!);
+  press(rowOf('Pixelate'));
+  press(popup()!);
+  expectEqual(log, [], 'presses on the button and the popup');
+  press(document.body);
+  expectEqual(log, ['close'], 'a press elsewhere');
+  await unmount();
+});
+
+test('effects: Escape is caught before other key handlers and its default prevented', async () => {
+  const { log, note } = recorder();
+  const seen: boolean[] = [];
+  const later = (e: KeyboardEvent) => seen.push(e.defaultPrevented);
+  document.body.addEventListener('keydown', later);
+  try {
+    await mount(
+      <>
+        <Anchor />
+        <EffectsPopup anchorRef={anchor} currentTool="blur" onSelect={note('select')} onClose={note('close')} />
+      </>,
+    );
+    const e = escape();
+    expectEqual([log, e.defaultPrevented], [['close'], true], 'closed, default prevented');
+    expectEqual(seen, [true], 'the page key handlers see it handled');
+    escape();
+    expectEqual(log.length, 2, 'every Escape asks to close');
+  } finally {
+    document.body.removeEventListener('keydown', later);
+    await unmount();
+  }
+});
+
+test('effects: rows, tint, badges; choosing selects and then closes', async () => {
+  const { log, note } = recorder();
+  await mount(
+    <>
+      <Anchor />
+      <EffectsPopup anchorRef={anchor} currentTool="redact" onSelect={note('select')} onClose={note('close')} />
+    </>,
+  );
+  const rows = [...popup()!.querySelectorAll('button')];
+  expectEqual(
+    rows.map((b) => b.textContent),
+    ['BlurSHIFTB', 'PixelateSHIFTP', 'RedactSHIFTR'],
+    'rows with their badges',
+  );
+  expectEqual(
+    rows.map((b) => [b.getAttribute('aria-pressed'), getComputedStyle(b).backgroundColor, b.offsetHeight]),
+    [
+      ['false', 'rgba(0, 0, 0, 0)', 44],
+      ['false', 'rgba(0, 0, 0, 0)', 44],
+      ['true', 'rgba(53, 158, 146, 0.08)', 44],
+    ],
+    'the current tool tinted',
+  );
+  const frame = popup()!;
+  const anchorBox = box(anchor.current!);
+  expectEqual(
+    [box(frame).bottom + 12 <= anchorBox.y + 1, getComputedStyle(frame).zIndex, frame.offsetWidth >= 240],
+    [true, '10300', true],
+    'above its button, over the bars, at least 240 wide',
+  );
+  rowOf('Pixelate').click();
+  expectEqual(log, ['select "pixelate"', 'close'], 'select then close');
+  await unmount();
+});
+
+test('effects and shapes move by their background, not by their rows, and stay where dropped', async () => {
+  const { note } = recorder();
+  for (const which of ['effects', 'shapes']) {
+    await mount(
+      <>
+        <Anchor />
+        {which === 'effects' ? (
+          <EffectsPopup anchorRef={anchor} currentTool="blur" onSelect={note('s')} onClose={note('c')} />
+        ) : (
+          <ShapesPopup anchorRef={anchor} currentShape="circle" onSelect={note('s')} onClose={note('c')} />
+        )}
+      </>,
+    );
+    const frame = popup()!;
+    const start = box(frame);
+    const row = rowOf(which === 'effects' ? 'Blur' : 'Circle');
+    pointer(row, 'pointerdown', start.x + 20, start.y + 20);
+    pointer(frame, 'pointermove', start.x - 80, start.y - 100);
+    pointer(frame, 'pointerup', start.x - 80, start.y - 100);
+    await frames();
+    expectEqual(box(frame), start, `${which}: a row press does not drag`);
+    pointer(frame, 'pointerdown', start.x + 2, start.y + 2);
+    pointer(frame, 'pointermove', start.x - 98, start.y - 118);
+    pointer(frame, 'pointerup', start.x - 98, start.y - 118);
+    await frames();
+    await frames();
+    const moved = box(frame);
+    expectEqual([moved.x - start.x, moved.y - start.y], [-100, -120], `${which}: dragged and kept`);
+    await unmount();
+  }
+});
+
+test('shapes: choosing only selects; the popup clears the area to avoid', async () => {
+  const { log, note } = recorder();
+  // The subject sits just above the avoided box, which it overlaps by 20 pixels.
+  const avoidRect = { x: 500, y: 500, width: 300, height: 200 };
+  const anchorRect = { x: 550, y: 420, width: 100, height: 100 };
+  await mount(
+    <>
+      <Anchor />
+      <ShapesPopup
+        anchorRef={anchor}
+        anchorRect={anchorRect}
+        avoidRect={avoidRect}
+        currentShape="polygon"
+        preferredSide="bottom"
+        onSelect={note('select')}
+        onClose={note('close')}
+      />
+    </>,
+  );
+  const frame = popup()!;
+  const placed = box(frame);
+  expectEqual(placed.y >= avoidRect.y + avoidRect.height + 12 - 1, true, `below the avoided box (${JSON.stringify(placed)})`);
+  const current = rowOf('Hexagon');
+  expectEqual(
+    [rowOf('Rectangle').textContent, current.getAttribute('aria-pressed'), getComputedStyle(current).backgroundColor],
+    ['RectangleR', 'true', 'rgba(0, 0, 0, 0.06)'],
+    'rows and tint',
+  );
+  expectEqual(getComputedStyle(current.querySelector('span')!).color, 'rgb(53, 158, 146)', 'teal icon');
+  rowOf('Circle').click();
+  expectEqual(log, ['select "circle"'], 'the host decides about closing');
+  const e = escape();
+  expectEqual([log.at(-1), e.defaultPrevented], ['close', true], 'Escape');
+  await unmount();
+});
+
+test('spotlight: shape rows and the dimming slider report patches; header only with a delete action', async () => {
+  const { log, note } = recorder();
+  const settings = { shape: 'rectangle' as const, dimOpacity: 60 };
+  await mount(
+    <>
+      <Anchor />
+      <SpotlightPopup anchorRef={anchor} settings={settings} onChange={note('change')} onClose={note('close')} />
+    </>,
+  );
+  expectEqual(!!document.querySelector('[aria-label="Delete this spotlight"]'), false, 'no header without onDelete');
+  expectEqual(rowOf('Rectangle').getAttribute('aria-pressed'), 'true', 'current shape');
+  rowOf('Hexagon').click();
+  const slider = popup()!.querySelector('input[type="range"]') as HTMLInputElement;
+  expectEqual([slider.min, slider.max, slider.value], ['10', '95', '60'], 'range');
+  const fill = popup()!.querySelector('[data-slider-fill]') as HTMLElement;
+  const track = fill.parentElement!;
+  expectEqual(Math.round((fill.offsetWidth / track.offsetWidth) * 85), 50, 'filled (60 - 10) / 85 of the track');
+  expectEqual(popup()!.textContent?.includes('Opacity60%'), true, 'value with %');
+  setRange(slider, 40);
+  expectEqual(log, ['change {"shape":"hexagon"}', 'change {"dimOpacity":40}'], 'patches');
+  const frame = popup()!;
+  const start = box(frame);
+  pointer(frame, 'pointerdown', start.x + 2, start.y + 2);
+  pointer(frame, 'pointermove', start.x - 98, start.y - 98);
+  pointer(frame, 'pointerup', start.x - 98, start.y - 98);
+  await frames();
+  expectEqual(box(frame), start, 'not draggable');
+  await pause(5);
+  press(document.body);
+  expectEqual(log.at(-1), 'close', 'outside press');
+  await unmount();
+
+  const deleted = recorder();
+  await mount(
+    <>
+      <Anchor />
+      <SpotlightPopup
+        anchorRef={anchor}
+        settings={settings}
+        onChange={deleted.note('change')}
+        onClose={deleted.note('close')}
+        onDelete={() => deleted.log.push('delete')}
+      />
+    </>,
+  );
+  const del = document.querySelector('[aria-label="Delete this spotlight"]') as HTMLButtonElement;
+  expectEqual([popup()!.textContent?.startsWith('Spotlight'), del.title], [true, 'Delete this spotlight'], 'header');
+  del.click();
+  expectEqual(deleted.log, ['delete'], 'delete');
+  await unmount();
+});
+
+async function arrowBar(kind: StoreKind, stroke: { color: string; opacity: number }) {
+  const store = testStore(kind);
+  const id = store.addArrowStroke({
+    ...line(),
+    ...stroke,
+    type: 'arrow',
+    headType: 'standard',
+    gradient: { type: 'linear', angle: 0, stops: [] },
+  } as never);
+  await mount(
+    <ShapeProvider kind={kind} store={store}>
+      <ArrowOptionsPopover arrowId={id} position={{ x: 500, y: 300 }} kind={kind} />
+    </ShapeProvider>,
+  );
+  const colour = document.querySelector('button[aria-label="Color"]') as HTMLButtonElement;
+  const arrow = () => store.getState().arrowStrokes[0];
+  return { store, colour, arrow };
+}
+const dialog = () => document.querySelector('.text-color-picker-dialog') as HTMLElement | null;
+/** A press as the pointer makes it: pointer down, then the click. */
+async function pressAndClick(el: HTMLElement) {
+  const r = el.getBoundingClientRect();
+  pointer(el, 'pointerdown', r.left + 2, r.top + 2);
+  press(el);
+  // The click comes in a later task, after whatever the press set off has been rendered.
+  await pause(20);
+  el.click();
+  await frames();
+}
+
+test('arrow colour: the dialog opens below the button with the colour and opacity, and writes both back', async () => {
+  for (const kind of ['whiteboard', 'editor'] as const) {
+    const { store, colour, arrow } = await arrowBar(kind, { color: '#FF0000', opacity: 50 });
+    await pressAndClick(colour);
+    await frames();
+    const d = dialog();
+    expectEqual(!!d, true, `${kind}: opened`);
+    expectEqual(document.querySelectorAll('.text-color-picker-dialog input[type="range"]').length, 1, 'one dialog');
+    expectEqual((d!.querySelector('input[type="range"]') as HTMLInputElement).value, '50', `${kind}: opacity from #FF000080`);
+    const b = box(colour);
+    const placed = box(d!);
+    expectEqual([placed.x, placed.y], [b.x, b.bottom + 8], `${kind}: below the button, start-aligned`);
+    (d!.querySelector('[aria-label="Color #0561A6"]') as HTMLButtonElement).click();
+    expectEqual(
+      [arrow().color, arrow().opacity, arrow().gradient, store.getState().arrowDefaults.color, store.getState().arrowDefaults.opacity],
+      ['#0561A6', 50, undefined, '#0561A6', 50],
+      `${kind}: swatch`,
+    );
+    await frames();
+    setRange(d!.querySelector('input[type="range"]') as HTMLInputElement, 100);
+    expectEqual([arrow().color, arrow().opacity, store.getState().arrowDefaults.opacity], ['#0561A6', 100, 100], `${kind}: opacity`);
+    await pause(120);
+    await pressAndClick(colour);
+    expectEqual(!!dialog(), false, `${kind}: the Color button closes it and does not reopen it`);
+    await pressAndClick(colour);
+    expectEqual(!!dialog(), true, `${kind}: and opens it again`);
+    await pause(120);
+    pointer(document.body, 'pointerdown', 5, 5);
+    await frames();
+    expectEqual(!!dialog(), false, `${kind}: a press elsewhere closes it`);
+    await unmount();
+  }
+});
+
+test('arrow colour: a full-opacity arrow opens the dialog at 100', async () => {
+  const { colour } = await arrowBar('whiteboard', { color: '#00ff00', opacity: 100 });
+  await pressAndClick(colour);
+  expectEqual((dialog()!.querySelector('input[type="range"]') as HTMLInputElement).value, '100', 'opacity');
+  expectEqual(!!dialog()!.querySelector('[aria-label="Color #0561A6"] svg'), false, 'no swatch checked');
+  await unmount();
+});
+
+(window as unknown as { runDomCases: () => Promise<CaseResult[]> }).runDomCases = async () => {
+  const results: CaseResult[] = [];
+  for (const [name, run] of cases) {
+    try {
+      await run();
+      results.push({ name, ok: true, detail: '' });
+    } catch (e) {
+      results.push({ name, ok: false, detail: e instanceof Error ? e.message : String(e) });
+      await unmount().catch(() => undefined);
+      document.getElementById('root')!.innerHTML = '';
+    }
+  }
+  return results;
+};
+(window as unknown as { __ready: boolean }).__ready = true;
