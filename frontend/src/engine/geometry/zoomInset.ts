@@ -50,3 +50,25 @@ export function placeZoomInset(
     height: size.height,
   };
 }
+
+const holds = (r: Rect, p: { x: number; y: number }) =>
+  p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+
+/** The inset shown at p, edges inclusive; later insets are drawn over earlier ones and win. */
+export function zoomInsetAt<Z extends { displayRect: Rect }>(
+  zooms: readonly Z[],
+  p: { x: number; y: number },
+): Z | null {
+  for (let i = zooms.length - 1; i >= 0; i--) if (holds(zooms[i].displayRect, p)) return zooms[i];
+  return null;
+}
+
+/** Both rectangles of an inset moved by (dx, dy): the inset keeps showing what lies under it. */
+export function shiftZoomRects(
+  zoom: { sourceRect: Rect; displayRect: Rect },
+  dx: number,
+  dy: number,
+): { sourceRect: Rect; displayRect: Rect } {
+  const shift = (r: Rect): Rect => ({ x: r.x + dx, y: r.y + dy, width: r.width, height: r.height });
+  return { sourceRect: shift(zoom.sourceRect), displayRect: shift(zoom.displayRect) };
+}

@@ -7,7 +7,7 @@ import { getPortOf } from '../connectors/ports';
 import { EraseGesture } from '../eraser/gesture';
 import type { Point } from '../geometry/vec';
 import { hitImage, hitTestShape, hitTextItem } from '../hit/itemHits';
-import { allDrawables, type ArrowStroke, type Drawable, type PortSide, type ShapeItem } from '../model';
+import { allDrawables, type ArrowStroke, type Drawable, type PortSide, type ShapeItem, type ZoomInset } from '../model';
 import type { ItemStoreState } from '../store/state';
 import { extendStroke, startStroke } from '../strokes';
 import { createStrokePoint } from '../strokes/smoothing';
@@ -18,13 +18,29 @@ import { selectOf } from './storeAccess';
 import { TextEditor } from './textEditor';
 import { altArrow, applyQuickShape, finishConnector } from './connectorActions';
 import { previewsOf } from './previews';
-import { createDrawn, finishMarquee, writeBackDrag } from './release';
+import { createDrawn, finishMarquee, writeBackDrag, type GroupOverlays } from './release';
 import { calloutAt, placeCallout } from './callouts';
 import { moveSpotlight, pressSpotlight, releaseSpotlight, spotlightAt } from './spotlight';
 import { computeHover } from './hover';
+import { Magnifier } from './magnifier';
 import type { Gesture, Modifiers, QuickShapePopupOpen, SurfaceOptions, SurfacePreviews } from './types';
 
 export const EFFECT_TOOLS: ReadonlySet<string> = new Set(['blur', 'pixelate', 'redact']);
+/** Gestures whose release keeps their last move rather than moving to the release point first. */
+const SETTLED_ON_RELEASE: ReadonlySet<Gesture['kind']> = new Set([
+  'drag',
+  'group',
+  'erase',
+  'marquee',
+  'spotlight',
+  'zoom-move',
+  'zoom-marquee',
+]);
+
+const nextFrame = (task: () => void): void => {
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => task());
+  else setTimeout(task, 16);
+};
 const DRAW_PANEL: Record<
   string,
   'setPenPanelOpen' | 'setHighlighterPanelOpen' | 'setLinePanelOpen' | 'setArrowPanelOpen'
@@ -50,11 +66,27 @@ export class SurfaceController {
   private readonly eraser: EraseGesture;
   private readonly listeners = new Set<() => void>();
   private lastPress: { time: number; point: Point } | null = null;
+  readonly magnifier: Magnifier;
 
   constructor(options: SurfaceOptions) {
     this.options = options;
     this.eraser = new EraseGesture(options.store);
     this.text = new TextEditor(options.store, options.tools, () => this.changed());
+    this.magnifier = new Magnifier({
+      store: options.store,
+      size: () => options.size(),
+      scale: () => this.scale,
+      now: () => this.now(),
+      capture: options.captureZoomRegion,
+      sceneCanvas: options.sceneCanvas,
+      requestFrame: options.requestFrame ?? nextFrame,
+    });
+  }
+
+  /** The surface has gone away: whatever is under way is dropped and late captures are ignored. */
+  dispose(): void {
+    this.cancel();
+    this.magnifier.dispose();
   }
 
   get store() {
@@ -130,6 +162,13 @@ export class SurfaceController {
     const time = this.now();
     this.lastPress = { time, point: p };
 
+    if (this.options.surface === 'editor') {
+      const inset = this.magnifier.at(p);
+      if (inset || tool === 'zoom-in') {
+        this.pressMagnifier(inset, p, state);
+        return this.changed();
+      }
+    }
     const spot = this.options.surface === 'editor' ? spotlightAt(this.store, p) : null;
     if ((spot || tool === 'spotlight') && !(button === 2 && !spot)) {
       if (spot && state.selectedIds.has(spot.id)) {
@@ -216,6 +255,19 @@ export class SurfaceController {
     this.changed();
   }
 
+  private pressMagnifier(inset: ZoomInset | null, p: Point, state: ItemStoreState): void {
+    if (inset && state.selectedIds.has(inset.id)) return this.startGroup(p, state);
+    if (inset) {
+      this.options.tools.actions.setSelectedTool('zoom-in');
+      this.store.selectMultiple([]);
+      if (this.text.editing?.kind === 'shape') this.text.cancel();
+      this.gesture = this.magnifier.startMove(inset, p);
+      return;
+    }
+    this.gesture = { kind: 'zoom-marquee', start: p, current: p };
+    this.options.engine?.setMarquee({ isSelecting: true, startX: p.x, startY: p.y, currentX: p.x, currentY: p.y });
+  }
+
   private pressItem(item: Drawable, p: Point, state: ItemStoreState, toggling: boolean): void {
     if (
       !toggling &&
@@ -260,7 +312,9 @@ export class SurfaceController {
     const linked = members
       .filter((m) => m.type === 'image')
       .flatMap((image) => regionsOverImage(image, state.effectRegions));
-    this.gesture = { kind: 'group', press: p, members, linked, override: null };
+    const spotlights = state.spotlights.filter((s) => state.selectedIds.has(s.id));
+    const zooms = state.zooms.filter((z) => state.selectedIds.has(z.id));
+    this.gesture = { kind: 'group', press: p, last: p, members, linked, spotlights, zooms, override: null };
     this.store.setIsDragging(true);
   }
 
@@ -308,8 +362,12 @@ export class SurfaceController {
       case 'spotlight':
         moveSpotlight(this.store, g, q);
         break;
+      case 'zoom-move':
+        this.magnifier.move(g, q);
+        break;
+      case 'zoom-marquee':
       case 'marquee':
-        g.current = this.clamp(q);
+        g.current = g.kind === 'marquee' ? this.clamp(q) : q;
         this.options.engine?.setMarquee({
           isSelecting: true,
           startX: g.start.x,
@@ -363,6 +421,7 @@ export class SurfaceController {
         break;
       }
       case 'group':
+        g.last = q;
         g.override = groupPreview(g.members, g.linked, { x: q.x - g.press.x, y: q.y - g.press.y });
         this.options.engine?.setDragOverride(new Map(g.override.map((i) => [i.id, i])));
         break;
@@ -383,8 +442,7 @@ export class SurfaceController {
       return this.changed();
     }
     if (g.kind === 'idle') return;
-    if (g.kind !== 'drag' && g.kind !== 'group' && g.kind !== 'erase' && g.kind !== 'marquee' && g.kind !== 'spotlight')
-      this.pointerMove(q, mods);
+    if (!SETTLED_ON_RELEASE.has(g.kind)) this.pointerMove(q, mods);
     this.gesture = { kind: 'idle' };
     const store = this.store;
     const state = store.getState();
@@ -397,6 +455,13 @@ export class SurfaceController {
         break;
       case 'marquee':
         this.finishMarquee(g.start, g.current, state);
+        break;
+      case 'zoom-marquee':
+        this.options.engine?.setMarquee(null);
+        this.magnifier.release(g);
+        break;
+      case 'zoom-move':
+        this.magnifier.release(g);
         break;
       case 'effect':
       case 'stroke':
@@ -412,9 +477,17 @@ export class SurfaceController {
         this.finishConnector(g.press, g.end, g.snap);
         break;
       case 'drag':
-      case 'group':
-        this.finishDrag(g.override, g.kind === 'group' ? g.members.map((m) => m.id) : [g.item.id]);
+        this.finishDrag(g.override, [g.item.id]);
         break;
+      case 'group': {
+        const d = { x: g.last.x - g.press.x, y: g.last.y - g.press.y };
+        this.finishDrag(
+          g.override,
+          g.members.map((m) => m.id),
+          { spotlights: g.spotlights, zooms: g.zooms, d },
+        );
+        break;
+      }
     }
     store.setIsDrawing(false);
     this.changed();
@@ -425,9 +498,9 @@ export class SurfaceController {
     finishMarquee(this.store, this.options.surface, a, b, state);
   }
 
-  private finishDrag(override: Drawable[] | null, ids: string[]): void {
+  private finishDrag(override: Drawable[] | null, ids: string[], overlays?: GroupOverlays): void {
     this.options.engine?.setDragOverride(null);
-    writeBackDrag(this.store, override, ids);
+    writeBackDrag(this.store, override, ids, overlays);
   }
 
   /** The pointer at q with no gesture under way: cursor, hovered item and port hints. */
@@ -471,6 +544,7 @@ export class SurfaceController {
 
   /** Drops whatever is under way without writing it (the pointer was lost). */
   cancel(): void {
+    if (this.gesture.kind === 'zoom-move') this.magnifier.cancel(this.gesture);
     this.options.engine?.setDragOverride(null);
     this.options.engine?.setMarquee(null);
     this.gesture = { kind: 'idle' };

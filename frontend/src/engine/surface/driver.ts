@@ -3,6 +3,7 @@
 import { NudgeBurst } from '../keys/nudgeBurst';
 import { ArrowKeyState, type Clock } from '../keys/keyboardShortcuts';
 import { nudgeKeyDown, nudgeKeyUp } from '../keys/nudge';
+import { ManualFrames } from '../renderer/manualFrames';
 import type { ViewTransform } from '../renderer/types';
 import type { ItemStore } from '../store/createItemStore';
 import type { StoreKind } from '../store/state';
@@ -12,6 +13,7 @@ import { initialToolState, type ToolState } from '../tools/toolState';
 import { SurfaceClipboard } from './clipboard';
 import { SurfaceController } from './controller';
 import { nudgeSelection } from './nudgeSelection';
+import type { CaptureZoomRegion, SceneCanvas } from './magnifier';
 import { handleSurfaceKey } from './surfaceKeys';
 import type { Modifiers } from './types';
 
@@ -23,6 +25,8 @@ export interface DriverOptions {
   width?: number;
   height?: number;
   inShell?: boolean;
+  captureZoomRegion?: CaptureZoomRegion;
+  sceneCanvas?: SceneCanvas;
 }
 
 /** A clock the test moves by hand; timers fire as time passes them. */
@@ -67,6 +71,8 @@ export class SurfaceDriver {
   readonly arrows: ArrowKeyState;
   readonly raised: string[] = [];
   readonly logged: string[] = [];
+  /** Display frames, turned by the test (`frames.run()`). */
+  readonly frames = new ManualFrames();
   tools: ToolState;
   camera: ViewTransform | null;
   private mods: Modifiers = {};
@@ -94,6 +100,9 @@ export class SurfaceDriver {
       log: (line) => this.logged.push(line),
       inShell: () => options.inShell ?? true,
       raise: (name) => this.raised.push(name),
+      captureZoomRegion: options.captureZoomRegion,
+      sceneCanvas: () => options.sceneCanvas ?? null,
+      requestFrame: this.frames.request,
     });
   }
 

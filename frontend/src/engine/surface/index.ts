@@ -10,6 +10,7 @@ export {
 export { nudgeSelection } from './nudgeSelection';
 export { placeCallout, calloutAt } from './callouts';
 export { computeHover, type HoverResult } from './hover';
+export type { CaptureZoomRegion, ZoomCapture, SceneCanvas } from './magnifier';
 export * from './gestureMath';
 export type {
   SurfaceOptions,

@@ -3,7 +3,8 @@
 import { marqueeSelect, MARQUEE_MIN_SIZE } from '../kinds';
 import type { Point } from '../geometry/vec';
 import type { Surface } from '../hit/surface';
-import { allDrawables, createShapeFromDefaults, type Drawable } from '../model';
+import { shiftZoomRects } from '../geometry/zoomInset';
+import { allDrawables, createShapeFromDefaults, type Drawable, type Spotlight, type ZoomInset } from '../model';
 import type { ItemStore } from '../store/createItemStore';
 import type { ItemStoreState } from '../store/state';
 import { finishHighlighterStroke, finishPenStroke } from '../strokes';
@@ -59,21 +60,67 @@ export function createDrawn(store: ItemStore, g: Drawn): void {
   }
 }
 
-/** A marquee larger than the minimum selects what it touches; on the whiteboard one item alone is a single selection. */
+/**
+ * A marquee larger than the minimum selects what it touches, in the editor spotlights and
+ * magnifier insets too; on the whiteboard one item alone is a single selection.
+ */
 export function finishMarquee(store: ItemStore, surface: Surface, a: Point, b: Point, state: ItemStoreState): void {
   const box = boxBetween(a, b);
   if (box.width <= MARQUEE_MIN_SIZE && box.height <= MARQUEE_MIN_SIZE) return;
-  const caught = marqueeSelect(box, allDrawables(state), [], []).items;
-  if (caught.length === 0) return;
-  if (caught.length === 1 && surface === 'whiteboard') {
-    selectOf(store, caught[0]);
+  const editor = surface === 'editor';
+  const caught = marqueeSelect(box, allDrawables(state), editor ? state.spotlights : [], editor ? state.zooms : []);
+  const ids = [...caught.items, ...caught.spotlights, ...caught.zooms].map((entry) => entry.id);
+  if (ids.length === 0) return;
+  if (caught.items.length === 1 && ids.length === 1 && surface === 'whiteboard') {
+    selectOf(store, caught.items[0]);
     return;
   }
-  store.selectMultiple(caught.map((item) => item.id));
+  store.selectMultiple(ids);
 }
 
-/** The drag's items written back without history, then one undo step for the whole drag. */
-export function writeBackDrag(store: ItemStore, override: Drawable[] | null, ids: string[]): void {
+/** Selected spotlights and insets as at a group drag's press, and the group's final travel. */
+export interface GroupOverlays {
+  spotlights: readonly Spotlight[];
+  zooms: readonly ZoomInset[];
+  d: Point;
+}
+
+function moveOverlays(store: ItemStore, { spotlights, zooms, d }: GroupOverlays): void {
+  if (spotlights.length > 0) {
+    const from = new Map(spotlights.map((s) => [s.id, s]));
+    store.setSpotlights(
+      (list) =>
+        list.map((s) => {
+          const start = from.get(s.id);
+          return start ? { ...s, x: start.x + d.x, y: start.y + d.y } : s;
+        }),
+      'skip',
+    );
+  }
+  if (zooms.length > 0) {
+    // Moved as they are: a group drag does not sample the screen again.
+    const from = new Map(zooms.map((z) => [z.id, z]));
+    store.setZooms(
+      (list) =>
+        list.map((z) => {
+          const start = from.get(z.id);
+          return start ? { ...z, ...shiftZoomRects(start, d.x, d.y) } : z;
+        }),
+      'skip',
+    );
+  }
+}
+
+/**
+ * The drag's items written back without history, then a group's spotlights and insets moved,
+ * then one undo step for the whole drag.
+ */
+export function writeBackDrag(
+  store: ItemStore,
+  override: Drawable[] | null,
+  ids: string[],
+  overlays?: GroupOverlays,
+): void {
   store.setIsDragging(false);
   store.setIsRotating(false);
   if (!override) return;
@@ -88,5 +135,6 @@ export function writeBackDrag(store: ItemStore, override: Drawable[] | null, ids
     const shape = store.getState().shapes.find((s) => s.id === id);
     if (shape) store.updateConnectedArrows(shape.id, shape);
   }
+  if (overlays) moveOverlays(store, overlays);
   store.saveSnapshot();
 }

@@ -1,6 +1,6 @@
 // What a drawing surface's controller is given by its host, and what it shows back.
 import type { Surface } from '../hit/surface';
-import type { ArrowStroke, Drawable, EffectRegion, ShapeItem, StrokePoint } from '../model';
+import type { ArrowStroke, Drawable, EffectRegion, ShapeItem, Spotlight, StrokePoint, ZoomInset } from '../model';
 import type { Point } from '../geometry/vec';
 import type { ItemStore } from '../store/createItemStore';
 import type { ToolActions } from '../tools/ToolContext';
@@ -11,6 +11,7 @@ import type { ConnectorPress } from '../connectors/gestures';
 import type { PortOnShape } from '../connectors/portHit';
 import type { DragAction } from './itemDrag';
 import type { SpotlightGesture } from './spotlight';
+import type { CaptureZoomRegion, MagnifierGesture, SceneCanvas } from './magnifier';
 
 export interface SurfaceTools {
   get(): ToolState;
@@ -45,6 +46,15 @@ export interface SurfaceOptions {
   inShell?(): boolean;
   /** Raises a window event. */
   raise?(name: string): void;
+  /**
+   * Captures the screen under a rectangle for magnifier insets; without it insets sample the
+   * scene canvas.
+   */
+  captureZoomRegion?: CaptureZoomRegion;
+  /** The scene canvas, which magnifier insets sample when no screen capture is given. */
+  sceneCanvas?(): SceneCanvas | null;
+  /** Runs a task before the next display frame; the animation frame by default. */
+  requestFrame?(task: () => void): void;
 }
 
 export interface Modifiers {
@@ -70,6 +80,7 @@ export type Gesture =
   | { kind: 'marquee'; start: Point; current: Point }
   | { kind: 'erase' }
   | SpotlightGesture
+  | MagnifierGesture
   | { kind: 'effect'; tool: string; points: StrokePoint[] }
   | { kind: 'stroke'; capture: StrokeCapture }
   | { kind: 'segment'; tool: 'line' | 'arrow'; start: Point; end: Point }
@@ -85,7 +96,18 @@ export type Gesture =
       regions: readonly EffectRegion[];
       override: Drawable[] | null;
     }
-  | { kind: 'group'; press: Point; members: Drawable[]; linked: EffectRegion[]; override: Drawable[] | null };
+  | {
+      kind: 'group';
+      press: Point;
+      /** The pointer at the last move. */
+      last: Point;
+      members: Drawable[];
+      linked: EffectRegion[];
+      /** Selected spotlights and insets as at the press; they move only on release. */
+      spotlights: Spotlight[];
+      zooms: ZoomInset[];
+      override: Drawable[] | null;
+    };
 
 /** Tool previews in the shape the render engine takes them. */
 export type SurfacePreviews = Pick<
