@@ -17,4 +17,21 @@ export default tseslint.config(
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
     },
   },
+  {
+    // The drawing engine serves every feature and so may know none of them.
+    files: ['src/engine/**/*.{ts,tsx}'],
+    rules: {
+      '@typescript-eslint/no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(\\.\\./)+(shell|whiteboard|editor|projects|capture|recording|annotation|ocr|entries)(/|$)',
+              message: 'The engine imports no feature; pass what it needs in.',
+            },
+          ],
+        },
+      ],
+    },
+  },
 );

@@ -1,6 +1,7 @@
 import { StrictMode, useEffect, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { currentWindow, isInShell } from '../shell';
+import { setEngineLog } from '../engine/log';
+import { currentWindow, frontendLogger, isInShell } from '../shell';
 
 function ShowWhenMounted({ children }: { children: ReactNode }) {
   useEffect(() => {
@@ -12,6 +13,7 @@ function ShowWhenMounted({ children }: { children: ReactNode }) {
 }
 
 export function mountPage(node: ReactNode, options: { showWindow?: boolean } = {}): void {
+  setEngineLog((line) => frontendLogger.info(line));
   const root = document.getElementById('root');
   if (!root) throw new Error('The page has no #root element');
   createRoot(root).render(

@@ -1,7 +1,7 @@
 // A floating grid of swatches with an opacity slider; it only reports choices, the caller applies them.
 import { useEffect, useRef, useState, type CSSProperties, type MouseEvent as ReactMouseEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { frontendLogger } from '../../shell/log';
+import { engineLog } from '../log';
 import { DragGrip, useDragGrip, useSmartPlacement, type AnchorRect, type Align, type Side } from '../panels';
 import {
   brandColors,
@@ -173,7 +173,7 @@ export function SwatchColorDialog(props: SwatchColorDialogProps) {
   const pick = (color: string) => {
     setValue((v) => ({ ...v, color }));
     const reported = formatSwatchColor(color, value.opacity);
-    if (variant === 'editor') frontendLogger.info(`Color swatch clicked: ${reported}`);
+    if (variant === 'editor') engineLog(`Color swatch clicked: ${reported}`);
     onColorChange(reported, 'swatch');
   };
   const setOpacity = (opacity: number) => {
