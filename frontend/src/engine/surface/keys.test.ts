@@ -208,3 +208,73 @@ describe('surface keys', () => {
     expect(d.state().shapes).toHaveLength(3);
   });
 });
+
+describe('Delete with nothing selected', () => {
+  const rect = { x: 0, y: 0, width: 40, height: 40 };
+  const inset = (id: string) => ({ id, sourceRect: rect, displayRect: rect, bitmap: null });
+  const spot = { id: 'spot', ...rect, shape: 'rectangle' as const, dimOpacity: 60 };
+
+  it.each([
+    ['zoom-in', null, ['old'], ['spot']],
+    ['spotlight', 'spot', ['old', 'new'], []],
+    ['spotlight', null, ['old', 'new'], ['spot']],
+    ['spotlight', 'gone', ['old', 'new'], ['spot']],
+    ['select', 'spot', ['old', 'new'], ['spot']],
+  ] as const)(
+    'with the %s tool (active spotlight %s) leaves insets %j and spotlights %j',
+    (tool, active, zooms, spots) => {
+      const d = surfaceDriver({ kind: 'editor', tool });
+      d.store.addZoom(inset('old'));
+      d.store.addZoom(inset('new'));
+      d.store.addSpotlight(spot);
+      d.tools = { ...d.tools, activeSpotlightId: active } as typeof d.tools;
+      d.key('Delete');
+      expect(d.state().zooms.map((z) => z.id)).toEqual(zooms);
+      expect(d.state().spotlights.map((s) => s.id)).toEqual(spots);
+      expect(d.lastPrevented).toBe(zooms.length + spots.length < 3);
+    },
+  );
+});
+
+describe('nudge bursts and other keys', () => {
+  it('pressing Shift mid-burst keeps the burst one undo step', () => {
+    const d = surfaceDriver();
+    d.store.addShape(box(0, 0));
+    d.key('ArrowRight', { held: true });
+    d.key('Shift', { shift: true, held: true });
+    d.wait(33).key('ArrowRight', { shift: true, repeat: true });
+    d.keyUp('ArrowRight', { shift: true });
+    expect(d.state().shapes[0].x).toBe(48);
+    d.store.undo();
+    expect(d.state().shapes[0].x).toBe(0);
+  });
+});
+
+describe('whiteboard z-order keys', () => {
+  // With Shift held most layouts report "}" and "{"; the key code still names the bracket.
+  it.each([
+    [{ key: ']', ctrl: true }, ['b', 'a', 'c']],
+    [{ key: '}', code: 'BracketRight', ctrl: true, shift: true }, ['b', 'c', 'a']],
+    [{ key: '[', meta: true }, ['a', 'b', 'c']],
+    [{ key: '{', code: 'BracketLeft', meta: true, shift: true }, ['a', 'b', 'c']],
+  ])('%j on the first shape gives the order %j', ({ key, ...mods }, order) => {
+    const d = surfaceDriver();
+    const ids = { a: d.store.addShape(box(0, 0)), b: d.store.addShape(box(200, 0)), c: d.store.addShape(box(400, 0)) };
+    d.store.selectShape(ids.a);
+    d.key(key, mods);
+    const names = Object.fromEntries(Object.entries(ids).map(([name, id]) => [id, name]));
+    expect(d.store.getAllDrawables().map((i) => names[i.id])).toEqual(order);
+    expect(d.lastPrevented).toBe(true);
+  });
+
+  it('on the editor surface Ctrl+D, brackets and Tab are left alone', () => {
+    const d = surfaceDriver({ kind: 'editor' });
+    const a = d.store.addShape(box(0, 0));
+    d.store.addShape(box(200, 0));
+    d.store.selectShape(a);
+    d.key('d', { ctrl: true }).key(']', { ctrl: true }).key('Tab');
+    expect(d.state().shapes.map((s) => s.id)[0]).toBe(a);
+    expect(d.state().shapes).toHaveLength(2);
+    expect(d.state().selectedShapeId).toBe(a);
+  });
+});

@@ -3,6 +3,7 @@
 // window in the capture phase so they run before the page's other listeners.
 import { cycleItem, isBracketLeft, isBracketRight, isEditableTarget, type KeyLike } from '../keys/keyboardShortcuts';
 import type { NudgeBurst } from '../keys/nudgeBurst';
+import type { ToolState } from '../tools/toolState';
 import { allDrawables, type PortSide } from '../model';
 import { PORT_BY_ARROW } from './ports';
 import type { SurfaceClipboard } from './clipboard';
@@ -10,6 +11,7 @@ import type { SurfaceController } from './controller';
 import { deleteOf, firstSingleSelected, selectOf, singleSelectedItems } from './storeAccess';
 
 export const CLIPBOARD_IMAGE_PASTE_EVENT = 'app:request-clipboard-image-paste';
+const MODIFIER_KEYS: ReadonlySet<string> = new Set(['Shift', 'Control', 'Alt', 'Meta']);
 
 export interface SurfaceKeyEvent extends KeyLike {
   target?: EventTarget | null;
@@ -55,6 +57,22 @@ function asMultiSelection(ctx: SurfaceKeyContext): boolean {
   return true;
 }
 
+/** With nothing selected, Delete takes the active spotlight or the newest magnifier inset. */
+function deleteOverlay(controller: SurfaceController): boolean {
+  const store = controller.store;
+  const { spotlights, zooms } = store.getState();
+  const tool = controller.options.tools.get() as ToolState & { activeSpotlightId?: string | null };
+  if (tool.selectedTool === 'spotlight') {
+    const active = spotlights.find((s) => s.id === tool.activeSpotlightId);
+    if (!active) return false;
+    store.removeSpotlight(active.id);
+    return true;
+  }
+  if (tool.selectedTool !== 'zoom-in' || zooms.length === 0) return false;
+  store.removeZoom(zooms[zooms.length - 1].id);
+  return true;
+}
+
 function take(e: SurfaceKeyEvent): void {
   e.preventDefault();
   e.stopPropagation();
@@ -71,7 +89,8 @@ export function handleSurfaceKey(ctx: SurfaceKeyContext, e: SurfaceKeyEvent): vo
   const editingText = controller.text.editing !== null || store.getState().isEditingShapeText;
 
   // Any other change of the store closes a running nudge burst first, so undo sees its step.
-  if (!key.startsWith('Arrow')) burst.end();
+  // A modifier alone changes nothing: Shift pressed mid-burst to take bigger steps keeps it going.
+  if (!key.startsWith('Arrow') && !MODIFIER_KEYS.has(key)) burst.end();
 
   if (key === 'Delete' || key === 'Backspace') {
     const state = store.getState();
@@ -83,7 +102,7 @@ export function handleSurfaceKey(ctx: SurfaceKeyContext, e: SurfaceKeyEvent): vo
       if (single) {
         deleteOf(store, single);
         e.preventDefault();
-      }
+      } else if (deleteOverlay(controller)) e.preventDefault();
     }
   }
   if (key === 'Escape') {
