@@ -9,6 +9,7 @@ import {
   isEditableTarget,
   lockToDominantAxis,
 } from './keyboardShortcuts';
+import { nudgeKeyDown, NudgeRegistry, type Nudge } from './nudge';
 import { NudgeBurst } from './nudgeBurst';
 
 describe('key classification', () => {
@@ -118,5 +119,68 @@ describe('nudge bursts', () => {
     expect(steps).toBe(2);
     burst.end();
     expect(steps).toBe(2);
+  });
+});
+
+describe('nudge key-downs', () => {
+  const event = (key: string, extra: Record<string, unknown> = {}) => {
+    const seen = { prevented: false, stopped: false, stoppedNow: false };
+    return {
+      seen,
+      e: {
+        key,
+        target: null,
+        ...extra,
+        preventDefault: () => (seen.prevented = true),
+        stopPropagation: () => (seen.stopped = true),
+        stopImmediatePropagation: () => (seen.stoppedNow = true),
+      },
+    };
+  };
+  const input = { tagName: 'INPUT', getAttribute: () => null } as unknown as EventTarget;
+
+  it.each([
+    ['ArrowLeft', {}, true, { dx: -8, dy: 0, shiftKey: false }],
+    ['x', { code: 'ArrowUp', shiftKey: true }, true, { dx: 0, dy: -40, shiftKey: true }],
+    ['ArrowLeft', { altKey: true }, true, null],
+    ['ArrowLeft', { ctrlKey: true }, true, null],
+    ['ArrowLeft', { metaKey: true }, true, null],
+    ['ArrowLeft', { target: input }, true, null],
+    ['Enter', {}, true, null],
+    // A handler that moved nothing leaves the key to the page.
+    ['ArrowLeft', {}, false, { dx: -8, dy: 0, shiftKey: false }],
+  ])('%s %j (handler answers %s) calls it with %j', (key, extra, answer, expected) => {
+    const calls: Nudge[] = [];
+    const { e, seen } = event(key, extra);
+    const taken = nudgeKeyDown(e, (n) => (calls.push(n), answer), new ArrowKeyState(new ManualClock()));
+    expect(calls).toEqual(expected ? [expected] : []);
+    expect(taken).toBe(!!expected && answer);
+    expect(seen).toEqual({ prevented: taken, stopped: taken, stoppedNow: taken });
+  });
+
+  it('the latest registration is active; when it goes the latest remaining one takes over', () => {
+    const clock = new ManualClock();
+    const keys = new ArrowKeyState(clock);
+    let listening = 0;
+    const registry = new NudgeRegistry(() => {
+      listening += 1;
+      return () => (listening -= 1);
+    }, keys);
+    const called: string[] = [];
+    const handler = (name: string) => () => (called.push(name), true);
+    const releaseA = registry.register(handler('a'));
+    const releaseB = registry.register(handler('b'));
+    const releaseC = registry.register(handler('c'));
+    expect(listening).toBe(1);
+    releaseC();
+    releaseC();
+    registry.active?.({ dx: 8, dy: 0, shiftKey: false });
+    releaseA();
+    registry.active?.({ dx: 8, dy: 0, shiftKey: false });
+    expect(called).toEqual(['b', 'b']);
+    expect(registry.count).toBe(1);
+    keys.press('ArrowUp');
+    releaseB();
+    expect([registry.active, registry.count, listening, keys.anyHeld]).toEqual([null, 0, 0, false]);
   });
 });

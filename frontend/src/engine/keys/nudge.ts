@@ -28,6 +28,7 @@ interface NudgeKeyEvent {
   target?: EventTarget | null;
   preventDefault?(): void;
   stopPropagation?(): void;
+  stopImmediatePropagation?(): void;
 }
 
 /** One key-down for a nudge handler; true when it moved something (and the event was taken). */
@@ -45,6 +46,7 @@ export function nudgeKeyDown(
   if (!handler({ dx, dy, shiftKey: !!e.shiftKey })) return false;
   e.preventDefault?.();
   e.stopPropagation?.();
+  e.stopImmediatePropagation?.();
   return true;
 }
 
@@ -53,12 +55,47 @@ export function nudgeKeyUp(e: NudgeKeyEvent, state: ArrowKeyState = pageArrowKey
   if (key) state.scheduleRelease(key);
 }
 
-let active: NudgeHandler | null = null;
-let count = 0;
-let detach: (() => void) | null = null;
+/**
+ * The registrations of nudge handlers in order; the latest is the active one. When the active one
+ * goes while others stand, the latest of those takes over, never a handler whose host has gone.
+ * Listening starts with the first registration and stops with the last.
+ */
+export class NudgeRegistry {
+  private readonly entries: NudgeHandler[] = [];
+  private detach: (() => void) | null = null;
 
-function install(): () => void {
-  const down = (e: KeyboardEvent) => void nudgeKeyDown(e, active);
+  constructor(
+    private readonly listen: (registry: NudgeRegistry) => () => void,
+    private readonly state: ArrowKeyState = pageArrowKeys,
+  ) {}
+
+  get active(): NudgeHandler | null {
+    return this.entries[this.entries.length - 1] ?? null;
+  }
+
+  get count(): number {
+    return this.entries.length;
+  }
+
+  register(handler: NudgeHandler): () => void {
+    // Each registration is its own entry, so one handler registered twice is released twice.
+    const entry: NudgeHandler = (nudge) => handler(nudge);
+    this.entries.push(entry);
+    if (this.entries.length === 1) this.detach = this.listen(this);
+    return () => {
+      const at = this.entries.indexOf(entry);
+      if (at < 0) return;
+      this.entries.splice(at, 1);
+      if (this.entries.length > 0) return;
+      this.detach?.();
+      this.detach = null;
+      this.state.reset();
+    };
+  }
+}
+
+function listenOnPage(registry: NudgeRegistry): () => void {
+  const down = (e: KeyboardEvent) => void nudgeKeyDown(e, registry.active);
   const up = (e: KeyboardEvent) => nudgeKeyUp(e);
   const blur = () => pageArrowKeys.reset();
   const visibility = () => {
@@ -76,23 +113,10 @@ function install(): () => void {
   };
 }
 
+const pageNudges = new NudgeRegistry(listenOnPage);
+
 /** Makes `handler` the page's nudge handler until the returned release runs. */
-export function registerNudgeHandler(handler: NudgeHandler): () => void {
-  active = handler;
-  count += 1;
-  if (count === 1) detach = install();
-  let released = false;
-  return () => {
-    if (released) return;
-    released = true;
-    count -= 1;
-    if (count > 0) return;
-    active = null;
-    detach?.();
-    detach = null;
-    pageArrowKeys.reset();
-  };
-}
+export const registerNudgeHandler = (handler: NudgeHandler): (() => void) => pageNudges.register(handler);
 
 export function useArrowKeyNudge(handler: NudgeHandler, enabled = true): void {
   const current = useRef(handler);
