@@ -53,6 +53,8 @@ describe('shape keys', () => {
     ['editor', { key: 'y', alt: true }, null],
     ['editor', { key: 'h', target: select }, null],
     ['editor', { key: 'x' }, null],
+    ['editor', { key: 'constructor' }, null],
+    ['editor', { key: undefined as unknown as string }, null],
   ] as const)('%s %j picks %s', (kind, p, shape) => {
     const d = surfaceDriver({ kind });
     d.store.updateDefaults({ type: 'diamond' });

@@ -34,8 +34,9 @@ export interface ShapeShortcutContext {
 export function shapeShortcutKind(e: ShapeShortcutEvent, kind: StoreKind, editingShapeText: boolean): ShapeType | null {
   if (e.metaKey || e.ctrlKey || e.altKey || editingShapeText) return null;
   if (isEditableTarget(e.target ?? null)) return null;
-  const shape = SHAPE_KEYS[e.key.toLowerCase()];
-  if (!shape) return null;
+  const letter = typeof e.key === 'string' ? e.key.toLowerCase() : '';
+  if (!Object.hasOwn(SHAPE_KEYS, letter)) return null;
+  const shape = SHAPE_KEYS[letter];
   if (kind === 'whiteboard' && e.shiftKey && shape === 'rectangle') return null;
   return shape;
 }

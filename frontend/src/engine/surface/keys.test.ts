@@ -278,3 +278,41 @@ describe('whiteboard z-order keys', () => {
     expect(d.state().selectedShapeId).toBe(a);
   });
 });
+
+describe('tool letters on the editor surface', () => {
+  it.each([
+    ['v', {}, 'select', null],
+    ['S', { shift: true }, 'shapes', 'isShapePanelOpen'],
+    ['l', {}, 'line', 'isLinePanelOpen'],
+    ['A', {}, 'arrow', 'isArrowPanelOpen'],
+    ['p', { shift: true }, 'pen', 'isPenPanelOpen'],
+    ['h', {}, 'highlighter', 'isHighlighterPanelOpen'],
+    ['t', {}, 'text', 'isTextPanelOpen'],
+    ['c', {}, 'color', 'isColorPanelOpen'],
+    ['z', {}, 'zoom-in', null],
+    ['Z', { shift: true }, 'spotlight', null],
+    ['E', { shift: true }, 'eraser', 'isEraserPanelOpen'],
+    ['l', { alt: true }, 'pen', null],
+    ['a', { ctrl: true }, 'pen', null],
+  ] as const)('%s with %j selects %s and opens %s', (key, mods, tool, panel) => {
+    const d = surfaceDriver({ kind: 'editor', tool: 'pen' });
+    d.key(key, mods);
+    expect(d.tools.selectedTool).toBe(tool);
+    if (panel) expect(d.tools[panel]).toBe(true);
+    expect(d.tools.isShapePickerOpen).toBe(false);
+    expect(d.lastPrevented).toBe(!('alt' in mods));
+  });
+
+  it('a key-down without a key changes nothing', () => {
+    const d = surfaceDriver({ kind: 'editor', tool: 'pen' });
+    expect(() => d.key(undefined as unknown as string)).not.toThrow();
+    expect(d.tools.selectedTool).toBe('pen');
+  });
+
+  it('letters are ignored while a shape text is being edited', () => {
+    const d = surfaceDriver({ kind: 'editor', tool: 'select' });
+    d.store.setIsEditingShapeText(true);
+    d.key('p').key('E', { shift: true });
+    expect(d.tools.selectedTool).toBe('select');
+  });
+});

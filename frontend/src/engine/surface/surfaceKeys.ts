@@ -85,7 +85,9 @@ export function handleSurfaceKey(ctx: SurfaceKeyContext, e: SurfaceKeyEvent): vo
   const tools = controller.options.tools;
   if (isEditableTarget(e.target ?? null) && e.key !== 'Escape') return;
   const mod = !!(e.ctrlKey || e.metaKey);
-  const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
+  // Key-downs that fill in a form field on their own may come without a key at all.
+  const raw = typeof e.key === 'string' ? e.key : '';
+  const key = raw.length === 1 ? raw.toLowerCase() : raw;
   const editingText = controller.text.editing !== null || store.getState().isEditingShapeText;
 
   // Any other change of the store closes a running nudge burst first, so undo sees its step.
