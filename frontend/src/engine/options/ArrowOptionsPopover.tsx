@@ -1,11 +1,22 @@
 // The option bar of a selected arrow or connector: swap sides, head, colour, style, thickness, delete.
-import { ArrowLeftRight, MoveRight, Trash2 } from 'lucide-react';
+import { ArrowLeftRight, Trash2 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
+import { arrowHeadShapes } from '../geometry/arrowHeads';
 import type { ArrowHeadType, LineStyle } from '../model';
 import type { StoreKind } from '../store/state';
 import { SwatchColorDialog } from '../swatches';
 import { colourText, parseColourText, swappedArrowSides } from './itemOptions';
-import { barPosition, BarButton, BAR_STYLE, Divider, inBody, PANEL_STYLE, StyleRow } from './OptionBar';
+import {
+  BarButton,
+  BarGrip,
+  BAR_STYLE,
+  Divider,
+  inBody,
+  PANEL_STYLE,
+  StyleRow,
+  useCloseOnOutsidePress,
+  useItemBar,
+} from './OptionBar';
 import { ARROW_HEADS, THICKNESS_RANGE } from './palettes';
 import { useStoreState } from './useStoreState';
 
@@ -18,9 +29,29 @@ export interface ArrowOptionsPopoverProps {
   kind?: StoreKind;
 }
 
-export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'whiteboard' }: ArrowOptionsPopoverProps) {
+/** A short shaft ending in the head, drawn from the head's own outline. */
+function HeadIcon({ head }: { head: ArrowHeadType }) {
+  if (head === 'none')
+    return (
+      <svg width={20} height={20} viewBox="0 0 20 20" aria-hidden>
+        <line x1={2} y1={10} x2={18} y2={10} stroke="currentColor" strokeWidth={1.5} strokeLinecap="round" />
+      </svg>
+    );
+  const h = arrowHeadShapes[head];
+  return (
+    <svg width={20} height={20} viewBox={`${h.tipX - 19} ${h.tipY - 10} 20 20`} aria-hidden>
+      <line x1={h.tipX - 17} y1={h.tipY} x2={h.shaftEndX} y2={h.tipY} stroke="currentColor" strokeWidth={1.5} />
+      <path d={h.path} fill="currentColor" />
+    </svg>
+  );
+}
+
+export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'editor' }: ArrowOptionsPopoverProps) {
   const { store, state } = useStoreState(kind);
   const [panel, setPanel] = useState<Panel>(null);
+  const bar = useItemBar(kind, position, 64);
+  // The colour dialog closes itself on a press outside it.
+  useCloseOnOutsidePress(bar.barRef, panel !== null && panel !== 'colour', () => setPanel(null));
   const colourButton = useRef<HTMLButtonElement | null>(null);
   const [dialogAt, setDialogAt] = useState<{ x: number; y: number } | null>(null);
   const pressOnColour = useRef(false);
@@ -37,6 +68,8 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
   }, []);
   const arrow = state.arrowStrokes.find((a) => a.id === arrowId);
   if (!arrow) return null;
+  const whiteboard = kind === 'whiteboard';
+  const button = whiteboard ? 36 : 28;
   const toggle = (p: Panel) => setPanel((cur) => (cur === p ? null : p));
   // Each choice applies to the arrow and becomes the default for the next one.
   const apply = (patch: {
@@ -51,20 +84,29 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
     store.updateArrowDefaults(patch as never);
   };
   return inBody(
-    <div role="toolbar" aria-label="Arrow options" style={{ ...BAR_STYLE, ...barPosition(position, 64) }}>
+    <div
+      ref={bar.ref}
+      role="toolbar"
+      aria-label="Arrow options"
+      style={{ ...BAR_STYLE, ...bar.style }}
+      onPointerDown={(e) => e.stopPropagation()}
+    >
+      {!whiteboard && <BarGrip grip={bar.grip} width={24} dots="#B3B3B3" cursor="move" />}
       <BarButton
         label="Swap arrow sides"
+        size={button}
         onClick={() => store.updateArrowStroke(arrow.id, swappedArrowSides(arrow), 'record')}
       >
         <ArrowLeftRight size={18} />
       </BarButton>
-      <BarButton label="Arrow head" onClick={() => toggle('head')}>
-        <MoveRight size={18} />
+      <BarButton label="Arrow head" size={button} onClick={() => toggle('head')}>
+        <HeadIcon head={arrow.headType} />
       </BarButton>
       <Divider />
       <BarButton
         ref={colourButton}
         label="Color"
+        size={button}
         onClick={() => {
           if (closedByThatPress.current) {
             closedByThatPress.current = false;
@@ -76,18 +118,27 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
         }}
       >
         <span
-          style={{ width: 22, height: 22, borderRadius: '50%', background: arrow.color, opacity: arrow.opacity / 100 }}
+          style={{
+            width: 22,
+            height: 22,
+            borderRadius: '50%',
+            background: arrow.color,
+            opacity: (arrow.opacity ?? 100) / 100,
+            border: '1px solid #E9E9E9',
+            boxSizing: 'border-box',
+          }}
         />
       </BarButton>
-      <BarButton label="Line style" onClick={() => toggle('style')}>
+      <BarButton label="Line style" size={button} onClick={() => toggle('style')}>
         <span style={{ width: 20, borderTop: `2px ${arrow.style} currentColor` }} />
       </BarButton>
-      <BarButton label="Thickness" onClick={() => toggle('thickness')}>
+      <BarButton label="Thickness" size={button} onClick={() => toggle('thickness')}>
         <span style={{ width: 20, height: Math.min(arrow.width, 8), background: 'currentColor', borderRadius: 2 }} />
       </BarButton>
       <Divider />
       <BarButton
         label="Delete"
+        size={button}
         onClick={() => {
           store.deleteArrowStroke(arrow.id);
           onDelete?.();
@@ -110,6 +161,7 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
                 height: 28,
                 display: 'flex',
                 alignItems: 'center',
+                gap: 8,
                 padding: '0 8px',
                 borderRadius: 6,
                 cursor: 'pointer',
@@ -117,6 +169,7 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
                 fontSize: 13,
               }}
             >
+              <HeadIcon head={h.value} />
               {h.label}
             </div>
           ))}
@@ -133,7 +186,7 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
           }}
           preferredSide="bottom"
           preferredAlign="start"
-          {...(kind === 'whiteboard'
+          {...(whiteboard
             ? { position: dialogAt, variant: 'whiteboard' as const }
             : { anchor: colourButton, variant: 'editor' as const })}
         />
