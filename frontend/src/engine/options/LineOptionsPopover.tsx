@@ -23,7 +23,9 @@ import { LINE_BRAND_COLOURS, LINE_CAPS, LINE_PALETTE, LINE_THICKNESS_PRESETS, TH
 import { useStoreState } from './useStoreState';
 
 type Panel = 'start' | 'end' | 'colour' | 'style' | 'thickness' | null;
-type LinePatch = Partial<Pick<LineStroke, 'startCap' | 'endCap' | 'style' | 'width' | 'color' | 'opacity' | 'gradient'>>;
+type LinePatch = Partial<
+  Pick<LineStroke, 'startCap' | 'endCap' | 'style' | 'width' | 'color' | 'opacity' | 'gradient'>
+>;
 
 const GREEN = '#10B981';
 

@@ -130,11 +130,7 @@ export function useItemBar(kind: StoreKind, position: { x: number; y: number }, 
 }
 
 /** While a sub-panel is open, a mouse press anywhere but the bar and its panels closes it. */
-export function useCloseOnOutsidePress(
-  barRef: RefObject<HTMLElement | null>,
-  open: boolean,
-  close: () => void,
-): void {
+export function useCloseOnOutsidePress(barRef: RefObject<HTMLElement | null>, open: boolean, close: () => void): void {
   const closeRef = useRef(close);
   closeRef.current = close;
   useEffect(() => {
@@ -190,7 +186,9 @@ export function BarGrip({
       }}
     >
       <svg width={9} height={15} viewBox="0 0 9 15" fill={dots} aria-hidden>
-        {[2.5, 6.5].flatMap((cx) => [2.5, 7.5, 12.5].map((cy) => <circle key={`${cx}-${cy}`} cx={cx} cy={cy} r={1.2} />))}
+        {[2.5, 6.5].flatMap((cx) =>
+          [2.5, 7.5, 12.5].map((cy) => <circle key={`${cx}-${cy}`} cx={cx} cy={cy} r={1.2} />),
+        )}
       </svg>
     </div>
   );

@@ -56,7 +56,7 @@ function MovablePanel({ style, children }: { style: CSSProperties; children: Rea
   const panelRef = useRef<HTMLDivElement | null>(null);
   const grip = useDragGrip({ panelRef });
   return (
-    <div ref={panelRef} style={grip.applyTo({ ...style, padding: 0, overflow: 'hidden' })}>
+    <div ref={panelRef} data-sub-panel style={grip.applyTo({ ...style, padding: 0, overflow: 'hidden' })}>
       <DragGrip handlers={grip.gripHandlers} />
       <div style={{ padding: 8, display: 'grid', gap: 8 }}>{children}</div>
     </div>
@@ -130,13 +130,7 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
       style={{ ...BAR_STYLE, ...bar.style }}
       onPointerDown={(e) => e.stopPropagation()}
     >
-      <BarGrip
-        grip={bar.grip}
-        width={whiteboard ? 24 : 28}
-        background="#F6F6F6"
-        dots="#919191"
-        cursor="grab"
-      />
+      <BarGrip grip={bar.grip} width={whiteboard ? 24 : 28} background="#F6F6F6" dots="#919191" cursor="grab" />
       <BarButton label="Shape type" size={button} onClick={() => toggle('type')}>
         <TypeIcon size={18} />
       </BarButton>
