@@ -583,6 +583,20 @@ test("shape bar: fill opacity is the shape's own; fill colour goes to the defaul
   await unmount();
 });
 
+test('item bars: a slider drag is one undo step, recorded when it is let go', async () => {
+  const { store, shape } = await shapeBar('whiteboard', { x: 700, y: 600 }, { opacity: 100 });
+  barButton('Fill color').click();
+  await frames();
+  const slider = bar().querySelector('input[aria-label="Opacity"]') as HTMLInputElement;
+  for (const v of [80, 60, 40]) setRange(slider, v);
+  slider.dispatchEvent(new Event('change', { bubbles: true }));
+  store.undo();
+  expectEqual(shape().opacity, 100, 'one undo goes back to before the drag');
+  store.redo();
+  expectEqual(shape().opacity, 40, 'redo');
+  await unmount();
+});
+
 test('line bar: caps, flip and presets in the editor; ends swapped and no presets on the whiteboard', async () => {
   const store = testStore('editor');
   const id = store.addLineStroke({

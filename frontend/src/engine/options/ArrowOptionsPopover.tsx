@@ -11,6 +11,7 @@ import {
   BarGrip,
   BAR_STYLE,
   Divider,
+  HistorySlider,
   inBody,
   PANEL_STYLE,
   StyleRow,
@@ -72,15 +73,18 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'edito
   const button = whiteboard ? 36 : 28;
   const toggle = (p: Panel) => setPanel((cur) => (cur === p ? null : p));
   // Each choice applies to the arrow and becomes the default for the next one.
-  const apply = (patch: {
-    headType?: ArrowHeadType;
-    style?: LineStyle;
-    width?: number;
-    color?: string;
-    opacity?: number;
-    gradient?: undefined;
-  }) => {
-    store.updateArrowStroke(arrow.id, patch, 'record');
+  const apply = (
+    patch: {
+      headType?: ArrowHeadType;
+      style?: LineStyle;
+      width?: number;
+      color?: string;
+      opacity?: number;
+      gradient?: undefined;
+    },
+    recording: 'record' | 'skip' = 'record',
+  ) => {
+    store.updateArrowStroke(arrow.id, patch, recording);
     store.updateArrowDefaults(patch as never);
   };
   return inBody(
@@ -205,12 +209,13 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'edito
           <span>
             Thickness <b>{arrow.width}</b>
           </span>
-          <input
-            type="range"
+          <HistorySlider
+            label="Thickness"
             min={THICKNESS_RANGE[0]}
             max={THICKNESS_RANGE[1]}
             value={arrow.width}
-            onChange={(e) => apply({ width: Number(e.target.value) })}
+            onSlide={(width) => apply({ width }, 'skip')}
+            onCommit={() => store.saveSnapshot()}
           />
         </label>
       )}

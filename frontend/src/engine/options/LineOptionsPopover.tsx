@@ -12,6 +12,7 @@ import {
   BAR_STYLE,
   BrandRow,
   Divider,
+  HistorySlider,
   inBody,
   PANEL_STYLE,
   StyleRow,
@@ -68,11 +69,13 @@ function ColourPanel({
   opacity,
   whiteboard,
   apply,
+  commit,
 }: {
   line: LineStroke;
   opacity: number;
   whiteboard: boolean;
-  apply(patch: LinePatch): void;
+  apply(patch: LinePatch, recording?: 'record' | 'skip'): void;
+  commit(): void;
 }) {
   const panelRef = useRef<HTMLDivElement | null>(null);
   const grip = useDragGrip({ panelRef });
@@ -87,13 +90,13 @@ function ColourPanel({
             <span>Opacity</span>
             <b>{opacity}%</b>
           </span>
-          <input
-            type="range"
-            aria-label="Opacity"
+          <HistorySlider
+            label="Opacity"
             min={0}
             max={100}
             value={opacity}
-            onChange={(e) => apply({ opacity: Number(e.target.value) })}
+            onSlide={(value) => apply({ opacity: value }, 'skip')}
+            onCommit={commit}
           />
         </label>
         <div style={{ display: 'grid', gridTemplateColumns: 'repeat(10, 20px)', gap: 2 }}>
@@ -131,8 +134,8 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'editor'
   const whiteboard = kind === 'whiteboard';
   const toggle = (p: Panel) => setPanel((cur) => (cur === p ? null : p));
   // Each choice applies to the line and becomes the default for the next one.
-  const apply = (patch: LinePatch) => {
-    store.updateLineStroke(line.id, patch, 'record');
+  const apply = (patch: LinePatch, recording: 'record' | 'skip' = 'record') => {
+    store.updateLineStroke(line.id, patch, recording);
     store.updateLineDefaults(patch);
   };
   const capMenu = (which: 'startCap' | 'endCap', title: string) => (
@@ -270,7 +273,15 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'editor'
       </BarButton>
       {panel === 'start' && capMenu('startCap', 'Start cap')}
       {panel === 'end' && capMenu('endCap', 'End cap')}
-      {panel === 'colour' && <ColourPanel line={line} opacity={opacity} whiteboard={whiteboard} apply={apply} />}
+      {panel === 'colour' && (
+        <ColourPanel
+          line={line}
+          opacity={opacity}
+          whiteboard={whiteboard}
+          apply={apply}
+          commit={() => store.saveSnapshot()}
+        />
+      )}
       {panel === 'style' && (
         <StyleRow
           current={line.style}
@@ -288,13 +299,13 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'editor'
             <span>Thickness</span>
             <b>{line.width}px</b>
           </span>
-          <input
-            type="range"
-            aria-label="Thickness"
+          <HistorySlider
+            label="Thickness"
             min={THICKNESS_RANGE[0]}
             max={THICKNESS_RANGE[1]}
             value={line.width}
-            onChange={(e) => apply({ width: Number(e.target.value) })}
+            onSlide={(width) => apply({ width }, 'skip')}
+            onCommit={() => store.saveSnapshot()}
           />
           {!whiteboard && (
             <div style={{ display: 'flex', gap: 4 }}>

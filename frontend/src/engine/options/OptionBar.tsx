@@ -319,6 +319,49 @@ export function Swatch({
   );
 }
 
+/**
+ * A range slider whose drag is one undo step: each move updates without history and the release
+ * (the native "change", which also ends each key step) records the step. A step per move would
+ * flood the history and push older steps out of it.
+ */
+export function HistorySlider({
+  label,
+  min,
+  max,
+  value,
+  onSlide,
+  onCommit,
+}: {
+  label: string;
+  min: number;
+  max: number;
+  value: number;
+  onSlide(value: number): void;
+  onCommit(): void;
+}) {
+  const ref = useRef<HTMLInputElement | null>(null);
+  const commitRef = useRef(onCommit);
+  commitRef.current = onCommit;
+  useEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    const commit = () => commitRef.current();
+    el.addEventListener('change', commit);
+    return () => el.removeEventListener('change', commit);
+  }, []);
+  return (
+    <input
+      ref={ref}
+      type="range"
+      aria-label={label}
+      min={min}
+      max={max}
+      value={value}
+      onChange={(e) => onSlide(Number(e.target.value))}
+    />
+  );
+}
+
 /** Bars are rendered into the page body so no canvas container clips them. */
 export const inBody = (node: ReactNode) => (typeof document === 'undefined' ? node : createPortal(node, document.body));
 

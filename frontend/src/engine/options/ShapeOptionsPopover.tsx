@@ -21,6 +21,7 @@ import {
   BAR_STYLE,
   BrandRow,
   Divider,
+  HistorySlider,
   inBody,
   NO_COLOUR_BACKGROUND,
   PANEL_STYLE,
@@ -81,8 +82,8 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
   const borderColour = noBorder ? 'transparent' : border.fill.color;
   const TypeIcon = TYPE_ICONS[shape.type as keyof typeof TYPE_ICONS] ?? Square;
   const toggle = (p: Panel) => setPanel((cur) => (cur === p ? null : p));
-  const setBorder = (patch: Partial<Border>) => {
-    store.updateShape(shape.id, { border: { ...border, ...patch } }, 'record');
+  const setBorder = (patch: Partial<Border>, recording: 'record' | 'skip' = 'record') => {
+    store.updateShape(shape.id, { border: { ...border, ...patch } }, recording);
     store.updateDefaultBorder(patch);
   };
   const setBorderColour = (c: string) => {
@@ -130,7 +131,7 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
       style={{ ...BAR_STYLE, ...bar.style }}
       onPointerDown={(e) => e.stopPropagation()}
     >
-      <BarGrip grip={bar.grip} width={whiteboard ? 24 : 28} background="#F6F6F6" dots="#919191" cursor="grab" />
+      <BarGrip grip={bar.grip} width={28} background="#F6F6F6" dots="#919191" cursor="grab" />
       <BarButton label="Shape type" size={button} onClick={() => toggle('type')}>
         <TypeIcon size={18} />
       </BarButton>
@@ -224,13 +225,13 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
             <span>Corner radius</span>
             <b>{border.roundness}</b>
           </span>
-          <input
-            type="range"
-            aria-label="Corner radius"
+          <HistorySlider
+            label="Corner radius"
             min={0}
             max={CORNER_RADIUS_MAX}
             value={border.roundness}
-            onChange={(e) => setBorder({ roundness: Number(e.target.value) })}
+            onSlide={(roundness) => setBorder({ roundness }, 'skip')}
+            onCommit={() => store.saveSnapshot()}
           />
         </label>
       )}
@@ -283,13 +284,13 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
               <b>{opacity}</b>
             </span>
             {/* The opacity is this shape's own: the next shape keeps the default one. */}
-            <input
-              type="range"
-              aria-label="Opacity"
+            <HistorySlider
+              label="Opacity"
               min={0}
               max={100}
               value={opacity}
-              onChange={(e) => store.updateShape(shape.id, { opacity: Number(e.target.value) }, 'record')}
+              onSlide={(value) => store.updateShape(shape.id, { opacity: value }, 'skip')}
+              onCommit={() => store.saveSnapshot()}
             />
           </label>
           {palette(fillColour, setFillColour, canClearFill({ border }), 'No fill')}
