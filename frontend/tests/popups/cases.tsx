@@ -367,6 +367,8 @@ test('arrow colour: the dialog opens below the button with the colour and opacit
     pointer(document.body, 'pointerdown', 5, 5);
     await frames();
     expectEqual(!!dialog(), false, `${kind}: a press elsewhere closes it`);
+    store.undo();
+    expectEqual([arrow().color, arrow().opacity], ['#0561A6', 50], `${kind}: the opacity drag was one step`);
     await unmount();
   }
 });

@@ -57,6 +57,7 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'edito
   const [dialogAt, setDialogAt] = useState<{ x: number; y: number } | null>(null);
   const pressOnColour = useRef(false);
   const closedByThatPress = useRef(false);
+  const slidOpacity = useRef(false);
   // The dialog closes on any press outside itself, the Color button included, before the button's
   // click arrives; the click must then leave it closed instead of opening it again.
   useEffect(() => {
@@ -183,8 +184,15 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'edito
         <SwatchColorDialog
           isOpen
           initialColor={colourText(arrow.color, arrow.opacity ?? 100)}
-          onColorChange={(text) => apply({ ...parseColourText(text), gradient: undefined })}
+          onColorChange={(text, source) => {
+            // An opacity drag reports every move; it becomes one undo step when the dialog closes.
+            const sliding = source === 'opacity';
+            apply({ ...parseColourText(text), gradient: undefined }, sliding ? 'skip' : 'record');
+            slidOpacity.current = sliding;
+          }}
           onClose={() => {
+            if (slidOpacity.current) store.saveSnapshot();
+            slidOpacity.current = false;
             closedByThatPress.current = pressOnColour.current;
             setPanel(null);
           }}
