@@ -1,10 +1,18 @@
-// DOM cases of the effects, shapes and spotlight popups and of the arrow bar's colour dialog.
+// DOM cases of the effects, shapes and spotlight popups, of the item option bars and of the arrow
+// bar's colour dialog.
 import { createRef, type ReactNode } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
-import { ArrowOptionsPopover, EffectsPopup, ShapesPopup, SpotlightPopup } from '../../src/engine/options';
+import {
+  ArrowOptionsPopover,
+  EffectsPopup,
+  LineOptionsPopover,
+  ShapeOptionsPopover,
+  ShapesPopup,
+  SpotlightPopup,
+} from '../../src/engine/options';
 import { ShapeProvider } from '../../src/engine/store/ShapeContext';
-import { line, testStore } from '../../src/engine/store/testing';
+import { box as shapeBox, line, testStore } from '../../src/engine/store/testing';
 import type { StoreKind } from '../../src/engine/store/state';
 
 // The bundle is React's production build, which has no `act`: let the scheduled work run instead.
@@ -76,7 +84,11 @@ const box = (el: Element) => {
 
 function recorder() {
   const log: string[] = [];
-  return { log, note: (what: string) => (value?: unknown) => void log.push(value === undefined ? what : `${what} ${JSON.stringify(value)}`) };
+  return {
+    log,
+    note: (what: string) => (value?: unknown) =>
+      void log.push(value === undefined ? what : `${what} ${JSON.stringify(value)}`),
+  };
 }
 
 test('effects: an outside press closes only from the next tick; the popup and its button never', async () => {
@@ -210,7 +222,11 @@ test('shapes: choosing only selects; the popup clears the area to avoid', async 
   );
   const frame = popup()!;
   const placed = box(frame);
-  expectEqual(placed.y >= avoidRect.y + avoidRect.height + 12 - 1, true, `below the avoided box (${JSON.stringify(placed)})`);
+  expectEqual(
+    placed.y >= avoidRect.y + avoidRect.height + 12 - 1,
+    true,
+    `below the avoided box (${JSON.stringify(placed)})`,
+  );
   const current = rowOf('Hexagon');
   expectEqual(
     [rowOf('Rectangle').textContent, current.getAttribute('aria-pressed'), getComputedStyle(current).backgroundColor],
@@ -315,19 +331,33 @@ test('arrow colour: the dialog opens below the button with the colour and opacit
     const d = dialog();
     expectEqual(!!d, true, `${kind}: opened`);
     expectEqual(document.querySelectorAll('.text-color-picker-dialog input[type="range"]').length, 1, 'one dialog');
-    expectEqual((d!.querySelector('input[type="range"]') as HTMLInputElement).value, '50', `${kind}: opacity from #FF000080`);
+    expectEqual(
+      (d!.querySelector('input[type="range"]') as HTMLInputElement).value,
+      '50',
+      `${kind}: opacity from #FF000080`,
+    );
     const b = box(colour);
     const placed = box(d!);
     expectEqual([placed.x, placed.y], [b.x, b.bottom + 8], `${kind}: below the button, start-aligned`);
     (d!.querySelector('[aria-label="Color #0561A6"]') as HTMLButtonElement).click();
     expectEqual(
-      [arrow().color, arrow().opacity, arrow().gradient, store.getState().arrowDefaults.color, store.getState().arrowDefaults.opacity],
+      [
+        arrow().color,
+        arrow().opacity,
+        arrow().gradient,
+        store.getState().arrowDefaults.color,
+        store.getState().arrowDefaults.opacity,
+      ],
       ['#0561A6', 50, undefined, '#0561A6', 50],
       `${kind}: swatch`,
     );
     await frames();
     setRange(d!.querySelector('input[type="range"]') as HTMLInputElement, 100);
-    expectEqual([arrow().color, arrow().opacity, store.getState().arrowDefaults.opacity], ['#0561A6', 100, 100], `${kind}: opacity`);
+    expectEqual(
+      [arrow().color, arrow().opacity, store.getState().arrowDefaults.opacity],
+      ['#0561A6', 100, 100],
+      `${kind}: opacity`,
+    );
     await pause(120);
     await pressAndClick(colour);
     expectEqual(!!dialog(), false, `${kind}: the Color button closes it and does not reopen it`);
@@ -337,6 +367,8 @@ test('arrow colour: the dialog opens below the button with the colour and opacit
     pointer(document.body, 'pointerdown', 5, 5);
     await frames();
     expectEqual(!!dialog(), false, `${kind}: a press elsewhere closes it`);
+    store.undo();
+    expectEqual([arrow().color, arrow().opacity], ['#0561A6', 50], `${kind}: the opacity drag was one step`);
     await unmount();
   }
 });
@@ -346,6 +378,328 @@ test('arrow colour: a full-opacity arrow opens the dialog at 100', async () => {
   await pressAndClick(colour);
   expectEqual((dialog()!.querySelector('input[type="range"]') as HTMLInputElement).value, '100', 'opacity');
   expectEqual(!!dialog()!.querySelector('[aria-label="Color #0561A6"] svg'), false, 'no swatch checked');
+  await unmount();
+});
+
+// Item option bars.
+const bar = () => document.querySelector('[role="toolbar"]') as HTMLElement;
+const barButton = (name: string) => bar().querySelector(`button[aria-label="${name}"]`) as HTMLButtonElement;
+const swatch = (title: string) =>
+  document.querySelector(`[role="toolbar"] button[title="${title}"]`) as HTMLButtonElement | null;
+const noColour = () =>
+  [...bar().querySelectorAll('button')].find(
+    (b) => b.style.background.includes('linear-gradient') && b.style.width === '24px',
+  )!;
+
+async function shapeBar(kind: StoreKind, at: { x: number; y: number }, over: object = {}) {
+  const store = testStore(kind);
+  const id = store.addShape({ ...shapeBox(100, 100, 200, 100), ...over } as never);
+  await mount(
+    <ShapeProvider kind={kind} store={store}>
+      <ShapeOptionsPopover shapeId={id} position={at} kind={kind} />
+    </ShapeProvider>,
+  );
+  await frames();
+  return { store, shape: () => store.getState().shapes[0] };
+}
+
+test('item bars: the whiteboard pins them centred 64 (lines 48) px above the item, never above 8; the editor places them 20 px above', async () => {
+  const seen: unknown[] = [];
+  for (const [kind, y] of [
+    ['whiteboard', 400],
+    ['whiteboard', 30],
+    ['editor', 400],
+  ] as const) {
+    await shapeBar(kind, { x: 700, y });
+    const b = box(bar());
+    seen.push([kind, y, Math.abs((b.x + b.right) / 2 - 700) <= 1, kind === 'editor' ? b.bottom : b.y]);
+    await unmount();
+  }
+  expectEqual(
+    seen,
+    [
+      ['whiteboard', 400, true, 336],
+      ['whiteboard', 30, true, 8],
+      ['editor', 400, true, 380],
+    ],
+    'centred; top or bottom',
+  );
+  const store = testStore('whiteboard');
+  const id = store.addLineStroke(line());
+  await mount(
+    <ShapeProvider kind="whiteboard" store={store}>
+      <LineOptionsPopover lineId={id} position={{ x: 700, y: 400 }} kind="whiteboard" />
+    </ShapeProvider>,
+  );
+  expectEqual(box(bar()).y, 352, 'line bar 48 above');
+  await unmount();
+});
+
+test('item bars: the grip drags the bar along with the pointer and it stays there', async () => {
+  for (const kind of ['editor', 'whiteboard'] as const) {
+    await shapeBar(kind, { x: 700, y: 500 });
+    const grip = bar().querySelector('[data-bar-grip]') as HTMLElement;
+    const start = box(bar());
+    pointer(grip, 'pointerdown', start.x + 5, start.y + 10);
+    pointer(grip, 'pointermove', start.x - 95, start.y + 60);
+    pointer(grip, 'pointerup', start.x - 95, start.y + 60);
+    await frames();
+    await frames();
+    const moved = box(bar());
+    expectEqual([moved.x - start.x, moved.y - start.y], [-100, 50], `${kind}: moved with the pointer`);
+    await unmount();
+  }
+  const store = testStore('whiteboard');
+  const id = store.addArrowStroke({ ...line(), type: 'arrow', headType: 'standard' } as never);
+  await mount(
+    <ShapeProvider kind="whiteboard" store={store}>
+      <ArrowOptionsPopover arrowId={id} position={{ x: 700, y: 500 }} kind="whiteboard" />
+    </ShapeProvider>,
+  );
+  expectEqual(!!bar().querySelector('[data-bar-grip]'), false, 'the whiteboard arrow bar has no grip');
+  await unmount();
+});
+
+test('shape bar: a sub-panel opens above the bar where it fits, else below; the button, a choice or an outside press closes it', async () => {
+  const sides: unknown[] = [];
+  for (const y of [1000, 150]) {
+    await shapeBar('editor', { x: 700, y });
+    barButton('Border Property').click();
+    await frames();
+    const panel = bar().querySelector('[data-sub-panel]')!;
+    sides.push(box(panel).bottom <= box(bar()).y ? 'above' : box(panel).y >= box(bar()).bottom ? 'below' : 'over');
+    await unmount();
+  }
+  expectEqual(sides, ['above', 'below'], 'border panel sides');
+
+  await shapeBar('whiteboard', { x: 700, y: 500 });
+  const panelOpen = () =>
+    !!bar().querySelector(
+      'input[type="range"], button[aria-label="Decrease border width"], button[aria-label="Hexagon"]',
+    );
+  barButton('Fill color').click();
+  await frames();
+  expectEqual(panelOpen(), true, 'opened');
+  barButton('Fill color').click();
+  await frames();
+  expectEqual(panelOpen(), false, 'the same button closes it');
+  barButton('Corner radius').click();
+  await frames();
+  press(bar());
+  await frames();
+  expectEqual(panelOpen(), true, 'a press on the bar keeps it');
+  press(document.body);
+  await frames();
+  expectEqual(panelOpen(), false, 'a press elsewhere closes it');
+  barButton('Shape type').click();
+  await frames();
+  barButton('Hexagon').click();
+  await frames();
+  expectEqual(panelOpen(), false, 'choosing a type closes the row');
+  await unmount();
+});
+
+test('shape bar: a shape keeps a fill or a border; the border width stops at 0 and 50', async () => {
+  const { store, shape } = await shapeBar(
+    'editor',
+    { x: 700, y: 600 },
+    {
+      fill: { type: 'transparent', color: 'transparent' },
+    },
+  );
+  barButton('Border Property').click();
+  await frames();
+  expectEqual(
+    [noColour().disabled, noColour().title, getComputedStyle(noColour()).cursor],
+    [true, 'Shape needs a fill or a border', 'not-allowed'],
+    'no border refused while the fill is transparent',
+  );
+  noColour().click();
+  expectEqual(shape().border.fill.type, 'solid', 'border kept');
+  const minus = barButton('Decrease border width');
+  const plus = barButton('Increase border width');
+  const width = () => shape().border.width;
+  for (let i = 0; i < 5; i++) {
+    minus.click();
+    await pause(0);
+  }
+  const low = [width(), store.getState().defaults.border.width];
+  for (let i = 0; i < 60; i++) {
+    plus.click();
+    await pause(0);
+  }
+  expectEqual(
+    [low, width(), store.getState().defaults.border.width],
+    [[0, 0], 50, 50],
+    'steps clamp, shape and defaults',
+  );
+  // With a fill, the border can go; then the fill cannot.
+  barButton('Border Property').click();
+  barButton('Fill color').click();
+  await frames();
+  swatch('#FCF281')!.click();
+  await frames();
+  barButton('Fill color').click();
+  barButton('Border Property').click();
+  await frames();
+  expectEqual([noColour().disabled, noColour().title], [false, 'No border'], 'no border offered with a fill');
+  noColour().click();
+  await frames();
+  expectEqual(
+    [shape().border.fill.type, store.getState().defaults.border.fill.type],
+    ['transparent', 'transparent'],
+    'border cleared',
+  );
+  barButton('Border Property').click();
+  barButton('Fill color').click();
+  await frames();
+  expectEqual([noColour().disabled, noColour().title], [true, 'Shape needs a fill or a border'], 'no fill refused now');
+  await unmount();
+});
+
+test("shape bar: fill opacity is the shape's own; fill colour goes to the defaults too, without its gradient", async () => {
+  const { store, shape } = await shapeBar(
+    'whiteboard',
+    { x: 700, y: 600 },
+    {
+      fill: { type: 'gradient', color: '#000000', gradient: { type: 'linear', angle: 0, stops: [] } },
+      opacity: 100,
+    },
+  );
+  store.updateDefaultFill({ gradient: { type: 'linear', angle: 0, stops: [] } } as never);
+  const defaultOpacity = store.getState().defaults.opacity;
+  barButton('Fill color').click();
+  await frames();
+  setRange(bar().querySelector('input[aria-label="Opacity"]') as HTMLInputElement, 40);
+  swatch('#359E92')!.click();
+  await frames();
+  const next = store.getState().defaults;
+  expectEqual(
+    [shape().opacity, next.opacity, shape().fill, next.fill.color, next.fill.type, next.fill.gradient],
+    [40, defaultOpacity, { type: 'solid', color: '#359E92' }, '#359E92', 'solid', undefined],
+    'opacity stays with the shape; colour becomes the default',
+  );
+  expectEqual(swatch('#359E92')!.textContent, '✓', 'current colour checked');
+  swatch('Brand color #E364A2')!.click();
+  expectEqual([shape().fill.color, store.getState().defaults.fill.color], ['#E364A2', '#E364A2'], 'brand colour');
+  await unmount();
+});
+
+test('item bars: a slider drag is one undo step, recorded when it is let go', async () => {
+  const { store, shape } = await shapeBar('whiteboard', { x: 700, y: 600 }, { opacity: 100 });
+  barButton('Fill color').click();
+  await frames();
+  const slider = bar().querySelector('input[aria-label="Opacity"]') as HTMLInputElement;
+  for (const v of [80, 60, 40]) setRange(slider, v);
+  slider.dispatchEvent(new Event('change', { bubbles: true }));
+  store.undo();
+  expectEqual(shape().opacity, 100, 'one undo goes back to before the drag');
+  store.redo();
+  expectEqual(shape().opacity, 40, 'redo');
+  await unmount();
+});
+
+test('line bar: caps, flip and presets in the editor; ends swapped and no presets on the whiteboard', async () => {
+  const store = testStore('editor');
+  const id = store.addLineStroke({
+    ...line(),
+    endCap: 'arrow',
+    gradient: { type: 'linear', angle: 0, stops: [] },
+  } as never);
+  const ln = () => store.getState().lineStrokes[0];
+  await mount(
+    <ShapeProvider kind="editor" store={store}>
+      <LineOptionsPopover lineId={id} position={{ x: 700, y: 500 }} />
+    </ShapeProvider>,
+  );
+  await frames();
+  expectEqual([bar().offsetHeight, barButton('Color').title], [42, 'Color & opacity'], 'bar height and colour tooltip');
+  barButton('Flip direction').click();
+  expectEqual(
+    [ln().startCap, ln().endCap, ln().startX, ln().endX],
+    ['arrow', 'none', 0, 50],
+    'caps flipped, points kept',
+  );
+  barButton('End cap').click();
+  await frames();
+  const menu = document.querySelector('[role="menu"]') as HTMLElement;
+  expectEqual(
+    [menu.textContent?.startsWith('End cap'), menu.querySelector('[aria-checked="true"]')?.textContent],
+    [true, 'None✓'],
+    'menu titled, absent cap is none',
+  );
+  (
+    [...menu.querySelectorAll('[role="menuitemradio"]')].find((m) => m.textContent?.startsWith('Dot')) as HTMLElement
+  ).click();
+  await frames();
+  expectEqual(
+    [
+      ln().endCap,
+      (store.getState().lineDefaults as { endCap?: string }).endCap,
+      !!document.querySelector('[role="menu"]'),
+    ],
+    ['dot', 'dot', false],
+    'cap chosen',
+  );
+  barButton('Thickness').click();
+  await frames();
+  (bar().querySelector('button[aria-label="10px"]') as HTMLButtonElement).click();
+  await frames();
+  const presets = [...bar().querySelectorAll('button[aria-label$="px"]')].map((b) => [
+    b.textContent,
+    getComputedStyle(b.querySelector('span')!).height,
+    getComputedStyle(b.querySelector('span')!).backgroundColor,
+  ]);
+  expectEqual(
+    presets.map((p) => p.join(' ')),
+    [
+      '1 1px rgb(156, 163, 175)',
+      '2 2px rgb(156, 163, 175)',
+      '4 4px rgb(156, 163, 175)',
+      '6 6px rgb(156, 163, 175)',
+      '10 8px rgb(16, 185, 129)',
+      '16 8px rgb(156, 163, 175)',
+    ],
+    'presets',
+  );
+  expectEqual([ln().width, store.getState().lineDefaults.width], [10, 10], 'preset applied');
+  barButton('Color').click();
+  await frames();
+  swatch('#7C3AED')!.click();
+  setRange(bar().querySelector('input[aria-label="Opacity"]') as HTMLInputElement, 60);
+  await frames();
+  expectEqual(
+    [
+      ln().color,
+      ln().gradient,
+      ln().opacity,
+      store.getState().lineDefaults.color,
+      !!bar().querySelector('[data-opacity-badge]'),
+    ],
+    ['#7C3AED', undefined, 60, '#7C3AED', true],
+    'colour and opacity',
+  );
+  await unmount();
+
+  const wb = testStore('whiteboard');
+  const wid = wb.addLineStroke({ ...line(), endCap: 'arrow' } as never);
+  const wl = () => wb.getState().lineStrokes[0];
+  await mount(
+    <ShapeProvider kind="whiteboard" store={wb}>
+      <LineOptionsPopover lineId={wid} position={{ x: 700, y: 500 }} kind="whiteboard" />
+    </ShapeProvider>,
+  );
+  await frames();
+  barButton('Swap line sides').click();
+  expectEqual(
+    [wl().startX, wl().endX, wl().startCap, wl().endCap],
+    [50, 0, undefined, 'arrow'],
+    'ends swapped, caps kept',
+  );
+  barButton('Thickness').click();
+  await frames();
+  expectEqual(bar().querySelectorAll('button[aria-label$="px"]').length, 0, 'no presets');
+  expectEqual(getComputedStyle(bar()).backgroundColor, 'rgba(255, 255, 255, 0.97)', 'translucent');
   await unmount();
 });
 

@@ -1,11 +1,23 @@
 // The option bar of a selected arrow or connector: swap sides, head, colour, style, thickness, delete.
-import { ArrowLeftRight, MoveRight, Trash2 } from 'lucide-react';
+import { ArrowLeftRight, Trash2 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
+import { arrowHeadShapes } from '../geometry/arrowHeads';
 import type { ArrowHeadType, LineStyle } from '../model';
 import type { StoreKind } from '../store/state';
 import { SwatchColorDialog } from '../swatches';
 import { colourText, parseColourText, swappedArrowSides } from './itemOptions';
-import { barPosition, BarButton, BAR_STYLE, Divider, inBody, PANEL_STYLE, StyleRow } from './OptionBar';
+import {
+  BarButton,
+  BarGrip,
+  BAR_STYLE,
+  Divider,
+  HistorySlider,
+  inBody,
+  PANEL_STYLE,
+  StyleRow,
+  useCloseOnOutsidePress,
+  useItemBar,
+} from './OptionBar';
 import { ARROW_HEADS, THICKNESS_RANGE } from './palettes';
 import { useStoreState } from './useStoreState';
 
@@ -18,13 +30,34 @@ export interface ArrowOptionsPopoverProps {
   kind?: StoreKind;
 }
 
-export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'whiteboard' }: ArrowOptionsPopoverProps) {
+/** A short shaft ending in the head, drawn from the head's own outline. */
+function HeadIcon({ head }: { head: ArrowHeadType }) {
+  if (head === 'none')
+    return (
+      <svg width={20} height={20} viewBox="0 0 20 20" aria-hidden>
+        <line x1={2} y1={10} x2={18} y2={10} stroke="currentColor" strokeWidth={1.5} strokeLinecap="round" />
+      </svg>
+    );
+  const h = arrowHeadShapes[head];
+  return (
+    <svg width={20} height={20} viewBox={`${h.tipX - 19} ${h.tipY - 10} 20 20`} aria-hidden>
+      <line x1={h.tipX - 17} y1={h.tipY} x2={h.shaftEndX} y2={h.tipY} stroke="currentColor" strokeWidth={1.5} />
+      <path d={h.path} fill="currentColor" />
+    </svg>
+  );
+}
+
+export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'editor' }: ArrowOptionsPopoverProps) {
   const { store, state } = useStoreState(kind);
   const [panel, setPanel] = useState<Panel>(null);
+  const bar = useItemBar(kind, position, 64);
+  // The colour dialog closes itself on a press outside it.
+  useCloseOnOutsidePress(bar.barRef, panel !== null && panel !== 'colour', () => setPanel(null));
   const colourButton = useRef<HTMLButtonElement | null>(null);
   const [dialogAt, setDialogAt] = useState<{ x: number; y: number } | null>(null);
   const pressOnColour = useRef(false);
   const closedByThatPress = useRef(false);
+  const slidOpacity = useRef(false);
   // The dialog closes on any press outside itself, the Color button included, before the button's
   // click arrives; the click must then leave it closed instead of opening it again.
   useEffect(() => {
@@ -37,34 +70,48 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
   }, []);
   const arrow = state.arrowStrokes.find((a) => a.id === arrowId);
   if (!arrow) return null;
+  const whiteboard = kind === 'whiteboard';
+  const button = whiteboard ? 36 : 28;
   const toggle = (p: Panel) => setPanel((cur) => (cur === p ? null : p));
   // Each choice applies to the arrow and becomes the default for the next one.
-  const apply = (patch: {
-    headType?: ArrowHeadType;
-    style?: LineStyle;
-    width?: number;
-    color?: string;
-    opacity?: number;
-    gradient?: undefined;
-  }) => {
-    store.updateArrowStroke(arrow.id, patch, 'record');
+  const apply = (
+    patch: {
+      headType?: ArrowHeadType;
+      style?: LineStyle;
+      width?: number;
+      color?: string;
+      opacity?: number;
+      gradient?: undefined;
+    },
+    recording: 'record' | 'skip' = 'record',
+  ) => {
+    store.updateArrowStroke(arrow.id, patch, recording);
     store.updateArrowDefaults(patch as never);
   };
   return inBody(
-    <div role="toolbar" aria-label="Arrow options" style={{ ...BAR_STYLE, ...barPosition(position, 64) }}>
+    <div
+      ref={bar.ref}
+      role="toolbar"
+      aria-label="Arrow options"
+      style={{ ...BAR_STYLE, ...bar.style }}
+      onPointerDown={(e) => e.stopPropagation()}
+    >
+      {!whiteboard && <BarGrip grip={bar.grip} width={24} dots="#B3B3B3" cursor="move" />}
       <BarButton
         label="Swap arrow sides"
+        size={button}
         onClick={() => store.updateArrowStroke(arrow.id, swappedArrowSides(arrow), 'record')}
       >
         <ArrowLeftRight size={18} />
       </BarButton>
-      <BarButton label="Arrow head" onClick={() => toggle('head')}>
-        <MoveRight size={18} />
+      <BarButton label="Arrow head" size={button} onClick={() => toggle('head')}>
+        <HeadIcon head={arrow.headType} />
       </BarButton>
       <Divider />
       <BarButton
         ref={colourButton}
         label="Color"
+        size={button}
         onClick={() => {
           if (closedByThatPress.current) {
             closedByThatPress.current = false;
@@ -76,18 +123,27 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
         }}
       >
         <span
-          style={{ width: 22, height: 22, borderRadius: '50%', background: arrow.color, opacity: arrow.opacity / 100 }}
+          style={{
+            width: 22,
+            height: 22,
+            borderRadius: '50%',
+            background: arrow.color,
+            opacity: (arrow.opacity ?? 100) / 100,
+            border: '1px solid #E9E9E9',
+            boxSizing: 'border-box',
+          }}
         />
       </BarButton>
-      <BarButton label="Line style" onClick={() => toggle('style')}>
+      <BarButton label="Line style" size={button} onClick={() => toggle('style')}>
         <span style={{ width: 20, borderTop: `2px ${arrow.style} currentColor` }} />
       </BarButton>
-      <BarButton label="Thickness" onClick={() => toggle('thickness')}>
+      <BarButton label="Thickness" size={button} onClick={() => toggle('thickness')}>
         <span style={{ width: 20, height: Math.min(arrow.width, 8), background: 'currentColor', borderRadius: 2 }} />
       </BarButton>
       <Divider />
       <BarButton
         label="Delete"
+        size={button}
         onClick={() => {
           store.deleteArrowStroke(arrow.id);
           onDelete?.();
@@ -110,6 +166,7 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
                 height: 28,
                 display: 'flex',
                 alignItems: 'center',
+                gap: 8,
                 padding: '0 8px',
                 borderRadius: 6,
                 cursor: 'pointer',
@@ -117,6 +174,7 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
                 fontSize: 13,
               }}
             >
+              <HeadIcon head={h.value} />
               {h.label}
             </div>
           ))}
@@ -126,14 +184,21 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
         <SwatchColorDialog
           isOpen
           initialColor={colourText(arrow.color, arrow.opacity ?? 100)}
-          onColorChange={(text) => apply({ ...parseColourText(text), gradient: undefined })}
+          onColorChange={(text, source) => {
+            // An opacity drag reports every move; it becomes one undo step when the dialog closes.
+            const sliding = source === 'opacity';
+            apply({ ...parseColourText(text), gradient: undefined }, sliding ? 'skip' : 'record');
+            slidOpacity.current = sliding;
+          }}
           onClose={() => {
+            if (slidOpacity.current) store.saveSnapshot();
+            slidOpacity.current = false;
             closedByThatPress.current = pressOnColour.current;
             setPanel(null);
           }}
           preferredSide="bottom"
           preferredAlign="start"
-          {...(kind === 'whiteboard'
+          {...(whiteboard
             ? { position: dialogAt, variant: 'whiteboard' as const }
             : { anchor: colourButton, variant: 'editor' as const })}
         />
@@ -152,12 +217,13 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'white
           <span>
             Thickness <b>{arrow.width}</b>
           </span>
-          <input
-            type="range"
+          <HistorySlider
+            label="Thickness"
             min={THICKNESS_RANGE[0]}
             max={THICKNESS_RANGE[1]}
             value={arrow.width}
-            onChange={(e) => apply({ width: Number(e.target.value) })}
+            onSlide={(width) => apply({ width }, 'skip')}
+            onCommit={() => store.saveSnapshot()}
           />
         </label>
       )}

@@ -1,8 +1,19 @@
-// The frame every item option bar shares: white bar above the item, buttons with tooltips, and
-// one sub-panel open at a time below it.
+// The frame every item option bar shares: a white bar above the item that the editor places beside
+// its anchor and the whiteboard pins above it, buttons with tooltips, and one sub-panel at a time.
 import { createPortal } from 'react-dom';
-import type { CSSProperties, ReactNode, Ref } from 'react';
+import {
+  useEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+  type PointerEvent,
+  type ReactNode,
+  type Ref,
+  type RefObject,
+} from 'react';
 import type { LineStyle } from '../model';
+import { useSmartPlacement } from '../panels';
+import type { StoreKind } from '../store/state';
 import { LINE_STYLES } from './palettes';
 
 export const BAR_STYLE: CSSProperties = {
@@ -16,7 +27,8 @@ export const BAR_STYLE: CSSProperties = {
   borderRadius: 12,
   boxShadow: '0px 10px 30px rgba(207, 207, 217, 0.6)',
   zIndex: 10200,
-  transform: 'translateX(-50%)',
+  fontFamily: 'Inter, sans-serif',
+  color: '#1F1F20',
 };
 
 export const PANEL_STYLE: CSSProperties = {
@@ -30,48 +42,203 @@ export const PANEL_STYLE: CSSProperties = {
   borderRadius: 12,
   boxShadow: '0px 10px 30px rgba(207, 207, 217, 0.6)',
   zIndex: 10300,
+  boxSizing: 'border-box',
 };
+
+/** A sub-panel opened above the bar instead of below it. */
+export const ABOVE: CSSProperties = { top: 'auto', bottom: '100%', marginTop: 0, marginBottom: 8 };
 
 /** Whiteboard bars sit centred on the item, `rise` pixels above it and never above 8. */
 export function barPosition(position: { x: number; y: number }, rise: number): { left: number; top: number } {
   return { left: position.x, top: Math.max(8, position.y - rise) };
 }
 
+/** The bar's anchor point after a grip drag: the pointer less the offset it was grabbed at. */
+export function draggedAnchor(
+  grab: { dx: number; dy: number },
+  pointer: { x: number; y: number },
+): { x: number; y: number } {
+  return { x: pointer.x - grab.dx, y: pointer.y - grab.dy };
+}
+
+export interface ItemBar {
+  ref: (el: HTMLDivElement | null) => void;
+  barRef: RefObject<HTMLDivElement | null>;
+  style: CSSProperties;
+  grip: {
+    onPointerDown(e: PointerEvent<HTMLElement>): void;
+    onPointerMove(e: PointerEvent<HTMLElement>): void;
+    onPointerUp(e: PointerEvent<HTMLElement>): void;
+  };
+}
+
+/**
+ * Where a bar stands and how its grip moves it. The bar hangs on one point, the item's `position`
+ * until the grip has dragged it; the editor's copy is placed above that point like any floating
+ * panel, the whiteboard's is pinned `rise` pixels above it.
+ */
+export function useItemBar(kind: StoreKind, position: { x: number; y: number }, rise: number): ItemBar {
+  const barRef = useRef<HTMLDivElement | null>(null);
+  const [dragged, setDragged] = useState<{ x: number; y: number } | null>(null);
+  const anchor = dragged ?? position;
+  const anchorRef = useRef(anchor);
+  anchorRef.current = anchor;
+  const grab = useRef<{ dx: number; dy: number } | null>(null);
+  const placement = useSmartPlacement({
+    isOpen: kind === 'editor',
+    getAnchorRect: () => ({ x: anchorRef.current.x, y: anchorRef.current.y, width: 0, height: 0 }),
+    preferredSide: 'top',
+    preferredAlign: 'center',
+    gap: 20,
+    margin: 12,
+  });
+  const grip: ItemBar['grip'] = {
+    onPointerDown(e) {
+      e.preventDefault();
+      e.stopPropagation();
+      grab.current = { dx: e.clientX - anchorRef.current.x, dy: e.clientY - anchorRef.current.y };
+      try {
+        e.currentTarget.setPointerCapture(e.pointerId);
+      } catch {
+        // Without capture the drag still works while the pointer stays on the grip.
+      }
+    },
+    onPointerMove(e) {
+      if (grab.current) setDragged(draggedAnchor(grab.current, { x: e.clientX, y: e.clientY }));
+    },
+    onPointerUp(e) {
+      if (!grab.current) return;
+      grab.current = null;
+      try {
+        e.currentTarget.releasePointerCapture(e.pointerId);
+      } catch {
+        // Already released.
+      }
+    },
+  };
+  const style: CSSProperties =
+    kind === 'editor' ? placement.style : { ...barPosition(anchor, rise), transform: 'translateX(-50%)' };
+  return {
+    ref: (el) => {
+      barRef.current = el;
+      placement.floatingRef(el);
+    },
+    barRef,
+    style,
+    grip,
+  };
+}
+
+/** While a sub-panel is open, a mouse press anywhere but the bar and its panels closes it. */
+export function useCloseOnOutsidePress(barRef: RefObject<HTMLElement | null>, open: boolean, close: () => void): void {
+  const closeRef = useRef(close);
+  closeRef.current = close;
+  useEffect(() => {
+    if (!open) return;
+    const onPress = (e: MouseEvent) => {
+      if (!barRef.current?.contains(e.target as Node)) closeRef.current();
+    };
+    document.addEventListener('mousedown', onPress);
+    return () => document.removeEventListener('mousedown', onPress);
+  }, [barRef, open]);
+}
+
+/** The window's height, kept current so that sub-panel sides are recomputed on resize. */
+export function useWindowHeight(): number {
+  const [height, setHeight] = useState(() => (typeof window === 'undefined' ? 0 : window.innerHeight));
+  useEffect(() => {
+    const onResize = () => setHeight(window.innerHeight);
+    window.addEventListener('resize', onResize);
+    return () => window.removeEventListener('resize', onResize);
+  }, []);
+  return height;
+}
+
+/** The grip at a bar's left end. */
+export function BarGrip({
+  grip,
+  width,
+  background,
+  dots,
+  cursor,
+}: {
+  grip: ItemBar['grip'];
+  width: number;
+  background?: string;
+  dots: string;
+  cursor: 'grab' | 'move';
+}) {
+  return (
+    <div
+      {...grip}
+      title="Drag to move"
+      data-bar-grip
+      style={{
+        width,
+        alignSelf: 'stretch',
+        display: 'grid',
+        placeItems: 'center',
+        borderRadius: 8,
+        background,
+        cursor,
+        touchAction: 'none',
+        flexShrink: 0,
+      }}
+    >
+      <svg width={9} height={15} viewBox="0 0 9 15" fill={dots} aria-hidden>
+        {[2.5, 6.5].flatMap((cx) =>
+          [2.5, 7.5, 12.5].map((cy) => <circle key={`${cx}-${cy}`} cx={cx} cy={cy} r={1.2} />),
+        )}
+      </svg>
+    </div>
+  );
+}
+
 export function BarButton({
   label,
+  name,
   onClick,
   active,
   disabled,
   children,
   size = 36,
+  height,
   activeColour = '#359E92',
   ref,
 }: {
+  /** The tooltip. */
   label: string;
-  onClick(): void;
+  /** The accessible name, when it differs from the tooltip. */
+  name?: string;
+  onClick?(): void;
   active?: boolean;
   disabled?: boolean;
   children: ReactNode;
   size?: number;
+  height?: number;
   activeColour?: string;
   ref?: Ref<HTMLButtonElement>;
 }) {
+  const [hover, setHover] = useState(false);
   return (
     <button
       ref={ref}
       type="button"
       title={label}
-      aria-label={label}
+      aria-label={name ?? label}
       disabled={disabled}
       onClick={onClick}
+      onMouseEnter={() => setHover(true)}
+      onMouseLeave={() => setHover(false)}
       style={{
         width: size,
-        height: size,
+        height: height ?? size,
+        flexShrink: 0,
         display: 'grid',
         placeItems: 'center',
         border: 'none',
         borderRadius: 8,
-        background: active ? activeColour : 'transparent',
+        background: active ? activeColour : hover && !disabled ? '#F4F4F4' : 'transparent',
         color: active ? '#FFFFFF' : '#1F1F20',
         opacity: disabled ? 0.4 : 1,
         cursor: disabled ? 'not-allowed' : 'pointer',
@@ -87,18 +254,35 @@ export const Divider = () => (
   <span style={{ width: 1, alignSelf: 'stretch', background: '#EDEDED', margin: '0 2px' }} />
 );
 
+/** White with a red diagonal: the look of "no colour". */
+export const NO_COLOUR_BACKGROUND = 'linear-gradient(135deg, #FFFFFF 46%, #E95E5E 46%, #E95E5E 54%, #FFFFFF 54%)';
+
+/** A colour at `alpha` laid over the 8 px checkerboard that shows through translucent colours. */
+export function translucentBackground(colour: string, alpha: number): string {
+  const hex = colour.replace(/^#/, '');
+  const [r, g, b] = [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16) || 0);
+  const tint = `rgba(${r}, ${g}, ${b}, ${alpha})`;
+  return `linear-gradient(${tint}, ${tint}), repeating-conic-gradient(#E5E7EB 0% 25%, #FFFFFF 0% 50%) 0 0 / 8px 8px`;
+}
+
 export function Swatch({
   colour,
   selected,
   onPick,
   title,
   disabled,
+  size = 24,
+  radius = 8,
+  border,
 }: {
   colour: string;
   selected: boolean;
-  onPick(): void;
+  onPick?(): void;
   title?: string;
   disabled?: boolean;
+  size?: number;
+  radius?: number | string;
+  border?: string;
 }) {
   const none = colour === 'transparent';
   return (
@@ -106,19 +290,74 @@ export function Swatch({
       type="button"
       title={title ?? colour}
       aria-label={title ?? colour}
+      aria-pressed={selected}
       disabled={disabled}
       onClick={onPick}
       style={{
-        width: 24,
-        height: 24,
-        borderRadius: 8,
-        border: '1px solid #E9E9E9',
-        background: none ? 'linear-gradient(135deg, #FFFFFF 46%, #E95E5E 46%, #E95E5E 54%, #FFFFFF 54%)' : colour,
-        outline: selected ? '2px solid #359E92' : 'none',
+        width: size,
+        height: size,
+        boxSizing: 'border-box',
+        display: 'grid',
+        placeItems: 'center',
+        borderRadius: radius,
+        border: border ? `${none || colour === '#FFFFFF' ? 1 : 1.5}px solid ${border}` : 'none',
+        background: none ? NO_COLOUR_BACKGROUND : colour,
+        // "No colour" has nothing to carry a check, so it is ringed instead.
+        outline: selected && none ? '2px solid #359E92' : 'none',
+        outlineOffset: 1,
         opacity: disabled ? 0.4 : 1,
         cursor: disabled ? 'not-allowed' : 'pointer',
         padding: 0,
+        color: '#FFFFFF',
+        fontSize: 12,
+        lineHeight: 1,
+        textShadow: '0 0 2px rgba(0, 0, 0, 0.35)',
       }}
+    >
+      {selected && !none ? '✓' : null}
+    </button>
+  );
+}
+
+/**
+ * A range slider whose drag is one undo step: each move updates without history and the release
+ * (the native "change", which also ends each key step) records the step. A step per move would
+ * flood the history and push older steps out of it.
+ */
+export function HistorySlider({
+  label,
+  min,
+  max,
+  value,
+  onSlide,
+  onCommit,
+}: {
+  label: string;
+  min: number;
+  max: number;
+  value: number;
+  onSlide(value: number): void;
+  onCommit(): void;
+}) {
+  const ref = useRef<HTMLInputElement | null>(null);
+  const commitRef = useRef(onCommit);
+  commitRef.current = onCommit;
+  useEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    const commit = () => commitRef.current();
+    el.addEventListener('change', commit);
+    return () => el.removeEventListener('change', commit);
+  }, []);
+  return (
+    <input
+      ref={ref}
+      type="range"
+      aria-label={label}
+      min={min}
+      max={max}
+      value={value}
+      onChange={(e) => onSlide(Number(e.target.value))}
     />
   );
 }
@@ -131,10 +370,14 @@ export function StyleRow({
   current,
   onPick,
   activeColour,
+  size = 36,
+  height,
 }: {
   current: string;
   onPick(style: LineStyle): void;
   activeColour?: string;
+  size?: number;
+  height?: number;
 }) {
   return (
     <div style={{ ...PANEL_STYLE, display: 'flex', gap: 4 }}>
@@ -144,11 +387,65 @@ export function StyleRow({
           label={st.label}
           active={current === st.value}
           activeColour={activeColour}
+          size={size}
+          height={height}
           onClick={() => onPick(st.value)}
         >
           <span style={{ width: 20, borderTop: `2px ${st.value} currentColor` }} />
         </BarButton>
       ))}
+    </div>
+  );
+}
+
+/** "Brand color", the button that would add one (it has nothing to do yet), and the brand colours. */
+export function BrandRow({
+  colours,
+  current,
+  onPick,
+  addLabel,
+  size = 24,
+  radius = 8,
+}: {
+  colours: readonly string[];
+  current: string;
+  onPick(colour: string): void;
+  addLabel: string;
+  size?: number;
+  radius?: number | string;
+}) {
+  return (
+    <div style={{ display: 'grid', gap: 6, fontSize: 12 }}>
+      <span>Brand color</span>
+      <div style={{ display: 'flex', gap: 6, alignItems: 'center' }}>
+        <button
+          type="button"
+          title={addLabel}
+          aria-label={addLabel}
+          style={{
+            width: size,
+            height: size,
+            borderRadius: radius,
+            border: '1px dashed #B3B3B3',
+            background: '#FFFFFF',
+            cursor: 'pointer',
+            padding: 0,
+          }}
+        >
+          +
+        </button>
+        {colours.map((c) => (
+          <Swatch
+            key={c}
+            colour={c}
+            title={`Brand color ${c}`}
+            size={size}
+            radius={radius}
+            selected={c.toUpperCase() === current.toUpperCase()}
+            onPick={() => onPick(c)}
+          />
+        ))}
+      </div>
     </div>
   );
 }

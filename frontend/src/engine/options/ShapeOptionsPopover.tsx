@@ -1,11 +1,44 @@
 // The option bar of a selected shape: kind, corner radius, border and fill, delete.
-import { Circle, Hexagon, Minus, Plus, Square, Trash2, Triangle } from 'lucide-react';
-import { useState } from 'react';
-import type { Fill } from '../model';
+import { Circle, Ellipsis, Hexagon, Minus, Plus, Square, SquareDashed, Trash2, Triangle } from 'lucide-react';
+import { useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import type { Border } from '../model';
+import { DragGrip, useDragGrip } from '../panels';
 import type { StoreKind } from '../store/state';
-import { canClearBorder, canClearFill, changeShapeType, NEEDS_FILL_OR_BORDER, stepBorderWidth } from './itemOptions';
-import { barPosition, BarButton, BAR_STYLE, Divider, inBody, PANEL_STYLE, Swatch } from './OptionBar';
-import { CORNER_RADIUS_MAX, LINE_STYLES, SHAPE_BRAND_COLOURS, SHAPE_PALETTE_COLUMNS, SHAPE_TYPES } from './palettes';
+import {
+  canClearBorder,
+  canClearFill,
+  changeShapeType,
+  NEEDS_FILL_OR_BORDER,
+  paletteFill,
+  shapeOptionValues,
+  stepBorderWidth,
+  subPanelSide,
+} from './itemOptions';
+import {
+  ABOVE,
+  BarButton,
+  BarGrip,
+  BAR_STYLE,
+  BrandRow,
+  Divider,
+  HistorySlider,
+  inBody,
+  NO_COLOUR_BACKGROUND,
+  PANEL_STYLE,
+  Swatch,
+  translucentBackground,
+  useCloseOnOutsidePress,
+  useItemBar,
+  useWindowHeight,
+} from './OptionBar';
+import {
+  CORNER_RADIUS_MAX,
+  LINE_STYLES,
+  SHAPE_BRAND_COLOURS,
+  SHAPE_PALETTE_COLUMNS,
+  SHAPE_TYPES,
+  shapeSwatchBorder,
+} from './palettes';
 import { useStoreState } from './useStoreState';
 
 const TYPE_ICONS = { rectangle: Square, circle: Circle, triangle: Triangle, polygon: Hexagon } as const;
@@ -15,24 +48,58 @@ export interface ShapeOptionsPopoverProps {
   shapeId: string;
   position: { x: number; y: number };
   onDelete?(): void;
+  /** Whose store the shape is in; the whiteboard's bar is that copy of the bar. */
   kind?: StoreKind;
 }
 
-export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'whiteboard' }: ShapeOptionsPopoverProps) {
+/** A sub-panel that the user can move away from the bar by its grip. */
+function MovablePanel({ style, children }: { style: CSSProperties; children: ReactNode }) {
+  const panelRef = useRef<HTMLDivElement | null>(null);
+  const grip = useDragGrip({ panelRef });
+  return (
+    <div ref={panelRef} data-sub-panel style={grip.applyTo({ ...style, padding: 0, overflow: 'hidden' })}>
+      <DragGrip handlers={grip.gripHandlers} />
+      <div style={{ padding: 8, display: 'grid', gap: 8 }}>{children}</div>
+    </div>
+  );
+}
+
+export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'editor' }: ShapeOptionsPopoverProps) {
   const { store, state } = useStoreState(kind);
   const [panel, setPanel] = useState<Panel>(null);
+  const bar = useItemBar(kind, position, 64);
+  const windowHeight = useWindowHeight();
+  useCloseOnOutsidePress(bar.barRef, panel !== null, () => setPanel(null));
   const shape = state.shapes.find((s) => s.id === shapeId);
   if (!shape || shape.type === 'callout') return null;
-  const toggle = (p: Panel) => setPanel((cur) => (cur === p ? null : p));
-  const border = shape.border;
-  const fillColour = shape.fill.type === 'transparent' ? 'transparent' : shape.fill.color;
-  const borderColour = border.fill.type === 'transparent' ? 'transparent' : border.fill.color;
+
+  const whiteboard = kind === 'whiteboard';
+  const button = whiteboard ? 36 : 28;
+  const { border, fill, opacity } = shapeOptionValues(shape, !whiteboard);
+  const noFill = fill.type === 'transparent';
+  const noBorder = border.fill.type === 'transparent';
+  const fillColour = noFill ? 'transparent' : fill.color;
+  const borderColour = noBorder ? 'transparent' : border.fill.color;
   const TypeIcon = TYPE_ICONS[shape.type as keyof typeof TYPE_ICONS] ?? Square;
-  const setBorder = (patch: Partial<typeof border>) => {
-    store.updateShape(shape.id, { border: { ...border, ...patch } }, 'record');
+  const toggle = (p: Panel) => setPanel((cur) => (cur === p ? null : p));
+  const setBorder = (patch: Partial<Border>, recording: 'record' | 'skip' = 'record') => {
+    store.updateShape(shape.id, { border: { ...border, ...patch } }, recording);
     store.updateDefaultBorder(patch);
   };
-  const palette = (current: string, pick: (c: string) => void, clearAllowed: boolean) => (
+  const setBorderColour = (c: string) => {
+    store.updateShape(shape.id, { border: { ...border, fill: paletteFill(c) } }, 'record');
+    store.updateDefaultBorderFill(paletteFill(c));
+  };
+  const setFillColour = (c: string) => {
+    store.updateShape(shape.id, { fill: paletteFill(c) }, 'record');
+    store.updateDefaultFill(paletteFill(c));
+  };
+  // The sub-panel opens above the bar when there is room for it there.
+  const barTop = bar.barRef.current?.getBoundingClientRect().top ?? 0;
+  const sideOf = (p: 'radius' | 'border' | 'fill'): CSSProperties =>
+    subPanelSide(p, barTop, windowHeight) === 'above' ? ABOVE : {};
+
+  const palette = (current: string, pick: (c: string) => void, clearAllowed: boolean, clearTitle: string) => (
     <div
       style={{
         display: 'grid',
@@ -46,51 +113,74 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'white
         <Swatch
           key={c}
           colour={c}
-          selected={c === current}
+          border={shapeSwatchBorder(c)}
+          selected={c === 'transparent' ? current === c : c.toUpperCase() === current.toUpperCase()}
           onPick={() => pick(c)}
           disabled={c === 'transparent' && !clearAllowed}
-          title={c === 'transparent' ? (clearAllowed ? 'No fill' : NEEDS_FILL_OR_BORDER) : c}
+          title={c === 'transparent' ? (clearAllowed ? clearTitle : NEEDS_FILL_OR_BORDER) : c}
         />
       ))}
     </div>
   );
-  const solidOrNone = (c: string): Fill =>
-    c === 'transparent' ? { type: 'transparent', color: 'transparent' } : { type: 'solid', color: c };
 
   return inBody(
-    <div role="toolbar" aria-label="Shape options" style={{ ...BAR_STYLE, ...barPosition(position, 64) }}>
-      <BarButton label="Shape type" onClick={() => toggle('type')}>
+    <div
+      ref={bar.ref}
+      role="toolbar"
+      aria-label="Shape options"
+      style={{ ...BAR_STYLE, ...bar.style }}
+      onPointerDown={(e) => e.stopPropagation()}
+    >
+      <BarGrip grip={bar.grip} width={28} background="#F6F6F6" dots="#919191" cursor="grab" />
+      <BarButton label="Shape type" size={button} onClick={() => toggle('type')}>
         <TypeIcon size={18} />
       </BarButton>
-      <BarButton label="Corner radius" disabled={shape.type === 'circle'} onClick={() => toggle('radius')}>
-        <Square size={18} style={{ borderRadius: 6 }} />
+      <BarButton
+        label="Corner radius"
+        size={button}
+        disabled={shape.type === 'circle'}
+        onClick={() => toggle('radius')}
+      >
+        <SquareDashed size={18} />
       </BarButton>
-      <BarButton label="Border Property" onClick={() => toggle('border')}>
+      <BarButton label="Border Property" size={button} onClick={() => toggle('border')}>
         <span
           style={{
             width: 22,
             height: 22,
             borderRadius: '50%',
-            border: `4px solid ${borderColour}`,
             boxSizing: 'border-box',
+            ...(noBorder ? { background: NO_COLOUR_BACKGROUND, border: '1px solid #E9E9E9' } : {}),
+            ...(noBorder ? {} : { border: `4px solid ${borderColour}` }),
           }}
         />
       </BarButton>
-      <BarButton label="Fill color" onClick={() => toggle('fill')}>
+      <BarButton label="Fill color" size={button} onClick={() => toggle('fill')}>
         <span
           style={{
             width: 22,
             height: 22,
             borderRadius: '50%',
-            background: fillColour,
-            opacity: shape.opacity / 100,
+            boxSizing: 'border-box',
             border: '1px solid #E9E9E9',
+            background: noFill
+              ? NO_COLOUR_BACKGROUND
+              : opacity < 100
+                ? translucentBackground(fillColour, opacity / 100)
+                : fillColour,
           }}
         />
       </BarButton>
+      {whiteboard && (
+        // Reserved for further shape options; it has none yet.
+        <BarButton label="More options" size={button}>
+          <Ellipsis size={18} />
+        </BarButton>
+      )}
       <Divider />
       <BarButton
         label="Delete"
+        size={button}
         onClick={() => {
           store.deleteShape(shape.id);
           onDelete?.();
@@ -120,21 +210,33 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'white
         </div>
       )}
       {panel === 'radius' && (
-        <label style={{ ...PANEL_STYLE, left: 32, width: 200, display: 'grid', gap: 4, fontSize: 12 }}>
-          <span>
-            Corner radius <b>{border.roundness ?? 0}</b>
+        <label
+          style={{
+            ...PANEL_STYLE,
+            ...sideOf('radius'),
+            left: 32,
+            width: 200,
+            display: 'grid',
+            gap: 4,
+            fontSize: 12,
+          }}
+        >
+          <span style={{ display: 'flex', justifyContent: 'space-between' }}>
+            <span>Corner radius</span>
+            <b>{border.roundness}</b>
           </span>
-          <input
-            type="range"
+          <HistorySlider
+            label="Corner radius"
             min={0}
             max={CORNER_RADIUS_MAX}
-            value={border.roundness ?? 0}
-            onChange={(e) => setBorder({ roundness: Number(e.target.value) })}
+            value={border.roundness}
+            onSlide={(roundness) => setBorder({ roundness }, 'skip')}
+            onCommit={() => store.saveSnapshot()}
           />
         </label>
       )}
       {panel === 'border' && (
-        <div style={{ ...PANEL_STYLE, width: 176, display: 'grid', gap: 8 }}>
+        <MovablePanel style={{ ...PANEL_STYLE, ...sideOf('border'), width: 176 }}>
           <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between' }}>
             <BarButton
               label="Decrease border width"
@@ -143,7 +245,7 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'white
             >
               <Minus size={14} />
             </BarButton>
-            <span>{border.width}</span>
+            <span data-border-width>{border.width}</span>
             <BarButton
               label="Increase border width"
               size={28}
@@ -165,57 +267,40 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'white
               </BarButton>
             ))}
           </div>
-          {palette(
-            borderColour,
-            (c) => {
-              store.updateShape(shape.id, { border: { ...border, fill: solidOrNone(c) } }, 'record');
-              store.updateDefaultBorderFill(solidOrNone(c));
-            },
-            canClearBorder(shape),
-          )}
-        </div>
+          {palette(borderColour, setBorderColour, canClearBorder({ fill }), 'No border')}
+          <BrandRow
+            colours={SHAPE_BRAND_COLOURS}
+            current={borderColour}
+            onPick={setBorderColour}
+            addLabel="Add brand color"
+          />
+        </MovablePanel>
       )}
       {panel === 'fill' && (
-        <div style={{ ...PANEL_STYLE, left: 32, width: 176, display: 'grid', gap: 8 }}>
+        <MovablePanel style={{ ...PANEL_STYLE, ...sideOf('fill'), left: 32, width: 176 }}>
           <label style={{ display: 'grid', fontSize: 12 }}>
-            <span>
-              Opacity <b>{shape.opacity}</b>
+            <span style={{ display: 'flex', justifyContent: 'space-between' }}>
+              <span>Opacity</span>
+              <b>{opacity}</b>
             </span>
-            <input
-              type="range"
+            {/* The opacity is this shape's own: the next shape keeps the default one. */}
+            <HistorySlider
+              label="Opacity"
               min={0}
               max={100}
-              value={shape.opacity}
-              onChange={(e) => store.updateShape(shape.id, { opacity: Number(e.target.value) }, 'record')}
+              value={opacity}
+              onSlide={(value) => store.updateShape(shape.id, { opacity: value }, 'skip')}
+              onCommit={() => store.saveSnapshot()}
             />
           </label>
-          {palette(
-            fillColour,
-            (c) => {
-              store.updateShape(shape.id, { fill: solidOrNone(c) }, 'record');
-              store.updateDefaultFill(solidOrNone(c));
-            },
-            canClearFill(shape),
-          )}
-          <div style={{ display: 'flex', gap: 6, alignItems: 'center', fontSize: 12 }}>
-            <button
-              type="button"
-              title="Add brand color"
-              aria-label="Add brand color"
-              style={{ width: 24, height: 24, borderRadius: 8, border: '1px dashed #B3B3B3', background: 'none' }}
-            >
-              +
-            </button>
-            {SHAPE_BRAND_COLOURS.map((c) => (
-              <Swatch
-                key={c}
-                colour={c}
-                selected={c === fillColour}
-                onPick={() => store.updateShape(shape.id, { fill: solidOrNone(c) }, 'record')}
-              />
-            ))}
-          </div>
-        </div>
+          {palette(fillColour, setFillColour, canClearFill({ border }), 'No fill')}
+          <BrandRow
+            colours={SHAPE_BRAND_COLOURS}
+            current={fillColour}
+            onPick={setFillColour}
+            addLabel="Add brand color"
+          />
+        </MovablePanel>
       )}
     </div>,
   );

@@ -8,10 +8,15 @@ import {
   colourText,
   flippedLineCaps,
   parseColourText,
+  paletteFill,
+  shapeOptionValues,
   shapeTypePatch,
   stepBorderWidth,
+  subPanelSide,
   swappedArrowSides,
+  swappedLineEnds,
 } from './itemOptions';
+import { shapeSwatchBorder } from './palettes';
 
 describe('shape options', () => {
   it.each([
@@ -61,6 +66,52 @@ describe('shape options', () => {
   });
 });
 
+describe('shape bar layout and values', () => {
+  // Needs: radius 76, border 472, fill 444, each plus 16; the bar counts as 44 high below.
+  it.each([
+    ['radius', 92, 1000, 'above'],
+    ['radius', 91, 1000, 'below'],
+    ['border', 300, 1000, 'below'],
+    ['border', 488, 1000, 'above'],
+    ['fill', 459, 1000, 'below'],
+    ['fill', 460, 1000, 'above'],
+    // Neither side has room: the side with more room, above on a tie.
+    ['border', 330, 700, 'above'],
+    ['border', 250, 700, 'below'],
+    ['fill', 300, 644, 'above'],
+  ] as const)('%s panel under a bar at %i in a %i px window opens %s', (panel, top, height, side) => {
+    expect(subPanelSide(panel, top, height)).toBe(side);
+  });
+
+  it('the editor stands in plain values for what a record lacks; the whiteboard reads it as it is', () => {
+    const bare = { ...box(0, 0), border: undefined, fill: undefined, opacity: undefined } as never;
+    expect(shapeOptionValues(bare, true)).toEqual({
+      border: { width: 2, type: 'solid', roundness: 0, fill: { type: 'solid', color: '#000000' } },
+      fill: { type: 'transparent', color: 'transparent' },
+      opacity: 30,
+    });
+    const partial = { ...box(0, 0), border: { width: 7 }, opacity: 0 } as never;
+    expect(shapeOptionValues(partial, true)).toMatchObject({ border: { width: 7, type: 'solid' }, opacity: 0 });
+    expect(shapeOptionValues(partial, false).border).toEqual({ width: 7 });
+  });
+
+  it('a palette colour drops any gradient; no colour is transparent', () => {
+    expect(paletteFill('#0561A6')).toEqual({ type: 'solid', color: '#0561A6', gradient: undefined });
+    expect(paletteFill('transparent').type).toBe('transparent');
+  });
+
+  it.each([
+    ['transparent', '#E9E9E9'],
+    ['#FFFFFF', '#E9E9E9'],
+    ['#F9F9EB', '#D8D8B1'],
+    ['#FFF0F0', '#FEBBBE'],
+    ['#D8D8B1', undefined],
+    ['#1F1F20', undefined],
+  ])('swatch %s has border %s', (colour, border) => {
+    expect(shapeSwatchBorder(colour)).toBe(border);
+  });
+});
+
 describe('arrow and line options', () => {
   it('the colour text carries the opacity as two more hex digits; bad text is black', () => {
     expect(colourText('#ff0000', 50)).toBe('#FF000080');
@@ -96,6 +147,11 @@ describe('arrow and line options', () => {
       targetShapeId: 'A',
       targetPort: 'e',
     });
+  });
+
+  it('swapping a line exchanges its ends and leaves its caps', () => {
+    const patch = swappedLineEnds({ ...line(), id: 'l', zIndex: 1, startY: 5, endCap: 'arrow' } as never);
+    expect(patch).toEqual({ startX: 50, startY: 0, endX: 0, endY: 5 });
   });
 
   it('flipping a line exchanges its caps and leaves its points', () => {

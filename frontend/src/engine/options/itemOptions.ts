@@ -1,5 +1,5 @@
 // What the item option bars do to a shape, arrow or line, apart from how the bars look.
-import type { ArrowStroke, Fill, LineStroke, ShapeItem } from '../model';
+import type { ArrowStroke, Border, Fill, LineStroke, ShapeItem } from '../model';
 import type { ItemStore } from '../store/createItemStore';
 
 /** Kinds that must be drawn in a square box. */
@@ -50,6 +50,11 @@ export function swappedArrowSides(a: ArrowStroke): Partial<ArrowStroke> {
   };
 }
 
+/** The line's two ends exchanged; its caps stay, so each now sits at the other end. */
+export function swappedLineEnds(line: LineStroke): Partial<LineStroke> {
+  return { startX: line.endX, startY: line.endY, endX: line.startX, endY: line.startY };
+}
+
 export function flippedLineCaps(line: LineStroke): Partial<LineStroke> {
   return { startCap: line.endCap ?? 'none', endCap: line.startCap ?? 'none' };
 }
@@ -92,3 +97,56 @@ export function canClearBorder(shape: Pick<ShapeItem, 'fill'>): boolean {
   return !transparent(shape.fill);
 }
 export const NEEDS_FILL_OR_BORDER = 'Shape needs a fill or a border';
+
+/** A palette choice as a fill: "no colour" paints nothing; a colour replaces any gradient. */
+export function paletteFill(colour: string): Fill {
+  return colour === 'transparent'
+    ? { type: 'transparent', color: 'transparent', gradient: undefined }
+    : { type: 'solid', color: colour, gradient: undefined };
+}
+
+export interface ShapeOptionValues {
+  border: Border;
+  fill: Fill;
+  opacity: number;
+}
+
+/**
+ * The values the shape bar shows and edits. The editor's bar also serves shapes from older or
+ * partial records, so it stands in a plain default for whatever a record lacks; the whiteboard's
+ * store completes its records and reads them as they are.
+ */
+export function shapeOptionValues(shape: ShapeItem, withFallbacks: boolean): ShapeOptionValues {
+  if (!withFallbacks) return { border: shape.border, fill: shape.fill, opacity: shape.opacity };
+  const b: Partial<Border> = shape.border ?? {};
+  return {
+    border: {
+      width: b.width ?? 2,
+      type: b.type ?? 'solid',
+      roundness: b.roundness ?? 0,
+      fill: b.fill ?? { type: 'solid', color: '#000000' },
+    },
+    fill: shape.fill ?? { type: 'transparent', color: 'transparent' },
+    opacity: shape.opacity ?? 30,
+  };
+}
+
+/** Room a shape sub-panel needs besides its height: the gap to the bar and a margin. */
+const SUB_PANEL_ROOM = 8 + 8;
+export const SHAPE_SUB_PANEL_HEIGHT = { radius: 76, border: 472, fill: 444 } as const;
+/** The bar's height as the sub-panels count it when opening below. */
+export const ITEM_BAR_HEIGHT = 44;
+
+/** Above the bar where it fits, else below where that fits, else on the side with more room. */
+export function subPanelSide(
+  panel: keyof typeof SHAPE_SUB_PANEL_HEIGHT,
+  barTop: number,
+  windowHeight: number,
+): 'above' | 'below' {
+  const needed = SHAPE_SUB_PANEL_HEIGHT[panel] + SUB_PANEL_ROOM;
+  const above = barTop;
+  const below = windowHeight - barTop - ITEM_BAR_HEIGHT;
+  if (above >= needed) return 'above';
+  if (below >= needed) return 'below';
+  return below > above ? 'below' : 'above';
+}

@@ -6,6 +6,12 @@ export const SHAPE_PALETTE_COLUMNS: readonly (readonly string[])[] = [
   ['#949474', '#F6A324', '#E6C003', '#459C5B', '#359E92', '#2897DC', '#9E7EE6', '#E364A2', '#E95E5E'],
   ['#767656', '#B05B0D', '#A07602', '#147E42', '#0F766E', '#0561A6', '#7035CC', '#BE1A64', '#BF0C0C'],
 ];
+/** Pale swatches carry a border so they show on white: the grey for white and "no colour", else the column's stronger shade. */
+export function shapeSwatchBorder(colour: string): string | undefined {
+  if (colour === 'transparent' || colour === '#FFFFFF') return '#E9E9E9';
+  const row = SHAPE_PALETTE_COLUMNS[1].indexOf(colour);
+  return row >= 0 ? SHAPE_PALETTE_COLUMNS[2][row] : undefined;
+}
 export const SHAPE_BRAND_COLOURS = ['#0561A6', '#E364A2', '#FCF281'] as const;
 
 export const LINE_PALETTE: readonly string[] = [
@@ -89,6 +95,7 @@ export const LINE_CAPS = [
 ] as const;
 
 export const THICKNESS_RANGE = [1, 20] as const;
+export const LINE_THICKNESS_PRESETS = [1, 2, 4, 6, 10, 16] as const;
 export const CORNER_RADIUS_MAX = 50;
 
 /** The effect tools' popup rows, with the letter that picks each tool. */
