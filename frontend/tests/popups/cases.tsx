@@ -635,7 +635,7 @@ test('line bar: caps, flip and presets in the editor; ends swapped and no preset
   expectEqual(
     [
       ln().endCap,
-      (store.getState().lineDefaults as { endCap?: string }).endCap,
+      store.getState().lineDefaults.endCap,
       !!document.querySelector('[role="menu"]'),
     ],
     ['dot', 'dot', false],
@@ -696,6 +696,17 @@ test('line bar: caps, flip and presets in the editor; ends swapped and no preset
     [50, 0, undefined, 'arrow'],
     'ends swapped, caps kept',
   );
+  barButton('Start style').click();
+  await frames();
+  const startMenu = document.querySelector('[role="menu"]') as HTMLElement;
+  expectEqual(startMenu?.textContent?.startsWith('Start cap'), true, 'start style opens the start cap menu');
+  (
+    [...startMenu.querySelectorAll('[role="menuitemradio"]')].find((m) =>
+      m.textContent?.startsWith('Square'),
+    ) as HTMLElement
+  ).click();
+  await frames();
+  expectEqual(wl().startCap, 'square', 'start cap chosen');
   barButton('Thickness').click();
   await frames();
   expectEqual(bar().querySelectorAll('button[aria-label$="px"]').length, 0, 'no presets');

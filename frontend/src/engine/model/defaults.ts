@@ -5,6 +5,7 @@ import type {
   EffectType,
   Fill,
   Gradient,
+  LineCap,
   LineStyle,
   RedactPattern,
   ShapeItem,
@@ -37,6 +38,9 @@ export interface LineDefaults {
   width: number;
   color: Colour;
   opacity: number;
+  /** The caps last chosen in the line bar; new lines start with them. */
+  startCap?: LineCap;
+  endCap?: LineCap;
 }
 
 export interface ArrowDefaults {

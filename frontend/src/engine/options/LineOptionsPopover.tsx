@@ -197,8 +197,7 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'editor'
     >
       {whiteboard ? (
         <>
-          {/* Reserved for a start style; there is none to choose yet. */}
-          <BarButton label="Start style">
+          <BarButton label="Start style" onClick={() => toggle('start')}>
             <CapIcon cap={line.startCap ?? 'none'} mirrored />
           </BarButton>
           <BarButton
