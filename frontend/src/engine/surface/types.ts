@@ -10,6 +10,7 @@ import type { StrokeCapture } from '../strokes';
 import type { ConnectorPress } from '../connectors/gestures';
 import type { PortOnShape } from '../connectors/portHit';
 import type { DragAction } from './itemDrag';
+import type { Axis } from './gestureMath';
 import type { SpotlightGesture } from './spotlight';
 import type { CaptureZoomRegion, MagnifierGesture, SceneCanvas } from './magnifier';
 
@@ -81,7 +82,7 @@ export type Gesture =
   | { kind: 'erase' }
   | SpotlightGesture
   | MagnifierGesture
-  | { kind: 'effect'; tool: string; points: StrokePoint[] }
+  | { kind: 'effect'; tool: string; points: StrokePoint[]; axis: Axis | null }
   | { kind: 'stroke'; capture: StrokeCapture }
   | { kind: 'segment'; tool: 'line' | 'arrow'; start: Point; end: Point }
   | { kind: 'box'; start: Point; corner: Point }
