@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { getPortOf } from '../connectors/ports';
+import { rotatePoint } from '../geometry/vec';
 import { getRotationHandlePosition } from '../hit/handles';
 import { getDrawableBounds } from '../kinds';
 import { SURFACE_CURSORS } from '../panels/cursors';
@@ -35,6 +36,28 @@ describe('moves and ends on a canvas without a camera', () => {
     const at = [b.x + b.width / 2, b.y + b.height / 2] as const;
     d.drag([at[0], at[1]], [at[0] + by[0], at[1] + by[1]]);
     expect(d.state().textItems[0]).toMatchObject(expected);
+  });
+
+  it('a highlighter stroke pushed against the edge stops there as a whole, keeping its shape', () => {
+    const d = bounded();
+    const points = [
+      { x: 40, y: 100, pressure: 0.5, timestamp: 0 },
+      { x: 90, y: 150, pressure: 0.5, timestamp: 0 },
+    ];
+    const id = d.store.addHighlighterStroke({
+      type: 'highlighter',
+      points,
+      color: '#FFFF00',
+      width: 10,
+      opacity: 50,
+      tipStyle: 'round',
+    } as never);
+    d.store.selectHighlighterStroke(id);
+    d.drag([65, 125], [-200, 125]);
+    const [a, b] = d.state().highlighterStrokes[0].points;
+    expect(a.x).toBeGreaterThanOrEqual(0);
+    expect(a.x).toBeLessThan(40);
+    expect([b.x - a.x, b.y - a.y]).toEqual([50, 50]);
   });
 
   it("a line's end dragged off the canvas stops at its edge", () => {
@@ -115,6 +138,43 @@ describe('the quick-shape popup at a free start', () => {
     d.store.selectArrowStroke(null);
     d.controller.doubleClick({ x: 310, y: 300 }, { x: 310, y: 300 });
     expect(d.controller.quickShape).toMatchObject({ x: 320, y: 300, arrowId: later });
+  });
+});
+
+describe('connectors of a turned shape', () => {
+  it.each([
+    // The whiteboard hands the end to the port now facing the other end; the editor keeps the port.
+    ['whiteboard', 's'],
+    ['editor', 'e'],
+  ] as const)('on the %s the start of a connector goes to the port facing %s', (kind, port) => {
+    const d = surfaceDriver({ kind });
+    const a = d.store.addShape(box(0, 0, 100, 50));
+    const b = d.store.addShape(box(300, 300, 100, 50));
+    const from = getPortOf(d.state().shapes[0], 'e', kind)!;
+    const to = getPortOf(d.state().shapes[1], 'w', kind)!;
+    d.store.addArrowStroke(
+      arrow({
+        startX: from.x,
+        startY: from.y,
+        endX: to.x,
+        endY: to.y,
+        sourceShapeId: a,
+        sourcePort: 'e',
+        targetShapeId: b,
+        targetPort: 'w',
+      }),
+    );
+    d.store.selectShape(a);
+    const icon = getRotationHandlePosition(d.state().shapes[0], 1)!;
+    const turned = rotatePoint(icon, { x: 50, y: 25 }, 60);
+    d.drag([icon.x, icon.y], [turned.x, turned.y]);
+    const shape = d.state().shapes[0];
+    expect(shape.rotation).toBeCloseTo(60, 6);
+    const expected = getPortOf(shape, port, kind)!;
+    const c = d.state().arrowStrokes[0];
+    expect(c).toMatchObject({ sourceShapeId: a, sourcePort: port });
+    expect(c.startX).toBeCloseTo(expected.x, 6);
+    expect(c.startY).toBeCloseTo(expected.y, 6);
   });
 });
 

@@ -164,18 +164,26 @@ export function dragPreview(input: DragInput): Drawable[] {
   else if (action.kind === 'rotate') out = rotate(input);
   else out = resize(input, action.handle);
   if (moduleOf(out).hitKind === 'shape' && out.type !== 'image')
-    extra = extra.concat(rerouted(out as ShapeItem, input));
+    // A shape turned on the whiteboard hands each end to the port that now faces the other end.
+    extra = extra.concat(rerouted(out as ShapeItem, input, action.kind === 'rotate' && input.surface === 'whiteboard'));
   return [out, ...extra];
 }
 
-/** Connectors of a shape being dragged, re-attached to its ports where it now is. */
-export function rerouted(shape: ShapeItem, input: Pick<DragInput, 'shapes' | 'surface' | 'arrows'>): Drawable[] {
+/**
+ * Connectors of a shape being dragged, re-attached to its ports where it now is: to the ports they
+ * were on, or with `nearest` to the shape's port nearest the connector's other end.
+ */
+export function rerouted(
+  shape: ShapeItem,
+  input: Pick<DragInput, 'shapes' | 'surface' | 'arrows'>,
+  nearest = false,
+): Drawable[] {
   const shapes = new Map(input.shapes.map((s) => [s.id, s]));
   shapes.set(shape.id, shape);
   const out: Drawable[] = [];
   for (const arrow of input.arrows) {
     if (arrow.sourceShapeId !== shape.id && arrow.targetShapeId !== shape.id) continue;
-    const patch = reattachConnector(arrow, shapes, false, input.surface);
+    const patch = reattachConnector(arrow, shapes, nearest, input.surface);
     if (patch) out.push({ ...arrow, ...patch } as Drawable);
   }
   return out;
