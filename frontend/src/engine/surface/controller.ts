@@ -63,6 +63,7 @@ export class SurfaceController {
   /** The hovered rotation icon, where the "Rotate" tooltip shows. */
   rotateIcon: Point | null = null;
   readonly text: TextEditor;
+  private readonly unwatchText: () => void;
   private readonly eraser: EraseGesture;
   private readonly listeners = new Set<() => void>();
   private lastPress: { time: number; point: Point } | null = null;
@@ -74,6 +75,7 @@ export class SurfaceController {
     this.options = options;
     this.eraser = new EraseGesture(options.store);
     this.text = new TextEditor(options.store, options.tools, () => this.changed(), options.surface);
+    this.unwatchText = this.text.watch();
     this.magnifier = new Magnifier({
       store: options.store,
       size: () => options.size(),
@@ -88,6 +90,7 @@ export class SurfaceController {
   /** The surface has gone away: whatever is under way is dropped and late captures are ignored. */
   dispose(): void {
     this.cancel();
+    this.unwatchText();
     this.magnifier.dispose();
   }
 

@@ -276,6 +276,20 @@ describe('leaving the canvas and items going away', () => {
   });
 });
 
+describe('text editors', () => {
+  it('a shape text editor closes unwritten when the store stops editing shape text elsewhere', () => {
+    const d = surfaceDriver();
+    const id = d.store.addShape({ ...box(0, 0, 200, 200), text: 'Old' });
+    d.store.selectShape(null);
+    d.doubleClick(100, 100);
+    expect(d.controller.text.editing).toMatchObject({ kind: 'shape', id });
+    d.controller.text.type('New');
+    d.store.setIsEditingShapeText(false);
+    expect(d.controller.text.editing).toBeNull();
+    expect(d.state().shapes[0].text).toBe('Old');
+  });
+});
+
 describe('spotlights', () => {
   it('a spotlight 12 wide becomes the active one with its popup open', () => {
     const d = surfaceDriver({ kind: 'editor', camera: null, tool: 'spotlight' }).drag([10, 10], [22, 40]);

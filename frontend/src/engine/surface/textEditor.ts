@@ -17,6 +17,18 @@ export class TextEditor {
     private readonly surface: Surface = 'whiteboard',
   ) {}
 
+  /**
+   * Follows the store: once something else says no shape text is being edited, the shape text
+   * editor closes without writing what was typed. Returns the unsubscribe.
+   */
+  watch(): () => void {
+    return this.store.subscribe(() => {
+      if (this.editing?.kind !== 'shape' || this.store.getState().isEditingShapeText) return;
+      this.editing = null;
+      this.changed();
+    });
+  }
+
   begin(editing: TextEditing): void {
     this.editing = editing;
     if (editing.kind === 'shape') {
