@@ -15,6 +15,8 @@ export function finishConnector(
 ): void {
   const store = c.store;
   const state = store.getState();
+  // A source shape undone away mid-drag leaves nothing to connect from.
+  if (!state.shapes.some((s) => s.id === press.shape.id)) return;
   const plan = planConnectorRelease({
     press,
     release: { time: c.options.now?.() ?? Date.now(), ...end },

@@ -178,6 +178,32 @@ describe('connectors of a turned shape', () => {
   });
 });
 
+describe('a quick click on a port in the editor', () => {
+  it('adds a rectangle of the source size whose near port lies 130 out, connected, selected and logged', () => {
+    const d = surfaceDriver({ kind: 'editor' });
+    const a = d.store.addShape(box(0, 0, 100, 50));
+    d.store.selectShape(null);
+    d.click(120.5, 25);
+    const [, made] = d.state().shapes;
+    expect(made).toMatchObject({ type: 'rectangle', width: 100, height: 50 });
+    expect(getPortOf(made, 'w', 'editor')).toMatchObject({ x: 230, y: 25 });
+    const [c] = d.state().arrowStrokes;
+    expect(c).toMatchObject({
+      startX: 100,
+      startY: 25,
+      endX: 230,
+      endY: 25,
+      sourceShapeId: a,
+      sourcePort: 'e',
+      targetShapeId: made.id,
+      targetPort: 'w',
+      routeType: 'elbow',
+    });
+    expect(d.state().selectedShapeId).toBe(made.id);
+    expect(d.logged).toEqual([`Connector arrow created (ID: ${c.id}) from ${a}`]);
+  });
+});
+
 describe('connector log line', () => {
   it.each([
     ['editor', 1],
@@ -273,6 +299,17 @@ describe('leaving the canvas and items going away', () => {
     d.pointerUp(120, 60);
     expect(d.state().shapes).toHaveLength(0);
     expect(d.state().canRedo).toBe(true);
+  });
+
+  it('a connector whose source shape is undone away mid-drag creates nothing', () => {
+    const d = surfaceDriver();
+    d.store.addShape(box(0, 0, 100, 50));
+    d.store.selectShape(null);
+    d.pointerDown(120.5, 25).pointerMove(300, 200);
+    d.store.undo();
+    d.wait(400).pointerUp(300, 200);
+    expect(d.state().arrowStrokes).toHaveLength(0);
+    expect(d.controller.quickShape).toBeNull();
   });
 });
 
