@@ -57,7 +57,7 @@ export function finishConnector(
   const id = store.addArrowStroke(plan.connector);
   logConnector(c, id, press.shape.id);
   if (plan.openPopup) {
-    const screen = c.toScreen({ x: plan.connector.endX, y: plan.connector.endY });
+    const screen = c.toClient({ x: plan.connector.endX, y: plan.connector.endY });
     c.quickShape = {
       x: plan.connector.endX,
       y: plan.connector.endY,

@@ -134,6 +134,12 @@ export class SurfaceController {
     if (cam) return { x: p.x * cam.effectiveScale + cam.offsetX, y: p.y * cam.effectiveScale + cam.offsetY };
     return { x: p.x * this.scale, y: p.y * this.scale };
   }
+  /** Window pixels of a canvas point. */
+  toClient(p: Point): Point {
+    const s = this.toScreen(p);
+    const origin = this.options.clientOrigin?.() ?? { x: 0, y: 0 };
+    return { x: s.x + origin.x, y: s.y + origin.y };
+  }
   private clamp(p: Point): Point {
     if (!this.bounded) return p;
     const { width, height } = this.options.size();

@@ -27,6 +27,8 @@ export interface DriverOptions {
   inShell?: boolean;
   captureZoomRegion?: CaptureZoomRegion;
   sceneCanvas?: SceneCanvas;
+  /** The canvas element's top-left corner in the window. */
+  clientOrigin?: { x: number; y: number };
 }
 
 /** A clock the test moves by hand; timers fire as time passes them. */
@@ -114,6 +116,7 @@ export class SurfaceDriver {
       captureZoomRegion: options.captureZoomRegion,
       sceneCanvas: () => options.sceneCanvas ?? null,
       requestFrame: this.frames.request,
+      clientOrigin: options.clientOrigin && (() => options.clientOrigin!),
     });
   }
 

@@ -204,6 +204,16 @@ describe('a quick click on a port in the editor', () => {
   });
 });
 
+describe('the quick-shape popup of a connector released in empty space', () => {
+  it('is anchored in window pixels, below the canvas corner as much as the canvas is', () => {
+    const d = surfaceDriver({ clientOrigin: { x: 0, y: 60 }, camera: { effectiveScale: 2, offsetX: 10, offsetY: 0 } });
+    d.store.addShape(box(0, 0, 100, 50));
+    d.store.selectShape(null);
+    d.pointerDown(230, 50).pointerMove(410, 300).wait(400).pointerUp(410, 300);
+    expect(d.controller.quickShape).toMatchObject({ x: 200, y: 150, displayX: 410, displayY: 360 });
+  });
+});
+
 describe('connector log line', () => {
   it.each([
     ['editor', 1],

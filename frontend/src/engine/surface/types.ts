@@ -36,6 +36,11 @@ export interface SurfaceOptions {
   camera(): ViewTransform | null;
   /** Canvas size in canvas units. */
   size(): { width: number; height: number };
+  /**
+   * Where the canvas element's top-left corner lies in the window; panels opened at a point on
+   * the canvas (the quick-shape popup) are placed in window pixels. The window's corner by default.
+   */
+  clientOrigin?(): Point;
   /** Screen pixels per canvas unit without a camera. */
   displayScale?(): number;
   clipToImageBounds?: boolean;
