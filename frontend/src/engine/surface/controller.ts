@@ -13,7 +13,7 @@ import { extendStroke, startStroke } from '../strokes';
 import { createStrokePoint } from '../strokes/smoothing';
 import { onStrokeAxis, snapAngle45, squareCorner } from './gestureMath';
 import { dragPreview, groupPreview, regionsOverImage, type DragAction } from './itemDrag';
-import { itemUnderPress, resolvePress, type PressContext } from './pressResolution';
+import { resolvePress, type PressContext } from './pressResolution';
 import { selectOf, stillStored } from './storeAccess';
 import { TextEditor } from './textEditor';
 import { altArrow, applyQuickShape, finishConnector } from './connectorActions';
@@ -234,6 +234,7 @@ export class SurfaceController {
         this.cursor = 'crosshair';
         this.store.setIsDrawing(true);
       } else if (target.kind === 'group') this.startGroup(p, state);
+      else if (target.kind === 'item') this.pressItem(target.item, p, state, ctx.toggling);
       else {
         if (target.kind === 'move' && target.item.type === 'callout' && this.options.surface === 'whiteboard')
           this.labelEditOnRelease = target.item.id;
@@ -248,13 +249,6 @@ export class SurfaceController {
       return this.changed();
     }
 
-    if (tool !== 'pen' && tool !== 'highlighter' && tool !== 'text') {
-      const item = itemUnderPress(p.x, p.y, ctx);
-      if (item) {
-        this.pressItem(item, p, state, ctx.toggling);
-        return this.changed();
-      }
-    }
     if (tool === 'text') {
       this.text.pressWithTextTool(p, state);
       return this.changed();

@@ -62,7 +62,8 @@ export function computeHover(p: Point, c: PressContext, effectTool: boolean): Ho
   // The pen and highlighter still grab the selection's rotation icons; the other drawn-cursor
   // tools never reach the selection with a press.
   const pressReaches = !(c.tool in IMAGE_CURSORS) || c.tool === 'pen' || c.tool === 'highlighter';
-  const target = pressReaches && !port?.onPort ? resolvePress(p.x, p.y, { ...c, toggling: false, ports: false }) : null;
+  const grab = pressReaches && !port?.onPort ? resolvePress(p.x, p.y, { ...c, toggling: false, ports: false }) : null;
+  const target = grab?.kind === 'item' ? null : grab;
   const rotateIcon = target?.kind === 'rotate' ? getRotationHandlePosition(target.item, c.s) : null;
   if (c.tool in IMAGE_CURSORS) return { cursor: IMAGE_CURSORS[c.tool], hover, port, rotateIcon };
   if (target) {
