@@ -15,6 +15,8 @@ export function finishConnector(
 ): void {
   const store = c.store;
   const state = store.getState();
+  // A source shape undone away mid-drag leaves nothing to connect from.
+  if (!state.shapes.some((s) => s.id === press.shape.id)) return;
   const plan = planConnectorRelease({
     press,
     release: { time: c.options.now?.() ?? Date.now(), ...end },
@@ -55,7 +57,7 @@ export function finishConnector(
   const id = store.addArrowStroke(plan.connector);
   logConnector(c, id, press.shape.id);
   if (plan.openPopup) {
-    const screen = c.toScreen({ x: plan.connector.endX, y: plan.connector.endY });
+    const screen = c.toClient({ x: plan.connector.endX, y: plan.connector.endY });
     c.quickShape = {
       x: plan.connector.endX,
       y: plan.connector.endY,
@@ -66,8 +68,9 @@ export function finishConnector(
   }
 }
 
+/** The editor and overlay keep a log line of every connector they create; the whiteboard does not. */
 function logConnector(c: SurfaceController, id: string, sourceId: string): void {
-  c.options.log?.(`Connector arrow created (ID: ${id}) from ${sourceId}`);
+  if (c.options.surface === 'editor') c.options.log?.(`Connector arrow created (ID: ${id}) from ${sourceId}`);
 }
 
 /** Connects a hovered port to the shape in front of it, or to a new copy of its shape. */
@@ -88,8 +91,10 @@ export function altArrow(c: SurfaceController, shape: ShapeItem, direction: Port
 }
 
 /**
- * The quick-shape popup's choice: a shape whose entry port sits on the arrow's free end, which
- * becomes the arrow's target (on the whiteboard the arrow becomes an elbow connector).
+ * The quick-shape popup's choice: a shape whose facing port sits on the arrow's free end, attached
+ * at that end (on the whiteboard the arrow becomes an elbow connector). A popup opened at a free
+ * start attaches the shape as the source: attaching it as the target would pull the arrow's end
+ * back onto its own start and drop whatever the end was attached to.
  */
 export function applyQuickShape(c: SurfaceController, kind: string): void {
   const popup = c.quickShape;
@@ -99,17 +104,18 @@ export function applyQuickShape(c: SurfaceController, kind: string): void {
   const arrow = popup && state.arrowStrokes.find((a) => a.id === popup.arrowId);
   if (!popup || !arrow) return c.notify();
   const atEnd = !arrow.targetShapeId && Math.hypot(arrow.endX - popup.x, arrow.endY - popup.y) < 1e-6;
+  const atStart = !atEnd && !arrow.sourceShapeId;
+  if (!atEnd && !atStart) return c.notify();
+  // The new shape faces the other end, and takes the size of the shape attached there.
   const from = atEnd ? { x: arrow.startX, y: arrow.startY } : { x: arrow.endX, y: arrow.endY };
   const source = state.shapes.find((sh) => sh.id === (atEnd ? arrow.sourceShapeId : arrow.targetShapeId)) ?? null;
   const { shape, side } = buildQuickShape(state.defaults, kind, source, from, popup, c.options.surface);
   const route = c.options.surface === 'whiteboard' ? { routeType: 'elbow' as const } : {};
   const shapeId = store.addShape(shape);
-  // The new shape's entry port lies on the popup's point, where the arrow's end goes.
-  store.updateArrowStroke(
-    arrow.id,
-    { ...route, endX: popup.x, endY: popup.y, targetShapeId: shapeId, targetPort: side },
-    'record',
-  );
+  const link = atEnd
+    ? { endX: popup.x, endY: popup.y, targetShapeId: shapeId, targetPort: side }
+    : { startX: popup.x, startY: popup.y, sourceShapeId: shapeId, sourcePort: side };
+  store.updateArrowStroke(arrow.id, { ...route, ...link }, 'record');
   store.selectShape(shapeId);
   c.notify();
 }

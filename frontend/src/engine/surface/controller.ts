@@ -1,7 +1,7 @@
 // Turns pointer gestures on a drawing surface into store operations. One gesture runs at a
 // time; items being dragged live in an override until release, which writes them back and
 // records one undo step for the whole drag.
-import { SNAP_RADIUS_PX, type ConnectorPress, type PortHover } from '../connectors/gestures';
+import { FREE_END_PICK_PX, SNAP_RADIUS_PX, type ConnectorPress, type PortHover } from '../connectors/gestures';
 import { findNearestPort, type PortOnShape } from '../connectors/portHit';
 import { getPortOf } from '../connectors/ports';
 import { EraseGesture } from '../eraser/gesture';
@@ -11,10 +11,10 @@ import { allDrawables, type ArrowStroke, type Drawable, type PortSide, type Shap
 import type { ItemStoreState } from '../store/state';
 import { extendStroke, startStroke } from '../strokes';
 import { createStrokePoint } from '../strokes/smoothing';
-import { snapAngle45, squareCorner } from './gestureMath';
+import { onStrokeAxis, snapAngle45, squareCorner } from './gestureMath';
 import { dragPreview, groupPreview, regionsOverImage, type DragAction } from './itemDrag';
-import { itemUnderPress, resolvePress, type PressContext } from './pressResolution';
-import { selectOf } from './storeAccess';
+import { resolvePress, type PressContext } from './pressResolution';
+import { selectOf, stillStored } from './storeAccess';
 import { TextEditor } from './textEditor';
 import { altArrow, applyQuickShape, finishConnector } from './connectorActions';
 import { previewsOf } from './previews';
@@ -63,15 +63,19 @@ export class SurfaceController {
   /** The hovered rotation icon, where the "Rotate" tooltip shows. */
   rotateIcon: Point | null = null;
   readonly text: TextEditor;
+  private readonly unwatchText: () => void;
   private readonly eraser: EraseGesture;
   private readonly listeners = new Set<() => void>();
   private lastPress: { time: number; point: Point } | null = null;
+  /** Where the pointer was last seen over the canvas, where a gesture ends when it leaves. */
+  private lastPointer: Point = { x: 0, y: 0 };
   readonly magnifier: Magnifier;
 
   constructor(options: SurfaceOptions) {
     this.options = options;
     this.eraser = new EraseGesture(options.store);
-    this.text = new TextEditor(options.store, options.tools, () => this.changed());
+    this.text = new TextEditor(options.store, options.tools, () => this.changed(), options.surface);
+    this.unwatchText = this.text.watch();
     this.magnifier = new Magnifier({
       store: options.store,
       size: () => options.size(),
@@ -86,6 +90,7 @@ export class SurfaceController {
   /** The surface has gone away: whatever is under way is dropped and late captures are ignored. */
   dispose(): void {
     this.cancel();
+    this.unwatchText();
     this.magnifier.dispose();
   }
 
@@ -129,6 +134,12 @@ export class SurfaceController {
     if (cam) return { x: p.x * cam.effectiveScale + cam.offsetX, y: p.y * cam.effectiveScale + cam.offsetY };
     return { x: p.x * this.scale, y: p.y * this.scale };
   }
+  /** Window pixels of a canvas point. */
+  toClient(p: Point): Point {
+    const s = this.toScreen(p);
+    const origin = this.options.clientOrigin?.() ?? { x: 0, y: 0 };
+    return { x: s.x + origin.x, y: s.y + origin.y };
+  }
   private clamp(p: Point): Point {
     if (!this.bounded) return p;
     const { width, height } = this.options.size();
@@ -161,6 +172,7 @@ export class SurfaceController {
     const state = this.store.getState();
     const time = this.now();
     this.lastPress = { time, point: p };
+    this.lastPointer = p;
 
     if (this.options.surface === 'editor') {
       const inset = this.magnifier.at(p);
@@ -170,7 +182,9 @@ export class SurfaceController {
       }
     }
     const spot = this.options.surface === 'editor' ? spotlightAt(this.store, p) : null;
-    if ((spot || tool === 'spotlight') && !(button === 2 && !spot)) {
+    if (spot || tool === 'spotlight') {
+      // The right button neither draws nor grabs a spotlight.
+      if (button === 2) return;
       if (spot && state.selectedIds.has(spot.id)) {
         this.startGroup(p, state);
         return this.changed();
@@ -204,7 +218,7 @@ export class SurfaceController {
       if (!this.bounded && !state.whiteboardImages.some((image) => hitImage(p.x, p.y, image))) return;
       this.store.selectMultiple([]);
       const q = this.clamp(p);
-      this.gesture = { kind: 'effect', tool, points: [createStrokePoint(q.x, q.y, undefined, time)] };
+      this.gesture = { kind: 'effect', tool, points: [createStrokePoint(q.x, q.y, undefined, time)], axis: null };
       this.store.setIsDrawing(true);
       return this.changed();
     }
@@ -217,8 +231,10 @@ export class SurfaceController {
         const port = getPortOf(target.shape, target.direction, this.options.surface);
         const press: ConnectorPress = { time, x: p.x, y: p.y, shape: target.shape, direction: target.direction };
         this.gesture = { kind: 'connector', press, end: port ?? p, snap: null };
+        this.cursor = 'crosshair';
         this.store.setIsDrawing(true);
       } else if (target.kind === 'group') this.startGroup(p, state);
+      else if (target.kind === 'item') this.pressItem(target.item, p, state, ctx.toggling);
       else {
         if (target.kind === 'move' && target.item.type === 'callout' && this.options.surface === 'whiteboard')
           this.labelEditOnRelease = target.item.id;
@@ -233,13 +249,6 @@ export class SurfaceController {
       return this.changed();
     }
 
-    if (tool !== 'pen' && tool !== 'highlighter' && tool !== 'text') {
-      const item = itemUnderPress(p.x, p.y, ctx);
-      if (item) {
-        this.pressItem(item, p, state, ctx.toggling);
-        return this.changed();
-      }
-    }
     if (tool === 'text') {
       this.text.pressWithTextTool(p, state);
       return this.changed();
@@ -251,6 +260,7 @@ export class SurfaceController {
     this.store.selectMultiple([]);
     const q = this.clamp(p);
     this.gesture = { kind: 'marquee', start: q, current: q };
+    this.cursor = 'default';
     this.options.engine?.setMarquee({ isSelecting: true, startX: q.x, startY: q.y, currentX: q.x, currentY: q.y });
     this.changed();
   }
@@ -352,6 +362,7 @@ export class SurfaceController {
   /** A pointer move to q in canvas units. */
   pointerMove(q: Point, mods: Modifiers = {}): void {
     const g = this.gesture;
+    this.lastPointer = q;
     const shift = !!mods.shift;
     switch (g.kind) {
       case 'idle':
@@ -377,7 +388,9 @@ export class SurfaceController {
         });
         break;
       case 'effect': {
-        const c = this.clamp(q);
+        let c = this.clamp(q);
+        if (shift) ({ point: c, axis: g.axis } = onStrokeAxis(g.points[0], c, g.axis));
+        else g.axis = null;
         g.points.push(createStrokePoint(c.x, c.y, undefined, this.now()));
         break;
       }
@@ -403,6 +416,12 @@ export class SurfaceController {
         g.end = g.snap ? { x: g.snap.port.x, y: g.snap.port.y } : q;
         break;
       case 'drag': {
+        // An item taken away meanwhile (an undo) ends the preview; the release then writes nothing.
+        if (!stillStored(this.store.getState(), g.item)) {
+          g.override = null;
+          this.options.engine?.setDragOverride(null);
+          break;
+        }
         const bounds = this.options.camera() ? null : this.options.size();
         g.override = dragPreview({
           item: g.item,
@@ -422,6 +441,7 @@ export class SurfaceController {
       }
       case 'group':
         g.last = q;
+        g.members = g.members.filter((m) => stillStored(this.store.getState(), m));
         g.override = groupPreview(g.members, g.linked, { x: q.x - g.press.x, y: q.y - g.press.y });
         this.options.engine?.setDragOverride(new Map(g.override.map((i) => [i.id, i])));
         break;
@@ -542,6 +562,24 @@ export class SurfaceController {
     return previewsOf(this.gesture, this.options.surface);
   }
 
+  /**
+   * The pointer left the canvas: a gesture under way ends where the pointer was last seen, and the
+   * hover, port hints and "Rotate" tooltip go.
+   */
+  pointerLeave(): void {
+    if (this.gesture.kind !== 'idle') this.pointerUp(this.lastPointer);
+    this.hoveredPort = null;
+    this.rotateIcon = null;
+    this.options.engine?.setHover({
+      shapeId: null,
+      penStrokeId: null,
+      textId: null,
+      portShapeId: null,
+      portDirection: null,
+    });
+    this.changed();
+  }
+
   /** Drops whatever is under way without writing it (the pointer was lost). */
   cancel(): void {
     if (this.gesture.kind === 'zoom-move') this.magnifier.cancel(this.gesture);
@@ -572,18 +610,10 @@ export class SurfaceController {
           return this.changed();
         }
       }
-      const reach = 40 / this.scale;
-      for (const arrow of state.arrowStrokes) {
-        const ends: ['end' | 'start', number, number, string | undefined][] = [
-          ['end', arrow.endX, arrow.endY, arrow.targetShapeId],
-          ['start', arrow.startX, arrow.startY, arrow.sourceShapeId],
-        ];
-        for (const [, x, y, attached] of ends) {
-          if (!attached && Math.hypot(p.x - x, p.y - y) <= reach) {
-            this.quickShape = { x, y, displayX: screen.x, displayY: screen.y, arrowId: arrow.id };
-            return this.changed();
-          }
-        }
+      const pick = freeEndNear(state.arrowStrokes, p, FREE_END_PICK_PX / this.scale);
+      if (pick) {
+        this.quickShape = { x: pick.x, y: pick.y, displayX: screen.x, displayY: screen.y, arrowId: pick.arrowId };
+        return this.changed();
       }
     }
     const callout = this.options.surface === 'whiteboard' ? calloutAt(this.store, p) : null;
@@ -606,6 +636,22 @@ export class SurfaceController {
   lastPressInfo(): { time: number; point: Point } | null {
     return this.lastPress;
   }
+}
+
+/**
+ * The free connector end a double click picks: every arrow's free end is tried before any free
+ * start, so a start never shadows the end of an arrow later in the list.
+ */
+function freeEndNear(
+  arrows: readonly ArrowStroke[],
+  p: Point,
+  reach: number,
+): { x: number; y: number; arrowId: string } | null {
+  const near = (x: number, y: number) => Math.hypot(p.x - x, p.y - y) <= reach;
+  const end = arrows.find((a) => !a.targetShapeId && near(a.endX, a.endY));
+  if (end) return { x: end.endX, y: end.endY, arrowId: end.id };
+  const start = arrows.find((a) => !a.sourceShapeId && near(a.startX, a.startY));
+  return start ? { x: start.startX, y: start.startY, arrowId: start.id } : null;
 }
 
 function singleSelectedId(state: ItemStoreState): string | null {

@@ -9,7 +9,7 @@ import type { ItemStore } from '../store/createItemStore';
 import type { StoreKind } from '../store/state';
 import { testStore } from '../store/testing';
 import { toolActions } from '../tools/ToolContext';
-import { initialToolState, type ToolState } from '../tools/toolState';
+import { initialEditorToolState, initialToolState, type EditorToolState, type ToolState } from '../tools/toolState';
 import { SurfaceClipboard } from './clipboard';
 import { SurfaceController } from './controller';
 import { nudgeSelection } from './nudgeSelection';
@@ -27,6 +27,8 @@ export interface DriverOptions {
   inShell?: boolean;
   captureZoomRegion?: CaptureZoomRegion;
   sceneCanvas?: SceneCanvas;
+  /** The canvas element's top-left corner in the window. */
+  clientOrigin?: { x: number; y: number };
 }
 
 /** A clock the test moves by hand; timers fire as time passes them. */
@@ -73,7 +75,8 @@ export class SurfaceDriver {
   readonly logged: string[] = [];
   /** Display frames, turned by the test (`frames.run()`). */
   readonly frames = new ManualFrames();
-  tools: ToolState;
+  /** The editor's tool state carries the spotlight settings too. */
+  tools: ToolState & Partial<EditorToolState>;
   camera: ViewTransform | null;
   private mods: Modifiers = {};
   private readonly whiteboard: boolean;
@@ -82,12 +85,22 @@ export class SurfaceDriver {
     const kind = options.kind ?? 'whiteboard';
     this.whiteboard = kind === 'whiteboard';
     this.store = testStore(kind);
-    this.tools = { ...initialToolState(), selectedTool: options.tool ?? 'select' };
+    const initial = this.whiteboard ? initialToolState() : initialEditorToolState();
+    this.tools = { ...initial, selectedTool: options.tool ?? 'select' };
     this.camera = options.camera === undefined ? { effectiveScale: 1, offsetX: 0, offsetY: 0 } : options.camera;
     const size = { width: options.width ?? 800, height: options.height ?? 600 };
-    const actions = toolActions<ToolState>((update) => {
-      this.tools = update(this.tools);
-    });
+    const update = (change: (s: ToolState & Partial<EditorToolState>) => ToolState & Partial<EditorToolState>) => {
+      this.tools = change(this.tools);
+    };
+    const actions = {
+      ...toolActions<ToolState & Partial<EditorToolState>>(update),
+      ...(this.whiteboard
+        ? {}
+        : {
+            setActiveSpotlightId: (activeSpotlightId: string | null) => update((s) => ({ ...s, activeSpotlightId })),
+            setIsSpotlightPopupOpen: (isSpotlightPopupOpen: boolean) => update((s) => ({ ...s, isSpotlightPopupOpen })),
+          }),
+    };
     this.arrows = new ArrowKeyState(this.clock);
     this.burst = new NudgeBurst(() => this.store.saveSnapshot(), this.clock);
     this.controller = new SurfaceController({
@@ -103,6 +116,7 @@ export class SurfaceDriver {
       captureZoomRegion: options.captureZoomRegion,
       sceneCanvas: () => options.sceneCanvas ?? null,
       requestFrame: this.frames.request,
+      clientOrigin: options.clientOrigin && (() => options.clientOrigin!),
     });
   }
 

@@ -125,3 +125,25 @@ export function rotationAfter(startRotation: number, centre: Point, press: Point
 export function lockToDominantAxis(dx: number, dy: number): Point {
   return Math.abs(dx) >= Math.abs(dy) ? { x: dx, y: 0 } : { x: 0, y: dy };
 }
+
+export type Axis = 'horizontal' | 'vertical';
+
+/**
+ * A Shift-held stroke point kept on the line through the stroke's first point. The axis is chosen
+ * by the first constrained move (horizontal on a tie) and kept until Shift is let go, so the
+ * stroke does not flip between axes as the pointer wanders.
+ */
+export function onStrokeAxis(first: Point, p: Point, axis: Axis | null): { point: Point; axis: Axis } {
+  const chosen = axis ?? (Math.abs(p.x - first.x) >= Math.abs(p.y - first.y) ? 'horizontal' : 'vertical');
+  return { point: chosen === 'horizontal' ? { x: p.x, y: first.y } : { x: first.x, y: p.y }, axis: chosen };
+}
+
+/** The part of a box inside a canvas of the given size; the box itself when it lies wholly outside. */
+export function cutToCanvas(box: Box, canvas: { width: number; height: number }): Box {
+  const left = Math.max(0, box.x);
+  const top = Math.max(0, box.y);
+  const right = Math.min(canvas.width, box.x + box.width);
+  const bottom = Math.min(canvas.height, box.y + box.height);
+  if (right <= left || bottom <= top) return box;
+  return { x: left, y: top, width: right - left, height: bottom - top };
+}

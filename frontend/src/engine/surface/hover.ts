@@ -2,7 +2,8 @@
 // that a press would follow says what the pointer is over.
 import { resolvePortHover, type PortHover } from '../connectors/gestures';
 import { getResizeCursor, SURFACE_CURSORS } from '../panels/cursors';
-import { hitTestShape } from '../hit/itemHits';
+import { hitTestShape, lineEndAt } from '../hit/itemHits';
+import { END_GRAB_PX } from '../hit/surface';
 import { getRotationHandlePosition } from '../hit/handles';
 import { moduleOf } from '../kinds';
 import type { HoverRecord } from '../renderer/types';
@@ -28,6 +29,13 @@ export interface HoverResult {
   port: PortHover | null;
 }
 
+/** Whether p is on an end of the selected arrow, where a press drags the end rather than a port. */
+function onSelectedArrowEnd(p: Point, c: PressContext): boolean {
+  const id = c.state.selectedArrowStrokeId;
+  const arrow = id ? c.state.arrowStrokes.find((a) => a.id === id) : undefined;
+  return !!arrow && lineEndAt(p.x, p.y, arrow, END_GRAB_PX / c.s) !== null;
+}
+
 export function computeHover(p: Point, c: PressContext, effectTool: boolean): HoverResult {
   const hover: HoverRecord = { shapeId: null, penStrokeId: null, textId: null, portShapeId: null, portDirection: null };
   const item = itemUnderPress(p.x, p.y, c);
@@ -37,7 +45,7 @@ export function computeHover(p: Point, c: PressContext, effectTool: boolean): Ho
     else hover.penStrokeId = item.id;
   }
   let port: PortHover | null = null;
-  if (c.ports && !effectTool) {
+  if (c.ports && !effectTool && !onSelectedArrowEnd(p, c)) {
     const under =
       c.state.shapes
         .slice()
@@ -49,13 +57,17 @@ export function computeHover(p: Point, c: PressContext, effectTool: boolean): Ho
       hover.portDirection = port.direction;
     }
   }
-  if (c.tool in IMAGE_CURSORS) return { cursor: IMAGE_CURSORS[c.tool], hover, port };
   if (c.tool === 'zoom-in') return { cursor: 'crosshair', hover, port };
-  if (port?.onPort) return { cursor: 'crosshair', hover, port };
-  const target = resolvePress(p.x, p.y, { ...c, toggling: false, ports: false });
+  if (port?.onPort && !(c.tool in IMAGE_CURSORS)) return { cursor: 'crosshair', hover, port };
+  // The pen and highlighter still grab the selection's rotation icons; the other drawn-cursor
+  // tools never reach the selection with a press.
+  const pressReaches = !(c.tool in IMAGE_CURSORS) || c.tool === 'pen' || c.tool === 'highlighter';
+  const grab = pressReaches && !port?.onPort ? resolvePress(p.x, p.y, { ...c, toggling: false, ports: false }) : null;
+  const target = grab?.kind === 'item' ? null : grab;
+  const rotateIcon = target?.kind === 'rotate' ? getRotationHandlePosition(target.item, c.s) : null;
+  if (c.tool in IMAGE_CURSORS) return { cursor: IMAGE_CURSORS[c.tool], hover, port, rotateIcon };
   if (target) {
-    if (target.kind === 'rotate')
-      return { cursor: 'pointer', hover, port, rotateIcon: getRotationHandlePosition(target.item, c.s) };
+    if (target.kind === 'rotate') return { cursor: 'pointer', hover, port, rotateIcon };
     if (target.kind === 'resize') {
       const turn = target.item.type === 'text' ? ((target.item as { rotation?: number }).rotation ?? 0) : 0;
       return { cursor: getResizeCursor(target.handle, turn), hover, port };
@@ -64,7 +76,9 @@ export function computeHover(p: Point, c: PressContext, effectTool: boolean): Ho
     return { cursor: 'move', hover, port };
   }
   if (c.tool === 'text') return { cursor: item?.type === 'text' ? 'pointer' : 'text', hover, port };
+  // The line and arrow tools draw wherever the selection is not under the pointer.
+  if (c.tool === 'line' || c.tool === 'arrow') return { cursor: 'crosshair', hover, port };
   if (item) return { cursor: 'pointer', hover, port };
-  if (c.tool === 'line' || c.tool === 'arrow' || c.tool === 'shapes') return { cursor: 'crosshair', hover, port };
+  if (c.tool === 'shapes') return { cursor: 'crosshair', hover, port };
   return { cursor: 'default', hover, port };
 }

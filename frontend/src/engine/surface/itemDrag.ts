@@ -11,7 +11,7 @@ import type { HandleKey } from '../hit/handles';
 import type { Surface } from '../hit/surface';
 import { resizedTextSize, turnedRotation } from '../text';
 import type { ArrowStroke, Drawable, EffectRegion, ShapeItem } from '../model';
-import { lockToDominantAxis, resizeImageBox, resizeShapeBox, rotationAfter } from './gestureMath';
+import { cutToCanvas, lockToDominantAxis, resizeImageBox, resizeShapeBox, rotationAfter } from './gestureMath';
 
 export type DragAction =
   { kind: 'move' } | { kind: 'resize'; handle: HandleKey } | { kind: 'rotate' } | { kind: 'end'; end: 'start' | 'end' };
@@ -61,8 +61,17 @@ function moved(item: Drawable, dx: number, dy: number): Drawable {
   return next.type === 'arrow' ? ({ ...next, ...UNLINK } as Drawable) : next;
 }
 
+/** A text item only keeps its anchor on the canvas, with room left for a few letters. */
+const TEXT_ROOM = { x: 50, y: 20 };
+
 function keepInside(item: Drawable, d: Point, bounds: { width: number; height: number } | null): Point {
   if (!bounds) return d;
+  if (item.type === 'text') {
+    const t = item as unknown as Point;
+    const x = Math.min(Math.max(t.x + d.x, 0), Math.max(0, bounds.width - TEXT_ROOM.x));
+    const y = Math.min(Math.max(t.y + d.y, 0), Math.max(0, bounds.height - TEXT_ROOM.y));
+    return { x: x - t.x, y: y - t.y };
+  }
   const b = getDrawableBounds(item);
   if (!b) return d;
   const dx = Math.min(Math.max(d.x, -b.x), bounds.width - b.x - b.width);
@@ -71,7 +80,15 @@ function keepInside(item: Drawable, d: Point, bounds: { width: number; height: n
 }
 
 function dragEnd(input: DragInput, end: 'start' | 'end'): Drawable {
-  const { item, pointer } = input;
+  const { item, bounds } = input;
+  // A line's end stays on a bounded canvas; an arrow's end may reach for a port anywhere.
+  const pointer =
+    bounds && item.type === 'line'
+      ? {
+          x: Math.min(Math.max(input.pointer.x, 0), bounds.width),
+          y: Math.min(Math.max(input.pointer.y, 0), bounds.height),
+        }
+      : input.pointer;
   const fields = end === 'start' ? { startX: pointer.x, startY: pointer.y } : { endX: pointer.x, endY: pointer.y };
   if (item.type !== 'arrow') return { ...item, ...fields } as Drawable;
   const arrow = item as ArrowStroke;
@@ -125,11 +142,10 @@ function resize(input: DragInput, handle: HandleKey): Drawable {
     return { ...item, fontSize: resizedTextSize(handle, d.x, d.y, size) } as Drawable;
   }
   const start = item as unknown as { x: number; y: number; width: number; height: number };
-  const box =
-    item.type === 'image' || item.type === 'screenshot-image'
-      ? resizeImageBox(start, handle, d, shift)
-      : resizeShapeBox(start, handle, d, shift);
-  return { ...item, ...box } as Drawable;
+  if (item.type === 'image' || item.type === 'screenshot-image')
+    return { ...item, ...resizeImageBox(start, handle, d, shift) } as Drawable;
+  const box = resizeShapeBox(start, handle, d, shift);
+  return { ...item, ...(input.bounds ? cutToCanvas(box, input.bounds) : box) } as Drawable;
 }
 
 /** The records one item's drag puts in the override, its connectors re-routed along with a shape. */
@@ -148,18 +164,26 @@ export function dragPreview(input: DragInput): Drawable[] {
   else if (action.kind === 'rotate') out = rotate(input);
   else out = resize(input, action.handle);
   if (moduleOf(out).hitKind === 'shape' && out.type !== 'image')
-    extra = extra.concat(rerouted(out as ShapeItem, input));
+    // A shape turned on the whiteboard hands each end to the port that now faces the other end.
+    extra = extra.concat(rerouted(out as ShapeItem, input, action.kind === 'rotate' && input.surface === 'whiteboard'));
   return [out, ...extra];
 }
 
-/** Connectors of a shape being dragged, re-attached to its ports where it now is. */
-export function rerouted(shape: ShapeItem, input: Pick<DragInput, 'shapes' | 'surface' | 'arrows'>): Drawable[] {
+/**
+ * Connectors of a shape being dragged, re-attached to its ports where it now is: to the ports they
+ * were on, or with `nearest` to the shape's port nearest the connector's other end.
+ */
+export function rerouted(
+  shape: ShapeItem,
+  input: Pick<DragInput, 'shapes' | 'surface' | 'arrows'>,
+  nearest = false,
+): Drawable[] {
   const shapes = new Map(input.shapes.map((s) => [s.id, s]));
   shapes.set(shape.id, shape);
   const out: Drawable[] = [];
   for (const arrow of input.arrows) {
     if (arrow.sourceShapeId !== shape.id && arrow.targetShapeId !== shape.id) continue;
-    const patch = reattachConnector(arrow, shapes, false, input.surface);
+    const patch = reattachConnector(arrow, shapes, nearest, input.surface);
     if (patch) out.push({ ...arrow, ...patch } as Drawable);
   }
   return out;

@@ -1,6 +1,7 @@
 // What a press on a drawing surface grabs, tried in a fixed order so that the selected item's
-// handles win over whatever lies beneath them. The tool-specific cases (eraser, effects,
-// drawing tools) come before this and are the surface's own.
+// handles win over whatever lies beneath them, and only then the item under the press. The
+// tool-specific cases (eraser, effects, spotlights, insets) come before this and the drawing
+// tools after it; those are the surface's own.
 import { getPortAt } from '../connectors/portHit';
 import {
   getImageHandleAt,
@@ -33,7 +34,9 @@ export type PressTarget =
   | { kind: 'resize'; item: Drawable; handle: HandleKey }
   | { kind: 'end'; item: Drawable; end: 'start' | 'end' }
   | { kind: 'move'; item: Drawable }
-  | { kind: 'group' };
+  | { kind: 'group' }
+  /** Nothing of the selection was grabbed: the item under the press, to select or toggle. */
+  | { kind: 'item'; item: Drawable };
 
 export interface PressContext {
   state: ItemStoreState;
@@ -70,8 +73,20 @@ function arrowPress(x: number, y: number, arrow: ArrowStroke, c: PressContext): 
   return null;
 }
 
-/** The grab under the press among ports and the selection, or null to fall through to the item under it. */
+/**
+ * What a press grabs: a port, a part of the selection, the whole multi-selection, or else the item
+ * under it (never with the pen, highlighter or text tool, which draw or type there). Null when
+ * the press falls through to the tool.
+ */
 export function resolvePress(x: number, y: number, c: PressContext): PressTarget | null {
+  const grab = grabSelection(x, y, c);
+  if (grab || c.tool === 'pen' || c.tool === 'highlighter' || c.tool === 'text') return grab;
+  const item = itemUnderPress(x, y, c);
+  return item ? { kind: 'item', item } : null;
+}
+
+/** The grab under the press among ports and the selection, or null. */
+function grabSelection(x: number, y: number, c: PressContext): PressTarget | null {
   const { state, s, tool, surface } = c;
   const t = HIT_TOLERANCE_PX / s;
   const strokeTool = tool === 'pen' || tool === 'highlighter';

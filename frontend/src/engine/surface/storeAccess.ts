@@ -23,6 +23,11 @@ export function selectOf(store: ItemStore, item: Drawable): void {
   op(store, 'select', kindOf(item))(item.id);
 }
 
+/** Whether the item is still in its list (an undo may have taken it away). */
+export function stillStored(state: ItemStoreState, item: Drawable): boolean {
+  return (state[ITEM_KINDS[kindOf(item)].list] as readonly Drawable[]).some((i) => i.id === item.id);
+}
+
 export function deleteOf(store: ItemStore, item: Drawable): void {
   store.deleteOfKind(kindOf(item), item.id);
 }

@@ -188,7 +188,8 @@ describe('connectors under the pointer', () => {
       endX: target.x,
       endY: target.y,
     });
-    expect(d.logged[0]).toBe(`Connector arrow created (ID: ${arrow.id}) from ${a}`);
+    // Only the editor and overlay keep a log line of it.
+    expect(d.logged).toEqual([]);
   });
 
   it('a connector released in empty space stays free and opens the quick-shape popup at its end', () => {

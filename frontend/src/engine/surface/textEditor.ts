@@ -1,6 +1,7 @@
 // Which text item or shape text is being edited on a surface, and how an edit starts and ends.
 import type { Point } from '../geometry/vec';
 import { hitTestShape, hitTextItem } from '../hit/itemHits';
+import type { Surface } from '../hit/surface';
 import type { ItemStore } from '../store/createItemStore';
 import type { ItemStoreState } from '../store/state';
 import { commitShapeTextEdit, commitTextItemEdit } from '../text';
@@ -13,7 +14,20 @@ export class TextEditor {
     private readonly store: ItemStore,
     private readonly tools: SurfaceTools,
     private readonly changed: () => void,
+    private readonly surface: Surface = 'whiteboard',
   ) {}
+
+  /**
+   * Follows the store: once something else says no shape text is being edited, the shape text
+   * editor closes without writing what was typed. Returns the unsubscribe.
+   */
+  watch(): () => void {
+    return this.store.subscribe(() => {
+      if (this.editing?.kind !== 'shape' || this.store.getState().isEditingShapeText) return;
+      this.editing = null;
+      this.changed();
+    });
+  }
 
   begin(editing: TextEditing): void {
     this.editing = editing;
@@ -34,7 +48,7 @@ export class TextEditor {
   pressWithTextTool(p: Point, state: ItemStoreState): void {
     if (this.editing?.kind === 'text') return this.commit(true);
     if (this.editing?.kind === 'shape') this.commit(true);
-    const shape = state.shapes.find((s) => hitTestShape(p.x, p.y, s));
+    const shape = state.shapes.find((s) => hitTestShape(p.x, p.y, s, this.surface));
     if (shape) return this.begin({ kind: 'shape', id: shape.id, buffer: shape.text ?? '' });
     const text = state.textItems.find((t) => hitTextItem(p.x, p.y, t));
     if (text) return this.begin({ kind: 'text', id: text.id, buffer: text.text, justCreated: false });

@@ -10,6 +10,7 @@ import type { StrokeCapture } from '../strokes';
 import type { ConnectorPress } from '../connectors/gestures';
 import type { PortOnShape } from '../connectors/portHit';
 import type { DragAction } from './itemDrag';
+import type { Axis } from './gestureMath';
 import type { SpotlightGesture } from './spotlight';
 import type { CaptureZoomRegion, MagnifierGesture, SceneCanvas } from './magnifier';
 
@@ -35,6 +36,11 @@ export interface SurfaceOptions {
   camera(): ViewTransform | null;
   /** Canvas size in canvas units. */
   size(): { width: number; height: number };
+  /**
+   * Where the canvas element's top-left corner lies in the window; panels opened at a point on
+   * the canvas (the quick-shape popup) are placed in window pixels. The window's corner by default.
+   */
+  clientOrigin?(): Point;
   /** Screen pixels per canvas unit without a camera. */
   displayScale?(): number;
   clipToImageBounds?: boolean;
@@ -81,7 +87,7 @@ export type Gesture =
   | { kind: 'erase' }
   | SpotlightGesture
   | MagnifierGesture
-  | { kind: 'effect'; tool: string; points: StrokePoint[] }
+  | { kind: 'effect'; tool: string; points: StrokePoint[]; axis: Axis | null }
   | { kind: 'stroke'; capture: StrokeCapture }
   | { kind: 'segment'; tool: 'line' | 'arrow'; start: Point; end: Point }
   | { kind: 'box'; start: Point; corner: Point }
