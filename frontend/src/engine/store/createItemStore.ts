@@ -85,6 +85,8 @@ export interface ItemStore extends PerKindOperations, GenericKindOperations {
   switchToMode(mode: StoreMode): boolean;
   /** Records one step; the whiteboard takes lists that replace the current ones first. */
   saveSnapshot(lists?: Partial<StoreLists>): void;
+  /** Runs `body` so that everything it records is one undo step. */
+  asOneStep<T>(body: () => T): T;
   generateId(): string;
   undo(): void;
   redo(): void;
@@ -192,6 +194,7 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
     loadWhiteboardData,
     switchToMode: (mode: StoreMode) => core.switchToMode(mode),
     saveSnapshot,
+    asOneStep: (body) => core.asOneStep(body),
     generateId: () => core.generateId(),
     undo: () => core.undo(),
     redo: () => core.redo(),

@@ -27,6 +27,27 @@ describe('undo and redo', () => {
     expect(store.getState().selectedShapeId).toBeNull();
   });
 
+  it('steps recorded inside asOneStep, nested too, are one step; one that records nothing adds none', () => {
+    const store = testStore('whiteboard');
+    store.addShape(box(0, 0));
+    const before = store.getState().canUndo;
+    store.asOneStep(() => {
+      const id = store.addShape(box(10, 10));
+      store.asOneStep(() => store.updateShape(id, { x: 50 }, 'record'));
+      store.addLineStroke(line());
+    });
+    store.undo();
+    expect(store.getState().shapes).toHaveLength(1);
+    expect(store.getState().lineStrokes).toEqual([]);
+    store.redo();
+    expect(store.getState().shapes[1].x).toBe(50);
+    expect(store.getState().lineStrokes).toHaveLength(1);
+    store.asOneStep(() => undefined);
+    store.undo();
+    expect(store.getState().shapes).toHaveLength(1);
+    expect(before).toBe(true);
+  });
+
   it.each(['editor', 'whiteboard'] as const)('%s: a drag without history then one snapshot is one step', (kind) => {
     const store = testStore(kind);
     const id = store.addShape(box(10, 10));

@@ -57,6 +57,8 @@ export class ItemStoreCore {
   private zCounter = 1;
   private history: ListHistory;
   private restoring = false;
+  private batching = 0;
+  private batchedStep = false;
   private readonly parked: Partial<Record<StoreMode, ParkedState>> = {};
   private readonly listeners = new Set<Listener>();
   private readonly listsListeners = new Set<(lists: StoreLists) => void>();
@@ -113,8 +115,29 @@ export class ItemStoreCore {
     this.publish(before);
   }
 
+  /**
+   * Runs `body` with the steps its operations would record taken together: one step at its end,
+   * so one undo takes back all of it and one redo brings all of it back.
+   */
+  asOneStep<T>(body: () => T): T {
+    this.batching++;
+    try {
+      return body();
+    } finally {
+      this.batching--;
+      if (this.batching === 0 && this.batchedStep) {
+        this.batchedStep = false;
+        this.recordStep();
+      }
+    }
+  }
+
   private addStep(): void {
     if (this.restoring) return;
+    if (this.batching > 0) {
+      this.batchedStep = true;
+      return;
+    }
     const history = recordStep(this.history, this.state, this.config.snapshotKeys, {
       limit: this.config.historyLimit,
       skipUnchanged: this.config.skipUnchangedSteps,

@@ -111,11 +111,14 @@ export function applyQuickShape(c: SurfaceController, kind: string): void {
   const source = state.shapes.find((sh) => sh.id === (atEnd ? arrow.sourceShapeId : arrow.targetShapeId)) ?? null;
   const { shape, side } = buildQuickShape(state.defaults, kind, source, from, popup, c.options.surface);
   const route = c.options.surface === 'whiteboard' ? { routeType: 'elbow' as const } : {};
-  const shapeId = store.addShape(shape);
-  const link = atEnd
-    ? { endX: popup.x, endY: popup.y, targetShapeId: shapeId, targetPort: side }
-    : { startX: popup.x, startY: popup.y, sourceShapeId: shapeId, sourcePort: side };
-  store.updateArrowStroke(arrow.id, { ...route, ...link }, 'record');
+  const shapeId = store.asOneStep(() => {
+    const id = store.addShape(shape);
+    const link = atEnd
+      ? { endX: popup.x, endY: popup.y, targetShapeId: id, targetPort: side }
+      : { startX: popup.x, startY: popup.y, sourceShapeId: id, sourcePort: side };
+    store.updateArrowStroke(arrow.id, { ...route, ...link }, 'record');
+    return id;
+  });
   store.selectShape(shapeId);
   c.notify();
 }

@@ -331,6 +331,20 @@ describe('the quick-shape popup', () => {
     expect(arrow).toMatchObject({ targetShapeId: circle.id, routeType: 'elbow' });
     expect(getPortOf(circle, arrow.targetPort!, 'whiteboard')).toMatchObject({ x: arrow.endX, y: arrow.endY });
   });
+
+  it('the chosen shape and its link are one undo step, and come back together on redo', () => {
+    const d = surfaceDriver();
+    d.store.addShape(box(0, 0, 120, 80));
+    d.store.selectShape(null);
+    d.pointerDown(140.5, 40).pointerMove(400, 40).wait(400).pointerUp(400, 40);
+    d.controller.applyQuickShape('rectangle');
+    d.store.undo();
+    expect(d.state().shapes).toHaveLength(1);
+    expect(d.state().arrowStrokes[0].targetShapeId).toBeFalsy();
+    d.store.redo();
+    expect(d.state().shapes).toHaveLength(2);
+    expect(d.state().arrowStrokes[0].targetShapeId).toBe(d.state().shapes[1].id);
+  });
 });
 
 describe('spotlights', () => {
