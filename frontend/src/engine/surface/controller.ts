@@ -161,6 +161,8 @@ export class SurfaceController {
     const state = this.store.getState();
     const time = this.now();
     this.lastPress = { time, point: p };
+    // Any press on the canvas closes the quick-shape popup, whatever the tool.
+    this.quickShape = null;
 
     if (this.options.surface === 'editor') {
       const inset = this.magnifier.at(p);
@@ -209,7 +211,6 @@ export class SurfaceController {
       return this.changed();
     }
 
-    this.quickShape = null;
     const ctx = this.pressContext(state, mods, detail >= 2);
     const target = resolvePress(p.x, p.y, ctx);
     if (target) {
@@ -496,6 +497,8 @@ export class SurfaceController {
   private finishMarquee(a: Point, b: Point, state: ItemStoreState): void {
     this.options.engine?.setMarquee(null);
     finishMarquee(this.store, this.options.surface, a, b, state);
+    // A text item caught alone is selected as a click selects it, with its panel.
+    if (this.store.getState().selectedTextItemId) this.options.tools.actions.setTextPanelOpen(true);
   }
 
   private finishDrag(override: Drawable[] | null, ids: string[], overlays?: GroupOverlays): void {
