@@ -316,3 +316,20 @@ describe('callouts', () => {
     expect(d.controller.calloutLabel).toBe(c.id);
   });
 });
+
+describe('a double click on a port', () => {
+  it.each([
+    ['nothing in front', false, 2],
+    ['a shape in front', true, 2],
+  ])('with %s makes one connector, not one per click', (_what, withFront, shapes) => {
+    const d = surfaceDriver();
+    d.store.addShape(box(0, 0, 120, 80));
+    if (withFront) d.store.addShape(box(400, 0, 120, 80));
+    d.store.selectShape(null);
+    const dot = portIndicator(getPortOf(d.state().shapes[0], 'e', 'whiteboard')!, 1);
+    d.pointerMove(dot.x, dot.y).doubleClick(dot.x, dot.y);
+    expect(d.state().shapes).toHaveLength(shapes);
+    expect(d.state().arrowStrokes).toHaveLength(1);
+    expect(d.state().arrowStrokes[0]).toMatchObject({ sourcePort: 'e', targetShapeId: d.state().shapes[1].id });
+  });
+});

@@ -66,6 +66,11 @@ export class SurfaceController {
   private readonly eraser: EraseGesture;
   private readonly listeners = new Set<() => void>();
   private lastPress: { time: number; point: Point } | null = null;
+  /**
+   * The second press of a double click landed on a port. The first press already did the port's
+   * work as a quick click; the second press and the double click itself add nothing more.
+   */
+  private portPressedTwice = false;
   readonly magnifier: Magnifier;
 
   constructor(options: SurfaceOptions) {
@@ -163,6 +168,7 @@ export class SurfaceController {
     this.lastPress = { time, point: p };
     // Any press on the canvas closes the quick-shape popup, whatever the tool.
     this.quickShape = null;
+    this.portPressedTwice = false;
 
     if (this.options.surface === 'editor') {
       const inset = this.magnifier.at(p);
@@ -213,6 +219,10 @@ export class SurfaceController {
 
     const ctx = this.pressContext(state, mods, detail >= 2);
     const target = resolvePress(p.x, p.y, ctx);
+    if (target?.kind === 'port' && detail >= 2) {
+      this.portPressedTwice = true;
+      return this.changed();
+    }
     if (target) {
       if (target.kind === 'port') {
         const port = getPortOf(target.shape, target.direction, this.options.surface);
@@ -564,7 +574,7 @@ export class SurfaceController {
 
   /** Double click at p: a free connector end opens the quick-shape popup, else text editing starts. */
   doubleClick(p: Point, screen: Point): void {
-    if (EFFECT_TOOLS.has(this.tool)) return;
+    if (EFFECT_TOOLS.has(this.tool) || this.portPressedTwice) return;
     const state = this.store.getState();
     if (this.options.camera()) {
       const port = this.hoveredPort;
