@@ -300,6 +300,27 @@ describe('callouts', () => {
     expect(d.tools.selectedTool).toBe('callout');
   });
 
+  it('with the callout tool a press on a callout selects it; on the selected one it edits the label on release', () => {
+    const Z = 4;
+    const d = surfaceDriver({ tool: 'callout', camera: cam(Z) });
+    d.click(100 * Z, 100 * Z)
+      .setTool('callout')
+      .click(300 * Z, 100 * Z);
+    const [first] = d.state().shapes;
+    d.controller.calloutLabel = null;
+    d.setTool('callout');
+    const mid: [number, number] = [(first.x + first.width / 2) * Z, (first.y + first.height / 2) * Z];
+    d.pointerDown(...mid);
+    expect(d.state().selectedShapeId).toBe(first.id);
+    d.pointerUp(...mid);
+    expect(d.controller.calloutLabel).toBeNull();
+    d.pointerDown(...mid);
+    expect(d.controller.calloutLabel).toBeNull();
+    d.pointerUp(...mid);
+    expect(d.controller.calloutLabel).toBe(first.id);
+    expect(d.state().shapes).toHaveLength(2);
+  });
+
   it('a double click on a callout selects it and edits its label; with an effect tool nothing happens', () => {
     const { d } = board(1, 'callout');
     d.click(200, 200);
