@@ -47,9 +47,10 @@ export function useCalloutDrops(
   }, [controller, canvas, defaults]);
 }
 
-export function CalloutLabelLayer({ controller }: { controller: SurfaceController }) {
+/** `held`: a callout whose editor is not to open yet. */
+export function CalloutLabelLayer({ controller, held }: { controller: SurfaceController; held?: string | null }) {
   const id = controller.calloutLabel;
-  const callout = id ? controller.store.getState().shapes.find((s) => s.id === id) : undefined;
+  const callout = id && id !== held ? controller.store.getState().shapes.find((s) => s.id === id) : undefined;
   if (!callout) return null;
   const end = (buffer: string) => {
     controller.calloutLabel = null;

@@ -6,6 +6,7 @@ import {
   useLayoutEffect,
   useMemo,
   useRef,
+  useState,
   type PointerEvent as ReactPointerEvent,
 } from 'react';
 import { QuickShapePopup } from '../engine/connectors';
@@ -38,6 +39,13 @@ const canvasOrigin = (canvas: HTMLCanvasElement | null) => {
   return { left: r?.left ?? 0, top: r?.top ?? 0 };
 };
 
+/**
+ * A callout placed by a press gets its label editor this long after the press, once the press
+ * has stopped moving focus about; opened at once, the editor would lose its focus and close.
+ */
+const NEW_CALLOUT_LABEL_DELAY_MS = 50;
+const pixelRatio = () => (typeof window !== 'undefined' && window.devicePixelRatio) || 1;
+
 export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
   const { width, height, viewTransform, isPanning } = props;
   const store = useItemStore('whiteboard');
@@ -52,6 +60,10 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
   const ringRef = useRef<HTMLDivElement>(null);
   const hoverFrame = useRef<number | null>(null);
   const pendingHover = useRef<{ x: number; y: number } | null>(null);
+  const [dpr, setDpr] = useState(pixelRatio);
+  // The new callout whose label editor waits for the placing press to be over.
+  const [labelHeld, setLabelHeld] = useState<string | null>(null);
+  const labelTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const editing = controller.text.editing;
   const renderState = buildRenderState({
@@ -75,12 +87,13 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
     return () => {
       canvasRenderer.detach();
       if (hoverFrame.current !== null) cancelAnimationFrame(hoverFrame.current);
+      if (labelTimer.current !== null) clearTimeout(labelTimer.current);
     };
   }, []);
 
   const lastKey = useRef<readonly unknown[] | null>(null);
   useEffect(() => {
-    const key = sceneKey(renderState);
+    const key = [...sceneKey(renderState), dpr];
     if (!sameKey(lastKey.current, key)) canvasRenderer.markStaticDirty(renderState);
     canvasRenderer.markDynamicDirty(renderState);
     lastKey.current = key;
@@ -108,10 +121,15 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
   // The bounding rectangle is read again only after a resize, a scroll or a tool change.
   useEffect(() => {
     const reset = () => (rect.current = null);
-    window.addEventListener('resize', reset);
+    // A window moved to a screen of another pixel ratio is told by a resize.
+    const resized = () => {
+      reset();
+      setDpr(pixelRatio());
+    };
+    window.addEventListener('resize', resized);
     window.addEventListener('scroll', reset, true);
     return () => {
-      window.removeEventListener('resize', reset);
+      window.removeEventListener('resize', resized);
       window.removeEventListener('scroll', reset, true);
     };
   }, []);
@@ -152,8 +170,21 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
 
   const onPointerDown = (e: ReactPointerEvent<HTMLCanvasElement>) => {
     if (e.button === 1) return;
+    // A press ends a nudge burst, so the nudge and what the press starts are separate undo steps.
+    burst.end();
     e.currentTarget.setPointerCapture?.(e.pointerId);
+    const labelBefore = controller.calloutLabel;
+    const placing = tool.selectedTool === 'callout';
     controller.pointerDown(toCanvas(e), mods(e), e.detail);
+    const placed = controller.calloutLabel;
+    if (placing && placed && placed !== labelBefore) {
+      setLabelHeld(placed);
+      if (labelTimer.current !== null) clearTimeout(labelTimer.current);
+      labelTimer.current = setTimeout(() => {
+        labelTimer.current = null;
+        setLabelHeld(null);
+      }, NEW_CALLOUT_LABEL_DELAY_MS);
+    }
   };
   const onPointerMove = (e: ReactPointerEvent<HTMLCanvasElement>) => {
     const p = toCanvas(e);
@@ -177,7 +208,16 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
   const onDoubleClick = (e: React.MouseEvent<HTMLCanvasElement>) => {
     const canvas = canvasRef.current!;
     rect.current ??= canvas.getBoundingClientRect();
-    controller.doubleClick(toCanvas(e), { x: e.clientX, y: e.clientY });
+    const r = rect.current;
+    controller.doubleClick(toCanvas(e), { x: e.clientX - r.left, y: e.clientY - r.top });
+  };
+
+  // The surface keeps the popup's point relative to the canvas; the pinned popup is placed in the window.
+  const origin = canvasOrigin(canvasRef.current);
+  const quickShape = controller.quickShape && {
+    ...controller.quickShape,
+    displayX: controller.quickShape.displayX + origin.left,
+    displayY: controller.quickShape.displayY + origin.top,
   };
 
   return (
@@ -202,8 +242,13 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
         onPointerCancel={() => controller.cancel()}
         onPointerLeave={(e) => {
           placeRing(ringRef.current, null, 0, 0);
-          if (controller.gesture.kind !== 'idle' && !e.currentTarget.hasPointerCapture?.(e.pointerId))
-            controller.pointerUp(toCanvas(e), mods(e));
+          // A captured drag goes on outside the canvas; otherwise the gesture and the hover end here.
+          if (e.currentTarget.hasPointerCapture?.(e.pointerId)) return;
+          if (hoverFrame.current !== null) cancelAnimationFrame(hoverFrame.current);
+          hoverFrame.current = null;
+          pendingHover.current = null;
+          if (controller.gesture.kind !== 'idle') controller.pointerUp(toCanvas(e), mods(e));
+          controller.pointerLeave();
         }}
         onDoubleClick={onDoubleClick}
       />
@@ -221,12 +266,13 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
         }}
       />
       <TextEditorOverlay controller={controller} />
-      <CalloutLabelLayer controller={controller} />
+      <CalloutLabelLayer controller={controller} held={labelHeld} />
       <DeleteButton controller={controller} state={shapes} />
       <RotateTooltip controller={controller} rotating={shapes.isRotating} />
-      <ItemOptionBars controller={controller} state={shapes} origin={canvasOrigin(canvasRef.current)} />
+      <ItemOptionBars controller={controller} state={shapes} origin={origin} />
       <QuickShapePopup
-        popup={controller.quickShape}
+        pinned
+        popup={quickShape}
         onSelect={(kind: QuickShapeKind) => controller.applyQuickShape(kind)}
         onCancel={() => {
           controller.quickShape = null;

@@ -1,4 +1,4 @@
-import { useEffect, useState, type PointerEvent } from 'react';
+import { useEffect, useState, type CSSProperties, type PointerEvent } from 'react';
 import { useSmartPlacement } from '../panels/useSmartPlacement';
 import { QUICK_SHAPE_KINDS, type QuickShapeKind } from './quickShape';
 
@@ -15,7 +15,16 @@ export interface QuickShapePopupProps {
   popup: QuickShapePopupState | null;
   onSelect: (kind: QuickShapeKind) => void;
   onCancel: () => void;
+  /**
+   * Pinned under its screen point, centred on it, instead of placed where it fits (the
+   * whiteboard's form); `displayX`/`displayY` are then window coordinates.
+   */
+  pinned?: boolean;
 }
+
+/** How far below its point a pinned popup sits, and its padding. */
+const PINNED_GAP = 8;
+const PINNED_PADDING = 8;
 
 const POPUP_GAP = 16;
 const BUTTON_SIZE = 36;
@@ -88,10 +97,10 @@ function KindButton({
 const stop = (e: PointerEvent) => e.stopPropagation();
 
 /** Offers a shape to add at a connector's free end. */
-export function QuickShapePopup({ popup, onSelect, onCancel }: QuickShapePopupProps) {
+export function QuickShapePopup({ popup, onSelect, onCancel, pinned = false }: QuickShapePopupProps) {
   const [cancelHover, setCancelHover] = useState(false);
   const { floatingRef, style } = useSmartPlacement({
-    isOpen: popup !== null,
+    isOpen: popup !== null && !pinned,
     getAnchorRect: () => (popup ? { x: popup.displayX, y: popup.displayY, width: 0, height: 0 } : null),
     preferredSide: 'bottom',
     gap: POPUP_GAP,
@@ -108,17 +117,26 @@ export function QuickShapePopup({ popup, onSelect, onCancel }: QuickShapePopupPr
   }, [popup, onCancel]);
 
   if (!popup) return null;
+  const place: CSSProperties = pinned
+    ? {
+        position: 'fixed',
+        left: popup.displayX,
+        top: popup.displayY + PINNED_GAP,
+        transform: 'translateX(-50%)',
+        padding: PINNED_PADDING,
+      }
+    : { ...style, padding: 4 };
   return (
     <div
-      ref={floatingRef}
+      ref={pinned ? undefined : floatingRef}
+      data-testid="quick-shape-popup"
       onPointerDown={stop}
       onMouseDown={(e) => e.stopPropagation()}
       style={{
-        ...style,
+        ...place,
         background: '#FFFFFF',
         borderRadius: 8,
         boxShadow: '0 4px 24px rgba(0,0,0,0.18), 0 1px 4px rgba(0,0,0,0.08)',
-        padding: 4,
         zIndex: 10000,
       }}
     >

@@ -69,6 +69,11 @@ export class SurfaceController {
   private lastPress: { time: number; point: Point } | null = null;
   /** Where the pointer was last seen over the canvas, where a gesture ends when it leaves. */
   private lastPointer: Point = { x: 0, y: 0 };
+  /**
+   * The second press of a double click landed on a port. The first press already did the port's
+   * work as a quick click; the second press and the double click itself add nothing more.
+   */
+  private portPressedTwice = false;
   readonly magnifier: Magnifier;
 
   constructor(options: SurfaceOptions) {
@@ -173,6 +178,9 @@ export class SurfaceController {
     const time = this.now();
     this.lastPress = { time, point: p };
     this.lastPointer = p;
+    // Any press on the canvas closes the quick-shape popup, whatever the tool.
+    this.quickShape = null;
+    this.portPressedTwice = false;
 
     if (this.options.surface === 'editor') {
       const inset = this.magnifier.at(p);
@@ -223,9 +231,12 @@ export class SurfaceController {
       return this.changed();
     }
 
-    this.quickShape = null;
     const ctx = this.pressContext(state, mods, detail >= 2);
     const target = resolvePress(p.x, p.y, ctx);
+    if (target?.kind === 'port' && detail >= 2) {
+      this.portPressedTwice = true;
+      return this.changed();
+    }
     if (target) {
       if (target.kind === 'port') {
         const port = getPortOf(target.shape, target.direction, this.options.surface);
@@ -516,6 +527,8 @@ export class SurfaceController {
   private finishMarquee(a: Point, b: Point, state: ItemStoreState): void {
     this.options.engine?.setMarquee(null);
     finishMarquee(this.store, this.options.surface, a, b, state);
+    // A text item caught alone is selected as a click selects it, with its panel.
+    if (this.store.getState().selectedTextItemId) this.options.tools.actions.setTextPanelOpen(true);
   }
 
   private finishDrag(override: Drawable[] | null, ids: string[], overlays?: GroupOverlays): void {
@@ -599,7 +612,7 @@ export class SurfaceController {
 
   /** Double click at p: a free connector end opens the quick-shape popup, else text editing starts. */
   doubleClick(p: Point, screen: Point): void {
-    if (EFFECT_TOOLS.has(this.tool)) return;
+    if (EFFECT_TOOLS.has(this.tool) || this.portPressedTwice) return;
     const state = this.store.getState();
     if (this.options.camera()) {
       const port = this.hoveredPort;
