@@ -8,6 +8,7 @@ import { App, AppProviders, ErrorBoundary } from '../../src/shell/root';
 import { createFakeShell } from '../../src/shell/fake-shell';
 import { setShellTransport } from '../../src/shell/transport';
 import { isDragPress } from '../../src/shell/windowDrag';
+import { expectEqual, exposeCases, test } from '../domCases';
 
 // The bundle is React's production build, which has no `act`: let the scheduled work run instead.
 async function act(run: () => Promise<unknown>): Promise<void> {
@@ -15,19 +16,6 @@ async function act(run: () => Promise<unknown>): Promise<void> {
   await new Promise((r) => setTimeout(r, 15));
 }
 
-interface CaseResult {
-  name: string;
-  ok: boolean;
-  detail: string;
-}
-
-const cases: [string, () => Promise<void>][] = [];
-const test = (name: string, run: () => Promise<void>) => cases.push([name, run]);
-function expectEqual(actual: unknown, expected: unknown, what: string) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: got ${a}, wanted ${e}`);
-}
 
 const memory = () => {
   const data = new Map<string, string>();
@@ -282,18 +270,4 @@ test('pending GIF and video picks: shown first, cleared by their own cancel and 
   }
 });
 
-(window as unknown as { runDomCases: () => Promise<CaseResult[]> }).runDomCases = async () => {
-  const results: CaseResult[] = [];
-  for (const [name, run] of cases) {
-    try {
-      await run();
-      results.push({ name, ok: true, detail: '' });
-    } catch (e) {
-      results.push({ name, ok: false, detail: e instanceof Error ? e.message : String(e) });
-      await unmount().catch(() => undefined);
-      document.getElementById('root')!.innerHTML = '';
-    }
-  }
-  return results;
-};
-(window as unknown as { __ready: boolean }).__ready = true;
+exposeCases(unmount);

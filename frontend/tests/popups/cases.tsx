@@ -14,24 +14,12 @@ import {
 import { ShapeProvider } from '../../src/engine/store/ShapeContext';
 import { box as shapeBox, line, testStore } from '../../src/engine/store/testing';
 import type { StoreKind } from '../../src/engine/store/state';
+import { expectEqual, exposeCases, test } from '../domCases';
 
 // The bundle is React's production build, which has no `act`: let the scheduled work run instead.
 const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
 const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
 
-interface CaseResult {
-  name: string;
-  ok: boolean;
-  detail: string;
-}
-
-const cases: [string, () => Promise<void>][] = [];
-const test = (name: string, run: () => Promise<void>) => cases.push([name, run]);
-function expectEqual(actual: unknown, expected: unknown, what: string) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: got ${a}, wanted ${e}`);
-}
 
 let root: Root | null = null;
 /** The anchor button sits low in the window, like a bottom tool strip. */
@@ -714,18 +702,4 @@ test('line bar: caps, flip and presets in the editor; ends swapped and no preset
   await unmount();
 });
 
-(window as unknown as { runDomCases: () => Promise<CaseResult[]> }).runDomCases = async () => {
-  const results: CaseResult[] = [];
-  for (const [name, run] of cases) {
-    try {
-      await run();
-      results.push({ name, ok: true, detail: '' });
-    } catch (e) {
-      results.push({ name, ok: false, detail: e instanceof Error ? e.message : String(e) });
-      await unmount().catch(() => undefined);
-      document.getElementById('root')!.innerHTML = '';
-    }
-  }
-  return results;
-};
-(window as unknown as { __ready: boolean }).__ready = true;
+exposeCases(unmount);

@@ -3,21 +3,6 @@
 // case fails.
 import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { withPage } from '../pixels/harness.mjs';
+import { runDomSuite } from '../domSuite.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-let passed = 0;
-let failed = 0;
-try {
-  const results = await withPage(here, (page) => page.evaluate(() => window.runDomCases()));
-  for (const r of results) {
-    console.log(`${r.ok ? 'ok  ' : 'FAIL'} ${r.name}${r.ok ? '' : ` (${r.detail})`}`);
-    if (r.ok) passed++;
-    else failed++;
-  }
-} catch (e) {
-  console.error('DOM run failed:', e);
-  failed++;
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed > 0 || passed === 0 ? 1 : 0);
+await runDomSuite(dirname(fileURLToPath(import.meta.url)));
