@@ -435,11 +435,33 @@ export function idlePortsWhileAConnectorIsDrawn(): CaseResult {
   const ring = px(227, 125);
   const outside = px(232, 125);
   const near = (got: number[], want: number[], tol: number) => got.every((v, i) => Math.abs(v - want[i]) <= tol);
-  const ok = near(centre, [237, 237, 237, 255], 3) && near(ring, [179, 179, 179, 255], 40) && outside[3] < 60;
+  // Snapped to that port it turns blue; the idle ports kept from the last frame stay.
+  const cd = state.connectorDrawing!;
+  engine.markDynamicDirty({
+    ...state,
+    connectorDrawing: { ...cd, snapTarget: { shapeId: 'a', port: 'e', x: 200, y: 125 } },
+  });
+  frames.run();
+  // Above the preview arrow, which runs into the port along its axis.
+  const snapped = px(220, 116);
+  const west = px(79, 125);
+  // The camera moves 50 px right: the ports are drawn again where the shape now is.
+  engine.markDynamicDirty({ ...state, viewTransform: { effectiveScale: 1, offsetX: 50, offsetY: 0 } });
+  frames.run();
+  const moved = px(270, 125);
+  const left = px(220, 125);
+  const ok =
+    near(centre, [237, 237, 237, 255], 3) &&
+    near(ring, [179, 179, 179, 255], 40) &&
+    outside[3] < 60 &&
+    near(snapped, [40, 151, 220, 255], 3) &&
+    near(west, [237, 237, 237, 255], 3) &&
+    near(moved, [237, 237, 237, 255], 3) &&
+    left[3] < 60;
   return {
-    name: 'while a connector is drawn, idle ports show as grey discs with a darker ring',
+    name: 'while a connector is drawn, idle ports show as grey discs with a darker ring, the snapped one blue, and they follow the camera',
     ok,
-    detail: `centre ${centre}, ring ${ring}, outside ${outside}`,
+    detail: `centre ${centre}, ring ${ring}, outside ${outside}, snapped ${snapped}, west ${west}, moved ${moved}, old place ${left}`,
   };
 }
 

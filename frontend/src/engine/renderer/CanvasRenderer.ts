@@ -8,6 +8,7 @@ import { PathCache } from './pathCache';
 import { RendererPerf } from './perf';
 import { drawScene, type SceneContext, type SceneImages } from './scene';
 import { ShapeBitmapCache } from './shapeBitmapCache';
+import { PortsLayer } from './portsLayer';
 import { StaticLayer } from './staticLayer';
 import { NO_HOVER, type DragOverride, type HoverRecord, type MarqueeState, type RenderState } from './types';
 import { applyViewTransform, computeViewport, setUpCanvas, type Viewport } from './viewport';
@@ -46,6 +47,7 @@ export class CanvasRenderer {
   private readonly paths = new PathCache();
   readonly shapeCache: ShapeBitmapCache;
   private readonly staticLayer = new StaticLayer();
+  private readonly portsLayer = new PortsLayer();
   private snapshotCanvas: { canvas: AnyCanvas; ctx: AnyContext } | null = null;
   private readonly images: SceneImages;
   private readonly requestFrame: (callback: () => void) => number;
@@ -99,6 +101,7 @@ export class CanvasRenderer {
     this.snapshotCanvas = null;
     this.paths.clear();
     this.staticLayer.clear();
+    this.portsLayer.release();
     this.shapeCache.clear();
   }
 
@@ -371,6 +374,7 @@ export class CanvasRenderer {
       penPreview: this.penPreview,
       highlighterPreview: this.highlighterPreview,
       override: this.override,
+      portsLayer: this.portsLayer,
     });
   }
 

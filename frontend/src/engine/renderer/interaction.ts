@@ -18,6 +18,7 @@ import {
   isTextItem,
   isWhiteboardImage,
   type ArrowStroke,
+  type PortSide,
   type ShapeItem,
   type StrokePoint,
 } from '../model';
@@ -41,6 +42,7 @@ import {
   drawTextHover,
   drawTextSelection,
 } from './decorations';
+import type { PortsLayer } from './portsLayer';
 import type { DragOverride, HoverRecord, MarqueeState, RenderState } from './types';
 import { touches, type Viewport } from './viewport';
 
@@ -52,6 +54,8 @@ export interface InteractionInput {
   penPreview: readonly StrokePoint[] | null;
   highlighterPreview: readonly StrokePoint[] | null;
   override: DragOverride | null;
+  /** Keeps the idle ports of a connector in progress between frames. */
+  portsLayer?: PortsLayer;
 }
 
 const PREVIEW_SHAPE_MIN = 2;
@@ -297,10 +301,23 @@ export function drawInteraction(ctx: CanvasRenderingContext2D, input: Interactio
 
   // 8. A connector being drawn.
   const cd = state.connectorDrawing;
+  if (!cd?.isDrawing) input.portsLayer?.release();
   if (cd?.isDrawing) {
-    for (const shape of shapesShowingPorts(shapes, viewport.visible)) {
-      if (shape.id === cd.sourceShapeId) drawShapePorts(ctx, shape, s, cd.sourcePort, true, false);
-      else drawShapePorts(ctx, shape, s, cd.snapTarget?.shapeId === shape.id ? cd.snapTarget.port : null, false, false);
+    const shown = () => shapesShowingPorts(shapes, viewport.visible);
+    if (input.portsLayer?.paint(ctx, state, viewport, shapes, shown)) {
+      // The idle ports are in place: the source's and the snap target's marked ports go over them.
+      const mark = (id: string | null | undefined, side: PortSide | null | undefined, active: boolean) => {
+        const shape = id && side ? shapes.find((sh) => sh.id === id) : undefined;
+        if (shape && side) drawShapePorts(ctx, shape, s, side, active, true);
+      };
+      mark(cd.sourceShapeId, cd.sourcePort, true);
+      mark(cd.snapTarget?.shapeId, cd.snapTarget?.port, false);
+    } else {
+      for (const shape of shown()) {
+        if (shape.id === cd.sourceShapeId) drawShapePorts(ctx, shape, s, cd.sourcePort, true, false);
+        else
+          drawShapePorts(ctx, shape, s, cd.snapTarget?.shapeId === shape.id ? cd.snapTarget.port : null, false, false);
+      }
     }
     const end = cd.snapTarget ?? { x: cd.endX, y: cd.endY };
     drawArrow(
