@@ -20,6 +20,9 @@ export interface WhiteboardAreaProps {
   onView?(handle: WhiteboardAreaHandle): void;
 }
 
+/** The wheel moves the camera in small steps; it counts as a pan until it has rested this long. */
+export const WHEEL_REST_MS = 150;
+
 interface Pan {
   pointerId: number;
   startX: number;
@@ -35,6 +38,10 @@ export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
   const [viewport, setViewport] = useState({ width: 0, height: 0 });
   const [spaceHeld, setSpaceHeld] = useState(false);
   const [pan, setPan] = useState<Pan | null>(null);
+  // While the wheel moves the camera the scene is shown from the engine's last full pass, moved or
+  // scaled, and drawn in full once the wheel rests: a full pass per wheel event cannot keep up.
+  const [wheeling, setWheeling] = useState(false);
+  const wheelRest = useRef<ReturnType<typeof setTimeout> | null>(null);
   const store = useItemStore('whiteboard');
   const tool = useWhiteboardTool();
   const measured = useRef<{ width: number; height: number } | null>(null);
@@ -73,9 +80,18 @@ export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
       const r = el.getBoundingClientRect();
       const vp = { width: el.clientWidth, height: el.clientHeight };
       setView((v) => applyWheel(v, vp, e, e.clientX - r.left, e.clientY - r.top));
+      setWheeling(true);
+      if (wheelRest.current !== null) clearTimeout(wheelRest.current);
+      wheelRest.current = setTimeout(() => {
+        wheelRest.current = null;
+        setWheeling(false);
+      }, WHEEL_REST_MS);
     };
     el.addEventListener('wheel', onWheel, { passive: false });
-    return () => el.removeEventListener('wheel', onWheel);
+    return () => {
+      el.removeEventListener('wheel', onWheel);
+      if (wheelRest.current !== null) clearTimeout(wheelRest.current);
+    };
   }, []);
 
   useEffect(() => {
@@ -157,7 +173,7 @@ export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
             displayWidth={viewport.width}
             displayHeight={viewport.height}
             viewTransform={viewTransform}
-            isPanning={pan !== null}
+            isPanning={pan !== null || wheeling}
           />
           <canvas
             ref={interactionRef}

@@ -3,11 +3,19 @@
 // camera through `window.__whiteboard`.
 import { useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
+import { canvasRenderer } from '../../../src/engine/renderer';
 import { createItemStore, ShapeProvider } from '../../../src/engine/store';
 import { ToolProvider, useWhiteboardTool, type WhiteboardToolValue } from '../../../src/engine/tools';
 import { WhiteboardArea, type WhiteboardAreaHandle } from '../../../src/whiteboard';
 
 const store = createItemStore('whiteboard');
+/** `isPanning` of every scene the canvas hands the engine, newest last. */
+const scenes: boolean[] = [];
+const markStaticDirty = canvasRenderer.markStaticDirty.bind(canvasRenderer);
+canvasRenderer.markStaticDirty = (state) => {
+  scenes.push(Boolean(state.isPanning));
+  markStaticDirty(state);
+};
 let tools: WhiteboardToolValue | null = null;
 let camera: WhiteboardAreaHandle | null = null;
 
@@ -20,6 +28,7 @@ const hooks = {
   setTool: (tool: string) => tools?.setSelectedTool(tool),
   tool: () => tools?.selectedTool,
   view: () => camera?.view,
+  scenes: () => scenes.splice(0),
 };
 (window as unknown as { __whiteboard: typeof hooks }).__whiteboard = hooks;
 

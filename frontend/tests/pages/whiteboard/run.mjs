@@ -104,6 +104,14 @@ const cases = [
       const panned = await view(page);
       close(panned.panX, after.panX - 30, 'pan x');
       close(panned.panY, after.panY - 60, 'pan y');
+      // While the wheel moves the camera the engine is told a pan runs (it moves its last full
+      // scene); once the wheel rests the scene is drawn in full.
+      await call(page, 'scenes');
+      for (let i = 0; i < 4; i++) await page.mouse.wheel(0, 40);
+      await settle(page);
+      assert.ok((await call(page, 'scenes')).includes(true), 'the wheel counts as a pan');
+      await page.waitForTimeout(300);
+      assert.deepEqual((await call(page, 'scenes')).at(-1), false, 'a full pass once the wheel rests');
     },
   ],
   [
