@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { ViewTransform } from '../engine/renderer';
-import { box, testStore } from '../engine/store/testing';
+import type { ViewTransform } from '../renderer';
+import { box, testStore } from '../store/testing';
 import { buildRenderState, sameKey, sceneKey, type SceneInput } from './renderState';
 
 const store = testStore('whiteboard');

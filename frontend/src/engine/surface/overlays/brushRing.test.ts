@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { testStore } from '../engine/store/testing';
+import { testStore } from '../../store/testing';
 import { ringFor } from './brushRing';
 
 describe('brush ring', () => {
