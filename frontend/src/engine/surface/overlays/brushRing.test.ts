@@ -27,6 +27,12 @@ describe('brush ring', () => {
     expect(ring.diameter).toBe(state.effectDefaults.strokeWidth * 2);
   });
 
+  it('without a free camera an effect draws anywhere, so its ring keeps its colour outside images', () => {
+    const ring = ringFor('pixelate', 'full', 20, state, { x: 500, y: 50 }, 0.5, false)!;
+    expect(ring).toMatchObject({ border: '1px solid rgba(168, 85, 247, 0.5)', cross: false });
+    expect(ring.diameter).toBe(state.effectDefaults.strokeWidth * 0.5);
+  });
+
   it('pen rings scale with the zoom; the partial eraser ring keeps its screen size; select shows none', () => {
     expect(ringFor('pen', 'full', 20, state, { x: 0, y: 0 }, 3)!.diameter).toBe(state.penDefaults.width * 3);
     expect(ringFor('eraser', 'partial', 20, state, { x: 0, y: 0 }, 3)!.diameter).toBe(40);
