@@ -1,7 +1,8 @@
 // The editor store's surface on a page of its own: an 800 x 600 canvas shown at 400 x 300 whose
 // top-left corner sits at (100, 50) in the window, over a flat green screenshot, with a fake
 // screen capture for magnifier insets. The test reaches the store, the tool state and the
-// captures asked for through `window.__surface`.
+// captures asked for through `window.__surface`. With "?camera" in the address the surface is
+// shown through a view transform of scale 0.5 and offset (20, 10) instead.
 import { useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import { createItemStore, ShapeProvider } from '../../../src/engine/store';
@@ -34,6 +35,10 @@ const screenshot = (() => {
   return canvas.toDataURL('image/png');
 })();
 
+const camera = new URLSearchParams(location.search).has('camera')
+  ? { effectiveScale: 0.5, offsetX: 20, offsetY: 10 }
+  : undefined;
+
 const hooks = {
   store,
   captures,
@@ -61,6 +66,7 @@ createRoot(document.getElementById('root')!).render(
           height={600}
           displayWidth={400}
           displayHeight={300}
+          viewTransform={camera}
           screenshotDataUrl={screenshot}
           captureZoomRegion={captureZoomRegion}
         />

@@ -165,15 +165,97 @@ const cases = [
       assert.equal((await pixel(300, 100))[3], 0);
     },
   ],
+  [
+    'a right-button drag with the spotlight tool draws no spotlight',
+    async (page) => {
+      await setTool(page, 'spotlight');
+      await settle(page);
+      await page.mouse.move(...at(40, 60));
+      await page.mouse.down({ button: 'right' });
+      await page.mouse.move(...at(240, 260), { steps: 5 });
+      await page.mouse.up({ button: 'right' });
+      await settle(page);
+      assert.equal(await state(page, (s) => s.spotlights.length), 0);
+    },
+  ],
+  [
+    'the text tool places a text item at the press and types into its editor over the canvas',
+    async (page) => {
+      await setTool(page, 'text');
+      await settle(page);
+      await page.mouse.click(...at(200, 160));
+      await page.waitForTimeout(100);
+      await settle(page);
+      const item = await state(page, (s) => s.textItems.map((t) => [t.x, t.y, t.text]));
+      assert.deepEqual(item, [[200, 160, '']]);
+      await page.keyboard.type('Hello');
+      await settle(page);
+      // A press with the text tool commits the edit.
+      await page.mouse.click(...at(600, 500));
+      await settle(page);
+      assert.deepEqual(await state(page, (s) => s.textItems.map((t) => t.text)), ['Hello']);
+    },
+  ],
+  [
+    'a double click on a shape opens its text editor over the shape at half size',
+    async (page) => {
+      await setTool(page, 'shapes');
+      await settle(page);
+      await drag(page, at(200, 200), at(400, 300));
+      await setTool(page, 'select');
+      await settle(page);
+      await page.mouse.dblclick(...at(300, 250));
+      await settle(page);
+      assert.equal(await state(page, (s) => s.isEditingShapeText), true);
+      const editor = await page.evaluate(() => {
+        const el = document.activeElement;
+        const r = el?.getBoundingClientRect();
+        return r && [el.tagName, r.left, r.top, r.width, r.height];
+      });
+      assert.notEqual(editor[0], 'BODY');
+      const [, left, top, width, height] = editor;
+      assert.ok(left >= LEFT + 100 - 1 && top >= TOP + 100 - 1, `editor at ${left}, ${top}`);
+      assert.ok(left + width <= LEFT + 200 + 1 && top + height <= TOP + 150 + 1, `editor ${width} x ${height}`);
+      await page.keyboard.type('Box');
+      await page.keyboard.press('Enter');
+      await settle(page);
+      assert.equal(await state(page, (s) => s.shapes[0].text), 'Box');
+    },
+  ],
+  [
+    'through a view transform the pointer maps with its scale and offset, and drawing is not clamped',
+    async (page) => {
+      const url = new URL(page.url());
+      url.search = '?camera';
+      await page.goto(url.toString());
+      await page.waitForFunction(() => window.__ready === true && window.__surface.tool() !== null);
+      await settle(page);
+      await setTool(page, 'shapes');
+      await settle(page);
+      // Canvas point p is shown at p / 2 + (20, 10).
+      const cam = (x, y) => [LEFT + 20 + x / 2, TOP + 10 + y / 2];
+      await drag(page, cam(100, 80), cam(300, 200));
+      assert.deepEqual(await state(page, (s) => s.shapes.map((r) => [r.x, r.y, r.width, r.height])), [
+        [100, 80, 200, 120],
+      ]);
+      await setTool(page, 'pen');
+      await settle(page);
+      // Left of the canvas origin, out of the canvas: kept as it is.
+      await drag(page, cam(-30, 40), cam(100, 40), 8);
+      const xs = await state(page, (s) => s.penStrokes[0].points.map((q) => q.x));
+      assert.ok(Math.min(...xs) < 0, `stroke from ${Math.min(...xs)}`);
+    },
+  ],
 ];
 
 let passed = 0;
 let failed = 0;
 try {
   await withPage(here, async (page) => {
+    const home = page.url();
     for (const [name, run] of cases) {
       try {
-        await page.reload();
+        await page.goto(home);
         await page.waitForFunction(() => window.__ready === true && window.__surface.tool() !== null);
         await settle(page);
         await run(page);
