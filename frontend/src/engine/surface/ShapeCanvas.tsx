@@ -76,9 +76,7 @@ export function ShapeCanvas(props: ShapeCanvasProps) {
   // A capture answered after the surface went away is of no use to anyone.
   const mounted = useRef(false);
   const capture = useMemo<CaptureZoomRegion | undefined>(
-    () =>
-      captureZoomRegion &&
-      ((r) => captureZoomRegion(r).then((answer) => (mounted.current ? answer : null))),
+    () => captureZoomRegion && ((r) => captureZoomRegion(r).then((answer) => (mounted.current ? answer : null))),
     [captureZoomRegion],
   );
   const scale = viewTransform?.effectiveScale ?? displayWidth / width;
@@ -193,11 +191,7 @@ export function ShapeCanvas(props: ShapeCanvasProps) {
     const p = toCanvas(e);
     if (!p) return;
     // The right button draws no spotlight and picks none up.
-    if (
-      e.button === 2 &&
-      !controller.magnifier.at(p) &&
-      (tool.selectedTool === 'spotlight' || spotlightAt(store, p))
-    )
+    if (e.button === 2 && !controller.magnifier.at(p) && (tool.selectedTool === 'spotlight' || spotlightAt(store, p)))
       return;
     // A press ends a nudge burst, so the nudge and what the press starts are separate undo steps.
     burst.end();

@@ -22,7 +22,11 @@ export interface SurfaceHost {
   inShell?(): boolean;
 }
 
-export function useSurfaceController(store: ItemStore, tool: ToolState & ToolActions, host: SurfaceHost): SurfaceController {
+export function useSurfaceController(
+  store: ItemStore,
+  tool: ToolState & ToolActions,
+  host: SurfaceHost,
+): SurfaceController {
   const latest = useRef({ tool, host });
   latest.current = { tool, host };
   // Whether insets can come from screen captures is fixed when the surface is made.
@@ -50,9 +54,7 @@ export function useSurfaceController(store: ItemStore, tool: ToolState & ToolAct
       log: (line) => now().log?.(line),
       inShell: () => now().inShell?.() ?? false,
       raise: (name) => window.dispatchEvent(new Event(name)),
-      captureZoomRegion: captures
-        ? (rect) => now().captureZoomRegion?.(rect) ?? Promise.resolve(null)
-        : undefined,
+      captureZoomRegion: captures ? (rect) => now().captureZoomRegion?.(rect) ?? Promise.resolve(null) : undefined,
       sceneCanvas: () => now().sceneCanvas?.() ?? null,
     });
   }, [store, captures]);

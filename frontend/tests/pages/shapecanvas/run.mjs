@@ -13,7 +13,8 @@ const TOP = 50;
 /** The window point that shows canvas point (x, y). */
 const at = (x, y) => [LEFT + x / 2, TOP + y / 2];
 
-const state = (page, pick) => page.evaluate((f) => new Function('s', `return (${f})(s)`)(window.__surface.state()), pick.toString());
+const state = (page, pick) =>
+  page.evaluate((f) => new Function('s', `return (${f})(s)`)(window.__surface.state()), pick.toString());
 const tool = (page) => page.evaluate(() => window.__surface.tool());
 const setTool = (page, name) => page.evaluate((n) => window.__surface.setTool(n), name);
 const settle = (page) =>
@@ -78,12 +79,22 @@ const cases = [
     async (page) => {
       await page.waitForFunction(() => window.__surface.captures.length > 0);
       // The whole canvas is captured once at mount, as the source that moved insets sample.
-      assert.deepEqual(await page.evaluate(() => window.__surface.captures[0]), { x: 0, y: 0, width: 800, height: 600 });
+      assert.deepEqual(await page.evaluate(() => window.__surface.captures[0]), {
+        x: 0,
+        y: 0,
+        width: 800,
+        height: 600,
+      });
       await setTool(page, 'zoom-in');
       await settle(page);
       await drag(page, at(100, 100), at(200, 180));
       await page.waitForFunction(() => window.__surface.store.getState().zooms.length === 1);
-      assert.deepEqual(await page.evaluate(() => window.__surface.captures[1]), { x: 100, y: 100, width: 100, height: 80 });
+      assert.deepEqual(await page.evaluate(() => window.__surface.captures[1]), {
+        x: 100,
+        y: 100,
+        width: 100,
+        height: 80,
+      });
       const rect = await state(page, (s) => s.zooms[0].sourceRect);
       assert.deepEqual([rect.x, rect.y, rect.width, rect.height], [100, 100, 100, 80]);
       // After an inset the whole canvas is captured again.
