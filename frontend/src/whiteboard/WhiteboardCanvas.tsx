@@ -27,7 +27,7 @@ import {
   sceneKey,
   SurfaceClipboard,
   TextEditorOverlay,
-  useImageCacheRelease,
+  useItemCacheRelease,
   usePixelRatio,
   useSurfaceController,
 } from '../engine/surface';
@@ -115,7 +115,7 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
     lastKey.current = key;
   });
 
-  useImageCacheRelease(shapes, imageCache);
+  useItemCacheRelease(shapes, imageCache);
 
   // The bounding rectangle is read again only after a resize, a scroll or a tool change.
   useEffect(() => {

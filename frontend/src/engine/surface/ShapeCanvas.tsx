@@ -27,7 +27,7 @@ import { buildRenderState, sameKey, sceneKey } from './renderState';
 import { spotlightAt } from './spotlight';
 import { handleSurfaceKey } from './surfaceKeys';
 import { useSurfaceController } from './useSurfaceController';
-import { useDecodedImage, useImageCacheRelease, usePixelRatio } from './canvasHooks';
+import { useDecodedImage, useItemCacheRelease, usePixelRatio } from './canvasHooks';
 
 export interface ShapeCanvasProps {
   /** Canvas size in canvas units, the canvas element's pixel size. */
@@ -142,7 +142,7 @@ export function ShapeCanvas(props: ShapeCanvasProps) {
     lastKey.current = key;
   });
 
-  useImageCacheRelease(shapes, imageCache);
+  useItemCacheRelease(shapes, imageCache);
 
   // The bounding rectangle is read again after a resize, a scroll or a tool change.
   useEffect(() => {

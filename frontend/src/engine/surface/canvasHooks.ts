@@ -28,7 +28,7 @@ export function usePixelRatio(onResize: () => void): number {
 type CacheKind = 'path' | 'shape' | 'image';
 
 /** Drops the engine's caches of items that left their lists: stroke paths, shape bitmaps, images. */
-export function useImageCacheRelease(state: ItemStoreState, imageCache: Map<string, HTMLImageElement>): void {
+export function useItemCacheRelease(state: ItemStoreState, imageCache: Map<string, HTMLImageElement>): void {
   const known = useRef(new Map<string, CacheKind>());
   const { penStrokes, shapes, whiteboardImages } = state;
   useEffect(() => {

@@ -30,4 +30,4 @@ export { DeleteButton } from './overlays/DeleteButton';
 export { RotateTooltip } from './overlays/RotateTooltip';
 export { TextEditorOverlay } from './overlays/TextEditorOverlay';
 export { ShapeCanvas, type ShapeCanvasProps } from './ShapeCanvas';
-export { usePixelRatio, useImageCacheRelease, useDecodedImage } from './canvasHooks';
+export { usePixelRatio, useItemCacheRelease, useDecodedImage } from './canvasHooks';
