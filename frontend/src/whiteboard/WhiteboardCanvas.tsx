@@ -14,16 +14,27 @@ import type { QuickShapeKind } from '../engine/connectors';
 import { useArrowKeyNudge, NudgeBurst } from '../engine/keys';
 import { canvasRenderer, type ViewTransform } from '../engine/renderer';
 import { useItemStore, useWhiteboardShapes } from '../engine/store';
-import { EFFECT_TOOLS, handleSurfaceKey, nudgeSelection, SurfaceClipboard } from '../engine/surface';
+import {
+  buildRenderState,
+  DeleteButton,
+  EFFECT_TOOLS,
+  handleSurfaceKey,
+  nudgeSelection,
+  placeRing,
+  ringFor,
+  RotateTooltip,
+  sameKey,
+  sceneKey,
+  SurfaceClipboard,
+  TextEditorOverlay,
+  useItemCacheRelease,
+  usePixelRatio,
+  useSurfaceController,
+} from '../engine/surface';
 import { useWhiteboardTool } from '../engine/tools';
-import { buildRenderState, sameKey, sceneKey } from './renderState';
-import { placeRing, ringFor } from './brushRing';
+import { frontendLogger, isInShell } from '../shell';
 import { CalloutLabelLayer, useCalloutDrops } from './CalloutLayer';
-import { DeleteButton } from './DeleteButton';
 import { ItemOptionBars } from './ItemOptionBars';
-import { RotateTooltip } from './RotateTooltip';
-import { TextEditorOverlay } from './TextEditorOverlay';
-import { useSurfaceController } from './useSurfaceController';
 
 export interface WhiteboardCanvasProps {
   width: number;
@@ -44,7 +55,6 @@ const canvasOrigin = (canvas: HTMLCanvasElement | null) => {
  * has stopped moving focus about; opened at once, the editor would lose its focus and close.
  */
 const NEW_CALLOUT_LABEL_DELAY_MS = 50;
-const pixelRatio = () => (typeof window !== 'undefined' && window.devicePixelRatio) || 1;
 
 export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
   const { width, height, viewTransform, isPanning } = props;
@@ -52,7 +62,13 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
   const shapes = useWhiteboardShapes();
   const tool = useWhiteboardTool();
   const canvasRef = useRef<HTMLCanvasElement>(null);
-  const controller = useSurfaceController(store, tool, viewTransform, { width, height });
+  const controller = useSurfaceController(store, tool, {
+    surface: 'whiteboard',
+    camera: viewTransform,
+    size: { width, height },
+    log: (line) => frontendLogger.info(line),
+    inShell: isInShell,
+  });
   const clipboard = useMemo(() => new SurfaceClipboard(), []);
   const burst = useMemo(() => new NudgeBurst(() => store.saveSnapshot()), [store]);
   const imageCache = useMemo(() => new Map<string, HTMLImageElement>(), []);
@@ -60,7 +76,7 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
   const ringRef = useRef<HTMLDivElement>(null);
   const hoverFrame = useRef<number | null>(null);
   const pendingHover = useRef<{ x: number; y: number } | null>(null);
-  const [dpr, setDpr] = useState(pixelRatio);
+  const dpr = usePixelRatio(() => (rect.current = null));
   // The new callout whose label editor waits for the placing press to be over.
   const [labelHeld, setLabelHeld] = useState<string | null>(null);
   const labelTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -99,39 +115,13 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
     lastKey.current = key;
   });
 
-  // Caches of items that left their lists are dropped.
-  const known = useRef(new Map<string, 'path' | 'shape' | 'image'>());
-  useEffect(() => {
-    const now = new Map<string, 'path' | 'shape' | 'image'>();
-    for (const s of shapes.penStrokes) now.set(s.id, 'path');
-    for (const s of shapes.shapes) now.set(s.id, 'shape');
-    for (const s of shapes.whiteboardImages) now.set(s.id, 'image');
-    for (const [id, kind] of known.current) {
-      if (now.has(id)) continue;
-      if (kind === 'path') canvasRenderer.invalidatePath(id);
-      else if (kind === 'shape') canvasRenderer.invalidateShape(id);
-      else {
-        canvasRenderer.releaseImage(id);
-        imageCache.delete(id);
-      }
-    }
-    known.current = now;
-  }, [shapes.penStrokes, shapes.shapes, shapes.whiteboardImages, imageCache]);
+  useItemCacheRelease(shapes, imageCache);
 
   // The bounding rectangle is read again only after a resize, a scroll or a tool change.
   useEffect(() => {
     const reset = () => (rect.current = null);
-    // A window moved to a screen of another pixel ratio is told by a resize.
-    const resized = () => {
-      reset();
-      setDpr(pixelRatio());
-    };
-    window.addEventListener('resize', resized);
     window.addEventListener('scroll', reset, true);
-    return () => {
-      window.removeEventListener('resize', resized);
-      window.removeEventListener('scroll', reset, true);
-    };
+    return () => window.removeEventListener('scroll', reset, true);
   }, []);
   useEffect(() => {
     rect.current = null;
@@ -265,7 +255,7 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
           boxSizing: 'border-box',
         }}
       />
-      <TextEditorOverlay controller={controller} />
+      <TextEditorOverlay controller={controller} variant="whiteboard" />
       <CalloutLabelLayer controller={controller} held={labelHeld} />
       <DeleteButton controller={controller} state={shapes} />
       <RotateTooltip controller={controller} rotating={shapes.isRotating} />

@@ -29,6 +29,9 @@ export interface DriverOptions {
   sceneCanvas?: SceneCanvas;
   /** The canvas element's top-left corner in the window. */
   clientOrigin?: { x: number; y: number };
+  /** Screen pixels per canvas unit without a camera. */
+  displayScale?: number;
+  clipToImageBounds?: boolean;
 }
 
 /** A clock the test moves by hand; timers fire as time passes them. */
@@ -117,6 +120,8 @@ export class SurfaceDriver {
       sceneCanvas: () => options.sceneCanvas ?? null,
       requestFrame: this.frames.request,
       clientOrigin: options.clientOrigin && (() => options.clientOrigin!),
+      displayScale: options.displayScale === undefined ? undefined : () => options.displayScale!,
+      clipToImageBounds: options.clipToImageBounds,
     });
   }
 

@@ -22,3 +22,12 @@ export type {
   Gesture,
   SurfacePreviews,
 } from './types';
+export { buildRenderState, sceneKey, sameKey, type SceneInput } from './renderState';
+export { useSurfaceController, type SurfaceHost } from './useSurfaceController';
+export { ringFor, placeRing, EFFECT_RING_COLOURS, OUTSIDE_IMAGE_RING, type RingLook } from './overlays/brushRing';
+export { deleteButtonPosition } from './overlays/deleteButton';
+export { DeleteButton } from './overlays/DeleteButton';
+export { RotateTooltip } from './overlays/RotateTooltip';
+export { TextEditorOverlay } from './overlays/TextEditorOverlay';
+export { ShapeCanvas, type ShapeCanvasProps } from './ShapeCanvas';
+export { usePixelRatio, useItemCacheRelease, useDecodedImage } from './canvasHooks';

@@ -1,15 +1,21 @@
-// The record the whiteboard hands the render engine, and which of its fields redraw the scene
+// The record a drawing surface hands the render engine, and which of its fields redraw the scene
 // rather than only the interaction layer.
-import type { Drawable } from '../engine/model';
-import type { RenderState, ViewTransform } from '../engine/renderer';
-import type { ItemStoreState } from '../engine/store';
-import type { SurfacePreviews } from '../engine/surface';
+import type { Drawable } from '../model';
+import type { RenderState, ViewTransform } from '../renderer';
+import type { ItemStoreState } from '../store';
+import type { SurfacePreviews } from './types';
 
 export interface SceneInput {
   state: ItemStoreState;
   drawables: readonly Drawable[];
   size: { width: number; height: number };
-  viewTransform: ViewTransform;
+  /** Size on screen in CSS pixels; the canvas size when left out. */
+  display?: { width: number; height: number };
+  viewTransform: ViewTransform | null;
+  /** The image under the annotations, which effect regions sample. */
+  screenshot?: CanvasImageSource | null;
+  /** Spotlights and magnifier insets, on the surfaces that have them. */
+  overlays?: boolean;
   tool: string;
   effectTool: boolean;
   previews: SurfacePreviews;
@@ -27,11 +33,12 @@ export function buildRenderState(i: SceneInput): RenderState {
   return {
     width: i.size.width,
     height: i.size.height,
-    displayWidth: i.size.width,
-    displayHeight: i.size.height,
+    displayWidth: (i.display ?? i.size).width,
+    displayHeight: (i.display ?? i.size).height,
     viewTransform: i.viewTransform,
     allDrawables: i.drawables,
-    screenshotImg: null,
+    screenshotImg: i.screenshot ?? null,
+    ...(i.overlays ? { spotlights: s.spotlights, zooms: s.zooms } : {}),
     imageCache: i.imageCache,
     selectedShapeId: s.selectedShapeId,
     selectedPenStrokeId: s.selectedPenStrokeId,
@@ -79,6 +86,10 @@ export function sceneKey(r: RenderState): readonly unknown[] {
     v?.offsetY,
     r.width,
     r.height,
+    r.displayWidth,
+    r.displayHeight,
+    r.screenshotImg,
+    r.zooms,
     r.editingTextId,
     r.editingShapeTextId,
     r.defaults,

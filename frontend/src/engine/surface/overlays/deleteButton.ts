@@ -1,6 +1,6 @@
 // Where the round delete button of a selected line or effect region sits on screen.
-import { getDrawableBounds } from '../engine/kinds';
-import type { Drawable } from '../engine/model';
+import { getDrawableBounds } from '../../kinds';
+import type { Drawable } from '../../model';
 
 /** How far back from a line's start the button sits, world units. */
 const LINE_BACK = 40;

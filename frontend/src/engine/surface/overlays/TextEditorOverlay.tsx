@@ -1,9 +1,15 @@
 // The in-place editors of a text item or a shape's text, placed over the canvas through the
-// camera and sized with the zoom.
-import { ShapeTextEditor, TextItemEditor } from '../engine/text';
-import type { SurfaceController } from '../engine/surface';
+// surface's mapping and sized with its view scale.
+import { ShapeTextEditor, TextItemEditor } from '../../text';
+import type { SurfaceController } from '../controller';
 
-export function TextEditorOverlay({ controller }: { controller: SurfaceController }) {
+export function TextEditorOverlay({
+  controller,
+  variant,
+}: {
+  controller: SurfaceController;
+  variant: 'editor' | 'whiteboard';
+}) {
   const editing = controller.text.editing;
   if (!editing) return null;
   const state = controller.store.getState();
@@ -32,7 +38,7 @@ export function TextEditorOverlay({ controller }: { controller: SurfaceControlle
       shape={shape}
       screenBox={{ x: at.x, y: at.y, width: shape.width * s, height: shape.height * s }}
       scale={s}
-      variant="whiteboard"
+      variant={variant}
       onCommit={(buffer) => {
         controller.text.type(buffer);
         controller.text.commit(true);

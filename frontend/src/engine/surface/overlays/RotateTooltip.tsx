@@ -1,5 +1,5 @@
 // The dark "Rotate" label over a hovered rotation icon; hidden while a rotation runs.
-import type { SurfaceController } from '../engine/surface';
+import type { SurfaceController } from '../controller';
 
 export function RotateTooltip({ controller, rotating }: { controller: SurfaceController; rotating: boolean }) {
   const icon = controller.rotateIcon;

@@ -1,11 +1,12 @@
 // The round red button that deletes the selected line or effect region.
 import { Trash2 } from 'lucide-react';
 import { deleteButtonPosition } from './deleteButton';
-import type { SurfaceController } from '../engine/surface';
-import type { ItemStoreState } from '../engine/store';
+import { EFFECT_TOOLS, type SurfaceController } from '../controller';
+import type { ItemStoreState } from '../../store';
 
 export function DeleteButton({ controller, state }: { controller: SurfaceController; state: ItemStoreState }) {
   if (controller.gesture.kind !== 'idle' || controller.text.editing) return null;
+  if (EFFECT_TOOLS.has(controller.tool) && !state.selectedEffectRegionId) return null;
   const item = state.selectedLineStrokeId
     ? state.lineStrokes.find((l) => l.id === state.selectedLineStrokeId)
     : state.selectedEffectRegionId

@@ -1,7 +1,7 @@
 // The ring that shows a brush's size under the pointer: pen and highlighter in grey, effect
 // tools in their colour, red with a cross outside every image; the partial eraser's own ring.
-import type { ItemStoreState } from '../engine/store';
-import { hitImage } from '../engine/hit';
+import type { ItemStoreState } from '../../store';
+import { hitImage } from '../../hit';
 
 export const EFFECT_RING_COLOURS: Readonly<Record<string, string>> = {
   blur: 'rgba(59, 130, 246, 0.5)',
@@ -17,7 +17,11 @@ export interface RingLook {
   cross: boolean;
 }
 
-/** The ring for the tool at world point p, or null when the tool shows none. */
+/**
+ * The ring for the tool at canvas point p, or null when the tool shows none. `zoom` is the view
+ * scale; `effectsOnImagesOnly` says that effect strokes take hold only on images (a camera
+ * without clipping), so the ring warns outside them.
+ */
 export function ringFor(
   tool: string,
   eraserMode: string,
@@ -25,6 +29,7 @@ export function ringFor(
   state: ItemStoreState,
   p: { x: number; y: number },
   zoom: number,
+  effectsOnImagesOnly = true,
 ): RingLook | null {
   if (tool === 'pen')
     return { diameter: state.penDefaults.width * zoom, border: '1px solid #d1d5db', fill: 'transparent', cross: false };
@@ -36,7 +41,7 @@ export function ringFor(
       cross: false,
     };
   if (tool in EFFECT_RING_COLOURS) {
-    const inside = state.whiteboardImages.some((image) => hitImage(p.x, p.y, image));
+    const inside = !effectsOnImagesOnly || state.whiteboardImages.some((image) => hitImage(p.x, p.y, image));
     return {
       diameter: state.effectDefaults.strokeWidth * zoom,
       border: `1px solid ${inside ? EFFECT_RING_COLOURS[tool] : OUTSIDE_IMAGE_RING}`,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { testStore } from '../engine/store/testing';
+import { testStore } from '../../store/testing';
 import { ringFor } from './brushRing';
 
 describe('brush ring', () => {
@@ -25,6 +25,12 @@ describe('brush ring', () => {
     expect(ring.border).toContain(colour);
     expect(ring.cross).toBe(cross);
     expect(ring.diameter).toBe(state.effectDefaults.strokeWidth * 2);
+  });
+
+  it('without a free camera an effect draws anywhere, so its ring keeps its colour outside images', () => {
+    const ring = ringFor('pixelate', 'full', 20, state, { x: 500, y: 50 }, 0.5, false)!;
+    expect(ring).toMatchObject({ border: '1px solid rgba(168, 85, 247, 0.5)', cross: false });
+    expect(ring.diameter).toBe(state.effectDefaults.strokeWidth * 0.5);
   });
 
   it('pen rings scale with the zoom; the partial eraser ring keeps its screen size; select shows none', () => {

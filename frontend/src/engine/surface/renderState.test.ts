@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { ViewTransform } from '../engine/renderer';
-import { box, testStore } from '../engine/store/testing';
+import type { ViewTransform } from '../renderer';
+import { box, testStore } from '../store/testing';
 import { buildRenderState, sameKey, sceneKey, type SceneInput } from './renderState';
 
 const store = testStore('whiteboard');
@@ -51,6 +51,41 @@ describe('the whiteboard render state', () => {
   ] as const)('%s redraws the scene: %s', (_what, change, scene) => {
     const before = sceneKey(buildRenderState(input()));
     const after = sceneKey(buildRenderState(input(change() as Partial<SceneInput>)));
+    expect(!sameKey(before, after)).toBe(scene);
+  });
+});
+
+describe('the editor surface render state', () => {
+  const editor = testStore('editor');
+  editor.addSpotlight({ id: 'spot_1', type: 'spotlight', x: 0, y: 0, width: 50, height: 50 } as never);
+  const screenshot = { width: 800, height: 600 } as unknown as CanvasImageSource;
+  const shown = (over: Partial<SceneInput> = {}): SceneInput =>
+    input({
+      state: editor.getState(),
+      drawables: editor.getAllDrawables(),
+      display: { width: 400, height: 300 },
+      viewTransform: null,
+      screenshot,
+      overlays: true,
+      ...over,
+    });
+
+  it('carries its display size, the screenshot, the spotlights and the insets', () => {
+    const r = buildRenderState(shown());
+    expect(r).toMatchObject({ width: 800, height: 600, displayWidth: 400, displayHeight: 300, viewTransform: null });
+    expect(r.screenshotImg).toBe(screenshot);
+    expect(r.spotlights?.map((s) => s.id)).toEqual(['spot_1']);
+    expect(r.zooms).toEqual([]);
+  });
+
+  it.each([
+    ['a spotlight moving', () => ({ state: { ...editor.getState(), spotlights: [] } }), false],
+    ['a new magnifier inset', () => ({ state: { ...editor.getState(), zooms: [{} as never] } }), true],
+    ['the screenshot arriving', () => ({ screenshot: { width: 1 } as unknown as CanvasImageSource }), true],
+    ['a new display size', () => ({ display: { width: 800, height: 600 } }), true],
+  ] as const)('%s redraws the scene: %s', (_what, change, scene) => {
+    const before = sceneKey(buildRenderState(shown()));
+    const after = sceneKey(buildRenderState(shown(change() as Partial<SceneInput>)));
     expect(!sameKey(before, after)).toBe(scene);
   });
 });
