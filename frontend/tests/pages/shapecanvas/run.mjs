@@ -228,9 +228,10 @@ const cases = [
       assert.ok(left >= LEFT + 100 - 1 && top >= TOP + 100 - 1, `editor at ${left}, ${top}`);
       assert.ok(left + width <= LEFT + 200 + 1 && top + height <= TOP + 150 + 1, `editor ${width} x ${height}`);
       await page.keyboard.type('Box');
-      await page.keyboard.press('Enter');
-      await settle(page);
-      assert.equal(await state(page, (s) => s.shapes[0].text), 'Box');
+      // A press elsewhere on the canvas takes the focus away: the edit commits 150 ms later.
+      await page.mouse.click(...at(600, 500));
+      await page.waitForTimeout(300);
+      assert.deepEqual(await state(page, (s) => [s.shapes[0].text, s.isEditingShapeText]), ['Box', false]);
     },
   ],
   [
