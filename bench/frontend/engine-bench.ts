@@ -3,7 +3,15 @@
 // item (with its undo snapshot) to a store of 5,000 items. Every frame draws every item; records
 // stay the same from frame to frame, as they do on screen while nothing is edited, so what the
 // painters keep per record is reused (the first draw of new records is timed on its own).
-import { allDrawables, createShapeFromDefaults, defaultShapeStyle, type Drawable } from '../../frontend/src/engine/model';
+import {
+  allDrawables,
+  createShapeFromDefaults,
+  defaultShapeStyle,
+  type ArrowStroke,
+  type Drawable,
+  type LineStroke,
+  type ShapeItem,
+} from '../../frontend/src/engine/model';
 import { mixedScene, random } from './scene';
 import { SpatialHash } from '../../frontend/src/engine/hit/spatialHash';
 import { drawItem, getItemAtPoint, syncSpatialHash } from '../../frontend/src/engine/kinds';

@@ -3,7 +3,6 @@
 // data URL of the screenshot to the bytes of the file.
 import type { Drawable, EffectRegion, HighlighterStroke, ItemLists } from '../../../frontend/src/engine/model';
 import { bytesAreOfType, dataUrlBytes, encodeAs, exportImageWithShapes, pdfOfImage } from '../../../frontend/src/editor';
-import { toBase64 } from '../../../frontend/src/editor/export/save';
 import { mixedScene, random } from '../scene';
 
 const WIDTH = 1920;

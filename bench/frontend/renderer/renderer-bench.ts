@@ -65,7 +65,7 @@ function rig() {
   return { engine, frame, crank, canvas, interaction };
 }
 
-const stateOf = (items: readonly Drawable[], view: ViewTransform, over: Partial<RenderState> = {}): RenderState => ({
+const stateOf = (items: readonly Drawable[], view: ViewTransform | null, over: Partial<RenderState> = {}): RenderState => ({
   width: WIDTH,
   height: HEIGHT,
   displayWidth: WIDTH,
@@ -134,7 +134,7 @@ function blurPart(): string {
   const region = { id: 'fx', zIndex: 1, type: 'effect', effectType: 'blur', points, strokeWidth: 60, opacity: 100, blurRadius: 10, pixelSize: 10, redactColor: '#000000' } as Drawable;
   const { engine, frame } = rig();
   const times: number[] = [];
-  for (let i = 0; i < 20; i++) times.push(frame(stateOf([region], { viewTransform: null, screenshotImg: shot, editingTextId: i % 2 ? 'x' : null })));
+  for (let i = 0; i < 20; i++) times.push(frame(stateOf([region], null, { screenshotImg: shot, editingTextId: i % 2 ? 'x' : null })));
   engine.detach();
   return `blur region (400 x 100 brush, radius 10) over a screenshot: ${fmt(times)}`;
 }

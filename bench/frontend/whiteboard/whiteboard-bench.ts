@@ -9,7 +9,7 @@ import { createItemStore } from '../../../frontend/src/engine/store';
 import { SurfaceController } from '../../../frontend/src/engine/surface';
 import { toolActions } from '../../../frontend/src/engine/tools/ToolContext';
 import { initialToolState, type ToolState } from '../../../frontend/src/engine/tools/toolState';
-import { buildRenderState } from '../../../frontend/src/whiteboard/renderState';
+import { buildRenderState } from '../../../frontend/src/engine/surface/renderState';
 import { mixedScene } from '../scene';
 
 const ITEMS = 5_000;
