@@ -19,3 +19,35 @@ export async function runDomSuite(folder) {
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed > 0 || passed === 0 ? 1 : 0);
 }
+
+/**
+ * Runs `cases` ([name, async (page) => ...] pairs that throw on a mismatch) against the page in
+ * `folder`, each on a fresh load; `ready(page)` waits until the page can be driven. Prints one
+ * line per case and exits non-zero when any fails or none ran.
+ */
+export async function runPageCases(folder, cases, ready) {
+  let passed = 0;
+  let failed = 0;
+  try {
+    await withPage(folder, async (page) => {
+      const home = page.url();
+      for (const [name, run] of cases) {
+        try {
+          await page.goto(home);
+          await ready(page);
+          await run(page);
+          console.log(`ok   ${name}`);
+          passed++;
+        } catch (e) {
+          console.log(`FAIL ${name} (${e.message})`);
+          failed++;
+        }
+      }
+    });
+  } catch (e) {
+    console.error(`page run of ${folder} failed:`, e);
+    failed++;
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed > 0 || passed === 0 ? 1 : 0);
+}

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { withPage } from '../../pixels/harness.mjs';
+import { runPageCases } from '../../domSuite.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const LEFT = 100;
@@ -260,28 +260,7 @@ const cases = [
   ],
 ];
 
-let passed = 0;
-let failed = 0;
-try {
-  await withPage(here, async (page) => {
-    const home = page.url();
-    for (const [name, run] of cases) {
-      try {
-        await page.goto(home);
-        await page.waitForFunction(() => window.__ready === true && window.__surface.tool() !== null);
-        await settle(page);
-        await run(page);
-        console.log(`ok   ${name}`);
-        passed++;
-      } catch (e) {
-        console.log(`FAIL ${name} (${e.message})`);
-        failed++;
-      }
-    }
-  });
-} catch (e) {
-  console.error('shape canvas page run failed:', e);
-  failed++;
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed > 0 || passed === 0 ? 1 : 0);
+await runPageCases(here, cases, async (page) => {
+  await page.waitForFunction(() => window.__ready === true && window.__surface.tool() !== null);
+  await settle(page);
+});

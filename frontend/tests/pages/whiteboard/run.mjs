@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { withPage } from '../../pixels/harness.mjs';
+import { runPageCases } from '../../domSuite.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 /** The canvas area sits under a 48-pixel bar and fills the rest of the 1920 x 1080 window. */
@@ -220,27 +220,7 @@ const cases = [
   ],
 ];
 
-let passed = 0;
-let failed = 0;
-try {
-  await withPage(here, async (page) => {
-    for (const [name, run] of cases) {
-      try {
-        await page.reload();
-        await page.waitForFunction(() => window.__ready === true && window.__whiteboard.view() !== undefined);
-        await settle(page);
-        await run(page);
-        console.log(`ok   ${name}`);
-        passed++;
-      } catch (e) {
-        console.log(`FAIL ${name} (${e.message})`);
-        failed++;
-      }
-    }
-  });
-} catch (e) {
-  console.error('whiteboard page run failed:', e);
-  failed++;
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed > 0 || passed === 0 ? 1 : 0);
+await runPageCases(here, cases, async (page) => {
+  await page.waitForFunction(() => window.__ready === true && window.__whiteboard.view() !== undefined);
+  await settle(page);
+});
