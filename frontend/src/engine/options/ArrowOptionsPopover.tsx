@@ -1,5 +1,5 @@
 // The option bar of a selected arrow or connector: swap sides, head, colour, style, thickness, delete.
-import { ArrowLeftRight, Trash2 } from 'lucide-react';
+import { ArrowLeftRight } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { arrowHeadShapes } from '../geometry/arrowHeads';
 import type { ArrowHeadType, LineStyle } from '../model';
@@ -11,6 +11,7 @@ import {
   BarGrip,
   BAR_STYLE,
   Divider,
+  DeleteBarButton,
   HistorySlider,
   inBody,
   PANEL_STYLE,
@@ -141,16 +142,7 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'edito
         <span style={{ width: 20, height: Math.min(arrow.width, 8), background: 'currentColor', borderRadius: 2 }} />
       </BarButton>
       <Divider />
-      <BarButton
-        label="Delete"
-        size={button}
-        onClick={() => {
-          store.deleteArrowStroke(arrow.id);
-          onDelete?.();
-        }}
-      >
-        <Trash2 size={18} />
-      </BarButton>
+      <DeleteBarButton size={button} remove={() => store.deleteArrowStroke(arrow.id)} onDelete={onDelete} />
       {panel === 'head' && (
         <div role="listbox" style={{ ...PANEL_STYLE, width: 200, padding: 4 }}>
           {ARROW_HEADS.map((h) => (

@@ -1,6 +1,6 @@
 // The option bar of a selected line: caps, direction, colour and opacity, style, thickness, delete.
 // The whiteboard's copy swaps the line's ends instead of its caps and has no thickness presets.
-import { ArrowLeftRight, Trash2 } from 'lucide-react';
+import { ArrowLeftRight } from 'lucide-react';
 import { useRef, useState, type CSSProperties } from 'react';
 import type { LineCap, LineStroke, LineStyle } from '../model';
 import { DragGrip, useDragGrip } from '../panels';
@@ -12,6 +12,7 @@ import {
   BAR_STYLE,
   BrandRow,
   Divider,
+  DeleteBarButton,
   HistorySlider,
   inBody,
   PANEL_STYLE,
@@ -261,15 +262,7 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'editor'
         <span style={{ width: 20, height: Math.min(line.width, 8), background: 'currentColor', borderRadius: 2 }} />
       </BarButton>
       <Divider />
-      <BarButton
-        label="Delete"
-        onClick={() => {
-          store.deleteLineStroke(line.id);
-          onDelete?.();
-        }}
-      >
-        <Trash2 size={18} />
-      </BarButton>
+      <DeleteBarButton remove={() => store.deleteLineStroke(line.id)} onDelete={onDelete} />
       {panel === 'start' && capMenu('startCap', 'Start cap')}
       {panel === 'end' && capMenu('endCap', 'End cap')}
       {panel === 'colour' && (

@@ -1,5 +1,6 @@
 // The frame every item option bar shares: a white bar above the item that the editor places beside
 // its anchor and the whiteboard pins above it, buttons with tooltips, and one sub-panel at a time.
+import { Trash2 } from 'lucide-react';
 import { createPortal } from 'react-dom';
 import {
   useEffect,
@@ -247,6 +248,22 @@ export function BarButton({
     >
       {children}
     </button>
+  );
+}
+
+/** The bar's last button: deletes its item (the caller's `remove`), then tells the host. */
+export function DeleteBarButton({ size, remove, onDelete }: { size?: number; remove(): void; onDelete?(): void }) {
+  return (
+    <BarButton
+      label="Delete"
+      size={size}
+      onClick={() => {
+        remove();
+        onDelete?.();
+      }}
+    >
+      <Trash2 size={18} />
+    </BarButton>
   );
 }
 

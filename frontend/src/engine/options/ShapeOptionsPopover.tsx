@@ -1,5 +1,5 @@
 // The option bar of a selected shape: kind, corner radius, border and fill, delete.
-import { Circle, Ellipsis, Hexagon, Minus, Plus, Square, SquareDashed, Trash2, Triangle } from 'lucide-react';
+import { Circle, Ellipsis, Hexagon, Minus, Plus, Square, SquareDashed, Triangle } from 'lucide-react';
 import { useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import type { Border } from '../model';
 import { DragGrip, useDragGrip } from '../panels';
@@ -21,6 +21,7 @@ import {
   BAR_STYLE,
   BrandRow,
   Divider,
+  DeleteBarButton,
   HistorySlider,
   inBody,
   NO_COLOUR_BACKGROUND,
@@ -178,16 +179,7 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
         </BarButton>
       )}
       <Divider />
-      <BarButton
-        label="Delete"
-        size={button}
-        onClick={() => {
-          store.deleteShape(shape.id);
-          onDelete?.();
-        }}
-      >
-        <Trash2 size={18} />
-      </BarButton>
+      <DeleteBarButton size={button} remove={() => store.deleteShape(shape.id)} onDelete={onDelete} />
       {panel === 'type' && (
         <div style={{ ...PANEL_STYLE, display: 'flex', gap: 4 }}>
           {SHAPE_TYPES.map((t) => {
