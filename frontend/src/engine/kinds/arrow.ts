@@ -12,16 +12,7 @@ export const arrowKind: KindModule<ArrowStroke, 'ArrowStroke', true> = {
   list: 'arrowStrokes',
   selection: 'selectedArrowStrokeId',
   storeName: 'ArrowStroke',
-  onAdd: {
-    selects: true,
-    clears: [
-      'selectedShapeId',
-      'selectedPenStrokeId',
-      'selectedHighlighterStrokeId',
-      'selectedLineStrokeId',
-      'selectedTextItemId',
-    ],
-  },
+  onAdd: { selects: true },
   replaceable: true,
   hitKind: 'arrow',
   owns: isArrowStroke,

@@ -12,16 +12,7 @@ export const lineKind: KindModule<LineStroke, 'LineStroke', true> = {
   list: 'lineStrokes',
   selection: 'selectedLineStrokeId',
   storeName: 'LineStroke',
-  onAdd: {
-    selects: true,
-    clears: [
-      'selectedShapeId',
-      'selectedPenStrokeId',
-      'selectedHighlighterStrokeId',
-      'selectedArrowStrokeId',
-      'selectedTextItemId',
-    ],
-  },
+  onAdd: { selects: true },
   replaceable: true,
   hitKind: 'line',
   owns: isLineStroke,

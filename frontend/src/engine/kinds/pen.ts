@@ -12,7 +12,7 @@ export const penKind: KindModule<PenStroke, 'PenStroke', true> = {
   list: 'penStrokes',
   selection: 'selectedPenStrokeId',
   storeName: 'PenStroke',
-  onAdd: { selects: false, clears: [] },
+  onAdd: { selects: false },
   replaceable: true,
   hitKind: 'pen',
   owns: isPenStroke,
