@@ -1,4 +1,4 @@
-import { arrowTouchesCircle, eraseArrowPartially } from '../eraser/cut';
+import { arrowTouchesCircle, eraseArrowPartially } from '../geometry/cut';
 import { MISS } from './erasing';
 import { arrowBounds } from '../geometry/bounds';
 import { hitArrow } from '../hit/itemHits';

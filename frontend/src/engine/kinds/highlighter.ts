@@ -1,4 +1,4 @@
-import { cutHighlighterStroke } from '../eraser/cut';
+import { cutHighlighterStroke } from '../geometry/cut';
 import { piecesOf } from './erasing';
 import { highlighterBounds } from '../geometry/bounds';
 import { hitHighlighterStroke } from '../hit/itemHits';

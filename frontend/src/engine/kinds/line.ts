@@ -1,4 +1,4 @@
-import { cutLine } from '../eraser/cut';
+import { cutLine } from '../geometry/cut';
 import { piecesOf } from './erasing';
 import { lineBounds } from '../geometry/bounds';
 import { hitLine } from '../hit/itemHits';

@@ -1,4 +1,4 @@
-import { cutPenStroke } from '../eraser/cut';
+import { cutPenStroke } from '../geometry/cut';
 import { piecesOf } from './erasing';
 import { penBounds } from '../geometry/bounds';
 import { hitPenStroke } from '../hit/itemHits';
