@@ -1,13 +1,9 @@
 export {
-  exportImageItems,
   exportImageWithShapes,
-  exportOverlayItems,
   exportAnnotationsAsOverlay,
-  exportWhiteboardItems,
   exportWhiteboardAsImage,
   whiteboardBounds,
   type ExportFormat,
-  type ImageExportOptions,
 } from './render';
 export { paintItems, preloadScreenshotImages, sortedItems, type DecodedImages, type ExportItems } from './paint';
 export { downloadImage, copyImageToClipboard, encodeAs, IMAGE_FILTERS, PDF_FILTERS } from './save';

@@ -31,7 +31,7 @@ export function fittedRatio(width: number, height: number, ratio: number): numbe
   return Math.min(ratio, bySide, byArea);
 }
 
-export interface ImageExportOptions {
+interface ImageExportOptions {
   format?: ExportFormat;
   watermarkSettings?: WatermarkSettings | null;
   watermarkApplied?: boolean;
@@ -42,7 +42,7 @@ export interface ImageExportOptions {
  * eraser pen clears earlier annotations but never the screenshot, and blur and pixelate sample the
  * screenshot alone. With the watermark applied the pattern covers only pixels that exist.
  */
-export async function exportImageItems(
+async function exportImageItems(
   imageDataUrl: string,
   items: ExportItems,
   { format = 'png', watermarkSettings, watermarkApplied }: ImageExportOptions = {},
@@ -87,7 +87,7 @@ export function exportImageWithShapes(
 }
 
 /** The items alone on a transparent canvas, as PNG: one frame of an annotated video export. */
-export async function exportOverlayItems(
+async function exportOverlayItems(
   width: number,
   height: number,
   items: ExportItems,
@@ -170,7 +170,7 @@ export function whiteboardBounds(items: readonly Drawable[]): Box | null {
  * A whole whiteboard on white, with a margin, at `pixelRatio` pixels per item unit; null when no
  * item has an area. The watermark for whiteboards covers the whole image, margin included.
  */
-export async function exportWhiteboardItems(
+async function exportWhiteboardItems(
   lists: ExportItems,
   watermarkSettings?: WatermarkSettings | null,
   pixelRatio = 2,
