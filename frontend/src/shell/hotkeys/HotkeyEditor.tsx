@@ -1,7 +1,7 @@
 // The "Hotkeys" section of the Settings dialog: one row per hotkey, a click records a new
 // combination. The dialog owns the editor state, since its footer saves, resets and cancels.
 import { useEffect, useState, type Dispatch, type SetStateAction } from 'react';
-import { Tooltip } from '../Tooltip';
+import { Tooltip } from '../../core/Tooltip';
 import { clearShortcut, recordPress, toggleRecording, type EditorState } from './recorder';
 import { ShortcutKeys } from './ShortcutKeys';
 

@@ -1,8 +1,8 @@
 // The launcher: a floating pill of actions in a small transparent window.
 import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useItemStore } from '../../engine/store';
-import { currentWindow } from '../api';
-import { frontendLogger } from '../log';
+import { currentWindow } from '../../core/api';
+import { frontendLogger } from '../../core/log';
 import {
   LAUNCHER_PILL_BOTTOM,
   LAUNCHER_PILL_HEIGHT,
@@ -10,11 +10,11 @@ import {
   LAUNCHER_SIZE,
   useScreenshot,
 } from '../modes';
-import { useNotice } from '../Notice';
-import { clipboard } from '../plugins';
+import { useNotice } from '../../core/Notice';
+import { clipboard } from '../../core/plugins';
 import { preloadEditorChunks } from '../preload';
-import { Tooltip } from '../Tooltip';
-import { isInShell } from '../transport';
+import { Tooltip } from '../../core/Tooltip';
+import { isInShell } from '../../core/transport';
 import * as Icons from './icons';
 import { openProjectFile } from './openProjectFile';
 import { applyPickedColour } from './pickedColour';

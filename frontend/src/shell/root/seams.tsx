@@ -1,7 +1,7 @@
 // Stand-ins for views and providers that other features build. Each is marked with the name of
 // what replaces it; all keep the window usable (a way out, the settings) until then.
 import { useEffect, type ReactNode } from 'react';
-import { invoke } from '../api';
+import { call } from '../../core/commands';
 import { useHotkeys } from '../hotkeys';
 import { Logo } from '../launcher';
 import { useScreenshot } from '../modes';
@@ -44,7 +44,7 @@ export function SelectionOverlaySeam({
 }
 
 export async function cancelRegionSelection(endSelection: () => void): Promise<void> {
-  await invoke('cancel_region_capture').catch(() => undefined);
+  await call('cancel_region_capture').catch(() => undefined);
   endSelection();
 }
 
