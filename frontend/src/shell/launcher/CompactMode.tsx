@@ -20,6 +20,7 @@ import { openProjectFile } from './openProjectFile';
 import { applyPickedColour } from './pickedColour';
 import type { PromptForPassword } from './PasswordPromptHost';
 import { loadProjectReaders, pickProjectFile } from './projectSource';
+import { theme } from '../../theme/tokens';
 
 const PasswordPromptHost = lazy(() => import('./PasswordPromptHost'));
 
@@ -47,7 +48,15 @@ function PillButton({
   children: ReactNode;
 }) {
   const [hover, setHover] = useState(false);
-  const background = close ? (hover ? '#2D8A7F' : '#359E92') : active ? '#359E92' : hover ? '#F4F4F4' : 'transparent';
+  const background = close
+    ? hover
+      ? theme.color.accentHover
+      : theme.color.accent
+    : active
+      ? theme.color.accent
+      : hover
+        ? theme.color.surface
+        : 'transparent';
   return (
     <Tooltip text={label}>
       <button
@@ -186,7 +195,7 @@ export function CompactMode() {
           display: 'flex',
           gap: 8,
           background: 'rgba(255, 255, 255, 0.95)',
-          border: '2px solid #359E92',
+          border: `2px solid ${theme.color.accent}`,
           boxShadow: '0 15px 25px rgba(0, 0, 0, 0.08)',
           borderRadius: 222,
           cursor: grabbing ? 'grabbing' : 'grab',
