@@ -62,7 +62,8 @@ export default tseslint.config(
         {
           patterns: [
             {
-              regex: '^(\\.\\./)+(shell|engine|whiteboard|editor|projects|capture|recording|annotation|ocr|entries)(/|$)',
+              regex:
+                '^(\\.\\./)+(shell|engine|whiteboard|editor|projects|capture|recording|annotation|ocr|entries)(/|$)',
               message: 'core/ is the bottom layer of the front end; pass what it needs in.',
             },
           ],
