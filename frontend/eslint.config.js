@@ -57,6 +57,60 @@ export default tseslint.config(
     },
   },
   {
+    // Features reach the desktop through the services in core/; the shell is the app's root
+    // (providers, views, modes) and is imported by nothing but the page entries.
+    files: ['src/{editor,whiteboard,projects,capture,recording,annotation,ocr}/**/*.{ts,tsx}'],
+    rules: {
+      '@typescript-eslint/no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(\\.\\./)+shell(/|$)',
+              message: 'Features use the services in core/, never the shell that hosts them.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // Project files take the desktop's file access as a parameter and never touch the transport.
+    files: ['src/projects/**/*.{ts,tsx}'],
+    ignores: ['src/projects/**/*.test.{ts,tsx}'],
+    rules: {
+      '@typescript-eslint/no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(\\.\\./)+(shell|core)(/|$)',
+              message: 'Project files take the file access they need as a parameter.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // The services sit below everything else in the front end and import none of it.
+    files: ['src/core/**/*.{ts,tsx}'],
+    rules: {
+      '@typescript-eslint/no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex:
+                '^(\\.\\./)+(shell|engine|whiteboard|editor|projects|capture|recording|annotation|ocr|entries)(/|$)',
+              message: 'core/ is the bottom layer of the front end; pass what it needs in.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     // The drawing engine serves every feature and so may know none of them.
     files: ['src/engine/**/*.{ts,tsx}'],
     rules: {
