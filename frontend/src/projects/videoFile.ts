@@ -120,7 +120,7 @@ export async function readVideoAnnotationProject(
   bytes: Uint8Array,
   options: VideoDecodeOptions = {},
 ): Promise<VideoProject> {
-  return decodeVideoEnvelope(await parseProjectBytes(bytes), options);
+  return decodeVideoEnvelope(await parseProjectBytes(bytes, undefined, options.maxTextBytes), options);
 }
 
 export async function importVideoAnnotationProject(options: VideoDecodeOptions = {}): Promise<VideoProject | null> {
