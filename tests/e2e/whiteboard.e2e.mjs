@@ -1,7 +1,7 @@
 // End-to-end: the whiteboard in the real app, opened from the launcher, under real pointer and key
 // input. What the board holds is read from the count its surface shows.
 import assert from 'node:assert/strict';
-import { runCases, startApp, startDisplay, until } from './harness.mjs';
+import { readCapture, runCases, startApp, startDisplay, until } from './harness.mjs';
 
 const [binary] = process.argv.slice(2);
 if (!binary) {
@@ -94,6 +94,50 @@ try {
         // Actions are handled in order: once the pen's line is there, the pan before it has been
         // handled, and drew nothing.
         assert.equal(await itemsBecome(1), 1);
+      },
+    ],
+    [
+      'the drawing stays where it was on every entry to the whiteboard',
+      async () => {
+        const json = { 'Content-Type': 'application/json' };
+        // The screen around the middle of the canvas, as a hash of its pixels.
+        const region = {
+          x: Math.round(ready.ok.left + ready.ok.width / 2 - 200),
+          y: Math.round(ready.ok.top + ready.ok.height / 2 - 150),
+          width: 400,
+          height: 300,
+        };
+        const shot = async () => {
+          const grabbed = await app.run((a, h) => window.__VANTOREL__.invoke('capture_region', JSON.stringify(a), h), region, json);
+          return (await readCapture(app, grabbed.ok)).ok.hash;
+        };
+        // A fresh entry shows the board from the start view: draw from there.
+        await keys('\uE009', '0');
+        await keys('s');
+        await drag([region.x + 120, region.y + 100], [region.x + 280, region.y + 200]);
+        assert.equal(await itemsBecome(2), 2);
+        await keys('\uE00C');
+        // The pointer rests away from the drawing, so no hover hint is in the picture.
+        await app.cmd('POST', '/actions', {
+          actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', x: Math.round(ready.ok.left + 20), y: Math.round(ready.ok.top + 20), duration: 0 }] }],
+        });
+        await app.cmd('DELETE', '/actions');
+        let last = null;
+        const before = await until(shot, (hash) => {
+          const same = hash === last;
+          last = hash;
+          return same;
+        });
+        for (let entry = 2; entry <= 3; entry++) {
+          await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Back').click());
+          await until(
+            async () => (await app.run(() => [document.documentElement.dataset.view, window.innerWidth])).ok,
+            (v) => v[0] === 'compact' && v[1] === 630,
+          );
+          await app.run(() => document.querySelector('[aria-label="Whiteboard"]').click());
+          assert.ok(await until(canvasBox, (box) => box !== null), 'the whiteboard never came back');
+          assert.equal(await until(shot, (hash) => hash === before), before, `entry ${entry}: the drawing moved`);
+        }
       },
     ],
   ]);
