@@ -6,8 +6,8 @@ import { AppOptionsProvider, createAppOptionsHolder, type AppOptionsHolder } fro
 import { SettingsDialog } from '../../src/shell/settings';
 import { App, AppProviders, ErrorBoundary } from '../../src/shell/root';
 import { LAUNCHER_SIZE } from '../../src/shell/modes';
-import { createFakeShell } from '../../src/shell/fake-shell';
-import { setShellTransport } from '../../src/shell/transport';
+import { createFakeShell } from '../../src/core/fake-shell';
+import { setShellTransport } from '../../src/core/transport';
 import { isDragPress } from '../../src/shell/windowDrag';
 import { expectEqual, exposeCases, test } from '../domCases';
 

@@ -7,23 +7,24 @@ import { RotateCcw, X } from 'lucide-react';
 import { HotkeyEditor, openEditor, resetToDefaults, useHotkeys, type EditorState } from '../hotkeys';
 import { useAppOptions, type AppOptions } from '../options';
 import { OptionsSection } from './OptionsSection';
+import { theme } from '../../theme/tokens';
 
 const FONT = 'Inter, system-ui, sans-serif';
 const heading = (top: number, bottom: number): CSSProperties => ({
   fontFamily: FONT,
   fontWeight: 600,
-  fontSize: 12,
+  fontSize: theme.font.small,
   letterSpacing: '0.04em',
   textTransform: 'uppercase',
-  color: '#919191',
+  color: theme.color.muted,
   margin: `${top}px 0 ${bottom}px`,
 });
 const footerButton: CSSProperties = {
   height: 36,
-  borderRadius: 12,
+  borderRadius: theme.radius.card,
   fontFamily: FONT,
   fontWeight: 500,
-  fontSize: 13,
+  fontSize: theme.font.body,
   lineHeight: '20px',
   cursor: 'pointer',
   border: 'none',
@@ -122,7 +123,7 @@ function OpenSettingsDialog() {
           top: '50%',
           transform: 'translate(-50%, -50%)',
           zIndex: 9999,
-          background: '#FFFFFF',
+          background: theme.color.white,
           width: 500,
           maxWidth: '95vw',
           maxHeight: '95vh',
@@ -138,13 +139,13 @@ function OpenSettingsDialog() {
             height: 58,
             boxSizing: 'border-box',
             padding: '11px 20px',
-            borderBottom: '1px solid #EDEDED',
+            borderBottom: `1px solid ${theme.color.line}`,
             display: 'flex',
             alignItems: 'center',
             justifyContent: 'space-between',
           }}
         >
-          <span style={{ fontFamily: FONT, fontWeight: 600, fontSize: 18, lineHeight: '26px', color: '#1F1F20' }}>
+          <span style={{ fontFamily: FONT, fontWeight: 600, fontSize: 18, lineHeight: '26px', color: theme.color.ink }}>
             Settings
           </span>
           <button
@@ -157,13 +158,13 @@ function OpenSettingsDialog() {
               width: 36,
               height: 36,
               padding: 8,
-              borderRadius: 12,
+              borderRadius: theme.radius.card,
               border: 'none',
               cursor: 'pointer',
-              background: hover === 'close' ? '#E5E5E5' : '#F4F4F4',
+              background: hover === 'close' ? theme.color.surfaceHover : theme.color.surface,
             }}
           >
-            <X size={20} strokeWidth={2} color="#1F1F20" />
+            <X size={20} strokeWidth={2} color={theme.color.ink} />
           </button>
         </div>
         <div style={{ padding: 20, overflowY: 'auto' }}>
@@ -175,7 +176,7 @@ function OpenSettingsDialog() {
         <div
           style={{
             padding: 20,
-            borderTop: '1px solid #EDEDED',
+            borderTop: `1px solid ${theme.color.line}`,
             display: 'flex',
             justifyContent: 'space-between',
             gap: 8,
@@ -189,8 +190,8 @@ function OpenSettingsDialog() {
             style={{
               ...footerButton,
               width: 152,
-              border: '1px solid #EDEDED',
-              background: hover === 'reset' ? '#F9F9F9' : '#FFFFFF',
+              border: `1px solid ${theme.color.line}`,
+              background: hover === 'reset' ? '#F9F9F9' : theme.color.white,
               display: 'inline-flex',
               alignItems: 'center',
               justifyContent: 'center',
@@ -206,7 +207,11 @@ function OpenSettingsDialog() {
               onClick={cancel}
               onPointerEnter={() => setHover('cancel')}
               onPointerLeave={() => setHover(null)}
-              style={{ ...footerButton, width: 97, background: hover === 'cancel' ? '#E5E5E5' : '#F4F4F4' }}
+              style={{
+                ...footerButton,
+                width: 97,
+                background: hover === 'cancel' ? theme.color.surfaceHover : theme.color.surface,
+              }}
             >
               Cancel
             </button>
@@ -218,8 +223,8 @@ function OpenSettingsDialog() {
               style={{
                 ...footerButton,
                 width: 60,
-                color: '#FFFFFF',
-                background: hover === 'save' ? '#2C8A7F' : '#359E92',
+                color: theme.color.white,
+                background: hover === 'save' ? theme.color.accentPressed : theme.color.accent,
               }}
             >
               Save

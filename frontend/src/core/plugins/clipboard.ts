@@ -1,27 +1,22 @@
 // The desktop clipboard: text, and images as PNG.
-import { invoke } from '../api';
+import { call, type ClipboardImage } from '../commands';
+
+export type { ClipboardImage };
 
 export function writeText(text: string): Promise<void> {
-  return invoke<void>('plugin:clipboard-manager|write_text', { text });
+  return call('plugin:clipboard-manager|write_text', { text });
 }
 
 export function readText(): Promise<string> {
-  return invoke<string>('plugin:clipboard-manager|read_text');
+  return call('plugin:clipboard-manager|read_text');
 }
 
 /** Any encoded image file (PNG, JPEG...), sent as the raw body. */
 export async function writeImage(image: Uint8Array | ArrayBuffer | Blob): Promise<void> {
   const bytes = image instanceof Blob ? new Uint8Array(await image.arrayBuffer()) : image;
-  await invoke<void>('plugin:clipboard-manager|write_image', bytes);
-}
-
-export interface ClipboardImage {
-  width: number;
-  height: number;
-  /** PNG as base64 text. */
-  png: string;
+  await call('plugin:clipboard-manager|write_image', bytes);
 }
 
 export function readImage(): Promise<ClipboardImage> {
-  return invoke<ClipboardImage>('plugin:clipboard-manager|read_image');
+  return call('plugin:clipboard-manager|read_image');
 }

@@ -1,9 +1,9 @@
 // What the partial eraser leaves of each kind, cut where the item is drawn.
-import { arrowRoute } from '../geometry/arrowGeometry';
-import { boxOfPoints } from '../geometry/rect';
-import { rotatePoint, type Point } from '../geometry/vec';
+import { arrowRoute } from './arrowGeometry';
+import { boxOfPoints } from './rect';
+import { rotatePoint, type Point } from './vec';
 import type { ArrowStroke, HighlighterStroke, LineStroke, PenStroke, StrokePoint } from '../model';
-import { pointsTouchCircle, splitId, splitPolylineByCircle, splitSegmentByCircle } from './geometry';
+import { pointsTouchCircle, splitId, splitPolylineByCircle, splitSegmentByCircle } from './circleCut';
 
 /** The points where they are drawn: a turned stroke turns about the centre of its points. */
 function drawnPoints(stroke: PenStroke): readonly StrokePoint[] {

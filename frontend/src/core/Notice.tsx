@@ -2,10 +2,11 @@
 import { useState, type CSSProperties, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { createNoticeTimer, type Notice, type NoticeVariant } from './noticeTimer';
+import { theme } from '../theme/tokens';
 
 const ERROR_RED = '#E5484D';
-const BRAND_TEAL = '#359E92';
-const TEXT = '#1F1F20';
+const BRAND_TEAL = theme.color.accent;
+const TEXT = theme.color.ink;
 /** Stacking level of notices, above the drawing surfaces and panels. */
 const NOTICE_Z_INDEX = 10400;
 
@@ -25,9 +26,9 @@ export function noticeStyles(variant: NoticeVariant): { pill: CSSProperties; dot
       background: 'rgba(255, 255, 255, 0.98)',
       border: `1px solid ${error ? 'rgba(229,72,77,0.3)' : 'rgba(53,158,146,0.25)'}`,
       boxShadow: '0 10px 28px rgba(20,60,55,0.18), 0 2px 6px rgba(0,0,0,0.06)',
-      borderRadius: 999,
+      borderRadius: theme.radius.pill,
       padding: '10px 18px',
-      fontSize: 13,
+      fontSize: theme.font.body,
       fontWeight: 500,
       color: TEXT,
     },

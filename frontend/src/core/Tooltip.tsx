@@ -1,6 +1,7 @@
 // A small dark bubble above the wrapped element while the pointer is over it.
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { theme } from '../theme/tokens';
 
 /** Gap between the element's top edge and the bubble's bottom edge, in px. */
 const TOOLTIP_GAP_PX = 8;
@@ -31,9 +32,9 @@ export function tooltipBubbleStyle(anchor: TooltipAnchor, darkScheme: boolean): 
     fontSize: 11,
     fontWeight: 600,
     letterSpacing: '0.025em',
-    color: darkScheme ? '#1F1F20' : '#FFFFFF',
-    background: darkScheme ? '#F4F4F5' : '#1F1F20',
-    borderRadius: 6,
+    color: darkScheme ? theme.color.ink : theme.color.white,
+    background: darkScheme ? '#F4F4F5' : theme.color.ink,
+    borderRadius: theme.radius.small,
     boxShadow: '0 4px 6px -1px rgba(0, 0, 0, 0.1), 0 2px 4px -2px rgba(0, 0, 0, 0.1)',
     pointerEvents: 'none',
     whiteSpace: 'nowrap',

@@ -1,6 +1,6 @@
 // The round eraser against point lists and segments: where it touches them and what is left.
-import type { Point } from '../geometry/vec';
-import { distanceToSegment } from '../geometry/vec';
+import type { Point } from './vec';
+import { distanceToSegment } from './vec';
 import type { StrokePoint } from '../model';
 
 const EPS = 1e-6;

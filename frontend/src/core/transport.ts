@@ -54,9 +54,8 @@ async function toBody(
   if (args instanceof Uint8Array || args instanceof ArrayBuffer) return { body: args, raw: true };
   // A Blob in a request body crashes the host's scheme handler, so nothing but plain bytes and
   // JSON text ever goes into a body.
-  if (typeof Blob !== 'undefined' && (args as unknown) instanceof Blob) {
-    return { body: await (args as unknown as Blob).arrayBuffer(), raw: true };
-  }
+  const value: unknown = args;
+  if (typeof Blob !== 'undefined' && value instanceof Blob) return { body: await value.arrayBuffer(), raw: true };
   return { body: JSON.stringify(args ?? {}), raw: false };
 }
 

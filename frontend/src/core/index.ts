@@ -1,4 +1,6 @@
 export * from './api';
+export { call } from './commands';
+export type * from './commands';
 export { isInShell, setShellTransport, shellTransport } from './transport';
 export type {
   EventCallback,
@@ -15,6 +17,7 @@ export { useNotice } from './Notice';
 export type { NoticeHandle } from './Notice';
 export type { Notice, NoticeVariant } from './noticeTimer';
 export { Tooltip } from './Tooltip';
-export { loadFonts } from './fonts';
-export { preloadEditorChunks } from './preload';
+export { desktopFiles } from './files';
+export type { DesktopFiles } from './files';
+export { mediaUrl } from './media';
 export { autostart, clipboard, dialog, fs, globalShortcut, opener } from './plugins';

@@ -1,6 +1,7 @@
 // System-wide key combinations such as "Ctrl+Shift+F". The back end reports each press and
 // release to the window that registered the combination.
-import { invoke, listen } from '../api';
+import { listen } from '../api';
+import { call } from '../commands';
 import { shellTransport, type Unlisten } from '../transport';
 
 export type ShortcutState = 'Pressed' | 'Released';
@@ -24,20 +25,20 @@ function ensureListening(): void {
 
 export async function register(shortcut: string, handler: (event: ShortcutEvent) => void): Promise<void> {
   ensureListening();
-  await invoke<void>('plugin:global-shortcut|register', { shortcut });
+  await call('plugin:global-shortcut|register', { shortcut });
   handlers.set(shortcut, handler);
 }
 
 export async function unregister(shortcut: string): Promise<void> {
   handlers.delete(shortcut);
-  await invoke<void>('plugin:global-shortcut|unregister', { shortcut });
+  await call('plugin:global-shortcut|unregister', { shortcut });
 }
 
 export async function unregisterAll(): Promise<void> {
   handlers.clear();
-  await invoke<void>('plugin:global-shortcut|unregister_all');
+  await call('plugin:global-shortcut|unregister_all');
 }
 
 export function isRegistered(shortcut: string): Promise<boolean> {
-  return invoke<boolean>('plugin:global-shortcut|is_registered', { shortcut });
+  return call('plugin:global-shortcut|is_registered', { shortcut });
 }

@@ -1,18 +1,19 @@
 // The front end's log: lines go to the back end's log file through the frontend_log_* commands,
 // which add the time and the level. Nothing is written to the page's console.
-import { invoke } from './api';
+import { call } from './commands';
 
 export type LogLevel = 'info' | 'warn' | 'error' | 'debug';
+type LogCommand = 'frontend_log_info' | 'frontend_log_warn' | 'frontend_log_error' | 'frontend_log_debug';
 
 /** Web-storage key that turns on debug lines while its value is "1"; read at every call. */
 export const DEBUG_LOG_KEY = 'DEBUG_LOG';
 
-const COMMAND_OF_LEVEL: Record<string, string> = {
+const COMMAND_OF_LEVEL: Record<string, LogCommand> = {
   error: 'frontend_log_error',
   warn: 'frontend_log_warn',
   debug: 'frontend_log_debug',
 };
-const INFO_COMMAND = 'frontend_log_info';
+const INFO_COMMAND: LogCommand = 'frontend_log_info';
 
 export function isDebugLogOn(): boolean {
   try {
@@ -42,7 +43,7 @@ export function dataPart(data: unknown): string {
 /** Sends without waiting; a failed send is dropped. */
 function send(level: string, message: string): void {
   try {
-    invoke(COMMAND_OF_LEVEL[level] ?? INFO_COMMAND, { message }).catch(() => undefined);
+    call(COMMAND_OF_LEVEL[level] ?? INFO_COMMAND, { message }).catch(() => undefined);
   } catch {
     // No shell in this page: nowhere to log to.
   }

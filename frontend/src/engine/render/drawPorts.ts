@@ -1,8 +1,8 @@
 import type { PortSide, ShapeItem } from '../model';
 import { PORT_VECTORS } from '../geometry/portDirection';
-import { makeCanvas, type AnyCanvas } from '../render/canvas2d';
-import { portIndicator } from './portHit';
-import { getShapePorts } from './ports';
+import { makeCanvas, type AnyCanvas } from './canvas2d';
+import { portIndicator } from '../connectors/portHit';
+import { getShapePorts } from '../connectors/ports';
 
 // Sizes in screen pixels; the drawing divides them by the view scale.
 const ACTIVE_RADIUS_PX = 12;
