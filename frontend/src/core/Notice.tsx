@@ -40,7 +40,7 @@ export function noticeStyles(variant: NoticeVariant): { pill: CSSProperties; dot
  * Where an owner's notice stands when the top of the window is not free: its lower edge this many
  * pixels above the window's bottom edge.
  */
-export interface NoticePlace {
+interface NoticePlace {
   bottom: number;
 }
 
