@@ -65,6 +65,9 @@ if [ -d "$root/.deps/npm" ]; then
   cp -r "$root/.deps/npm" "$work/clone/.deps/npm"
 fi
 cd "$work/clone"
+# Each clone lives in a folder of its own: with a compiler cache (CMAKE_FLAGS), paths are taken
+# relative to the clone, so one clone's objects serve the next.
+export CCACHE_BASEDIR="$work/clone" CCACHE_NOHASHDIR=true
 
 stamp() { date +%H:%M:%S; }
 # Runs `make test` with the given prefix; on failure shows the failed tests and the log's tail.
