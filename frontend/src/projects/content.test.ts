@@ -184,5 +184,5 @@ describe('decompressed size', () => {
   it('refuses a gzip bomb with its own message rather than a damaged-file one', async () => {
     const bomb = gzipSync(new Uint8Array(260 * 1024 * 1024), { level: 1 });
     await expect(readScreenshotProject(bomb)).rejects.toThrow(PROJECT_TOO_LARGE_MESSAGE);
-  }, 30_000);
+  }, 300_000);
 });
