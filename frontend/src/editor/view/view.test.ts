@@ -142,7 +142,7 @@ describe('the crop frame', () => {
     const moved = croppedLists(store.getState(), { x: 200, y: 100 });
     const shape = moved.items.find((i) => i.type === 'rectangle') as { x: number; y: number };
     expect([shape.x, shape.y]).toEqual([50, 50]);
-    const stroke = moved.items.find((i) => i.type === 'pen') as { points: { x: number; y: number }[] };
+    const stroke = moved.items.find((i) => i.type === 'pen') as unknown as { points: { x: number; y: number }[] };
     expect(stroke.points.map((p) => [p.x, p.y])).toEqual([
       [-200, -100],
       [-190, -90],

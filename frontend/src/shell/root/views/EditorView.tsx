@@ -1,5 +1,5 @@
-// The editor mode's frame. The editor itself (its title bar, canvas, zoom and export providers,
-// watermark dialog) is built by the editor feature.
+// The editor mode's frame around the editor feature's view, inside its zoom and export providers.
+import { CanvasExportProvider, CopyButton, ScreenshotDisplay, ZoomProvider } from '../../../editor';
 import { SettingsDialog } from '../../settings';
 import { EmptyState } from '../../launcher';
 import { useScreenshot } from '../../modes';
@@ -7,6 +7,16 @@ import { TitleBarSeam } from '../seams';
 import { Veil } from './Veil';
 
 export default function EditorView() {
+  return (
+    <ZoomProvider>
+      <CanvasExportProvider>
+        <EditorFrame />
+      </CanvasExportProvider>
+    </ZoomProvider>
+  );
+}
+
+function EditorFrame() {
   const flow = useScreenshot();
   const loaded = flow.screenshot !== null;
   return (
@@ -26,18 +36,11 @@ export default function EditorView() {
             : {}),
         }}
       >
-        <TitleBarSeam title="Editor" onBack={() => void flow.switchToCompactMode()} />
+        <TitleBarSeam title="Editor" onBack={() => void flow.switchToCompactMode()}>
+          {loaded && <CopyButton />}
+        </TitleBarSeam>
         <main data-no-drag style={{ flex: 1, display: 'flex', minHeight: 0 }}>
-          {loaded ? (
-            // EDITOR SEAM: `ScreenshotDisplay` of the editor feature draws the screenshot and its items.
-            <img
-              src={flow.screenshot!.dataUrl}
-              alt=""
-              style={{ maxWidth: '100%', maxHeight: '100%', margin: 'auto', objectFit: 'contain' }}
-            />
-          ) : (
-            <EmptyState />
-          )}
+          {loaded || flow.isCapturing || flow.captureError ? <ScreenshotDisplay /> : <EmptyState />}
         </main>
         <SettingsDialog />
       </div>
