@@ -138,7 +138,7 @@ export function drawPenSelection(
 /** End dots of a selected line: 8 screen pixels at s = 1, growing as sqrt(s), kept within 5-10. */
 export const lineEndRadius = (s: number): number => Math.max(5 / s, Math.min(10 / s, (8 * Math.sqrt(s)) / s));
 
-export function drawLineSelection(ctx: CanvasRenderingContext2D, line: LineStroke, s: number): void {
+export function drawLineSelection(ctx: CanvasRenderingContext2D, line: LineStroke, s: number, hideIcons = false): void {
   const r = lineEndRadius(s);
   ctx.save();
   ctx.setLineDash([]);
@@ -158,6 +158,8 @@ export function drawLineSelection(ctx: CanvasRenderingContext2D, line: LineStrok
     ctx.stroke();
   }
   ctx.restore();
+  if (!hideIcons)
+    drawRotationIcon(ctx, (line.startX + line.endX) / 2 - 36 / s, (line.startY + line.endY) / 2 + 36 / s, s);
 }
 
 export function drawArrowSelection(
