@@ -166,6 +166,12 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
     <div
       data-testid="screenshot-canvas"
       data-tool={tool.selectedTool}
+      data-image-width={width}
+      data-image-height={height}
+      data-shapes={shapes.shapes.length}
+      data-arrows={shapes.arrowStrokes.length}
+      data-pens={shapes.penStrokes.length}
+      data-texts={shapes.textItems.length}
       tabIndex={0}
       style={{ ...layer, outline: 'none' }}
     >
