@@ -2,14 +2,13 @@
 // screenshot. The screenshot lies under the engine's transparent scene canvas, so annotations
 // (erasers included) never touch its pixels; an interaction canvas above carries selection aids,
 // previews and spotlights, and a watermark layer covers what the screenshot paints.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { canvasRenderer, type ViewTransform } from '../../engine/renderer';
 import { useItemStore, useShapes } from '../../engine/store';
 import {
   DeleteButton,
   RotateTooltip,
   TextEditorOverlay,
-  useDecodedImage,
   useSurfaceCanvas,
   useSurfaceController,
   type CaptureZoomRegion,
@@ -57,7 +56,9 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const interactionRef = useRef<HTMLCanvasElement>(null);
   const watermarkRef = useRef<HTMLCanvasElement>(null);
-  const screenshot = useDecodedImage(screenshotDataUrl);
+  // The screenshot is decoded once, by the image element the view shows; the engine samples it.
+  const [decoded, setDecoded] = useState<{ url: string; img: HTMLImageElement } | null>(null);
+  const screenshot = decoded && decoded.url === screenshotDataUrl ? decoded.img : null;
   const screenshotRef = useRef(screenshot);
   screenshotRef.current = screenshot;
 
@@ -179,6 +180,8 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
         src={screenshotDataUrl}
         alt="Captured screenshot"
         draggable={false}
+        onLoad={(e) => setDecoded({ url: screenshotDataUrl, img: e.currentTarget })}
+        onError={() => console.error('Screenshot could not be decoded:', screenshotDataUrl.slice(0, 32))}
         style={{ ...layer, pointerEvents: 'none', userSelect: 'none' }}
       />
       {parts.canvas('editor-scene-canvas', displayWidth, displayHeight)}
