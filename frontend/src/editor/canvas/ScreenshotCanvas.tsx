@@ -6,10 +6,12 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { canvasRenderer, type ViewTransform } from '../../engine/renderer';
 import { useItemStore, useShapes } from '../../engine/store';
 import {
+  CalloutLabelLayer,
   DeleteButton,
   RotateTooltip,
   TextEditorOverlay,
   useSurfaceCanvas,
+  useCalloutDrops,
   useSurfaceController,
   type CaptureZoomRegion,
 } from '../../engine/surface';
@@ -97,6 +99,13 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
     // The editor view's one key table gives the letters; Tab, duplicate and brackets act here.
     keys: { letters: false, ordering: true },
   });
+
+  // Callout variants dragged from the callout panel land here, numbered as the tool numbers them.
+  const toolRef = useRef(tool);
+  toolRef.current = tool;
+  const getCanvas = useCallback(() => canvasRef.current, []);
+  const getCalloutDefaults = useCallback(() => toolRef.current.calloutDefaults, []);
+  useCalloutDrops(controller, getCanvas, getCalloutDefaults);
 
   useLayoutEffect(() => {
     const canvas = interactionRef.current;
@@ -197,6 +206,7 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
       />
       {parts.ring}
       <TextEditorOverlay controller={controller} variant="editor" />
+      <CalloutLabelLayer controller={controller} />
       <DeleteButton controller={controller} state={shapes} />
       <RotateTooltip controller={controller} rotating={shapes.isRotating} />
       <ItemBars controller={controller} state={shapes} tool={tool.selectedTool} origin={parts.origin} />
