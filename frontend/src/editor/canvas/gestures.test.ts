@@ -109,6 +109,29 @@ describe('selecting, moving and erasing', () => {
   });
 });
 
+describe('attached images', () => {
+  it('a press on an attachment selects it and a drag moves it, as one undo step', () => {
+    const d = editor();
+    d.store.addShape(box(600, 600, 50, 50));
+    const id = d.store.addScreenshotImage({
+      type: 'screenshot-image',
+      x: 100,
+      y: 100,
+      width: 200,
+      height: 100,
+      rotation: 0,
+      opacity: 100,
+      dataUrl: 'data:image/png;base64,AA==',
+    });
+    d.store.selectScreenshotImage(null);
+    d.drag([150, 150], [250, 200]);
+    const [img] = d.state().screenshotImages;
+    expect([d.state().selectedScreenshotImageId, img.x, img.y]).toEqual([id, 200, 150]);
+    d.store.undo();
+    expect(d.state().screenshotImages[0].x).toBe(100);
+  });
+});
+
 describe('turning a line', () => {
   it('one turn by its handle is one undo step', () => {
     const d = editor();

@@ -68,5 +68,5 @@ export const screenshotImageKind: KindModule<ScreenshotImage, 'ScreenshotImage',
   },
   owns: isScreenshotImage,
   eraser: { full: false, partial: () => MISS },
-  drag: { inOwnList: false, movesConnectors: false },
+  drag: { inOwnList: true, movesConnectors: false },
 };

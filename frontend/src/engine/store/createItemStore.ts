@@ -108,7 +108,7 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
     ...options,
   });
   // The editor store leaves attached screenshot images out of its index.
-  const index = new StoreSpatialIndex(config.itemListKeys.filter((key) => key !== 'screenshotImages'));
+  const index = new StoreSpatialIndex(config.itemListKeys);
   core.subscribeLists((lists) => index.sync(lists));
   // Held weakly: a store that is dropped (tests make many) leaves the font listener with it.
   const indexRef = new WeakRef(index);

@@ -149,7 +149,9 @@ function grabSelection(x: number, y: number, c: PressContext): PressTarget | nul
     }
   }
 
-  const image = byId(state.whiteboardImages, state.selectedWhiteboardImageId);
+  const image =
+    byId(state.whiteboardImages, state.selectedWhiteboardImageId) ??
+    byId(state.screenshotImages, state.selectedScreenshotImageId);
   if (image && tool === 'select') {
     if (hitRotationHandle(x, y, image, s)) return { kind: 'rotate', item: image };
     const handle = getImageHandleAt(x, y, image, s);
