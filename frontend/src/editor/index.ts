@@ -2,5 +2,5 @@
 export * from './export';
 export * from './watermark';
 export * from './view';
-export { ScreenshotCanvas, type ScreenshotCanvasProps } from './canvas/ScreenshotCanvas';
+export { ScreenshotCanvas } from './canvas/ScreenshotCanvas';
 export { ScreenshotToolbar } from './toolbar/ScreenshotToolbar';

@@ -13,7 +13,7 @@ import {
   useSurfaceController,
 } from '../engine/surface';
 import { useWhiteboardTool } from '../engine/tools';
-import { frontendLogger, isInShell } from '../shell';
+import { frontendLogger, isInShell } from '../core';
 import { ItemOptionBars } from './ItemOptionBars';
 
 export interface WhiteboardCanvasProps {

@@ -16,13 +16,13 @@ import {
   type CaptureZoomRegion,
 } from '../../engine/surface';
 import { useTool } from '../../engine/tools';
-import { frontendLogger, isInShell } from '../../shell';
+import { frontendLogger, isInShell } from '../../core';
 import { drawWatermark, type WatermarkSettings } from '../watermark';
 import { useCanvasExport } from '../view/CanvasExportProvider';
 import { exportEditorPicture } from './exportImage';
 import { ItemBars } from './ItemBars';
 
-export interface ScreenshotCanvasProps {
+interface ScreenshotCanvasProps {
   /** The screenshot's size in image pixels; every item coordinate is an image pixel. */
   width: number;
   height: number;

@@ -10,9 +10,9 @@ import { canvasDataUrl, makeWorkCanvas } from '../canvas';
 import { paintItems, type DecodedImages } from '../export/paint';
 import { drawWatermark, type WatermarkSettings } from '../watermark';
 
-export const CANVAS_EXPORT_JPEG_QUALITY = 0.92;
+const CANVAS_EXPORT_JPEG_QUALITY = 0.92;
 
-export interface EditorPicture {
+interface EditorPicture {
   screenshot: CanvasImageSource;
   width: number;
   height: number;

@@ -24,8 +24,8 @@ import { EffectsPopup, ShapesPopup, SpotlightPopup } from '../../engine/options'
 import { useItemStore, useShapes } from '../../engine/store';
 import { StrokeOptionsPopover } from '../../engine/strokes';
 import { useTool } from '../../engine/tools';
-import { frontendLogger, useNotice } from '../../shell';
-import { useScreenshot } from '../../shell/modes';
+import { frontendLogger, useNotice } from '../../core';
+import { useEditorHost } from '../view/EditorHost';
 import { readFileAsDataUrl, pickImageFile } from './pickImage';
 import { placeAttachment } from './attach';
 
@@ -40,7 +40,7 @@ export const POPUP_GROUPS: Record<Exclude<ToolbarPopup, null>, readonly string[]
   eraser: ['eraser'],
 };
 
-export interface ScreenshotToolbarProps {
+interface ScreenshotToolbarProps {
   popup: ToolbarPopup;
   setPopup(popup: ToolbarPopup): void;
   /** Vertical while a recording is annotated. */
@@ -96,7 +96,7 @@ export function ScreenshotToolbar({ popup, setPopup, videoMode = false }: Screen
   const tool = useTool();
   const store = useItemStore('editor');
   const shapes = useShapes();
-  const flow = useScreenshot();
+  const flow = useEditorHost();
   const notice = useNotice();
   const vertical = videoMode;
   const refs = {

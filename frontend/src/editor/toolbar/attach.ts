@@ -13,7 +13,7 @@ export function imageTypeOf(path: string): string {
   return 'image/png';
 }
 
-export interface AttachedImage extends Placement {
+interface AttachedImage extends Placement {
   dataUrl: string;
   sourceWidth: number;
   sourceHeight: number;

@@ -1,11 +1,11 @@
 // The editor's one table of single keys: the tool bar's letters and Shift rows and the letters
 // only the canvas offered (K, W, D). One listener acts on it once per press, in editor mode only.
 
-export type ShapeKind = 'rectangle' | 'circle' | 'triangle' | 'polygon';
+type ShapeKind = 'rectangle' | 'circle' | 'triangle' | 'polygon';
 /** What a key does to the tool bar's open popup. */
-export type PopupEffect = 'close' | 'toggle-callout' | 'open-eraser' | 'toggle-effects';
+type PopupEffect = 'close' | 'toggle-callout' | 'open-eraser' | 'toggle-effects';
 
-export interface EditorKeyAction {
+interface EditorKeyAction {
   /** The tool chosen; absent when the key leaves the tool as it is (F). */
   tool?: string;
   shapeType?: ShapeKind;

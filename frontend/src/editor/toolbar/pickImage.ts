@@ -1,9 +1,9 @@
 // Picking an image file: the shell's open dialog inside the shell, a file input in a browser.
-import { dialog, fs } from '../../shell/plugins';
-import { isInShell } from '../../shell/transport';
+import { dialog, fs } from '../../core';
+import { isInShell } from '../../core';
 import { IMAGE_EXTENSIONS, imageTypeOf } from './attach';
 
-export interface PickedImage {
+interface PickedImage {
   bytes?: Uint8Array;
   type: string;
   file?: File;

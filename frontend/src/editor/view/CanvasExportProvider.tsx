@@ -1,9 +1,9 @@
 // The one export handle the editor canvas offers; export and copy actions ask it first.
 import { createContext, useContext, useMemo, useRef, type ReactNode } from 'react';
 
-export type CanvasExportFormat = 'png' | 'jpeg';
+type CanvasExportFormat = 'png' | 'jpeg';
 
-export interface CanvasExportHandle {
+interface CanvasExportHandle {
   exportToDataURL(format: CanvasExportFormat): string | null;
 }
 

@@ -33,7 +33,7 @@ const CURSORS: Record<CropHandle, string> = {
   e: 'ew-resize',
 };
 
-export interface CropOverlayProps {
+interface CropOverlayProps {
   width: number;
   height: number;
   mode: CropMode;

@@ -5,9 +5,8 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { isEditableTarget } from '../../engine/keys';
 import { useItemStore } from '../../engine/store';
 import { useTool } from '../../engine/tools';
-import { useScreenshot } from '../../shell/modes';
-import { EDITOR_RENDERED_EVENT } from '../../shell/modes/routing';
-import { isInShell } from '../../shell/transport';
+import { SCREENSHOT_RENDERED_EVENT, useEditorHost } from './EditorHost';
+import { isInShell } from '../../core';
 import { decodeImage } from '../canvas';
 import { ScreenshotCanvas } from '../canvas/ScreenshotCanvas';
 import { ScreenshotToolbar, POPUP_GROUPS, type ToolbarPopup } from '../toolbar/ScreenshotToolbar';
@@ -38,7 +37,7 @@ const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test
 const windowSize = (): Size => ({ width: window.innerWidth, height: window.innerHeight });
 
 export function ScreenshotDisplay() {
-  const flow = useScreenshot();
+  const flow = useEditorHost();
   const shot = flow.screenshot;
   const zoom = useZoom();
   const store = useItemStore('editor');
@@ -97,13 +96,13 @@ export function ScreenshotDisplay() {
   const noticed = useRef<string | null>(null);
   const onBackgroundImageRendered = useCallback(
     (dataUrl: string) => {
-      const current = flow.flow.get().screenshot;
+      const current = flow.currentScreenshot();
       if (!current || current.dataUrl !== dataUrl || noticed.current === current.captureId) return;
       noticed.current = current.captureId;
       performance.mark('editor-screenshot-rendered');
-      window.dispatchEvent(new CustomEvent(EDITOR_RENDERED_EVENT, { detail: current.captureId }));
+      window.dispatchEvent(new CustomEvent(SCREENSHOT_RENDERED_EVENT, { detail: current.captureId }));
     },
-    [flow.flow],
+    [flow],
   );
 
   // Zooming keeps the image point under the anchor in place once the new size is laid out.
@@ -243,7 +242,7 @@ export function ScreenshotDisplay() {
   const pasting = useRef(false);
   useEffect(() => {
     const paste = async (event: ClipboardEvent | null) => {
-      const current = flow.flow.get().screenshot;
+      const current = flow.currentScreenshot();
       if (!current || pasting.current) return;
       pasting.current = true;
       try {
@@ -278,10 +277,10 @@ export function ScreenshotDisplay() {
       window.removeEventListener('paste', onPaste);
       window.removeEventListener('app:request-clipboard-image-paste', onRequest);
     };
-  }, [flow.flow, store]);
+  }, [flow, store]);
 
   const applyCrop = async (frame: Frame, mode: CropMode) => {
-    const current = flow.flow.get().screenshot;
+    const current = flow.currentScreenshot();
     if (!current || !display) return;
     const r = frameInImage(frame, current, display);
     if (!r) {

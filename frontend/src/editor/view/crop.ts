@@ -13,9 +13,9 @@ export type CropHandle = 'nw' | 'ne' | 'sw' | 'se' | 'n' | 's' | 'w' | 'e';
 /** A frame under this many display pixels on a side is no crop. */
 export const MIN_CROP = 10;
 /** How near a handle a press must land to take it. */
-export const HANDLE_REACH = 12;
+const HANDLE_REACH = 12;
 /** The bar's height and the room it wants above or below the frame. */
-export const BAR_ROOM = 70;
+const BAR_ROOM = 70;
 
 export interface Frame {
   x: number;
@@ -119,7 +119,7 @@ export function frameInImage(
   };
 }
 
-export interface CropResult {
+interface CropResult {
   dataUrl: string;
   width: number;
   height: number;
@@ -172,7 +172,7 @@ export async function cropImage(
   return { dataUrl: canvasDataUrl(canvas), width: r.width, height: r.height, x: r.x, y: r.y };
 }
 
-export interface CroppedLists {
+interface CroppedLists {
   items: Drawable[];
   spotlights: Spotlight[];
   /** Insets moved; their pictures are taken again from the cropped image by `recaptureInsets`. */

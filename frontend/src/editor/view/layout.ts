@@ -13,8 +13,8 @@ export interface Placement {
 }
 
 /** Window width and height less these is the area the image may fill. */
-export const AREA_MARGIN_X = 40;
-export const AREA_MARGIN_Y = 170;
+const AREA_MARGIN_X = 40;
+const AREA_MARGIN_Y = 170;
 
 /**
  * The screenshot's size on screen at zoom 1: its natural size (pixels over the device pixel ratio)
@@ -32,7 +32,7 @@ export function baseDisplaySize(image: Size, pixelRatio: number, window: Size, i
 }
 
 /** Pasted and attached images take at most this share of the screenshot's width and height. */
-export const PLACED_IMAGE_SHARE = 0.4;
+const PLACED_IMAGE_SHARE = 0.4;
 
 /** An image put on the screenshot: shrunk (never enlarged) to the share, centred, rounded. */
 export function placeImageOn(image: Size, screenshot: Size): Placement {

@@ -1,8 +1,8 @@
 // Reading an image to paste: from a paste event's data, or from the desktop clipboard.
-import { clipboard } from '../../shell/plugins';
+import { clipboard } from '../../core';
 import { decodeImage, imageSize } from '../canvas';
 
-export interface ClipboardPicture {
+interface ClipboardPicture {
   dataUrl: string;
   width: number;
   height: number;

@@ -11,7 +11,7 @@ const GRID = 100;
 export const clampZoom = (z: number): number => Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, z));
 
 /** The step taken from level z. */
-export function zoomStepOf(z: number): number {
+function zoomStepOf(z: number): number {
   if (z <= 0.1) return 0.02;
   if (z <= 0.25) return 0.05;
   if (z <= 1) return 0.1;
@@ -44,7 +44,7 @@ export const pinchZoom = (startZoom: number, startDistance: number, distance: nu
 export const anchoredOffset = (offset: number, anchor: number, oldZoom: number, newZoom: number): number =>
   oldZoom > 0 ? ((offset + anchor) * newZoom) / oldZoom - anchor : offset;
 
-export interface FitToggle {
+interface FitToggle {
   zoom: number;
   remembered: number | null;
 }
@@ -63,7 +63,7 @@ export function toggleFit(zoom: number, fit: number, remembered: number | null):
 export const atFit = (zoom: number, fit: number, remembered: number | null): boolean =>
   remembered !== null && Math.abs(zoom - fit) <= 0.01;
 
-export type ZoomKey = 'in' | 'out' | 'reset';
+type ZoomKey = 'in' | 'out' | 'reset';
 
 /** Control or Command without Alt, with the zoom keys. */
 export function zoomKeyOf(e: {

@@ -12,4 +12,4 @@ export {
   type ItemAtPointQuery,
 } from './dispatch';
 export { marqueeSelect, MARQUEE_MIN_SIZE, type MarqueeResult } from './marquee';
-export { placed, placedAll, hasTransform } from './transform';
+export { placed, placedAll } from './transform';

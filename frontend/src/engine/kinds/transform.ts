@@ -13,7 +13,7 @@ const baked = new WeakMap<Drawable, Drawable>();
  * Whether the record carries an offset, a scale or (for kinds that do not turn about their own
  * centre) a turn that its points do not show yet.
  */
-export function hasTransform(item: Drawable): boolean {
+function hasTransform(item: Drawable): boolean {
   if (!PATH_KINDS.has(item.type)) return false;
   const t = item as Placed;
   const turns = item.type !== 'pen' && !!t.rotation;

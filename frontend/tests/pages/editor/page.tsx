@@ -5,13 +5,22 @@ import { useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import { createItemStore, ShapeProvider } from '../../../src/engine/store';
 import { ToolProvider, useTool, type EditorToolValue } from '../../../src/engine/tools';
-import { CanvasExportProvider, useCanvasExport, ScreenshotDisplay, ZoomProvider, useZoom, WatermarkProvider } from '../../../src/editor';
+import {
+  CanvasExportProvider,
+  EditorHostProvider,
+  useCanvasExport,
+  ScreenshotDisplay,
+  ZoomProvider,
+  useZoom,
+  WatermarkProvider,
+} from '../../../src/editor';
+import { editorHostOf } from '../../../src/shell/root/views/EditorView';
 import type { CanvasExportValue, ZoomValue } from '../../../src/editor';
 import { ScreenshotProvider, useScreenshot, type ScreenshotContextValue } from '../../../src/shell/modes';
 import { HotkeyProvider } from '../../../src/shell/hotkeys';
 import { AppOptionsProvider } from '../../../src/shell/options';
-import { createFakeShell } from '../../../src/shell/fake-shell';
-import { setShellTransport } from '../../../src/shell/transport';
+import { createFakeShell } from '../../../src/core/fake-shell';
+import { setShellTransport } from '../../../src/core/transport';
 
 const shell = createFakeShell('main');
 const clipboard: { bytes: number }[] = [];
@@ -73,6 +82,11 @@ const hooks = {
 };
 (window as unknown as { __editor: typeof hooks }).__editor = hooks;
 
+function Host({ children }: { children?: React.ReactNode }) {
+  const f = useScreenshot();
+  return <EditorHostProvider host={editorHostOf(f)}>{children}</EditorHostProvider>;
+}
+
 function Bridge() {
   const t = useTool();
   const f = useScreenshot();
@@ -96,6 +110,7 @@ createRoot(document.getElementById('root')!).render(
             <ToolProvider kind="whiteboard">
               <ShapeProvider kind="whiteboard">
                 <ScreenshotProvider>
+                  <Host>
                   <ZoomProvider>
                     <CanvasExportProvider>
                       <Bridge />
@@ -107,6 +122,7 @@ createRoot(document.getElementById('root')!).render(
                       </div>
                     </CanvasExportProvider>
                   </ZoomProvider>
+                  </Host>
                 </ScreenshotProvider>
               </ShapeProvider>
             </ToolProvider>

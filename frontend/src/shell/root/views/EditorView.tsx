@@ -1,18 +1,46 @@
 // The editor mode's frame around the editor feature's view, inside its zoom and export providers.
-import { CanvasExportProvider, CopyButton, ScreenshotDisplay, ZoomProvider } from '../../../editor';
+import { useMemo } from 'react';
+import {
+  CanvasExportProvider,
+  CopyButton,
+  EditorHostProvider,
+  ScreenshotDisplay,
+  ZoomProvider,
+  type EditorHost,
+} from '../../../editor';
 import { SettingsDialog } from '../../settings';
 import { EmptyState } from '../../launcher';
-import { useScreenshot } from '../../modes';
+import { useScreenshot, type ScreenshotContextValue } from '../../modes';
 import { TitleBarSeam } from '../seams';
 import { Veil } from './Veil';
+import { theme } from '../../../theme/tokens';
+
+/** The capture flow as the editor sees it. */
+export function editorHostOf(flow: ScreenshotContextValue): EditorHost {
+  return {
+    screenshot: flow.screenshot,
+    currentScreenshot: () => flow.flow.get().screenshot,
+    isCapturing: flow.isCapturing,
+    captureError: flow.captureError,
+    watermarkApplied: flow.watermarkApplied,
+    isScreenAnnotationOpen: flow.isScreenAnnotationOpen,
+    updateScreenshot: flow.updateScreenshot,
+    startScreenAnnotation: flow.startScreenAnnotation,
+    switchToWhiteboardMode: flow.switchToWhiteboardMode,
+  };
+}
 
 export default function EditorView() {
+  const flow = useScreenshot();
+  const host = useMemo(() => editorHostOf(flow), [flow]);
   return (
-    <ZoomProvider>
-      <CanvasExportProvider>
-        <EditorFrame />
-      </CanvasExportProvider>
-    </ZoomProvider>
+    <EditorHostProvider host={host}>
+      <ZoomProvider>
+        <CanvasExportProvider>
+          <EditorFrame />
+        </CanvasExportProvider>
+      </ZoomProvider>
+    </EditorHostProvider>
   );
 }
 
@@ -31,7 +59,7 @@ function EditorFrame() {
                 background: '#FDFDFD',
                 border: '1px solid rgba(0, 0, 0, 0.1)',
                 boxShadow: '0 4px 24px rgba(0, 0, 0, 0.15)',
-                borderRadius: 12,
+                borderRadius: theme.radius.card,
               }
             : {}),
         }}
