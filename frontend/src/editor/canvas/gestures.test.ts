@@ -109,6 +109,21 @@ describe('selecting, moving and erasing', () => {
   });
 });
 
+describe('callouts', () => {
+  it('the callout tool places numbered callouts one after another and opens each label', () => {
+    const d = editor('callout').click(100, 100);
+    expect(d.controller.calloutLabel).toBe(d.state().shapes[0].id);
+    d.click(300, 300);
+    expect(d.state().shapes.map((s) => [s.type, s.calloutNumber])).toEqual([
+      ['callout', 1],
+      ['callout', 2],
+    ]);
+    expect(d.tools.selectedTool).toBe('callout');
+    d.click(110, 110);
+    expect([d.state().shapes.length, d.controller.calloutLabel]).toEqual([2, d.state().shapes[0].id]);
+  });
+});
+
 describe('attached images', () => {
   it('a press on an attachment selects it and a drag moves it, as one undo step', () => {
     const d = editor();
