@@ -19,6 +19,11 @@ try {
   execFileSync('xsetroot', ['-solid', '#2050d0'], { env: { ...process.env, DISPLAY: screen.display } });
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
+  // The launcher resets the capture state as it starts; a capture begins once it has settled.
+  await app.run(async () => {
+    for (let i = 0; i < 300 && document.documentElement.dataset.view !== 'compact'; i++) await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, 1500));
+  });
   const invoke = (command, args) =>
     app.run((c, a, h) => window.__VANTOREL__.invoke(c, JSON.stringify(a), h), command, args, json);
   const waitIn = (fn, ...args) => app.run(fn, ...args);
