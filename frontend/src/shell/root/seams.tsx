@@ -1,13 +1,10 @@
 // Stand-ins for views and providers that other features build. Each is marked with the name of
 // what replaces it; all keep the window usable (a way out, the settings) until then.
-import { useEffect, type ReactNode } from 'react';
+import { useEffect } from 'react';
 import { invoke } from '../api';
 import { useHotkeys } from '../hotkeys';
 import { Logo } from '../launcher';
 import { useScreenshot } from '../modes';
-
-/** OCR SEAM: the text-recognition feature's `OcrProvider`. */
-export const OcrSeam = ({ children }: { children?: ReactNode }) => <>{children}</>;
 
 function useEscape(onEscape: () => void) {
   useEffect(() => {

@@ -4,6 +4,7 @@ import { SettingsDialog } from '../../settings';
 import { EmptyState } from '../../launcher';
 import { useScreenshot } from '../../modes';
 import { TitleBarSeam } from '../seams';
+import { EditorScreenshotSeam } from './EditorScreenshotSeam';
 import { Veil } from './Veil';
 
 export default function EditorView() {
@@ -30,11 +31,7 @@ export default function EditorView() {
         <main data-no-drag style={{ flex: 1, display: 'flex', minHeight: 0 }}>
           {loaded ? (
             // EDITOR SEAM: `ScreenshotDisplay` of the editor feature draws the screenshot and its items.
-            <img
-              src={flow.screenshot!.dataUrl}
-              alt=""
-              style={{ maxWidth: '100%', maxHeight: '100%', margin: 'auto', objectFit: 'contain' }}
-            />
+            <EditorScreenshotSeam screenshot={flow.screenshot!} />
           ) : (
             <EmptyState />
           )}
