@@ -13,8 +13,8 @@ import {
   type ReactNode,
 } from 'react';
 import { isEditableTarget } from '../engine/keys';
-import { listen } from '../shell/api';
-import { isInShell } from '../shell/transport';
+import { listen } from '../core/api';
+import { isInShell } from '../core/transport';
 import { copyTextToClipboard, type CopyStrategies } from './clipboardCopy';
 import { clearOcrImageCache } from './encoder';
 import {

@@ -1,7 +1,7 @@
 // Writing recognised text to the clipboard: the shell's clipboard, then the browser's, then a
 // hidden text field copied by the document's copy command; the first that works wins.
-import { writeText as shellWriteText } from '../shell/plugins/clipboard';
-import { isInShell } from '../shell/transport';
+import { writeText as shellWriteText } from '../core/plugins/clipboard';
+import { isInShell } from '../core/transport';
 
 export interface CopyStrategies {
   inShell(): boolean;

@@ -1,7 +1,7 @@
 // One image of the window recognised as a queue of tiles: wait for an idle moment, decode once,
 // send the chosen tiles one at a time between display frames, map each answer back into image
 // pixels and merge it. Cancelled runs stop at their next check and report nothing.
-import { invoke } from '../shell/api';
+import { call } from '../core/commands';
 import { decodeOcrImage, releaseOcrImage, renderOcrTile, TileEncodeError } from './encoder';
 import { enqueueOcrRun, isCurrentOcrSession } from './session';
 import { buildOcrTiles, mapTileRegions, mergeOcrRegions, OCR_VIEWPORT_TILES, selectOcrTiles } from './tiles';
@@ -46,7 +46,7 @@ export interface TiledOcrRun {
 }
 
 export function runOcrOnImage(dataUrl: string): Promise<OcrResponse> {
-  return invoke<OcrResponse>('run_ocr_on_image', { request: { dataUrl } });
+  return call('run_ocr_on_image', { request: { dataUrl } });
 }
 
 const waitIdle = (ms: number) =>

@@ -136,7 +136,7 @@ describe('encoding and mapping back', () => {
           rect: { x: 10, y: 5, width: 100, height: 20 },
           points: [{ x: 10, y: 5 }],
         },
-        { id: 3, text: 'World', confidence: 0.7, rect: { x: 0, y: 0, width: 1, height: 1 }, points: [] },
+        { id: 'ocr-region-3', text: 'World', confidence: 0.7, rect: { x: 0, y: 0, width: 1, height: 1 }, points: [] },
       ],
       tile,
       2,

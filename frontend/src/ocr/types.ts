@@ -23,11 +23,7 @@ export interface OcrRegion {
 }
 
 /** The back end's answer to `run_ocr_on_image`; region ids are its own until mapped. */
-export interface OcrResponse {
-  imageWidth: number;
-  imageHeight: number;
-  regions: { id: string | number; text: string; confidence: number; rect: OcrRect; points: OcrPoint[] }[];
-}
+export type { OcrResponse } from '../core/commands';
 
 export interface OcrTile {
   id: string;

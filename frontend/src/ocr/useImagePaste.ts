@@ -2,7 +2,7 @@
 import { useEffect, useRef } from 'react';
 import { isEditableTarget } from '../engine/keys';
 import { CLIPBOARD_IMAGE_PASTE_EVENT } from '../engine/surface';
-import { isInShell } from '../shell/transport';
+import { isInShell } from '../core/transport';
 
 export interface PastedImage {
   dataUrl: string;

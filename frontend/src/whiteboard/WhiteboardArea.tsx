@@ -9,6 +9,7 @@ import { useWhiteboardOcr, useZoomShortcuts } from '../ocr';
 import { useWhiteboardTool } from '../engine/tools';
 import { afterResize, applyWheel, INITIAL_VIEW, viewTransformOf, zoomStep, type CameraView } from './camera';
 import { WhiteboardCanvas } from './WhiteboardCanvas';
+import { theme } from '../theme/tokens';
 
 export interface WhiteboardAreaHandle {
   view: CameraView;
@@ -171,7 +172,14 @@ export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
     <div
       ref={areaRef}
       data-testid="whiteboard-area"
-      style={{ position: 'relative', width: '100%', height: '100%', overflow: 'hidden', cursor, background: '#FFFFFF' }}
+      style={{
+        position: 'relative',
+        width: '100%',
+        height: '100%',
+        overflow: 'hidden',
+        cursor,
+        background: theme.color.white,
+      }}
       onPointerDownCapture={(e) => {
         if (e.button !== 1) {
           ocr.pointer.onPointerDownCapture(e);

@@ -2,8 +2,8 @@
 // answers it, so the order of runs and tiles and what the entry shows in between can be read.
 import { useEffect, useRef, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { createFakeShell, type FakeShell } from '../../src/shell/fake-shell';
-import { setShellTransport } from '../../src/shell/transport';
+import { createFakeShell, type FakeShell } from '../../src/core/fake-shell';
+import { setShellTransport } from '../../src/core/transport';
 import { OcrProvider, useOcr, type OcrContextValue } from '../../src/ocr/OcrProvider';
 import { OcrProgressCard, OcrCanvasProgressOverlay } from '../../src/ocr/OcrProgress';
 import { OcrRegionHighlights } from '../../src/ocr/OcrRegionHighlights';

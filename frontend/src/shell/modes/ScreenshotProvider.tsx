@@ -11,11 +11,12 @@ import {
   type ReactNode,
 } from 'react';
 import { useItemStore } from '../../engine/store';
-import { currentWindow, emit, invoke, listen, once } from '../api';
+import { currentWindow, emit, listen, once } from '../../core/api';
+import { call } from '../../core/commands';
 import { loadFonts } from '../fonts';
-import { frontendLogger } from '../log';
+import { frontendLogger } from '../../core/log';
 import { useAppOptions } from '../options';
-import { clipboard } from '../plugins';
+import { clipboard } from '../../core/plugins';
 import { createStandInCaptureFlow, type CaptureFlowActions } from './captureFlow';
 import { createFlowStore, type FlowState, type FlowStore } from './flowState';
 import { setupShellListeners } from './listeners';
@@ -107,7 +108,7 @@ export function ScreenshotProvider({
       modes,
       actions,
       editorStore,
-      invoke: (command, args) => invoke(command, args),
+      call,
       emit,
       waitForShellEvent,
       waitForWindowEvent,
@@ -140,7 +141,7 @@ export function ScreenshotProvider({
             .then(() => handler(payload))
             .catch((error: unknown) => console.error(`Handling ${event} failed:`, error));
         }),
-      (command) => invoke(command),
+      (command) => call(command),
     );
     const onOffset = (e: Event) => core.routing.setSelectionOffset((e as CustomEvent<{ x: number; y: number }>).detail);
     window.addEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
