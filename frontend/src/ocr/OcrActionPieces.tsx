@@ -4,11 +4,11 @@ import { useEffect } from 'react';
 import { createPortal } from 'react-dom';
 import { useOcr } from './OcrProvider';
 
-export const TEXT_MENU_ATTRIBUTE = 'data-ocr-text-menu';
+const TEXT_MENU_ATTRIBUTE = 'data-ocr-text-menu';
 const PREVIEW_LIMIT = 80;
 const PREVIEW_KEEP = 77;
 
-export function textPreview(text: string): string {
+function textPreview(text: string): string {
   return text.length > PREVIEW_LIMIT ? `${text.slice(0, PREVIEW_KEEP)}…` : text;
 }
 

@@ -2,10 +2,10 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useOcr } from './OcrProvider';
 
-export type OcrProgressPlacement = 'top-right' | 'above-toolbar' | 'both';
-export type OcrProgressSlot = 'top-right' | 'above-toolbar';
-export const OCR_PLACEMENT_KEY = 'ocr-progress-placement';
-export const OCR_PLACEMENT_EVENT = 'ocr-progress-placement-changed';
+type OcrProgressPlacement = 'top-right' | 'above-toolbar' | 'both';
+type OcrProgressSlot = 'top-right' | 'above-toolbar';
+const OCR_PLACEMENT_KEY = 'ocr-progress-placement';
+const OCR_PLACEMENT_EVENT = 'ocr-progress-placement-changed';
 
 const asPlacement = (value: unknown): OcrProgressPlacement =>
   value === 'above-toolbar' || value === 'both' || value === 'top-right' ? value : 'top-right';
@@ -18,7 +18,7 @@ function storedPlacement(): OcrProgressPlacement {
   }
 }
 
-export function useOcrProgressPlacement(): [OcrProgressPlacement, (placement: OcrProgressPlacement) => void] {
+function useOcrProgressPlacement(): [OcrProgressPlacement, (placement: OcrProgressPlacement) => void] {
   const [placement, setPlacementState] = useState<OcrProgressPlacement>(storedPlacement);
   useEffect(() => {
     const onChange = (e: Event) => {
@@ -39,13 +39,13 @@ export function useOcrProgressPlacement(): [OcrProgressPlacement, (placement: Oc
   return [placement, setPlacement];
 }
 
-export const shownPercent = (percent: number): number =>
+const shownPercent = (percent: number): number =>
   Math.min(100, Math.max(0, Math.round(Number.isFinite(percent) ? percent : 0)));
 
-export const barWidthPercent = (percent: number, preparing: boolean): number =>
+const barWidthPercent = (percent: number, preparing: boolean): number =>
   Math.max(shownPercent(percent), preparing ? 6 : 2);
 
-export interface OcrProgressCardProps {
+interface OcrProgressCardProps {
   percent: number;
   preparing?: boolean;
   imageCount?: number;

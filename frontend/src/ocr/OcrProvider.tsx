@@ -42,12 +42,12 @@ import {
 import { buildOcrTiles, joinRegionTexts, OCR_FULL_TILES, OCR_VIEWPORT_TILES, selectOcrTiles } from './tiles';
 import type { OcrCoverage, OcrPriority, OcrRect, OcrRegion } from './types';
 
-export const OCR_PROGRESS_THROTTLE_MS = 500;
-export const OCR_READY_DELAY_MS = 450;
-export const OCR_TOAST_MS = 1500;
-export const NEW_SCREENSHOT_CAPTURED_EVENT = 'new-screenshot-captured';
+const OCR_PROGRESS_THROTTLE_MS = 500;
+const OCR_READY_DELAY_MS = 450;
+const OCR_TOAST_MS = 1500;
+const NEW_SCREENSHOT_CAPTURED_EVENT = 'new-screenshot-captured';
 /** Shell events after which the running work is stale: a new capture is on its way. */
-export const OCR_CANCEL_SHELL_EVENTS = [
+const OCR_CANCEL_SHELL_EVENTS = [
   'trigger-capture',
   'trigger-rectangle-capture',
   'trigger-circle-capture',
@@ -56,17 +56,17 @@ export const OCR_CANCEL_SHELL_EVENTS = [
   'start-region-selection',
 ] as const;
 
-export interface OcrSelection {
+interface OcrSelection {
   sourceKey: string;
   regionId: string;
 }
 
-export interface OcrPoint {
+interface OcrPoint {
   x: number;
   y: number;
 }
 
-export interface EnsureOcrRequest {
+interface EnsureOcrRequest {
   sourceKey: string;
   dataUrl: string;
   fingerprint: string;
@@ -130,7 +130,7 @@ interface RunRecord {
   ended: Promise<void>;
 }
 
-export interface OcrProviderProps {
+interface OcrProviderProps {
   children?: ReactNode;
   /** Tests stand in for the tile runs and the clipboard. */
   runTiledOcr?: (run: TiledOcrRun) => Promise<void>;

@@ -21,7 +21,7 @@ const LOOKS = {
   },
 } as const;
 
-export interface OcrRegionHighlightsProps {
+interface OcrRegionHighlightsProps {
   regions: readonly OcrHighlightBox[];
   hoveredKey: string | null;
   selectedKey: string | null;

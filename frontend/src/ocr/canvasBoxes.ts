@@ -8,7 +8,7 @@ import type { OcrHighlightBox } from './OcrRegionHighlights';
 import { boxKey } from './OcrRegionHighlights';
 
 /** Where an image is drawn, in display pixels relative to the box layer's container. */
-export interface ShownImage {
+interface ShownImage {
   left: number;
   top: number;
   width: number;

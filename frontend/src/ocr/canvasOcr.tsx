@@ -9,13 +9,13 @@ import { OcrRegionHighlights, type OcrHighlightBox } from './OcrRegionHighlights
 import type { OcrRect } from './types';
 import { panZoomViewportRect, scrollViewportRect, visibleSourceRect } from './viewport';
 
-export const WHITEBOARD_OCR_DELAY_MS = 350;
-export const EDITOR_OCR_DELAY_MS = 500;
-export const EDITOR_BASE_TILES = 3;
-export const EDITOR_ATTACHMENT_TILES = 2;
+const WHITEBOARD_OCR_DELAY_MS = 350;
+const EDITOR_OCR_DELAY_MS = 500;
+const EDITOR_BASE_TILES = 3;
+const EDITOR_ATTACHMENT_TILES = 2;
 
 /** The fields of a placed image that recognition reads. */
-export interface PlacedImage {
+interface PlacedImage {
   id: string;
   dataUrl: string;
   x: number;
@@ -26,7 +26,7 @@ export interface PlacedImage {
   sourceHeight?: number;
 }
 
-export interface CanvasOcr {
+interface CanvasOcr {
   /** The box layer (put it in the container the boxes are measured against). */
   boxes: ReactNode;
   /** The progress card (put it in a positioned container that does not scroll). */
@@ -60,7 +60,7 @@ function useSettled(task: () => void, ms: number, deps: readonly unknown[]) {
   }, deps);
 }
 
-export interface WhiteboardOcrOptions {
+interface WhiteboardOcrOptions {
   images: readonly PlacedImage[];
   zoom: number;
   /** Screen position of the board's origin, in pixels of the view. */
@@ -122,7 +122,7 @@ export function useWhiteboardOcr(o: WhiteboardOcrOptions): CanvasOcr {
   return useLayers(boxes, o.container, o.pointerEnabled);
 }
 
-export interface EditorOcrOptions {
+interface EditorOcrOptions {
   /** The screenshot being edited; its capture id names it. */
   screenshot: { captureId: string; dataUrl: string } | null;
   /** Image attachments, in image pixels of the screenshot. */

@@ -29,7 +29,7 @@ function copyThroughHiddenField(text: string): boolean {
   }
 }
 
-export const pageCopyStrategies = (): CopyStrategies => ({
+const pageCopyStrategies = (): CopyStrategies => ({
   inShell: isInShell,
   shell: shellWriteText,
   browser:

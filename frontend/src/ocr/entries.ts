@@ -2,7 +2,7 @@
 // provider's transitions can be checked without a page.
 import type { OcrRegion } from './types';
 
-export type OcrStatus = 'loading' | 'ready' | 'error';
+type OcrStatus = 'loading' | 'ready' | 'error';
 
 export interface OcrEntry {
   sourceKey: string;

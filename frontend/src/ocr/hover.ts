@@ -16,13 +16,13 @@ export function hitTestBoxes<B extends { left: number; top: number; width: numbe
   return null;
 }
 
-export interface HoverTracker {
+interface HoverTracker {
   move(x: number, y: number): void;
   leave(): void;
   dispose(): void;
 }
 
-export interface FrameHost {
+interface FrameHost {
   request(callback: () => void): number;
   cancel(handle: number): void;
 }

@@ -1,23 +1,15 @@
 // Text recognition in the main window: the provider, its canvas layers and helpers, and the
 // paste and zoom-key hooks of the canvases.
-export {
-  OcrProvider,
-  useOcr,
-  useOptionalOcr,
-  NEW_SCREENSHOT_CAPTURED_EVENT,
-  type EnsureOcrRequest,
-  type OcrContextValue,
-  type OcrSelection,
-} from './OcrProvider';
+export { OcrProvider, useOcr, useOptionalOcr, type OcrContextValue } from './OcrProvider';
 export type { OcrEntry, OcrReadingProgress } from './entries';
-export { OcrCanvasProgressOverlay, OcrProgressCard, useOcrProgressPlacement } from './OcrProgress';
+export { OcrCanvasProgressOverlay, OcrProgressCard } from './OcrProgress';
 export { OcrRegionHighlights, type OcrHighlightBox } from './OcrRegionHighlights';
 export { createHoverTracker } from './hover';
 export { scrollViewportRect, panZoomViewportRect, visibleSourceRect } from './viewport';
 export { ocrSourceKey, dataUrlFingerprint, ocrDisplayScale } from './keys';
 export { bumpOcrSession, currentOcrSession, isCurrentOcrSession, cancelAllOcr } from './session';
-export { runTiledOcr, runOcrOnImage } from './runTiledOcr';
-export { useWhiteboardOcr, useEditorOcr, type CanvasOcr, type PlacedImage } from './canvasOcr';
+export { runTiledOcr } from './runTiledOcr';
+export { useWhiteboardOcr, useEditorOcr } from './canvasOcr';
 export { useImagePaste, type PastedImage, type PastedImageReaders } from './useImagePaste';
 export { useZoomShortcuts } from './useZoomShortcuts';
 export type { OcrRegion, OcrRect } from './types';

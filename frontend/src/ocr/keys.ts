@@ -1,6 +1,6 @@
 // Which image an entry belongs to (its source key) and which content of it (its fingerprint).
 
-export type OcrSourceKind = 'screenshot-base' | 'screenshot-image' | 'whiteboard-image';
+type OcrSourceKind = 'screenshot-base' | 'screenshot-image' | 'whiteboard-image';
 
 export const ocrSourceKey = (kind: OcrSourceKind | string, id: string): string => `${kind}:${id}`;
 

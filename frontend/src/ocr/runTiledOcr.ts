@@ -7,11 +7,11 @@ import { enqueueOcrRun, isCurrentOcrSession } from './session';
 import { buildOcrTiles, mapTileRegions, mergeOcrRegions, OCR_VIEWPORT_TILES, selectOcrTiles } from './tiles';
 import type { OcrCoverage, OcrPriority, OcrRect, OcrRegion, OcrResponse } from './types';
 
-export const OCR_IDLE_WAIT_MS: Record<OcrPriority, number> = { interactive: 120, background: 200 };
+const OCR_IDLE_WAIT_MS: Record<OcrPriority, number> = { interactive: 120, background: 200 };
 /** A hidden page draws no frames; a frame wait gives up after this long. */
 const FRAME_WAIT_LIMIT_MS = 100;
 
-export interface TileProgress {
+interface TileProgress {
   completed: number;
   total: number;
   /** The tile just read. */
@@ -45,7 +45,7 @@ export interface TiledOcrRun {
   onDone(width: number, height: number): void;
 }
 
-export function runOcrOnImage(dataUrl: string): Promise<OcrResponse> {
+function runOcrOnImage(dataUrl: string): Promise<OcrResponse> {
   return call('run_ocr_on_image', { request: { dataUrl } });
 }
 

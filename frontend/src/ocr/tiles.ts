@@ -2,17 +2,17 @@
 // found in each tile back together as one list in image pixels.
 import type { OcrRect, OcrRegion, OcrResponse, OcrTile } from './types';
 
-export const OCR_TILE_SIZE = 1280;
-export const OCR_TILE_OVERLAP = 64;
+const OCR_TILE_SIZE = 1280;
+const OCR_TILE_OVERLAP = 64;
 /** A word cut by one tile's edge lies whole inside its neighbour thanks to the overlap. */
-export const OCR_TILE_STEP = Math.max(OCR_TILE_SIZE - OCR_TILE_OVERLAP, OCR_TILE_SIZE / 2);
-export const OCR_SINGLE_TILE_BOUND = 960;
+const OCR_TILE_STEP = Math.max(OCR_TILE_SIZE - OCR_TILE_OVERLAP, OCR_TILE_SIZE / 2);
+const OCR_SINGLE_TILE_BOUND = 960;
 /** The recognition models read lines at a fixed height; larger tiles only cost time to send. */
-export const OCR_ENCODED_LONGEST_SIDE = 640;
+const OCR_ENCODED_LONGEST_SIDE = 640;
 export const OCR_JPEG_QUALITY = 0.82;
 export const OCR_VIEWPORT_TILES = 4;
 export const OCR_FULL_TILES = 96;
-export const OCR_MERGE_IOU = 0.4;
+const OCR_MERGE_IOU = 0.4;
 
 export function buildOcrTiles(width: number, height: number): OcrTile[] {
   if (!(width > 0) || !(height > 0)) return [];
@@ -36,7 +36,7 @@ export function buildOcrTiles(width: number, height: number): OcrTile[] {
 const hasArea = (r: OcrRect | null | undefined): r is OcrRect => !!r && r.width > 0 && r.height > 0;
 
 /** Edges count: a tile that only touches the viewport's border is read with it. */
-export function tileTouches(tile: OcrRect, viewport: OcrRect): boolean {
+function tileTouches(tile: OcrRect, viewport: OcrRect): boolean {
   return (
     tile.x <= viewport.x + viewport.width &&
     tile.x + tile.width >= viewport.x &&
@@ -45,7 +45,7 @@ export function tileTouches(tile: OcrRect, viewport: OcrRect): boolean {
   );
 }
 
-export function prioritizeTiles(tiles: readonly OcrTile[], viewport?: OcrRect | null): OcrTile[] {
+function prioritizeTiles(tiles: readonly OcrTile[], viewport?: OcrRect | null): OcrTile[] {
   if (!hasArea(viewport)) return [...tiles];
   const cx = viewport.x + viewport.width / 2;
   const cy = viewport.y + viewport.height / 2;

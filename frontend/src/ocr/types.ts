@@ -8,7 +8,7 @@ export interface OcrRect {
   height: number;
 }
 
-export interface OcrPoint {
+interface OcrPoint {
   x: number;
   y: number;
 }

@@ -17,7 +17,7 @@ export interface PastedImageReaders {
   readClipboardImage(): Promise<PastedImage | null>;
 }
 
-export interface ImagePasteOptions {
+interface ImagePasteOptions {
   enabled: boolean;
   onPaste(image: PastedImage): void;
   readers: PastedImageReaders;
@@ -26,7 +26,7 @@ export interface ImagePasteOptions {
 }
 
 /** After a read ends, further pastes wait this long: one key press can raise two of them. */
-export const PASTE_GUARD_MS = 120;
+const PASTE_GUARD_MS = 120;
 
 /** True for a text field or an editable element; a select box keeps its own paste. */
 const takesText = (target: EventTarget | null): boolean => {

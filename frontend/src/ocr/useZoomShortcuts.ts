@@ -2,7 +2,7 @@
 import { useEffect, useRef } from 'react';
 import { getZoomKeyAction, isEditableTarget } from '../engine/keys';
 
-export interface ZoomShortcutOptions {
+interface ZoomShortcutOptions {
   onZoomIn(): void;
   onZoomOut(): void;
   onZoomReset(): void;
@@ -12,7 +12,7 @@ export interface ZoomShortcutOptions {
 }
 
 /** Handles one key; true when it was a zoom key and is used up. */
-export function handleZoomKey(e: KeyboardEvent, o: ZoomShortcutOptions): boolean {
+function handleZoomKey(e: KeyboardEvent, o: ZoomShortcutOptions): boolean {
   if (o.shouldSkip?.(e) || isEditableTarget(e.target)) return false;
   const action = getZoomKeyAction(e);
   if (!action) return false;
