@@ -57,7 +57,7 @@ async function one(width, height) {
     const png = join(out, `screen-${width}x${height}.png`);
     writeFileSync(png, Buffer.from(shot.data, 'base64'));
     const path = await writeScreenshotProject(shot.data, shot.width, shot.height);
-    await openInEditor(app, path);
+    await openInEditor(app, path, screen.display);
     await waitInPage(app, 'first boxes', () => window.__ocrProbe.firstBoxAt !== null, 300000);
     await waitInPage(app, 'the first run over', () => document.querySelector('[data-ocr-progress]') === null, 300000);
     await copyAllText(app);

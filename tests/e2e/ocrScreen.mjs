@@ -126,17 +126,37 @@ export async function captureScreen(app) {
   return r.ok;
 }
 
+/** Types `path` into the file dialog titled "Open" and confirms it, with real X input. */
+function answerOpenDialog(display, path) {
+  const env = { ...process.env, DISPLAY: display };
+  const found = spawnSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Open$'], {
+    env,
+    encoding: 'utf8',
+    timeout: 30000,
+  });
+  const id = found.stdout?.trim().split('\n')[0];
+  if (!id) throw new Error('the file dialog did not appear');
+  const x = (...args) => spawnSync('xdotool', args, { env, encoding: 'utf8', timeout: 10000 });
+  const open = () => x('search', '--onlyvisible', '--name', '^Open$').stdout.trim() !== '';
+  // A dialog just mapped may drop the first keys: type again until it has closed.
+  for (let attempt = 0; attempt < 10 && open(); attempt++) {
+    x('windowfocus', '--sync', id);
+    x('mousemove', '--window', id, '60', '60');
+    x('key', '--clearmodifiers', 'ctrl+l');
+    x('type', '--delay', '5', path);
+    x('key', 'Return');
+    for (const end = Date.now() + 3000; open() && Date.now() < end;) x('sleep', '0.1');
+  }
+  if (open()) throw new Error('the file dialog did not take the path');
+}
+
 /**
- * Opens the saved screenshot at `path` through the launcher's Upload and starts the page's
- * measurements: when the editor view was drawn, when the first box appeared, and the longest
- * gap of a 10 ms heartbeat (how long the page's thread was held).
+ * Opens the saved screenshot at `path` through the launcher's Upload and its file dialog, and
+ * starts the page's measurements: when the editor view was drawn, when the first box appeared,
+ * and the longest gap of a 10 ms heartbeat (how long the page's thread was held).
  */
-export async function openInEditor(app, path) {
-  const r = await app.run(async (file) => {
-    const bridge = window.__VANTOREL__;
-    const original = bridge.invoke.bind(bridge);
-    bridge.invoke = (command, body, headers) =>
-      command === 'plugin:dialog|open' ? Promise.resolve(file) : original(command, body, headers);
+export async function openInEditor(app, path, display) {
+  const r = await app.run(async () => {
     const probe = (window.__ocrProbe = {
       editorAt: null,
       firstBoxAt: null,
@@ -165,14 +185,15 @@ export async function openInEditor(app, path) {
     );
     if (!upload) throw new Error('no Upload button');
     upload.click();
-  }, path);
+  });
   if (r.err) throw new Error(r.err);
+  answerOpenDialog(display, path);
 }
 
-export async function waitInPage(app, what, check, ms = 120000) {
+export async function waitInPage(app, what, check, ms = 120000, ...args) {
   const end = Date.now() + ms;
   for (;;) {
-    const r = await app.run(check);
+    const r = await app.run(check, ...args);
     if (r.ok) return r.ok;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what} (${JSON.stringify(r)})`);
     await new Promise((ok) => setTimeout(ok, 100));
@@ -188,20 +209,18 @@ export async function copyAllText(app) {
     const y = rect.top + rect.height / 2;
     const target = document.elementFromPoint(x, y);
     target.dispatchEvent(
-      new MouseEvent('contextmenu', {
-        bubbles: true,
-        cancelable: true,
-        clientX: x,
-        clientY: y,
-        button: 2,
-      }),
+      new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 2 }),
     );
-    const item = [...document.querySelectorAll('[role="menu"] button')].find((b) => b.textContent === 'Copy all text');
-    if (!item) throw new Error('no text menu');
-    window.__ocrProbe.copyStartedAt = performance.now();
-    item.click();
   });
   if (r.err) throw new Error(r.err);
+  await waitInPage(app, 'the text menu', () =>
+    [...document.querySelectorAll('[role="menu"] button')].some((b) => b.textContent === 'Copy all text'),
+  );
+  const picked = await app.run(() => {
+    window.__ocrProbe.copyStartedAt = performance.now();
+    [...document.querySelectorAll('[role="menu"] button')].find((b) => b.textContent === 'Copy all text').click();
+  });
+  if (picked.err) throw new Error(picked.err);
 }
 
 /** Character error rate: edit distance over the length of the truth. */

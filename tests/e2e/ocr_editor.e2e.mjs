@@ -50,11 +50,13 @@ try {
           if (dark.ok > 3000 || Date.now() > end) break;
         }
         const path = await writeScreenshotProject(shot.data, shot.width, shot.height);
-        await openInEditor(app, path);
+        await openInEditor(app, path, screen.display);
         await waitInPage(
           app,
           'boxes over the text',
-          () => document.querySelectorAll('[data-ocr-box]').length >= PARAGRAPH.length,
+          (lines) => document.querySelectorAll('[data-ocr-box]').length >= lines,
+          120000,
+          PARAGRAPH.length,
         );
         await waitInPage(app, 'the progress card gone', () => document.querySelector('[data-ocr-progress]') === null);
         await copyAllText(app);
