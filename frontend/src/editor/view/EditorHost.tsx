@@ -1,6 +1,6 @@
 // What the editor needs of the app around it (the capture flow's screenshot and a few of its
 // actions), handed in by the shell that hosts the editor view.
-import { createContext, useContext, type ReactNode } from 'react';
+import { createContext, useContext, type MouseEvent, type PointerEvent, type ReactNode, type RefObject } from 'react';
 
 /** The DOM event that tells the capture flow a new capture has been painted; detail: its id. */
 export const SCREENSHOT_RENDERED_EVENT = 'editor-screenshot-rendered';
@@ -24,6 +24,29 @@ export interface EditorHost {
   updateScreenshot(dataUrl: string, width: number, height: number): void;
   startScreenAnnotation(options?: { preserveCurrentWindow?: boolean }): Promise<void>;
   switchToWhiteboardMode(): Promise<void>;
+  /** Text read off the image, when the app recognises text: its boxes, progress and pointer. */
+  useImageText?: (o: ImageTextOptions) => ImageText;
+}
+
+export interface ImageTextOptions {
+  screenshot: EditorScreenshot | null;
+  /** Display pixels per image pixel. */
+  displayScale: number;
+  /** The scrolled part of the image, in display pixels. */
+  scroll: { left: number; top: number; width: number; height: number } | null;
+  container: RefObject<HTMLElement | null>;
+  pointerEnabled: boolean;
+}
+
+export interface ImageText {
+  boxes: ReactNode;
+  progress: ReactNode;
+  pointer: {
+    onPointerMove(e: PointerEvent): void;
+    onPointerLeave(): void;
+    onPointerDownCapture(e: PointerEvent): void;
+    onContextMenuCapture(e: MouseEvent): void;
+  };
 }
 
 const EditorHostContext = createContext<EditorHost | null>(null);

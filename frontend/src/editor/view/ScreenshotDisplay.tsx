@@ -5,7 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { isEditableTarget } from '../../engine/keys';
 import { useItemStore } from '../../engine/store';
 import { useTool } from '../../engine/tools';
-import { SCREENSHOT_RENDERED_EVENT, useEditorHost } from './EditorHost';
+import { SCREENSHOT_RENDERED_EVENT, useEditorHost, type ImageText, type ImageTextOptions } from './EditorHost';
 import { isInShell } from '../../core';
 import { decodeImage } from '../canvas';
 import { ScreenshotCanvas } from '../canvas/ScreenshotCanvas';
@@ -35,6 +35,17 @@ const PASTE_REST_MS = 120;
 const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 
 const windowSize = (): Size => ({ width: window.innerWidth, height: window.innerHeight });
+
+const NO_POINTER: ImageText['pointer'] = {
+  onPointerMove: () => {},
+  onPointerLeave: () => {},
+  onPointerDownCapture: () => {},
+  onContextMenuCapture: () => {},
+};
+const NO_TEXT: ImageText = { boxes: null, progress: null, pointer: NO_POINTER };
+function useNoImageText(_o: ImageTextOptions): ImageText {
+  return NO_TEXT;
+}
 
 export function ScreenshotDisplay() {
   const flow = useEditorHost();
@@ -91,6 +102,32 @@ export function ScreenshotDisplay() {
   }, [shot?.captureId, store, resetZoom]);
 
   const display = base ? { width: base.width * zoom.zoomLevel, height: base.height * zoom.zoomLevel } : null;
+
+  // Text recognised on the image follows what is in view; nothing is read while capturing.
+  const imageBox = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState<{ left: number; top: number; width: number; height: number } | null>(null);
+  useEffect(() => {
+    const el = scrollRef.current;
+    if (!el || !display) return;
+    const measure = () =>
+      setView({
+        left: el.scrollLeft,
+        top: el.scrollTop,
+        width: Math.min(el.clientWidth, display.width),
+        height: Math.min(el.clientHeight, display.height),
+      });
+    measure();
+    el.addEventListener('scroll', measure, { passive: true });
+    return () => el.removeEventListener('scroll', measure);
+  }, [display?.width, display?.height]); // eslint-disable-line react-hooks/exhaustive-deps
+  const useImageText = flow.useImageText ?? useNoImageText;
+  const imageText = useImageText({
+    screenshot: display && shot && !flow.isCapturing ? shot : null,
+    displayScale: display && shot ? display.width / shot.width : 0,
+    scroll: view,
+    container: imageBox,
+    pointerEnabled: tool.selectedTool === 'select',
+  });
 
   // The painted notice: once the canvas has drawn this capture's image at a known size.
   const noticed = useRef<string | null>(null);
@@ -338,6 +375,7 @@ export function ScreenshotDisplay() {
         flexDirection: 'column',
       }}
     >
+      {imageText.progress}
       <div
         ref={scrollRef}
         data-testid="editor-scroll"
@@ -354,7 +392,12 @@ export function ScreenshotDisplay() {
       >
         {display && (
           <div
+            ref={imageBox}
             data-testid="editor-image-box"
+            onPointerDownCapture={imageText.pointer.onPointerDownCapture}
+            onPointerMove={imageText.pointer.onPointerMove}
+            onPointerLeave={imageText.pointer.onPointerLeave}
+            onContextMenuCapture={imageText.pointer.onContextMenuCapture}
             style={{
               position: 'relative',
               flexShrink: 0,
@@ -376,7 +419,7 @@ export function ScreenshotDisplay() {
               watermark={flow.watermarkApplied ? watermark.settings : null}
               onBackgroundImageRendered={onBackgroundImageRendered}
             />
-            {/* OCR SEAM: the text-recognition feature's region layer and progress overlay go here. */}
+            {imageText.boxes}
             {tool.selectedTool === 'crop' && (
               <CropOverlay
                 width={display.width}

@@ -7,9 +7,6 @@ import { Logo } from '../launcher';
 import { useScreenshot } from '../modes';
 import { theme } from '../../theme/tokens';
 
-/** OCR SEAM: the text-recognition feature's `OcrProvider`. */
-export const OcrSeam = ({ children }: { children?: ReactNode }) => <>{children}</>;
-
 function useEscape(onEscape: () => void) {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => e.key === 'Escape' && onEscape();

@@ -7,7 +7,9 @@ import {
   ScreenshotDisplay,
   ZoomProvider,
   type EditorHost,
+  type ImageTextOptions,
 } from '../../../editor';
+import { useEditorOcr } from '../../../ocr';
 import { SettingsDialog } from '../../settings';
 import { EmptyState } from '../../launcher';
 import { useScreenshot, type ScreenshotContextValue } from '../../modes';
@@ -27,7 +29,15 @@ export function editorHostOf(flow: ScreenshotContextValue): EditorHost {
     updateScreenshot: flow.updateScreenshot,
     startScreenAnnotation: flow.startScreenAnnotation,
     switchToWhiteboardMode: flow.switchToWhiteboardMode,
+    useImageText: useScreenshotText,
   };
+}
+
+const NO_ATTACHMENTS: [] = [];
+
+// The editor reads the text of its screenshot through the app's text recognition.
+function useScreenshotText(o: ImageTextOptions) {
+  return useEditorOcr({ ...o, attachments: NO_ATTACHMENTS });
 }
 
 export default function EditorView() {
