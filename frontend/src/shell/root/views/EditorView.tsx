@@ -3,7 +3,7 @@
 import { SettingsDialog } from '../../settings';
 import { EmptyState } from '../../launcher';
 import { useScreenshot } from '../../modes';
-import { TitleBarSeam } from '../seams';
+import { EditorTitleBar } from './EditorTitleBar';
 import { Veil } from './Veil';
 import { theme } from '../../../theme/tokens';
 
@@ -27,7 +27,7 @@ export default function EditorView() {
             : {}),
         }}
       >
-        <TitleBarSeam title="Editor" onBack={() => void flow.switchToCompactMode()} />
+        <EditorTitleBar />
         <main data-no-drag style={{ flex: 1, display: 'flex', minHeight: 0 }}>
           {loaded ? (
             // EDITOR SEAM: `ScreenshotDisplay` of the editor feature draws the screenshot and its items.
