@@ -14,7 +14,7 @@ import { createPlaybackCore, sortedTimings, type MediaKind, type PlaybackCore, t
 import type { ItemTiming } from './timing';
 import type { GifFrames } from './video-frame';
 
-export interface VideoAnnotationValue {
+interface VideoAnnotationValue {
   mediaKind: MediaKind;
   videoRef: RefObject<HTMLVideoElement | null>;
   videoCanvasRef: RefObject<HTMLCanvasElement | null>;
@@ -44,7 +44,7 @@ export interface VideoAnnotationValue {
 
 const VideoAnnotationContext = createContext<VideoAnnotationValue | null>(null);
 
-export interface VideoAnnotationProviderProps {
+interface VideoAnnotationProviderProps {
   children?: ReactNode;
   fps?: number;
   mediaKind?: MediaKind;

@@ -9,8 +9,8 @@ import { DURATION_PRESETS, formatTimingDuration, isTimingVisibleAt } from './tim
 import { formatVideoTime } from './video-frame';
 import { useVideoAnnotation } from './VideoAnnotationProvider';
 
-export const TIMELINE_LEFT_PX = 56;
-export const TIMELINE_HEIGHT_PX = 112;
+const TIMELINE_LEFT_PX = 56;
+const TIMELINE_HEIGHT_PX = 112;
 const TEAL = '#359E92';
 const teal = (alpha: number) => `rgba(53, 158, 146, ${alpha})`;
 
@@ -41,7 +41,7 @@ function Presets({ active, onPick }: { active: (preset: number) => boolean; onPi
   );
 }
 
-export interface VideoAnnotationTimelineProps {
+interface VideoAnnotationTimelineProps {
   onExportFrame: () => void;
 }
 

@@ -1,10 +1,10 @@
 // Hosts a recording in the editor: the hidden video (or the GIF's frames), the timing of every
 // item the store holds, the frame shown while paused, and the timeline.
-import { useEffect, useRef, type ReactNode } from 'react';
+import { useEffect, useRef, type CSSProperties, type ReactNode } from 'react';
 import { mediaUrl } from '../core';
 import { useShapes } from '../engine/store';
 import type { ItemTiming } from './timing';
-import { captureVideoFrame, isGifPath, loadGifFrames } from './video-frame';
+import { captureVideoFrame, gifTimeToFrameIndex, isGifPath, loadGifFrames } from './video-frame';
 import { useVideoAnnotation, VideoAnnotationProvider } from './VideoAnnotationProvider';
 import { VideoAnnotationTimeline } from './VideoAnnotationTimeline';
 
@@ -19,7 +19,7 @@ const TIMED_LISTS = [
   'screenshotImages',
 ] as const;
 
-export interface VideoAnnotatorProps {
+interface VideoAnnotatorProps {
   filePath: string;
   durationMs: number | null;
   /** Called whenever the timings or the rate change; the export reads them from there. */
@@ -27,10 +27,20 @@ export interface VideoAnnotatorProps {
   /** The frame at the current time while paused, to stand as the editor's image. */
   onFrame(dataUrl: string, width: number, height: number): void;
   onExportFrame(): void;
+  /** How the playing video's canvas sits where the editor's image was. */
+  stageStyle?: CSSProperties;
   children?: ReactNode;
 }
 
-function AnnotatorBody({ filePath, durationMs, onExportMeta, onFrame, onExportFrame, children }: VideoAnnotatorProps) {
+function AnnotatorBody({
+  filePath,
+  durationMs,
+  onExportMeta,
+  onFrame,
+  onExportFrame,
+  stageStyle,
+  children,
+}: VideoAnnotatorProps) {
   const video = useVideoAnnotation();
   const store = useShapes();
   const callbacks = useRef({ onExportMeta, onFrame });
@@ -70,18 +80,19 @@ function AnnotatorBody({ filePath, durationMs, onExportMeta, onFrame, onExportFr
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [idKey, registerTiming, removeTiming, timings]);
 
-  // While paused, the frame at the current time is the editor's image.
+  // A GIF's frame at the current time is the editor's image, playing or not.
   const { isPlaying, currentTime, gifFrames } = video;
+  const gifIndex = gifFrames ? gifTimeToFrameIndex(gifFrames.frameStarts, currentTime) : -1;
   useEffect(() => {
-    if (isPlaying) return;
-    if (mediaKind === 'gif') {
-      if (!gifFrames) return;
-      const starts = gifFrames.frameStarts;
-      let index = 0;
-      while (index + 1 < starts.length && starts[index + 1] <= currentTime) index++;
-      callbacks.current.onFrame(gifFrames.dataUrls[index], gifFrames.width, gifFrames.height);
-      return;
+    if (gifFrames && gifIndex >= 0) {
+      callbacks.current.onFrame(gifFrames.dataUrls[gifIndex], gifFrames.width, gifFrames.height);
     }
+  }, [gifFrames, gifIndex]);
+
+  // A paused video's frame at the current time is the editor's image; while it plays, it paints
+  // itself into the stage canvas.
+  useEffect(() => {
+    if (isPlaying || mediaKind !== 'video') return;
     const element = videoRef.current;
     if (!element) return;
     const show = () => {
@@ -96,7 +107,7 @@ function AnnotatorBody({ filePath, durationMs, onExportMeta, onFrame, onExportFr
       element.removeEventListener('seeked', show);
       element.removeEventListener('loadeddata', show);
     };
-  }, [isPlaying, currentTime, gifFrames, mediaKind, videoRef]);
+  }, [isPlaying, currentTime, mediaKind, videoRef]);
 
   // While playing, the video paints itself into the canvas the editor lays over its image.
   const { videoCanvasRef } = video;
@@ -121,7 +132,7 @@ function AnnotatorBody({ filePath, durationMs, onExportMeta, onFrame, onExportFr
       {mediaKind === 'video' && (
         <video ref={videoRef} crossOrigin="anonymous" muted playsInline preload="auto" style={{ display: 'none' }} />
       )}
-      {children}
+      {isPlaying && mediaKind === 'video' ? <canvas ref={videoCanvasRef} style={stageStyle} /> : children}
       <VideoAnnotationTimeline onExportFrame={onExportFrame} />
     </>
   );

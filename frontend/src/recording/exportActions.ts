@@ -18,8 +18,8 @@ const TIMED_LISTS = [
   'screenshotImages',
 ] as const;
 
-export type TimedLists = Pick<Required<ExportItems>, (typeof TIMED_LISTS)[number]>;
-export type TimingTable = ReadonlyMap<string, ItemTiming>;
+type TimedLists = Pick<Required<ExportItems>, (typeof TIMED_LISTS)[number]>;
+type TimingTable = ReadonlyMap<string, ItemTiming>;
 
 /** An item without a timing shows on every frame. */
 export function visibleLists(lists: TimedLists, timings: TimingTable, t: number): TimedLists | null {
@@ -36,7 +36,7 @@ export function visibleLists(lists: TimedLists, timings: TimingTable, t: number)
   return any ? (out as unknown as TimedLists) : null;
 }
 
-export type OverlayPainter = typeof exportAnnotationsAsOverlay;
+type OverlayPainter = typeof exportAnnotationsAsOverlay;
 
 /** Per frame, the visible items alone on a transparent image of the project's size. */
 export function createTimedFrameRenderer(
@@ -67,7 +67,7 @@ export function createTimedFrameRenderer(
   };
 }
 
-export interface RecordingExportInputs {
+interface RecordingExportInputs {
   filePath: string;
   fps: number | null;
   timings: TimingTable;

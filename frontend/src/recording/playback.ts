@@ -21,7 +21,7 @@ export interface FrameClock {
   cancel(handle: number): void;
 }
 
-export interface PlaybackState {
+interface PlaybackState {
   duration: number;
   currentTime: number;
   isPlaying: boolean;
@@ -73,7 +73,7 @@ export interface PlaybackCore {
   dispose(): void;
 }
 
-export const animationFrameClock: FrameClock = {
+const animationFrameClock: FrameClock = {
   request: (callback) => requestAnimationFrame(callback),
   cancel: (handle) => cancelAnimationFrame(handle),
 };

@@ -3,7 +3,7 @@
 import type { ItemTiming } from './timing';
 
 /** The selection fields the timeline reads, in the order it prefers them. */
-export const TIMED_SELECTION_ORDER = [
+const TIMED_SELECTION_ORDER = [
   'selectedShapeId',
   'selectedPenStrokeId',
   'selectedHighlighterStrokeId',
@@ -14,7 +14,7 @@ export const TIMED_SELECTION_ORDER = [
   'selectedScreenshotImageId',
 ] as const;
 
-export type TimedSelection = { selectedIds: ReadonlySet<string> } & Partial<
+type TimedSelection = { selectedIds: ReadonlySet<string> } & Partial<
   Record<(typeof TIMED_SELECTION_ORDER)[number], string | null>
 >;
 
@@ -27,11 +27,10 @@ export function selectedTimedItem(selection: TimedSelection): string | null {
   return null;
 }
 
-export type TimelineKeyAction =
-  { kind: 'togglePlay' } | { kind: 'skip'; seconds: number } | { kind: 'step'; frames: number };
+type TimelineKeyAction = { kind: 'togglePlay' } | { kind: 'skip'; seconds: number } | { kind: 'step'; frames: number };
 
 /** Typing into a field of the editor must not drive playback. */
-export function isTypingTarget(target: EventTarget | null): boolean {
+function isTypingTarget(target: EventTarget | null): boolean {
   const tag = (target as { tagName?: string } | null)?.tagName?.toUpperCase();
   if (tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT') return true;
   return (target as { isContentEditable?: boolean } | null)?.isContentEditable === true;

@@ -8,7 +8,7 @@ export interface ItemTiming {
 }
 
 export const DEFAULT_TIMING_DURATION = 3;
-export const MIN_TIMING_DURATION = 0.1;
+const MIN_TIMING_DURATION = 0.1;
 export const DURATION_PRESETS = [1, 2, 3, 5, 10] as const;
 
 /** A timing with both lower bounds applied; a value that is not a number takes the bound. */

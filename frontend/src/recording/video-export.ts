@@ -4,7 +4,7 @@
 import { call, dialog, fs, frontendLogger, mediaUrl } from '../core';
 import { detachedVideo, gifTimeToFrameIndex, isGifPath, loadGifFrames } from './video-frame';
 
-export interface DecodedAudio {
+interface DecodedAudio {
   sampleRate: number;
   channels: number;
   /** Interleaved, frames × channels. */
@@ -14,9 +14,9 @@ export interface DecodedAudio {
 
 /** Called per frame with its time and the canvas it was painted on; a PNG data URL or null. */
 export type FrameRenderer = (t: number, canvas: HTMLCanvasElement) => Promise<string | null>;
-export type ExportProgress = (done: number, total: number) => void;
+type ExportProgress = (done: number, total: number) => void;
 
-export const SEEK_TIMEOUT_MS = 2000;
+const SEEK_TIMEOUT_MS = 2000;
 const BASE64_SLICE_BYTES = 32_768;
 const MAX_EXPORT_FPS = 60;
 
@@ -70,7 +70,7 @@ export interface FrameSource {
 }
 
 /** What a seek uses of a video element. */
-export interface SeekableVideo extends EventTarget {
+interface SeekableVideo extends EventTarget {
   currentTime: number;
   readyState: number;
 }
@@ -194,7 +194,7 @@ export interface EncoderStream {
   cancel(): Promise<void>;
 }
 
-export const shellEncoder: EncoderStream = {
+const shellEncoder: EncoderStream = {
   start: (args) => call('start_annotated_encode', args),
   pushFrame: (rgba, tsMs) => call('push_annotated_frame', rgba, { headers: { 'x-ts-ms': String(tsMs) } }),
   pushAudio: (pcm, timestampMs) => call('push_annotated_audio', { pcmBase64: pcm, timestampMs }),
@@ -202,7 +202,7 @@ export const shellEncoder: EncoderStream = {
   cancel: () => call('cancel_annotated_encode'),
 };
 
-export interface EncodeRun {
+interface EncodeRun {
   source: FrameSource;
   audio: DecodedAudio | null;
   outputPath: string;

@@ -12,7 +12,7 @@ export interface GifFrames {
   duration: number;
 }
 
-export interface FirstVideoFrame {
+interface FirstVideoFrame {
   dataUrl: string;
   width: number;
   height: number;
@@ -34,7 +34,7 @@ export function captureVideoFrame(video: HTMLVideoElement): string {
   return captureImageFrame(video, video.videoWidth, video.videoHeight);
 }
 
-export function captureImageFrame(source: CanvasImageSource, width: number, height: number): string {
+function captureImageFrame(source: CanvasImageSource, width: number, height: number): string {
   const canvas = document.createElement('canvas');
   canvas.width = width;
   canvas.height = height;

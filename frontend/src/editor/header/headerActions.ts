@@ -58,7 +58,7 @@ export async function editorImage(format: ExportFormat, inputs: ImageInputs): Pr
 
 export const exportFileName = (kind: ExportFormat | 'pdf', now: number): string => `screenshot-${now}.${kind}`;
 
-export interface CopyInputs {
+interface CopyInputs {
   /** The text of the selected text item, if one is selected. */
   selectedText: string | null;
   hasScreenshot: boolean;
@@ -98,13 +98,13 @@ export interface PasswordRequest {
 export const passwordPromptError = (attempt: number): string | undefined =>
   attempt > 0 ? 'Incorrect password' : undefined;
 
-export interface ImportedScreenshot {
+interface ImportedScreenshot {
   screenshot: { dataUrl: string; width: number; height: number } | null;
   items: Partial<EditorLists>;
   watermark: { isApplied: boolean; settings: object | null } | null;
 }
 
-export interface ImportTargets {
+interface ImportTargets {
   updateScreenshot(dataUrl: string, width: number, height: number): void;
   loadItems(
     lists: Partial<EditorLists> & { whiteboardImages: []; screenshotImages: EditorLists['screenshotImages'] },
@@ -134,7 +134,7 @@ export async function applyImportedProject(project: ImportedScreenshot, targets:
   if (mark) targets.setWatermarkApplied(mark.isApplied && !mark.settings);
 }
 
-export type HotkeyPlatform = 'apple' | 'other';
+type HotkeyPlatform = 'apple' | 'other';
 
 /** The keys of a shortcut as the chips show them. */
 export function shortcutChips(shortcut: string, platform: HotkeyPlatform): string[] {
