@@ -154,7 +154,7 @@ async function openGifSource(path: string): Promise<FrameSource> {
   };
 }
 
-async function decodeAudioOf(path: string): Promise<DecodedAudio | null> {
+export async function decodeRecordingAudio(path: string): Promise<DecodedAudio | null> {
   try {
     const bytes = await fs.readFile(path);
     const context = new AudioContext();
@@ -302,6 +302,11 @@ export async function runAnnotatedEncode(run: EncodeRun): Promise<void> {
   }
 }
 
+/** The frames of a recording: seeking a video, or the decoded frames of a GIF. */
+export function openRecordingSource(path: string): Promise<FrameSource> {
+  return isGifPath(path) ? openGifSource(path) : openVideoSource(path);
+}
+
 function filtersFor(kind: 'gif' | 'mp4') {
   return kind === 'gif' ? [{ name: 'GIF Image', extensions: ['gif'] }] : [{ name: 'MP4 Video', extensions: ['mp4'] }];
 }
@@ -344,14 +349,14 @@ export async function bakeVideoWithAnnotations(
   log('destination chosen', { dst });
   if (await fs.exists(dst).catch(() => false)) await fs.remove(dst).catch(() => undefined);
 
-  const source = isGif ? await openGifSource(sourcePath) : await openVideoSource(sourcePath);
+  const source = await openRecordingSource(sourcePath);
   try {
     log('video metadata loaded', {
       width: source.width,
       height: source.height,
       durationSec: Math.round(source.durationSec * 1000) / 1000,
     });
-    const audio = isGif ? null : await decodeAudioOf(sourcePath);
+    const audio = isGif ? null : await decodeRecordingAudio(sourcePath);
     log('audio decode result', {
       hasAudio: audio !== null,
       sampleRate: audio?.sampleRate ?? null,
