@@ -33,6 +33,7 @@ import type { ItemTiming } from '../../recording/timing';
 import { isGifPath } from '../../recording/video-frame';
 import { theme } from '../../theme/tokens';
 import { copyImageToClipboard, downloadImage, downloadPdfFromImageDataUrl, type ExportFormat } from '../export';
+import { useCanvasExport } from '../view';
 import { hasWatermarkText, useWatermark } from '../watermark';
 import {
   applyImportedProject,
@@ -108,6 +109,8 @@ function BarButton(props: {
   disabled?: boolean;
   pressed?: boolean;
   ariaLabel?: string;
+  testId?: string;
+  state?: string;
   children: ReactNode;
 }) {
   return (
@@ -115,6 +118,8 @@ function BarButton(props: {
       <button
         type="button"
         aria-label={props.ariaLabel ?? props.label}
+        data-testid={props.testId}
+        data-copied={props.state}
         disabled={props.disabled}
         onClick={props.onClick}
         style={{
@@ -146,6 +151,9 @@ function useOutsidePress(open: boolean, close: () => void) {
 export default function ScreenshotHeader({ host: flow, canvasImage, recording = null }: ScreenshotHeaderProps) {
   const store = useShapes();
   const watermark = useWatermark();
+  const canvasExport = useCanvasExport();
+  const canvasImageSource: CanvasImageSource =
+    canvasImage ?? (canvasExport ? async (format) => canvasExport.exportScreenshot(format) : null);
   const { options, isSettingsOpen, shortcutOf } = flow;
   const { showNotice, notice } = useNotice();
   const { requestExportOptions, exportDialog } = useExportOptions();
@@ -154,7 +162,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
   useEffect(() => setInShell(isInShell()), []);
   const [captureOpen, setCaptureOpen] = useState(false);
   const [exportOpen, setExportOpen] = useState(false);
-  const [copied, setCopied] = useState(false);
+  const [copyState, setCopyState] = useState<'idle' | 'done' | 'failed'>('idle');
   const [passwordRequest, setPasswordRequest] = useState<PasswordRequest | null>(null);
   const pendingPassword = useRef<PasswordRequest | null>(null);
   const captureRef = useOutsidePress(captureOpen, () => setCaptureOpen(false));
@@ -173,7 +181,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
   };
   const image = (format: ExportFormat) =>
     editorImage(format, {
-      canvasImage,
+      canvasImage: canvasImageSource,
       screenshotDataUrl: screenshot?.dataUrl ?? '',
       lists,
       watermarkSettings: watermark.settings,
@@ -221,10 +229,8 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
       writeText: clipboard.writeText,
       copyImage: copyImageToClipboard,
     });
-    if (ok) {
-      setCopied(true);
-      setTimeout(() => setCopied(false), 2000);
-    }
+    setCopyState(ok ? 'done' : 'failed');
+    setTimeout(() => setCopyState('idle'), 2000);
   };
 
   const clear = async () => {
@@ -380,7 +386,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
         <Redo2 size={16} />
       </BarButton>
       <span style={divider} />
-      <BarButton label="Copy Image" onClick={() => void copy()}>
+      <BarButton label="Copy Image" testId="editor-copy" state={copyState} onClick={() => void copy()}>
         <Copy size={16} />
       </BarButton>
       <div ref={exportRef} style={{ position: 'relative' }}>
@@ -452,7 +458,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
         <Maximize2 size={16} />,
       )}
       {windowButton('Close', () => call('plugin:window|close'), <X size={16} />)}
-      {copied && <div style={badge}>Copied to Clipboard</div>}
+      {copyState === 'done' && <div style={badge}>Copied to Clipboard</div>}
       <PasswordDialog
         open={passwordRequest !== null}
         mode="enter"

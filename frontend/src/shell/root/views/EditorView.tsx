@@ -1,39 +1,76 @@
-// The editor mode's frame. The editor itself (its title bar, canvas, zoom and export providers,
-// watermark dialog) is built by the editor feature.
+// The editor mode's frame around the editor feature's view, inside its zoom and export providers.
+import { useMemo } from 'react';
+import {
+  CanvasExportProvider,
+  downloadImage,
+  EditorHostProvider,
+  exportImageWithShapes,
+  ScreenshotDisplay,
+  ZoomProvider,
+  type EditorHost,
+} from '../../../editor';
 import { SettingsDialog } from '../../settings';
 import { EmptyState } from '../../launcher';
-import { useScreenshot } from '../../modes';
+import { useScreenshot, type ScreenshotContextValue } from '../../modes';
 import { useShapes } from '../../../engine/store';
-import { downloadImage, exportImageWithShapes } from '../../../editor';
 import { VideoAnnotator } from '../../../recording/VideoAnnotator';
 import { annotatedRecording } from './annotatedRecording';
 import { EditorTitleBar } from './EditorTitleBar';
 import { Veil } from './Veil';
 import { theme } from '../../../theme/tokens';
 
+/** The capture flow as the editor sees it. */
+export function editorHostOf(flow: ScreenshotContextValue): EditorHost {
+  return {
+    screenshot: flow.screenshot,
+    currentScreenshot: () => flow.flow.get().screenshot,
+    isCapturing: flow.isCapturing,
+    captureError: flow.captureError,
+    watermarkApplied: flow.watermarkApplied,
+    isScreenAnnotationOpen: flow.isScreenAnnotationOpen,
+    updateScreenshot: flow.updateScreenshot,
+    startScreenAnnotation: flow.startScreenAnnotation,
+    switchToWhiteboardMode: flow.switchToWhiteboardMode,
+  };
+}
+
 export default function EditorView() {
+  const flow = useScreenshot();
+  const host = useMemo(() => editorHostOf(flow), [flow]);
+  return (
+    <EditorHostProvider host={host}>
+      <ZoomProvider>
+        <CanvasExportProvider>
+          <EditorFrame />
+        </CanvasExportProvider>
+      </ZoomProvider>
+    </EditorHostProvider>
+  );
+}
+
+function EditorFrame() {
   const flow = useScreenshot();
   const store = useShapes();
   const loaded = flow.screenshot !== null;
   const recording = annotatedRecording(flow);
-  const imageStyle = { maxWidth: '100%', maxHeight: '100%', margin: 'auto', objectFit: 'contain' } as const;
+  // The current frame with its annotations, saved as an image.
   const exportFrame = async () => {
     if (!flow.screenshot) return;
-    const { shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems } = store;
     const image = await exportImageWithShapes(
       flow.screenshot.dataUrl,
-      shapes,
-      penStrokes,
-      highlighterStrokes,
-      lineStrokes,
-      arrowStrokes,
-      textItems,
+      store.shapes,
+      store.penStrokes,
+      store.highlighterStrokes,
+      store.lineStrokes,
+      store.arrowStrokes,
+      store.textItems,
       [],
       store.effectRegions,
       store.screenshotImages,
     );
     await downloadImage(image, `frame-${Date.now()}.png`);
   };
+  const display = loaded || flow.isCapturing || flow.captureError ? <ScreenshotDisplay /> : <EmptyState />;
   return (
     <div style={{ position: 'fixed', inset: 0, background: 'transparent', display: 'flex' }}>
       <div
@@ -61,15 +98,12 @@ export default function EditorView() {
               onExportMeta={recording.setExportMeta}
               onFrame={(dataUrl, width, height) => flow.updateScreenshot(dataUrl, width, height)}
               onExportFrame={() => void exportFrame().catch((e: unknown) => console.error('Export failed:', e))}
-              stageStyle={imageStyle}
+              stageStyle={{ maxWidth: '100%', maxHeight: '100%', margin: 'auto', objectFit: 'contain' }}
             >
-              {loaded && <img src={flow.screenshot!.dataUrl} alt="" style={imageStyle} />}
+              {display}
             </VideoAnnotator>
-          ) : loaded ? (
-            // EDITOR SEAM: `ScreenshotDisplay` of the editor feature draws the screenshot and its items.
-            <img src={flow.screenshot!.dataUrl} alt="" style={imageStyle} />
           ) : (
-            <EmptyState />
+            display
           )}
         </main>
         <SettingsDialog />
