@@ -2,8 +2,9 @@
 import { useMemo } from 'react';
 import {
   CanvasExportProvider,
-  CopyButton,
+  downloadImage,
   EditorHostProvider,
+  exportImageWithShapes,
   ScreenshotDisplay,
   ZoomProvider,
   type EditorHost,
@@ -13,7 +14,10 @@ import { useEditorOcr } from '../../../ocr';
 import { SettingsDialog } from '../../settings';
 import { EmptyState } from '../../launcher';
 import { useScreenshot, type ScreenshotContextValue } from '../../modes';
-import { TitleBarSeam } from '../seams';
+import { useShapes } from '../../../engine/store';
+import { VideoAnnotator } from '../../../recording/VideoAnnotator';
+import { annotatedRecording } from './annotatedRecording';
+import { EditorTitleBar } from './EditorTitleBar';
 import { Veil } from './Veil';
 import { theme } from '../../../theme/tokens';
 
@@ -56,7 +60,27 @@ export default function EditorView() {
 
 function EditorFrame() {
   const flow = useScreenshot();
+  const store = useShapes();
   const loaded = flow.screenshot !== null;
+  const recording = annotatedRecording(flow);
+  // The current frame with its annotations, saved as an image.
+  const exportFrame = async () => {
+    if (!flow.screenshot) return;
+    const image = await exportImageWithShapes(
+      flow.screenshot.dataUrl,
+      store.shapes,
+      store.penStrokes,
+      store.highlighterStrokes,
+      store.lineStrokes,
+      store.arrowStrokes,
+      store.textItems,
+      [],
+      store.effectRegions,
+      store.screenshotImages,
+    );
+    await downloadImage(image, `frame-${Date.now()}.png`);
+  };
+  const display = loaded || flow.isCapturing || flow.captureError ? <ScreenshotDisplay /> : <EmptyState />;
   return (
     <div style={{ position: 'fixed', inset: 0, background: 'transparent', display: 'flex' }}>
       <div
@@ -74,11 +98,23 @@ function EditorFrame() {
             : {}),
         }}
       >
-        <TitleBarSeam title="Editor" onBack={() => void flow.switchToCompactMode()}>
-          {loaded && <CopyButton />}
-        </TitleBarSeam>
+        <EditorTitleBar recording={recording} />
         <main data-no-drag style={{ flex: 1, display: 'flex', minHeight: 0 }}>
-          {loaded || flow.isCapturing || flow.captureError ? <ScreenshotDisplay /> : <EmptyState />}
+          {recording ? (
+            <VideoAnnotator
+              key={recording.filePath}
+              filePath={recording.filePath}
+              durationMs={recording.durationMs}
+              onExportMeta={recording.setExportMeta}
+              onFrame={(dataUrl, width, height) => flow.updateScreenshot(dataUrl, width, height)}
+              onExportFrame={() => void exportFrame().catch((e: unknown) => console.error('Export failed:', e))}
+              stageStyle={{ maxWidth: '100%', maxHeight: '100%', margin: 'auto', objectFit: 'contain' }}
+            >
+              {display}
+            </VideoAnnotator>
+          ) : (
+            display
+          )}
         </main>
         <SettingsDialog />
       </div>
