@@ -7,6 +7,7 @@ import {
   ArrowOptionsPopover,
   EffectsPopup,
   LineOptionsPopover,
+  SHAPE_BAR_RISE,
   ShapeOptionsPopover,
   ShapesPopup,
   SpotlightPopup,
@@ -19,7 +20,6 @@ import { expectEqual, exposeCases, test } from '../domCases';
 // The bundle is React's production build, which has no `act`: let the scheduled work run instead.
 const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
 const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-
 
 let root: Root | null = null;
 /** The anchor button sits low in the window, like a bottom tool strip. */
@@ -391,7 +391,7 @@ async function shapeBar(kind: StoreKind, at: { x: number; y: number }, over: obj
   return { store, shape: () => store.getState().shapes[0] };
 }
 
-test('item bars: the whiteboard pins them centred 64 (lines 48) px above the item, never above 8; the editor places them 20 px above', async () => {
+test('item bars: the whiteboard pins shape bars centred clear of the top port (lines 48 px above), never above 8; the editor places them 20 px above', async () => {
   const seen: unknown[] = [];
   for (const [kind, y] of [
     ['whiteboard', 400],
@@ -406,7 +406,7 @@ test('item bars: the whiteboard pins them centred 64 (lines 48) px above the ite
   expectEqual(
     seen,
     [
-      ['whiteboard', 400, true, 336],
+      ['whiteboard', 400, true, 400 - SHAPE_BAR_RISE],
       ['whiteboard', 30, true, 8],
       ['editor', 400, true, 380],
     ],
@@ -621,11 +621,7 @@ test('line bar: caps, flip and presets in the editor; ends swapped and no preset
   ).click();
   await frames();
   expectEqual(
-    [
-      ln().endCap,
-      store.getState().lineDefaults.endCap,
-      !!document.querySelector('[role="menu"]'),
-    ],
+    [ln().endCap, store.getState().lineDefaults.endCap, !!document.querySelector('[role="menu"]')],
     ['dot', 'dot', false],
     'cap chosen',
   );

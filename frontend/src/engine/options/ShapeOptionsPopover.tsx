@@ -71,7 +71,7 @@ function MovablePanel({ style, children }: { style: CSSProperties; children: Rea
  * 4 of padding and a 1-pixel border each side) above the reach of the top port's indicator, which
  * a person aims at to draw a connector.
  */
-const SHAPE_BAR_RISE = Math.ceil(46 + PORT_INDICATOR_OFFSET_PX + PORT_HIT_RADIUS_PX.whiteboard);
+export const SHAPE_BAR_RISE = Math.ceil(46 + PORT_INDICATOR_OFFSET_PX + PORT_HIT_RADIUS_PX.whiteboard);
 
 export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'editor' }: ShapeOptionsPopoverProps) {
   const { store, state } = useStoreState(kind);

@@ -1,6 +1,6 @@
 export * from './itemOptions';
 export * from './palettes';
-export { ShapeOptionsPopover, type ShapeOptionsPopoverProps } from './ShapeOptionsPopover';
+export { SHAPE_BAR_RISE, ShapeOptionsPopover, type ShapeOptionsPopoverProps } from './ShapeOptionsPopover';
 export { ArrowOptionsPopover, type ArrowOptionsPopoverProps } from './ArrowOptionsPopover';
 export { LineOptionsPopover, type LineOptionsPopoverProps } from './LineOptionsPopover';
 export { EffectsPopup, type EffectsPopupProps } from './EffectsPopup';
