@@ -22,9 +22,11 @@ Px at(const RgbaImage& img, std::uint32_t x, std::uint32_t y) {
 
 RgbaImage pixels_of(const CaptureResult& r) { return decode_png(base64_decode(r.data)); }
 
-CoreOptions quick(bool border = false) {
+// A snapshot's time limit is generous unless a case waits for it to run out: on a loaded machine
+// a healthy grab can take longer than a short limit.
+CoreOptions quick(bool border = false, std::chrono::milliseconds snapshot_timeout = std::chrono::milliseconds(5000)) {
   CoreOptions o;
-  o.snapshot_timeout = std::chrono::milliseconds(200);
+  o.snapshot_timeout = snapshot_timeout;
   o.border_supported = [border] { return border; };
   return o;
 }
@@ -146,7 +148,7 @@ TEST_F(CoreTest, FailedPlainReadIsAnError) {
 // goes on with the fallback.
 TEST_F(CoreTest, SnapshotGivenUpOnIsStoppedAndJoined) {
   screen.hang_fast = true;
-  CaptureCore core(screen, quick());
+  CaptureCore core(screen, quick(false, std::chrono::milliseconds(200)));
   const auto r = core.capture_monitor_region(0, 0, 0, 50, 50, false);
   EXPECT_EQ(screen.grabs_running(), 0);
   EXPECT_EQ(screen.plain_grabs(), 1);
