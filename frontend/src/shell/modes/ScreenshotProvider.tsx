@@ -10,6 +10,16 @@ import {
   useSyncExternalStore,
   type ReactNode,
 } from 'react';
+import {
+  applyAutoWatermark,
+  CaptureFailureNotice,
+  captureCommands,
+  captureFailures,
+  createCaptureFlow,
+  notifyScreenshotSaved,
+  type CaptureFlow,
+} from '../../capture/flows';
+import { useWatermark } from '../../editor/watermark';
 import { useItemStore } from '../../engine/store';
 import { currentWindow, emit, invoke, listen, once } from '../api';
 import { loadFonts } from '../fonts';
@@ -17,6 +27,7 @@ import { frontendLogger } from '../log';
 import { useAppOptions } from '../options';
 import { clipboard } from '../plugins';
 import { createStandInCaptureFlow, type CaptureFlowActions } from './captureFlow';
+import { dropClaim } from './claim';
 import { createFlowStore, type FlowState, type FlowStore } from './flowState';
 import { setupShellListeners } from './listeners';
 import { captureId, createCaptureRouting, type FinishCaptureInput, type RoutingDeps } from './routing';
@@ -72,10 +83,15 @@ async function copyImage(dataUrl: string): Promise<void> {
 
 export interface ScreenshotProviderProps {
   children?: ReactNode;
-  /** The capture feature's actions; stand-ins until it is built. */
+  /** Replaces the capture flow's actions (tests). */
   actions?: CaptureFlowActions;
   window?: WindowPort;
 }
+
+const currentCaptureWindow = {
+  ...currentWindow,
+  setPosition: (position: { x: number; y: number }) => invoke<void>('plugin:window|set_position', { position }),
+};
 
 export function ScreenshotProvider({
   children,
@@ -88,11 +104,15 @@ export function ScreenshotProvider({
   // Read when a capture finishes, so the handlers made once at mount see the current option.
   const autoCopy = useRef(settings.autoCopyAfterCapture);
   autoCopy.current = settings.autoCopyAfterCapture;
+  const { settings: watermarkSettings } = useWatermark();
+  const watermark = useRef(watermarkSettings);
+  watermark.current = watermarkSettings;
 
   const [core] = useState(() => {
     const flow = createFlowStore();
-    const actions = givenActions ?? createStandInCaptureFlow(flow);
     const log = (scope: string, message: string, data?: unknown) => frontendLogger.scoped(scope, 'info', message, data);
+    // The capture flow hands its results to the routing's editor hand-off, made just below.
+    let openInEditor: (input: FinishCaptureInput) => Promise<void> = async () => undefined;
     const modes = createModeSwitches({
       flow,
       window: win,
@@ -102,6 +122,40 @@ export function ScreenshotProvider({
       loadFonts: () => void loadFonts(),
       log,
     });
+    const capture: CaptureFlow = createCaptureFlow({
+      flow,
+      commands: captureCommands,
+      window: currentCaptureWindow,
+      wait,
+      openInEditor: (input) => openInEditor(input),
+      switchToLauncher: modes.switchToCompactMode,
+      applyAutoWatermark: (url) => applyAutoWatermark(url, watermark.current),
+      dispatchWindowEvent: (event, detail) => window.dispatchEvent(new CustomEvent(event, { detail })),
+      showFailure: captureFailures.report,
+      log: (scope, level, message, data) => frontendLogger.scoped(scope, level, message, data),
+      screen: () => ({
+        width: window.screen.width,
+        height: window.screen.height,
+        availWidth: window.screen.availWidth,
+        availHeight: window.screen.availHeight,
+      }),
+      pixelRatio: () => window.devicePixelRatio || 1,
+      innerSize: () => ({ width: window.innerWidth, height: window.innerHeight }),
+    });
+    const actions: CaptureFlowActions = givenActions ?? {
+      ...createStandInCaptureFlow(flow),
+      captureScreen: capture.captureScreen,
+      captureEveryMonitor: capture.captureEveryMonitor,
+      captureRectangle: capture.captureRectangle,
+      captureCircle: capture.captureCircle,
+      captureLasso: capture.captureLasso,
+      captureScrolling: capture.captureScrolling,
+      completeScrollCapture: capture.completeScrollCapture,
+      endScrollCapture: capture.endScrollCapture,
+      captureGif: capture.captureGif,
+      captureVideo: capture.captureVideo,
+      applyAutoWatermark: (url) => applyAutoWatermark(url, watermark.current),
+    };
     const deps: RoutingDeps = {
       flow,
       modes,
@@ -127,8 +181,12 @@ export function ScreenshotProvider({
       log,
       now: () => Date.now(),
       random: Math.random,
+      notifyScreenshotSaved: (url) => notifyScreenshotSaved(url),
+      pixelRatio: () => window.devicePixelRatio || 1,
     };
-    return { flow, modes, actions, routing: createCaptureRouting(deps) };
+    const routing = createCaptureRouting(deps);
+    openInEditor = routing.finishCapture;
+    return { flow, modes, actions, routing, capture };
   });
 
   useEffect(() => {
@@ -144,9 +202,15 @@ export function ScreenshotProvider({
     );
     const onOffset = (e: Event) => core.routing.setSelectionOffset((e as CustomEvent<{ x: number; y: number }>).detail);
     window.addEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
+    const pickHandlers = core.capture.windowHandlers.map(([event, handle]) => {
+      const listener = (e: Event) => void handle((e as CustomEvent).detail);
+      window.addEventListener(event, listener);
+      return () => window.removeEventListener(event, listener);
+    });
     return () => {
       setup.dispose();
       window.removeEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
+      pickHandlers.forEach((drop) => drop());
     };
   }, [core]);
 
@@ -163,14 +227,16 @@ export function ScreenshotProvider({
       returnToLauncher: modes.returnToLauncher,
       flow,
       finishCapture: routing.finishCapture,
-      endSelection: () =>
+      endSelection: () => {
+        dropClaim(flow);
         flow.set({
           isSelecting: false,
           selectionData: null,
           captureRunning: false,
           isCapturing: false,
           isQuickCapture: false,
-        }),
+        });
+      },
       updateScreenshot: (dataUrl, width, height) => {
         const current = flow.get().screenshot;
         const now = Date.now();
@@ -192,7 +258,12 @@ export function ScreenshotProvider({
     };
   }, [core, state]);
 
-  return <ScreenshotContext.Provider value={value}>{children}</ScreenshotContext.Provider>;
+  return (
+    <ScreenshotContext.Provider value={value}>
+      {children}
+      <CaptureFailureNotice />
+    </ScreenshotContext.Provider>
+  );
 }
 
 export function useScreenshot(): ScreenshotContextValue {
