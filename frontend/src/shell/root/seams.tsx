@@ -1,7 +1,6 @@
 // Stand-ins for views and providers that other features build. Each is marked with the name of
 // what replaces it; all keep the window usable (a way out, the settings) until then.
 import { useEffect, type ReactNode } from 'react';
-import { invoke } from '../api';
 import { useHotkeys } from '../hotkeys';
 import { Logo } from '../launcher';
 import { useScreenshot } from '../modes';
@@ -15,37 +14,6 @@ function useEscape(onEscape: () => void) {
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [onEscape]);
-}
-
-/**
- * SELECTION OVERLAY SEAM: `SelectionOverlay` / `QuickCaptureOverlay` of the capture feature, and
- * for region picks the recorder toolbar that confirms them (`onConfirm`). Shows the frozen screen;
- * Escape cancels the selection.
- */
-export function SelectionOverlaySeam({
-  image,
-  onCancel,
-}: {
-  image: { data: string; width: number; height: number };
-  onCancel(): void;
-  onConfirm?(region: { x: number; y: number; width: number; height: number }, settings?: unknown): void;
-}) {
-  useEscape(onCancel);
-  return (
-    <div data-testid="selection-overlay" style={{ position: 'fixed', inset: 0, zIndex: 10000, cursor: 'crosshair' }}>
-      <img
-        src={`data:image/png;base64,${image.data}`}
-        alt=""
-        style={{ width: '100%', height: '100%', display: 'block' }}
-        draggable={false}
-      />
-    </div>
-  );
-}
-
-export async function cancelRegionSelection(endSelection: () => void): Promise<void> {
-  await invoke('cancel_region_capture').catch(() => undefined);
-  endSelection();
 }
 
 /** RECORDER SEAM: the recording feature's toolbars; finishing without a file returns to the launcher. */
