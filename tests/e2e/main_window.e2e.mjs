@@ -40,12 +40,22 @@ try {
   };
 
   const click = (label) => app.run((l) => document.querySelector(`[aria-label="${l}"]`).click(), label);
-  const seamCalls = () => app.run(() => window.__seam ?? []);
-  const watchSeam = () =>
-    app.run(() => {
-      if (!window.__seam) window.addEventListener('capture-flow-seam', (e) => window.__seam.push(e.detail.action));
-      window.__seam = [];
+  const emit = (event) =>
+    app.run(
+      (e) => window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: e, payload: {} }), { 'Content-Type': 'application/json' }),
+      event,
+    );
+  /** The full-screen capture's result in the editor: its size. */
+  const capturedSize = async () => {
+    assert.equal((await view('editor')).view, 'editor');
+    const r = await app.run(async () => {
+      for (let i = 0; i < 100 && !document.querySelector('main img'); i++) await new Promise((res) => setTimeout(res, 50));
+      const img = document.querySelector('main img');
+      await img.decode();
+      return [img.naturalWidth, img.naturalHeight];
     });
+    return r.ok;
+  };
   const shortcutsRegistered = async (accelerator) => {
     for (let i = 0; i < 60; i++) {
       const r = await app.run(
@@ -105,13 +115,13 @@ try {
       },
     ],
     [
-      'a real Ctrl+Shift+F press reaches the full-screen capture of the capture flow',
+      'a real Ctrl+Shift+F press captures the whole screen into the editor',
       async () => {
         assert.ok(await shortcutsRegistered('Ctrl+Shift+F'), 'Ctrl+Shift+F was never registered');
-        await watchSeam();
         press('ctrl+shift+f');
-        for (let i = 0; i < 40 && (await seamCalls()).ok.length === 0; i++) await sleep(50);
-        assert.deepEqual((await seamCalls()).ok, ['captureScreen']);
+        assert.deepEqual(await capturedSize(), [1920, 1080]);
+        await emit('delete-screenshot-editor');
+        assert.equal((await view('compact')).view, 'compact');
       },
     ],
     [
@@ -131,17 +141,15 @@ try {
         await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Settings').click());
         for (let i = 0; i < 40 && (await shortcutsRegistered('Ctrl+Shift+F')); i++) await sleep(50);
         assert.equal(await app.run(() => !!document.querySelector('[role="dialog"]')).then((r) => r.ok), true);
-        await watchSeam();
         press('ctrl+shift+f');
         await sleep(300);
-        assert.deepEqual((await seamCalls()).ok, []);
+        assert.equal(await app.run(() => document.documentElement.dataset.view).then((r) => r.ok), 'whiteboard');
         // The tray or a second launch can change the mode while the dialog is open.
         await app.run(() => window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'trigger-whiteboard-toggle', payload: {} }), { 'Content-Type': 'application/json' }));
         assert.equal((await view('compact')).view, 'compact');
         assert.ok(await shortcutsRegistered('Ctrl+Shift+F'), 'the shortcuts stayed off');
         press('ctrl+shift+f');
-        for (let i = 0; i < 40 && (await seamCalls()).ok.length === 0; i++) await sleep(50);
-        assert.deepEqual((await seamCalls()).ok, ['captureScreen']);
+        assert.deepEqual(await capturedSize(), [1920, 1080]);
       },
     ],
     [

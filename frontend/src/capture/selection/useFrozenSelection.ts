@@ -200,6 +200,7 @@ export function useFrozenSelection(o: FrozenSelectionOptions) {
   const stop = useCallback(() => {
     const s = selection.current;
     if (!s.dragging) return false;
+    performance.mark('selection:release');
     s.dragging = false;
     setDragging(false);
     schedulePaint();

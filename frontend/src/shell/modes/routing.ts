@@ -55,6 +55,9 @@ export interface FinishCaptureInput {
   isScrollCapture?: boolean;
 }
 
+/** Timing marks the capture benchmark reads. */
+const mark = (name: string) => void globalThis.performance?.mark?.(name);
+
 export function captureId(now: number, random: number): string {
   return `capture-${now}-${random.toString(36).slice(2, 11).padEnd(9, '0')}`;
 }
@@ -96,6 +99,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
     await closeAnnotation(true);
     flow.set({ selectionMode: mode, isQuickCapture: false });
     try {
+      mark('capture:start-region');
       await deps.invoke('start_region_capture');
     } catch (error) {
       console.error(`${label} capture failed:`, error);
@@ -173,6 +177,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
         await closeAnnotation(true);
         flow.set({ selectionMode: 'rectangle', isQuickCapture: true });
         try {
+          mark('capture:start-region');
           await deps.invoke('start_region_capture');
         } catch (error) {
           console.error('Quick capture failed:', error);
@@ -225,6 +230,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
       'start-region-selection',
       async (payload) => {
         const image = payload as CaptureImage;
+        mark('capture:selection-data');
         lastSelectionOffset = { x: 0, y: 0 };
         flow.set({
           selectionData: { data: image.data, width: image.width, height: image.height, mode: flow.get().selectionMode },

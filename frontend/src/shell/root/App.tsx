@@ -10,7 +10,7 @@ import { frontendLogger } from '../log';
 import { useScreenshot, viewState, type ViewState } from '../modes';
 import { whenIdle } from '../preload';
 import { isInShell } from '../transport';
-import { RecorderToolbarSeam, ScrollingCaptureSeam } from './seams';
+import { RecorderToolbarSeam } from './seams';
 import {
   REGION_PICK_EVENTS,
   regionConfirmedDetail,
@@ -28,6 +28,7 @@ const WhiteboardView = lazy(loadWhiteboardView);
 const loadSelectionOverlay = () => import('../../capture/selection/SelectionOverlay');
 const loadQuickCaptureOverlay = () => import('../../capture/selection/QuickCaptureOverlay');
 const loadRegionPickers = () => import('../../capture/selection/RegionPickers');
+const ScrollingCaptureOverlay = lazy(() => import('../../capture/scrolling/ScrollingCaptureOverlay'));
 const SelectionOverlay = lazy(loadSelectionOverlay);
 const QuickCaptureOverlay = lazy(loadQuickCaptureOverlay);
 const GifRegionPicker = lazy(() => loadRegionPickers().then((m) => ({ default: m.GifRegionPicker })));
@@ -181,7 +182,14 @@ export function App() {
     case 'capturing-blank':
       return <CapturingBlank />;
     case 'scroll-capturing':
-      return <ScrollingCaptureSeam />;
+      return (
+        <Suspense fallback={null}>
+          <ScrollingCaptureOverlay
+            completeScrollCapture={flow.completeScrollCapture}
+            endScrollCapture={flow.endScrollCapture}
+          />
+        </Suspense>
+      );
     case 'compact':
       return <CompactMode />;
     case 'whiteboard':

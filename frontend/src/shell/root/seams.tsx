@@ -3,7 +3,6 @@
 import { useEffect, type ReactNode } from 'react';
 import { useHotkeys } from '../hotkeys';
 import { Logo } from '../launcher';
-import { useScreenshot } from '../modes';
 
 /** OCR SEAM: the text-recognition feature's `OcrProvider`. */
 export const OcrSeam = ({ children }: { children?: ReactNode }) => <>{children}</>;
@@ -33,16 +32,6 @@ export function RecorderToolbarSeam({ name, onFinish }: { name: string; onFinish
       {name}
     </div>
   );
-}
-
-/** SCROLLING CAPTURE SEAM: `ScrollingCaptureOverlay` of the scrolling-capture feature. */
-export function ScrollingCaptureSeam() {
-  const flow = useScreenshot();
-  useEscape(() => {
-    flow.flow.set({ isScrollCapturing: false, captureRunning: false });
-    void flow.switchToCompactMode();
-  });
-  return <div style={{ position: 'fixed', inset: 0 }} />;
 }
 
 function HeaderButton({ label, onClick }: { label: string; onClick(): void }) {

@@ -6,6 +6,18 @@ import { useScreenshot } from '../../modes';
 import { TitleBarSeam } from '../seams';
 import { Veil } from './Veil';
 
+/**
+ * The capture flow keeps the frozen selection screen up until the editor has drawn the new
+ * screenshot: the image has loaded and two frames have passed.
+ */
+const announceRendered = () =>
+  requestAnimationFrame(() =>
+    requestAnimationFrame(() => {
+      performance.mark('editor:rendered');
+      window.dispatchEvent(new Event('editor-screenshot-rendered'));
+    }),
+  );
+
 export default function EditorView() {
   const flow = useScreenshot();
   const loaded = flow.screenshot !== null;
@@ -32,6 +44,7 @@ export default function EditorView() {
             // EDITOR SEAM: `ScreenshotDisplay` of the editor feature draws the screenshot and its items.
             <img
               src={flow.screenshot!.dataUrl}
+              onLoad={announceRendered}
               alt=""
               style={{ maxWidth: '100%', maxHeight: '100%', margin: 'auto', objectFit: 'contain' }}
             />
