@@ -12,6 +12,7 @@
 #include "src/lib/general_commands.h"
 #include "src/media_notification/media_notification.h"
 #include "src/native_recorder/video_recorder.h"
+#include "src/media/media_access.h"
 #include "src/ocr/ocr_worker.h"
 #include "src/scrolling_capture/scrolling_commands.h"
 
@@ -42,6 +43,7 @@ struct CommandServices {
   native_recorder::RecorderPlatform video;
   annotated_encoder::ExportPlatform annotated_export;
   ocr::ResourceDirectory ocr_resources;
+  media::MediaServices media;
   media_notification::MediaNotificationServices media_notification;
 };
 
