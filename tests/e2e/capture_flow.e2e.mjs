@@ -151,21 +151,12 @@ try {
           geometry = spawnSync('xdotool', ['getwindowgeometry', id], { env, encoding: 'utf8' }).stdout;
           return /Geometry: 300x288/.test(geometry) && /Position: 1596,720/.test(geometry);
         }, 'the card window at its place');
-        const main = (await app.cmd('GET', '/window')).toString();
-        let card = null;
-        await waitUntil(async () => {
-          for (const handle of await app.windowHandles()) {
-            if (handle === main) continue;
-            await app.switchTo(handle);
-            const r = await app.run(() => !!document.querySelector('[data-testid="media-card"]'));
-            if (r.ok) card = handle;
-          }
-          await app.switchTo(main);
-          return card !== null;
-        }, 'the card page');
-        await app.switchTo(card);
-        await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Delete').click());
-        await app.switchTo(main);
+        // The card is 280 wide at 8 from the window's left and 10 above its bottom; its buttons are
+        // 44 high in two columns under the 156-pixel preview. "Delete" is the second row's right one.
+        const card = { left: 1596 + 8 + 1, top: 720 + 288 - 10 - 275 + 1 };
+        x('mousemove', String(card.left + 10 + 126 + 6 + 63), String(card.top + 156 + 10 + 44 + 6 + 22));
+        await sleep(200);
+        x('click', '1');
         await waitUntil(() => !existsSync(pending.file_path), 'the file removed');
         assert.equal(await view('compact'), 'compact');
       },

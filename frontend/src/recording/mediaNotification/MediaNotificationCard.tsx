@@ -78,11 +78,13 @@ function GridButton({
       onMouseEnter={() => setHover(true)}
       onMouseLeave={() => setHover(false)}
       style={{
+        height: 44,
         display: 'flex',
         flexDirection: 'column',
         alignItems: 'center',
+        justifyContent: 'center',
         gap: 4,
-        padding: '8px 4px',
+        padding: '0 4px',
         borderRadius: 10,
         border: 'none',
         cursor: 'pointer',

@@ -19,7 +19,7 @@ import {
   notifyScreenshotSaved,
   type CaptureFlow,
 } from '../../capture/flows';
-import { useWatermark } from '../../editor/watermark';
+import { hasWatermarkText, useWatermark } from '../../editor/watermark';
 import { useItemStore } from '../../engine/store';
 import { currentWindow, emit, invoke, listen, once } from '../api';
 import { loadFonts } from '../fonts';
@@ -43,6 +43,12 @@ export type ScreenshotContextValue = FlowState &
     finishCapture(input: FinishCaptureInput): Promise<void>;
     endSelection(): void;
     updateScreenshot(dataUrl: string, width: number, height: number): void;
+    /** Replaces the shown image only and marks the watermark as baked in (the watermark dialog). */
+    updateScreenshotDataUrl(dataUrl: string): void;
+    /** Replaces the shown image only (video and GIF frames). */
+    updateScreenshotFrame(dataUrl: string): void;
+    clearScreenshot(): void;
+    toggleWatermark(): void;
     setWatermarkApplied(value: boolean): void;
   };
 
@@ -242,7 +248,7 @@ export function ScreenshotProvider({
         const now = Date.now();
         flow.set({
           screenshot: current
-            ? { ...current, dataUrl, originalDataUrl: dataUrl, width, height }
+            ? { ...current, dataUrl, originalDataUrl: dataUrl, width, height, timestamp: now }
             : {
                 dataUrl,
                 originalDataUrl: dataUrl,
@@ -253,6 +259,21 @@ export function ScreenshotProvider({
               },
           watermarkApplied: false,
         });
+      },
+      updateScreenshotDataUrl: (dataUrl) => {
+        const current = flow.get().screenshot;
+        if (current) flow.set({ screenshot: { ...current, dataUrl, timestamp: Date.now() }, watermarkApplied: true });
+      },
+      updateScreenshotFrame: (dataUrl) => {
+        const current = flow.get().screenshot;
+        if (current) flow.set({ screenshot: { ...current, dataUrl, timestamp: Date.now() } });
+      },
+      clearScreenshot: () => flow.set({ screenshot: null, captureError: null }),
+      toggleWatermark: () => {
+        const { screenshot, watermarkApplied } = flow.get();
+        if (!screenshot) return;
+        if (watermarkApplied) flow.set({ watermarkApplied: false });
+        else if (hasWatermarkText(watermark.current)) flow.set({ watermarkApplied: true });
       },
       setWatermarkApplied: (value) => flow.set({ watermarkApplied: value }),
     };
