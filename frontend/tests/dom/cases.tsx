@@ -12,8 +12,8 @@ import {
 import { AppOptionsProvider, createAppOptionsHolder, type AppOptionsHolder } from '../../src/shell/options';
 import { SettingsDialog } from '../../src/shell/settings';
 import { App, AppProviders, ErrorBoundary } from '../../src/shell/root';
-import { createFakeShell } from '../../src/shell/fake-shell';
-import { setShellTransport } from '../../src/shell/transport';
+import { createFakeShell } from '../../src/core/fake-shell';
+import { setShellTransport } from '../../src/core/transport';
 import { isDragPress } from '../../src/shell/windowDrag';
 import { MediaNotificationCard, type CardActions } from '../../src/recording/mediaNotification';
 import { ScrollingCaptureOverlay } from '../../src/capture/scrolling/ScrollingCaptureOverlay';
@@ -472,7 +472,7 @@ function scrollingScreen(fail: string) {
     getOpenWindows: async () => [
       { hwnd: 7, title: 'Docs - Google Chrome', process_name: 'chrome', width: 1200, height: 800, tab_index: 0 },
       { hwnd: 7, title: 'Mail - Google Chrome', process_name: 'chrome', width: 1200, height: 800, tab_index: 1 },
-      { hwnd: 9, title: 'notes.txt', process_name: 'gedit', width: 640, height: 480 },
+      { hwnd: 9, title: 'notes.txt', process_name: 'gedit', width: 640, height: 480, tab_index: null },
     ],
     startScrollingCapture: (a: { hwnd: number; tabIndex?: number | null }) => {
       log.push(`start ${a.hwnd} ${a.tabIndex}`);

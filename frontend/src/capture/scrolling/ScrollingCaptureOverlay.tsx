@@ -13,8 +13,26 @@ import {
   X,
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { currentWindow, frontendLogger, listen } from '../../shell';
-import { captureCommands, toPngDataUrl, type OpenWindowInfo, type ScrollingCaptureProgress } from '../flows/commands';
+import { call, currentWindow, frontendLogger, listen, type CaptureResult, type OpenWindowInfo } from '../../core';
+
+export interface ScrollingCaptureProgress {
+  step: number;
+  total_estimated: number;
+  phase: 'calibrating' | 'capturing' | 'stitching';
+}
+
+export interface ScrollingCommands {
+  getOpenWindows(): Promise<OpenWindowInfo[]>;
+  startScrollingCapture(args: { hwnd: number; tabIndex: number | null }): Promise<CaptureResult>;
+  cancelScrollingCapture(): Promise<void>;
+}
+
+const shellCommands: ScrollingCommands = {
+  getOpenWindows: () => call('get_open_windows'),
+  // The delay and the number of scrolls are left to the back end's defaults per application.
+  startScrollingCapture: (a) => call('start_scrolling_capture', { hwnd: a.hwnd, tabIndex: a.tabIndex }),
+  cancelScrollingCapture: () => call('cancel_scrolling_capture'),
+};
 import { classifyWindowApp, cleanWindowTitle, progressPercent, type AppIcon } from './windowApps';
 
 export const HIDE_BEFORE_SCROLL_MS = 200;
@@ -23,7 +41,7 @@ export const SHOW_AFTER_EDITOR_MS = 50;
 export interface ScrollingCaptureOverlayProps {
   completeScrollCapture(dataUrl: string, width: number, height: number): Promise<void>;
   endScrollCapture(): void;
-  commands?: Pick<typeof captureCommands, 'getOpenWindows' | 'startScrollingCapture' | 'cancelScrollingCapture'>;
+  commands?: ScrollingCommands;
   window?: { hide(): Promise<void>; show(): Promise<void>; setFocus(): Promise<void> };
   wait?(ms: number): Promise<void>;
 }
@@ -71,7 +89,7 @@ function IconButton({ title, onClick, children }: { title: string; onClick(): vo
 export function ScrollingCaptureOverlay({
   completeScrollCapture,
   endScrollCapture,
-  commands = captureCommands,
+  commands = shellCommands,
   window: win = currentWindow,
   wait = (ms) => new Promise((r) => setTimeout(r, ms)),
 }: ScrollingCaptureOverlayProps) {
@@ -120,7 +138,7 @@ export function ScrollingCaptureOverlay({
       await wait(HIDE_BEFORE_SCROLL_MS);
       const result = await commands.startScrollingCapture({ hwnd, tabIndex: tabIndex ?? null });
       setPhase('done');
-      await completeScrollCapture(toPngDataUrl(result.data), result.width, result.height);
+      await completeScrollCapture(`data:image/png;base64,${result.data}`, result.width, result.height);
       await wait(SHOW_AFTER_EDITOR_MS);
       await showAgain();
     } catch (e) {

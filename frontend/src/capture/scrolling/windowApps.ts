@@ -3,7 +3,7 @@
 
 export type AppIcon = 'globe' | 'code' | 'message-square' | 'terminal' | 'file-text' | 'app-window';
 
-export interface WindowApp {
+interface WindowApp {
   label: string;
   color: string;
   icon: AppIcon;

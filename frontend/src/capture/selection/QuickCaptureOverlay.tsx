@@ -1,6 +1,15 @@
 // The quick-capture screen: the selection screen with its own shape bar and a full-screen button.
 import { useCallback, useEffect, useState } from 'react';
-import { captureCommands } from '../flows/commands';
+import { call } from '../../core';
+
+type CompleteRegionArgs = {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  isCircle: boolean;
+  lassoPath?: { x: number; y: number }[];
+};
 import { bigEnough, lassoSelection, normalise, roundRect } from './geometry';
 import { canvasStyle, HintPill, layerStyle } from './SelectionOverlay';
 import {
@@ -92,11 +101,11 @@ export function QuickCaptureOverlay({ screenshotData, width, height, onComplete,
   }, [sel.loaded]);
 
   const send = useCallback(
-    (args: Parameters<typeof captureCommands.completeRegionCapture>[0], failure: string) =>
+    (args: CompleteRegionArgs, failure: string) =>
       completeOnce(async () => {
         window.dispatchEvent(new CustomEvent(OFFSET_EVENT, { detail: { x: args.x, y: args.y } }));
         try {
-          await captureCommands.completeRegionCapture(args);
+          await call('complete_region_capture', args);
           onComplete();
         } catch (error) {
           console.error(failure, error);

@@ -1,7 +1,7 @@
 // The region pickers of the GIF and video recorders: the selection screen in region-picking mode
 // under the recorder's tool bar, which confirms the region.
 import { useState, type ComponentType } from 'react';
-import type { CaptureResult } from '../flows/commands';
+import type { CaptureResult } from '../../core';
 import type { Rect } from './geometry';
 import { SelectionOverlay } from './SelectionOverlay';
 

@@ -1,7 +1,7 @@
 // The selection screen over the frozen primary monitor: rectangle, circle or lasso for a
 // screenshot, or (region-picking mode) the region of a GIF or video recording.
 import { useCallback, useEffect, useState, type CSSProperties } from 'react';
-import { captureCommands } from '../flows/commands';
+import { call } from '../../core';
 import { bigEnough, lassoSelection, normalise, pickedRegion, roundRect, type Rect } from './geometry';
 import {
   cancelSelection,
@@ -104,7 +104,7 @@ export function SelectionOverlay({
       completeOnce(async () => {
         window.dispatchEvent(new CustomEvent(OFFSET_EVENT, { detail: { x: r.x, y: r.y } }));
         try {
-          await captureCommands.completeRegionCapture({ ...r, isCircle: mode === 'circle' });
+          await call('complete_region_capture', { ...r, isCircle: mode === 'circle' });
           onComplete();
         } catch (error) {
           console.error(
@@ -126,7 +126,7 @@ export function SelectionOverlay({
       completeOnce(async () => {
         window.dispatchEvent(new CustomEvent(OFFSET_EVENT, { detail: { x: lasso.box.x, y: lasso.box.y } }));
         try {
-          await captureCommands.completeRegionCapture({ ...lasso.box, isCircle: false, lassoPath: lasso.path });
+          await call('complete_region_capture', { ...lasso.box, isCircle: false, lassoPath: lasso.path });
           onComplete();
         } catch (error) {
           console.error('Failed to complete lasso capture:', error);

@@ -20,11 +20,11 @@ export interface Rect {
 }
 
 /** Below this on either side a selection is a cancel, never an error. */
-export const MIN_SELECTION = 10;
+const MIN_SELECTION = 10;
 /** Below this on either side a recorder region is not offered to the tool bar. */
-export const MIN_RECORDING_REGION = 64;
+const MIN_RECORDING_REGION = 64;
 /** A lasso needs this many points. */
-export const MIN_LASSO_POINTS = 10;
+const MIN_LASSO_POINTS = 10;
 
 export function normalise(r: DragRect): Rect {
   return {
@@ -45,7 +45,7 @@ export const roundRect = (r: Rect): Rect => ({
 export const bigEnough = (r: Rect, min = MIN_SELECTION) => r.width >= min && r.height >= min;
 
 /** "W:H" as a number W / H, or null for "custom" and anything that is not two non-zero numbers. */
-export function parseAspectRatio(ratio: string | undefined): number | null {
+function parseAspectRatio(ratio: string | undefined): number | null {
   if (!ratio || ratio === 'custom') return null;
   const parts = ratio.split(':');
   if (parts.length !== 2) return null;

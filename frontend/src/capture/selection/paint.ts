@@ -3,8 +3,8 @@
 // the selection, not of the screen.
 import { boundsOf, inflateWithin, normalise, union, type DragRect, type Point, type Rect } from './geometry';
 
-export const SELECTION_COLOUR = '#359E92';
-export const PICK_OUTLINE_COLOUR = '#0F766E';
+const SELECTION_COLOUR = '#359E92';
+const PICK_OUTLINE_COLOUR = '#0F766E';
 
 export interface SelectionScene {
   mode: 'rectangle' | 'circle' | 'lasso' | 'fullscreen';
@@ -20,7 +20,7 @@ export interface SelectionScene {
 }
 
 /** The canvas area the scene's marks may touch: the shape's box plus its strokes and handles. */
-export function sceneBounds(scene: SelectionScene, width: number, height: number): Rect | null {
+function sceneBounds(scene: SelectionScene, width: number, height: number): Rect | null {
   let box: Rect | null = null;
   if (scene.mode === 'lasso') box = scene.path.length > 0 ? boundsOf(scene.path) : null;
   else if (scene.rect) box = normalise(scene.rect);

@@ -3,18 +3,18 @@
 // schedules one paint and no render), the ready answer after the first real paint, the one
 // completion a selection can have, and the way out.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { emit, invoke } from '../../shell';
+import { call, emit } from '../../core';
 import { constrainToAspectRatio, type DragRect, type Point, type Rect } from './geometry';
 import { paintSelection, type SelectionScene } from './paint';
 
-export const READY_EVENT = 'region-selection-ready';
+const READY_EVENT = 'region-selection-ready';
 export const OFFSET_EVENT = 'region-selection-offset';
-export const READY_FALLBACK_MS = 100;
-export const RESCALE_AFTER_MS = 150;
+const READY_FALLBACK_MS = 100;
+const RESCALE_AFTER_MS = 150;
 
-export type ShapeMode = SelectionScene['mode'];
+type ShapeMode = SelectionScene['mode'];
 
-export interface FrozenSelectionOptions {
+interface FrozenSelectionOptions {
   screenshotData: string;
   width: number;
   height: number;
@@ -26,7 +26,7 @@ export interface FrozenSelectionOptions {
   onLoadFailed(): void;
 }
 
-export interface Selection {
+interface Selection {
   rect: DragRect | null;
   path: Point[];
   dragging: boolean;
@@ -248,7 +248,7 @@ export function usePageBlack() {
 }
 
 export async function cancelSelection(picking: boolean, onCancel: () => void) {
-  if (!picking) await invoke('cancel_region_capture').catch((e: unknown) => console.error('Failed to cancel:', e));
+  if (!picking) await call('cancel_region_capture').catch((e: unknown) => console.error('Failed to cancel:', e));
   onCancel();
 }
 

@@ -4,9 +4,9 @@ import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 
 import { CARD_LIFE_MS, createCountdown, type Clock, realClock } from './countdown';
 import { accentOf, detailLine, extensionOf, titleOf, type CardType } from './format';
 
-export const SHOW_AFTER_MS = 30;
-export const EXIT_MS = 320;
-export const OUTCOME_MS = 1800;
+const SHOW_AFTER_MS = 30;
+const EXIT_MS = 320;
+const OUTCOME_MS = 1800;
 
 /** What the card asks of the shell; the page passes the real ones, tests their own. */
 export interface CardActions {
@@ -21,7 +21,7 @@ export interface CardActions {
   now(): number;
 }
 
-export interface MediaNotificationCardProps {
+interface MediaNotificationCardProps {
   type: CardType;
   filePath: string;
   fileSize: number;

@@ -1,20 +1,11 @@
 // The media-notification window's page: it asks once for the card it was opened for, shows it,
 // and closes its own window when the card is dismissed.
 import { useEffect, useState } from 'react';
-import { clipboard, currentWindow, emit, fs, invoke, path } from '../../shell';
+import { call, clipboard, currentWindow, emit, fs, path, type PendingNotification } from '../../core';
 import { MediaNotificationCard, type CardActions } from './MediaNotificationCard';
 import { cardTypeOf } from './format';
 
-export interface PendingNotification {
-  file_path: string;
-  file_size: number;
-  duration_ms: number;
-  media_kind: string;
-  frame_count: number | null;
-  auto_saved: boolean;
-}
-
-export const shellCardActions: CardActions = {
+const shellCardActions: CardActions = {
   desktopDir: path.desktopDir,
   downloadDir: path.downloadDir,
   copyFile: fs.copyFile,
@@ -22,7 +13,7 @@ export const shellCardActions: CardActions = {
   removeFile: (p) => fs.remove(p),
   writeClipboardImage: (bytes) => clipboard.writeImage(bytes),
   // The file manager shows the file; the path never passes through a shell.
-  showInFolder: (p) => invoke<void>('show_in_folder', { path: p }),
+  showInFolder: (p) => call('show_in_folder', { path: p }),
   emit,
   now: () => Date.now(),
 };
@@ -37,7 +28,7 @@ export function MediaNotificationPage({ actions = shellCardActions }: { actions?
     document.documentElement.style.background = 'transparent';
     document.body.style.background = 'transparent';
     document.body.style.margin = '0';
-    invoke<PendingNotification | null>('get_pending_media_notification')
+    call('get_pending_media_notification')
       .then((pending) => {
         if (!pending) return closeWindow();
         setCard(pending);

@@ -59,5 +59,3 @@ export function createCountdown(onExpire: () => void, clock: Clock = realClock) 
     stop: stopTimer,
   };
 }
-
-export type Countdown = ReturnType<typeof createCountdown>;

@@ -1,4 +1,3 @@
 export { MediaNotificationPage } from './MediaNotificationPage';
-export type { PendingNotification } from './MediaNotificationPage';
 export { MediaNotificationCard } from './MediaNotificationCard';
-export type { CardActions, MediaNotificationCardProps } from './MediaNotificationCard';
+export type { CardActions } from './MediaNotificationCard';

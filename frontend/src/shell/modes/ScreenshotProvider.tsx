@@ -10,24 +10,20 @@ import {
   useSyncExternalStore,
   type ReactNode,
 } from 'react';
-import {
-  applyAutoWatermark,
-  CaptureFailureNotice,
-  captureCommands,
-  captureFailures,
-  createCaptureFlow,
-  notifyScreenshotSaved,
-  type CaptureFlow,
-} from '../../capture/flows';
 import { hasWatermarkText, useWatermark } from '../../editor/watermark';
 import { useItemStore } from '../../engine/store';
-import { currentWindow, emit, invoke, listen, once } from '../api';
+import { currentWindow, emit, listen, once } from '../../core/api';
+import { call } from '../../core/commands';
 import { loadFonts } from '../fonts';
-import { frontendLogger } from '../log';
+import { frontendLogger } from '../../core/log';
 import { useAppOptions } from '../options';
-import { clipboard } from '../plugins';
+import { clipboard } from '../../core/plugins';
 import { createStandInCaptureFlow, type CaptureFlowActions } from './captureFlow';
+import { applyAutoWatermark } from './autoWatermark';
+import { createCaptureFlow, shellCaptureCommands, type CaptureFlow } from './captureActions';
 import { dropClaim } from './claim';
+import { CaptureFailureNotice, captureFailures } from './failureNotice';
+import { notifyScreenshotSaved } from './notifySaved';
 import { createFlowStore, type FlowState, type FlowStore } from './flowState';
 import { setupShellListeners } from './listeners';
 import { captureId, createCaptureRouting, type FinishCaptureInput, type RoutingDeps } from './routing';
@@ -96,7 +92,7 @@ export interface ScreenshotProviderProps {
 
 const currentCaptureWindow = {
   ...currentWindow,
-  setPosition: (position: { x: number; y: number }) => invoke<void>('plugin:window|set_position', { position }),
+  setPosition: (position: { x: number; y: number }) => call('plugin:window|set_position', { position }),
 };
 
 export function ScreenshotProvider({
@@ -130,7 +126,7 @@ export function ScreenshotProvider({
     });
     const capture: CaptureFlow = createCaptureFlow({
       flow,
-      commands: captureCommands,
+      commands: shellCaptureCommands,
       window: currentCaptureWindow,
       wait,
       openInEditor: (input) => openInEditor(input),
@@ -167,7 +163,7 @@ export function ScreenshotProvider({
       modes,
       actions,
       editorStore,
-      invoke: (command, args) => invoke(command, args),
+      call,
       emit,
       waitForShellEvent,
       waitForWindowEvent,
@@ -204,7 +200,7 @@ export function ScreenshotProvider({
             .then(() => handler(payload))
             .catch((error: unknown) => console.error(`Handling ${event} failed:`, error));
         }),
-      (command) => invoke(command),
+      (command) => call(command),
     );
     const onOffset = (e: Event) => core.routing.setSelectionOffset((e as CustomEvent<{ x: number; y: number }>).detail);
     window.addEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);

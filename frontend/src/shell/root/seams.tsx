@@ -3,6 +3,7 @@
 import { useEffect, type ReactNode } from 'react';
 import { useHotkeys } from '../hotkeys';
 import { Logo } from '../launcher';
+import { theme } from '../../theme/tokens';
 
 /** OCR SEAM: the text-recognition feature's `OcrProvider`. */
 export const OcrSeam = ({ children }: { children?: ReactNode }) => <>{children}</>;
@@ -23,9 +24,9 @@ export function RecorderToolbarSeam({ name, onFinish }: { name: string; onFinish
       data-no-drag
       style={{
         padding: '12px 20px',
-        borderRadius: 999,
+        borderRadius: theme.radius.pill,
         background: '#FDFDFD',
-        border: '1px solid #EDEDED',
+        border: `1px solid ${theme.color.line}`,
         font: '500 13px Inter, system-ui, sans-serif',
       }}
     >
@@ -43,11 +44,11 @@ function HeaderButton({ label, onClick }: { label: string; onClick(): void }) {
       style={{
         height: 32,
         padding: '0 12px',
-        borderRadius: 10,
+        borderRadius: theme.radius.large,
         border: 'none',
-        background: '#F4F4F4',
+        background: theme.color.surface,
         font: '500 13px Inter, system-ui, sans-serif',
-        color: '#1F1F20',
+        color: theme.color.ink,
         cursor: 'pointer',
       }}
     >
@@ -72,11 +73,11 @@ export function TitleBarSeam({ title, onBack }: { title: string; onBack(): void 
         alignItems: 'center',
         gap: 10,
         padding: '0 14px',
-        borderBottom: '1px solid #EDEDED',
+        borderBottom: `1px solid ${theme.color.line}`,
       }}
     >
       <Logo size="small" />
-      <span style={{ flex: 1, font: '600 14px Inter, system-ui, sans-serif', color: '#1F1F20' }}>{title}</span>
+      <span style={{ flex: 1, font: '600 14px Inter, system-ui, sans-serif', color: theme.color.ink }}>{title}</span>
       <HeaderButton label="Settings" onClick={openSettings} />
       <HeaderButton label="Back" onClick={onBack} />
     </div>

@@ -4,8 +4,8 @@
 // ready event, the regions reported to the tool bar, and every canvas area a paint touched.
 import { createRoot, type Root } from 'react-dom/client';
 import { QuickCaptureOverlay, SelectionOverlay } from '../../../src/capture/selection';
-import { createFakeShell } from '../../../src/shell/fake-shell';
-import { setShellTransport } from '../../../src/shell/transport';
+import { createFakeShell } from '../../../src/core/fake-shell';
+import { setShellTransport } from '../../../src/core/transport';
 
 const shell = createFakeShell('main');
 setShellTransport(shell);

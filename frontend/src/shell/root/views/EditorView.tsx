@@ -5,6 +5,7 @@ import { EmptyState } from '../../launcher';
 import { useScreenshot } from '../../modes';
 import { TitleBarSeam } from '../seams';
 import { Veil } from './Veil';
+import { theme } from '../../../theme/tokens';
 
 /**
  * The capture flow keeps the frozen selection screen up until the editor has drawn the new
@@ -33,7 +34,7 @@ export default function EditorView() {
                 background: '#FDFDFD',
                 border: '1px solid rgba(0, 0, 0, 0.1)',
                 boxShadow: '0 4px 24px rgba(0, 0, 0, 0.15)',
-                borderRadius: 12,
+                borderRadius: theme.radius.card,
               }
             : {}),
         }}
