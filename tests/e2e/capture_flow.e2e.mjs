@@ -143,6 +143,17 @@ try {
         await waitUntil(async () => (pending = (await invoke('get_pending_media_notification')).ok) !== null, 'the card');
         assert.equal(pending.media_kind, 'screenshot');
         assert.ok(existsSync(pending.file_path), pending.file_path);
+        // On a loaded machine the first card may have run out its 10 s by now: show it again, as a
+        // second save would, and rest the pointer on it at once (which holds its countdown).
+        assert.deepEqual(
+          await invoke('show_media_notification_window', {
+            filePath: pending.file_path,
+            fileSize: pending.file_size,
+            durationMs: 0,
+            mediaKind: 'screenshot',
+          }),
+          { ok: null },
+        );
         let geometry = '';
         await waitUntil(() => {
           const found = spawnSync('xdotool', ['search', '--name', '^media-notification$'], { env, encoding: 'utf8' });
@@ -154,8 +165,12 @@ try {
         // The card is 280 wide at 8 from the window's left and 10 above its bottom; its buttons are
         // 44 high in two columns under the 156-pixel preview. "Delete" is the second row's right one.
         const card = { left: 1596 + 8 + 1, top: 720 + 288 - 10 - 275 + 1 };
-        x('mousemove', String(card.left + 10 + 126 + 6 + 63), String(card.top + 156 + 10 + 44 + 6 + 22));
-        await sleep(200);
+        const del = [card.left + 10 + 126 + 6 + 63, card.top + 156 + 10 + 44 + 6 + 22];
+        // Moves until the page has mounted the card and heard the pointer, then the click.
+        for (let i = 0; i < 6; i++) {
+          x('mousemove', String(del[0] + (i % 2)), String(del[1]));
+          await sleep(250);
+        }
         x('click', '1');
         await waitUntil(() => !existsSync(pending.file_path), 'the file removed');
         assert.equal(await view('compact'), 'compact');
