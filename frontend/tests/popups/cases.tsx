@@ -20,6 +20,7 @@ import { expectEqual, exposeCases, test } from '../domCases';
 const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
 const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
 
+
 let root: Root | null = null;
 /** The anchor button sits low in the window, like a bottom tool strip. */
 const anchor = createRef<HTMLButtonElement>();
@@ -620,7 +621,11 @@ test('line bar: caps, flip and presets in the editor; ends swapped and no preset
   ).click();
   await frames();
   expectEqual(
-    [ln().endCap, store.getState().lineDefaults.endCap, !!document.querySelector('[role="menu"]')],
+    [
+      ln().endCap,
+      store.getState().lineDefaults.endCap,
+      !!document.querySelector('[role="menu"]'),
+    ],
     ['dot', 'dot', false],
     'cap chosen',
   );
