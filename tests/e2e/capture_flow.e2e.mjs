@@ -166,13 +166,16 @@ try {
         // 44 high in two columns under the 156-pixel preview. "Delete" is the second row's right one.
         const card = { left: 1596 + 8 + 1, top: 720 + 288 - 10 - 275 + 1 };
         const del = [card.left + 10 + 126 + 6 + 63, card.top + 156 + 10 + 44 + 6 + 22];
-        // Moves until the page has mounted the card and heard the pointer, then the click.
-        for (let i = 0; i < 6; i++) {
-          x('mousemove', String(del[0] + (i % 2)), String(del[1]));
-          await sleep(250);
+        // The card page may still be loading on a busy machine: rest the pointer on "Delete" and
+        // press it until the file is gone (a press before the card is drawn hits nothing).
+        for (const end = Date.now() + 30000; existsSync(pending.file_path); ) {
+          if (Date.now() > end) throw new Error('timed out waiting for the file removed');
+          x('mousemove', String(del[0]), String(del[1]));
+          await sleep(150);
+          x('mousemove', String(del[0] + 1), String(del[1]));
+          x('click', '1');
+          await sleep(600);
         }
-        x('click', '1');
-        await waitUntil(() => !existsSync(pending.file_path), 'the file removed');
         assert.equal(await view('compact'), 'compact');
       },
     ],
