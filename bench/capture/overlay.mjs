@@ -69,10 +69,10 @@ async function measure(size) {
       // A full-screen drag and its release.
       spawnSync('xdotool', ['mousemove', '0', '0', 'mousedown', '1', 'mousemove', String(w - 1), String(h - 1), 'mouseup', '1'], { env });
       const done = await page(async () => {
-        for (let i = 0; i < 400 && !performance.getEntriesByName('editor:rendered').length; i++)
+        for (let i = 0; i < 400 && !performance.getEntriesByName('editor-screenshot-rendered').length; i++)
           await new Promise((res) => setTimeout(res, 10));
         const t = (n) => performance.getEntriesByName(n).at(-1)?.startTime ?? NaN;
-        return t('editor:rendered') - t('selection:release');
+        return t('editor-screenshot-rendered') - t('selection:release');
       });
       await page(() =>
         window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'delete-screenshot-editor', payload: {} }), {

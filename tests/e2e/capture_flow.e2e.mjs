@@ -129,10 +129,10 @@ try {
         });
         drag([region.x, region.y], [region.x + region.width, region.y + region.height]);
         assert.equal(await view('editor'), 'editor');
-        const shown = await app.run(async () => {
-          for (let i = 0; i < 200 && !document.querySelector('main img'); i++) await new Promise((r) => setTimeout(r, 25));
-          return document.querySelector('main img').src.split(',')[1];
-        });
+        // The capture's image as the editor took it, written out for the saved-screenshot card.
+        let pending = null;
+        await waitUntil(async () => (pending = (await invoke('get_pending_media_notification')).ok) !== null, 'the card');
+        const shown = await invoke('plugin:fs|read_file', { path: pending.file_path });
         assert.deepEqual(await pixels(shown.ok), want);
       },
     ],

@@ -1,27 +1,86 @@
-// The editor mode's frame. The editor itself (its title bar, canvas, zoom and export providers,
-// watermark dialog) is built by the editor feature.
+// The editor mode's frame around the editor feature's view, inside its zoom and export providers.
+import { useMemo } from 'react';
+import {
+  CanvasExportProvider,
+  downloadImage,
+  EditorHostProvider,
+  exportImageWithShapes,
+  ScreenshotDisplay,
+  ZoomProvider,
+  type EditorHost,
+  type ImageTextOptions,
+} from '../../../editor';
+import { useEditorOcr } from '../../../ocr';
 import { SettingsDialog } from '../../settings';
 import { EmptyState } from '../../launcher';
-import { useScreenshot } from '../../modes';
-import { TitleBarSeam } from '../seams';
+import { useScreenshot, type ScreenshotContextValue } from '../../modes';
+import { useShapes } from '../../../engine/store';
+import { VideoAnnotator } from '../../../recording/VideoAnnotator';
+import { annotatedRecording } from './annotatedRecording';
+import { EditorTitleBar } from './EditorTitleBar';
 import { Veil } from './Veil';
 import { theme } from '../../../theme/tokens';
 
-/**
- * The capture flow keeps the frozen selection screen up until the editor has drawn the new
- * screenshot: the image has loaded and two frames have passed.
- */
-const announceRendered = () =>
-  requestAnimationFrame(() =>
-    requestAnimationFrame(() => {
-      performance.mark('editor:rendered');
-      window.dispatchEvent(new Event('editor-screenshot-rendered'));
-    }),
-  );
+/** The capture flow as the editor sees it. */
+export function editorHostOf(flow: ScreenshotContextValue): EditorHost {
+  return {
+    screenshot: flow.screenshot,
+    currentScreenshot: () => flow.flow.get().screenshot,
+    isCapturing: flow.isCapturing,
+    captureError: flow.captureError,
+    watermarkApplied: flow.watermarkApplied,
+    isScreenAnnotationOpen: flow.isScreenAnnotationOpen,
+    updateScreenshot: flow.updateScreenshot,
+    startScreenAnnotation: flow.startScreenAnnotation,
+    switchToWhiteboardMode: flow.switchToWhiteboardMode,
+    useImageText: useScreenshotText,
+  };
+}
+
+const NO_ATTACHMENTS: [] = [];
+
+// The editor reads the text of its screenshot through the app's text recognition.
+function useScreenshotText(o: ImageTextOptions) {
+  return useEditorOcr({ ...o, attachments: NO_ATTACHMENTS });
+}
 
 export default function EditorView() {
   const flow = useScreenshot();
+  const host = useMemo(() => editorHostOf(flow), [flow]);
+  return (
+    <EditorHostProvider host={host}>
+      <ZoomProvider>
+        <CanvasExportProvider>
+          <EditorFrame />
+        </CanvasExportProvider>
+      </ZoomProvider>
+    </EditorHostProvider>
+  );
+}
+
+function EditorFrame() {
+  const flow = useScreenshot();
+  const store = useShapes();
   const loaded = flow.screenshot !== null;
+  const recording = annotatedRecording(flow);
+  // The current frame with its annotations, saved as an image.
+  const exportFrame = async () => {
+    if (!flow.screenshot) return;
+    const image = await exportImageWithShapes(
+      flow.screenshot.dataUrl,
+      store.shapes,
+      store.penStrokes,
+      store.highlighterStrokes,
+      store.lineStrokes,
+      store.arrowStrokes,
+      store.textItems,
+      [],
+      store.effectRegions,
+      store.screenshotImages,
+    );
+    await downloadImage(image, `frame-${Date.now()}.png`);
+  };
+  const display = loaded || flow.isCapturing || flow.captureError ? <ScreenshotDisplay /> : <EmptyState />;
   return (
     <div style={{ position: 'fixed', inset: 0, background: 'transparent', display: 'flex' }}>
       <div
@@ -39,18 +98,22 @@ export default function EditorView() {
             : {}),
         }}
       >
-        <TitleBarSeam title="Editor" onBack={() => void flow.switchToCompactMode()} />
+        <EditorTitleBar recording={recording} />
         <main data-no-drag style={{ flex: 1, display: 'flex', minHeight: 0 }}>
-          {loaded ? (
-            // EDITOR SEAM: `ScreenshotDisplay` of the editor feature draws the screenshot and its items.
-            <img
-              src={flow.screenshot!.dataUrl}
-              onLoad={announceRendered}
-              alt=""
-              style={{ maxWidth: '100%', maxHeight: '100%', margin: 'auto', objectFit: 'contain' }}
-            />
+          {recording ? (
+            <VideoAnnotator
+              key={recording.filePath}
+              filePath={recording.filePath}
+              durationMs={recording.durationMs}
+              onExportMeta={recording.setExportMeta}
+              onFrame={(dataUrl, width, height) => flow.updateScreenshot(dataUrl, width, height)}
+              onExportFrame={() => void exportFrame().catch((e: unknown) => console.error('Export failed:', e))}
+              stageStyle={{ maxWidth: '100%', maxHeight: '100%', margin: 'auto', objectFit: 'contain' }}
+            >
+              {display}
+            </VideoAnnotator>
           ) : (
-            <EmptyState />
+            display
           )}
         </main>
         <SettingsDialog />

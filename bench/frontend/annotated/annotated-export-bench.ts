@@ -1,0 +1,94 @@
+// Runs inside a page of the real app: the annotated export of a recording with 20 timed items,
+// through the same frame source, renderer and encoder stream as the editor's export menu.
+import { preloadScreenshotImages } from "../../../frontend/src/editor";
+import { createTimedFrameRenderer } from "../../../frontend/src/recording/exportActions";
+import {
+  makeTiming,
+  type ItemTiming,
+} from "../../../frontend/src/recording/timing";
+import {
+  decodeRecordingAudio,
+  openRecordingSource,
+  runAnnotatedEncode,
+} from "../../../frontend/src/recording/video-export";
+import { mixedScene } from "../scene";
+
+async function runAnnotatedExportBench(
+  sourcePath: string,
+  outputPath: string,
+  width: number,
+  height: number,
+) {
+  const scene = mixedScene(20, width, height);
+  const lists = {
+    shapes: scene.shapes ?? [],
+    penStrokes: scene.penStrokes ?? [],
+    highlighterStrokes: scene.highlighterStrokes ?? [],
+    lineStrokes: scene.lineStrokes ?? [],
+    arrowStrokes: scene.arrowStrokes ?? [],
+    textItems: scene.textItems ?? [],
+    effectRegions: scene.effectRegions ?? [],
+    screenshotImages: scene.screenshotImages ?? [],
+  };
+  const timings = new Map<string, ItemTiming>();
+  Object.values(lists)
+    .flat()
+    .forEach((item, i) =>
+      timings.set(item.id, makeTiming((i % 10) * 0.9, 2 + (i % 4))),
+    );
+  const t0 = performance.now();
+  const source = await openRecordingSource(sourcePath);
+  const audio = await decodeRecordingAudio(sourcePath);
+  const openMs = performance.now() - t0;
+  const renderer = createTimedFrameRenderer(
+    lists,
+    timings,
+    { width, height },
+    await preloadScreenshotImages([]),
+  );
+  let frames = 0;
+  const t1 = performance.now();
+  try {
+    await runAnnotatedEncode({
+      source,
+      audio,
+      outputPath,
+      fps: 30,
+      renderer,
+      onProgress: (done) => (frames = done),
+      encoder: {
+        start: (args) => invokeJson("start_annotated_encode", args),
+        pushFrame: (rgba, ts) =>
+          window.__VANTOREL__!.invoke("push_annotated_frame", rgba, {
+            "Content-Type": "application/octet-stream",
+            "x-ts-ms": String(ts),
+          }) as Promise<void>,
+        pushAudio: (pcmBase64, timestampMs) =>
+          invokeJson("push_annotated_audio", { pcmBase64, timestampMs }),
+        finish: () => invokeJson("finish_annotated_encode", {}),
+        cancel: () => invokeJson("cancel_annotated_encode", {}),
+      },
+    });
+  } finally {
+    source.dispose();
+  }
+  return {
+    frames,
+    items: timings.size,
+    openMs,
+    exportMs: performance.now() - t1,
+    audio: audio ? `${audio.sampleRate} Hz × ${audio.channels}` : "none",
+  };
+}
+
+function invokeJson<T>(name: string, args: object): Promise<T> {
+  return window.__VANTOREL__!.invoke(name, JSON.stringify(args), {
+    "Content-Type": "application/json",
+  }) as Promise<T>;
+}
+
+(
+  window as unknown as {
+    runAnnotatedExportBench: typeof runAnnotatedExportBench;
+  }
+).runAnnotatedExportBench = runAnnotatedExportBench;

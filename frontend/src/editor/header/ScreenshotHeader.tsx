@@ -1,0 +1,566 @@
+// The editor's title bar: new captures, clear, settings and watermark, undo and redo, copy, the
+// image and recording exports, project files, and the window buttons.
+import {
+  Camera,
+  ChevronDown,
+  Copy,
+  Download,
+  Droplet,
+  DropletOff,
+  Maximize2,
+  Minus,
+  Redo2,
+  Settings,
+  Stamp,
+  Trash2,
+  Undo2,
+  Upload,
+  X,
+} from 'lucide-react';
+import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { call, clipboard, desktopFiles, dialog, isInShell, Tooltip, useNotice } from '../../core';
+import { useShapes } from '../../engine/store';
+import {
+  exportScreenshotProject,
+  exportVideoAnnotationProject,
+  importScreenshotProject,
+  PasswordDialog,
+  useExportOptions,
+  type ExpiryUnit,
+} from '../../projects';
+import { exportAnnotatedRecording, saveOriginalRecording } from '../../recording/exportActions';
+import type { ItemTiming } from '../../recording/timing';
+import { isGifPath } from '../../recording/video-frame';
+import { theme } from '../../theme/tokens';
+import { copyImageToClipboard, downloadImage, downloadPdfFromImageDataUrl, type ExportFormat } from '../export';
+import { useCanvasExport } from '../view';
+import { hasWatermarkText, useWatermark } from '../watermark';
+import {
+  applyImportedProject,
+  copyFromHeader,
+  editorImage,
+  exportFileName,
+  passwordPromptError,
+  shortcutChips,
+  type CanvasImageSource,
+  type PasswordRequest,
+} from './headerActions';
+
+/** A recording open in the annotator, as the title bar needs it. */
+export interface AnnotatedRecording {
+  filePath: string;
+  durationMs: number | null;
+  timings: ReadonlyMap<string, ItemTiming>;
+  fps: number | null;
+  close(): void;
+}
+
+export type CaptureId = 'fullshot' | 'multiscreen' | 'custom' | 'circle' | 'lasso' | 'scrolling' | 'screen-annotation';
+
+/** What the title bar takes from the main window that hosts it. */
+export interface HeaderHost {
+  screenshot: { dataUrl: string; width: number; height: number } | null;
+  watermarkApplied: boolean;
+  setWatermarkApplied(value: boolean): void;
+  updateScreenshot(dataUrl: string, width: number, height: number): void;
+  clearScreenshot(): void;
+  switchToCompactMode(): Promise<void> | void;
+  /** The capture menu's actions by hotkey id. */
+  capture: Record<CaptureId, () => Promise<void>>;
+  isScreenAnnotationOpen: boolean;
+  /** The shortcut in force for a hotkey id; empty for none. */
+  shortcutOf(id: string): string;
+  isSettingsOpen: boolean;
+  toggleSettings(): void;
+  options: {
+    defaultImageFormat: ExportFormat;
+    confirmBeforeDelete: boolean;
+    lockNewExportsByDefault: boolean;
+    defaultLockExpiration?: { value: number; unit: ExpiryUnit } | null;
+  };
+  logo?: ReactNode;
+}
+
+export interface ScreenshotHeaderProps {
+  host: HeaderHost;
+  /** The editor canvas's own export, when it has registered one. */
+  canvasImage?: CanvasImageSource;
+  /** Set while a recording is annotated. */
+  recording?: AnnotatedRecording | null;
+}
+
+const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform);
+
+function Chips({ shortcut }: { shortcut: string }) {
+  return (
+    <span style={{ display: 'flex', gap: 4, marginLeft: 'auto' }}>
+      {shortcutChips(shortcut, isApple() ? 'apple' : 'other').map((key, i) => (
+        <span key={i} style={{ ...chip, ...([...key].length === 1 ? { width: 20, padding: 0 } : {}) }}>
+          {key}
+        </span>
+      ))}
+    </span>
+  );
+}
+
+function BarButton(props: {
+  label: string;
+  onClick: () => void;
+  disabled?: boolean;
+  pressed?: boolean;
+  ariaLabel?: string;
+  testId?: string;
+  state?: string;
+  children: ReactNode;
+}) {
+  return (
+    <Tooltip text={props.label}>
+      <button
+        type="button"
+        aria-label={props.ariaLabel ?? props.label}
+        data-testid={props.testId}
+        data-copied={props.state}
+        disabled={props.disabled}
+        onClick={props.onClick}
+        style={{
+          ...iconButton,
+          ...(props.disabled ? { opacity: 0.35, cursor: 'default' } : {}),
+          ...(props.pressed ? pressed : {}),
+        }}
+      >
+        {props.children}
+      </button>
+    </Tooltip>
+  );
+}
+
+/** Closes a menu on a press outside its wrapper. */
+function useOutsidePress(open: boolean, close: () => void) {
+  const ref = useRef<HTMLDivElement | null>(null);
+  useEffect(() => {
+    if (!open) return;
+    const onDown = (event: PointerEvent) => {
+      if (ref.current && !ref.current.contains(event.target as Node)) close();
+    };
+    document.addEventListener('pointerdown', onDown);
+    return () => document.removeEventListener('pointerdown', onDown);
+  }, [open, close]);
+  return ref;
+}
+
+export default function ScreenshotHeader({ host: flow, canvasImage, recording = null }: ScreenshotHeaderProps) {
+  const store = useShapes();
+  const watermark = useWatermark();
+  const canvasExport = useCanvasExport();
+  const canvasImageSource: CanvasImageSource =
+    canvasImage ?? (canvasExport ? async (format) => canvasExport.exportScreenshot(format) : null);
+  const { options, isSettingsOpen, shortcutOf } = flow;
+  const { showNotice, notice } = useNotice();
+  const { requestExportOptions, exportDialog } = useExportOptions();
+
+  const [inShell, setInShell] = useState(false);
+  useEffect(() => setInShell(isInShell()), []);
+  const [captureOpen, setCaptureOpen] = useState(false);
+  const [exportOpen, setExportOpen] = useState(false);
+  const [copyState, setCopyState] = useState<'idle' | 'done' | 'failed'>('idle');
+  const [passwordRequest, setPasswordRequest] = useState<PasswordRequest | null>(null);
+  const pendingPassword = useRef<PasswordRequest | null>(null);
+  const captureRef = useOutsidePress(captureOpen, () => setCaptureOpen(false));
+  const exportRef = useOutsidePress(exportOpen, () => setExportOpen(false));
+
+  const screenshot = flow.screenshot;
+  const lists = {
+    shapes: store.shapes,
+    penStrokes: store.penStrokes,
+    highlighterStrokes: store.highlighterStrokes,
+    lineStrokes: store.lineStrokes,
+    arrowStrokes: store.arrowStrokes,
+    textItems: store.textItems,
+    effectRegions: store.effectRegions,
+    screenshotImages: store.screenshotImages,
+  };
+  const image = (format: ExportFormat) =>
+    editorImage(format, {
+      canvasImage: canvasImageSource,
+      screenshotDataUrl: screenshot?.dataUrl ?? '',
+      lists,
+      watermarkSettings: watermark.settings,
+      watermarkApplied: flow.watermarkApplied,
+    });
+
+  const toggleWatermark = () => {
+    if (hasWatermarkText(watermark.settings)) flow.setWatermarkApplied(!flow.watermarkApplied);
+  };
+
+  const captureItems: [string, CaptureId][] = [
+    ['Fullscreen', 'fullshot'],
+    ['Multi-Screen', 'multiscreen'],
+    ['Rectangle', 'custom'],
+    ['Circle', 'circle'],
+    ['Lasso', 'lasso'],
+    ['Scroll Capture', 'scrolling'],
+    [flow.isScreenAnnotationOpen ? 'Stop Annotation' : 'Annotation', 'screen-annotation'],
+  ];
+
+  const exportImage = async (kind: ExportFormat | 'pdf') => {
+    setExportOpen(false);
+    if (!screenshot) return;
+    try {
+      const now = Date.now();
+      if (kind === 'pdf') {
+        await downloadPdfFromImageDataUrl(
+          await image('png'),
+          exportFileName('pdf', now),
+          screenshot.width,
+          screenshot.height,
+        );
+      } else await downloadImage(await image(kind), exportFileName(kind, now));
+    } catch (error) {
+      console.error('Export failed:', error);
+    }
+  };
+
+  const copy = async () => {
+    const selected = store.selectedTextItemId ? store.textItems.find((t) => t.id === store.selectedTextItemId) : null;
+    const ok = await copyFromHeader({
+      selectedText: selected ? selected.text : null,
+      hasScreenshot: screenshot !== null,
+      image: () => image(options.defaultImageFormat),
+      writeText: clipboard.writeText,
+      copyImage: copyImageToClipboard,
+    });
+    setCopyState(ok ? 'done' : 'failed');
+    setTimeout(() => setCopyState('idle'), 2000);
+  };
+
+  const clear = async () => {
+    if (options.confirmBeforeDelete && !(await dialog.ask('Discard this screenshot and all annotations?'))) return;
+    recording?.close();
+    store.clearAllShapes();
+    flow.clearScreenshot();
+    await flow.switchToCompactMode();
+  };
+
+  const exportProject = async () => {
+    if (!screenshot && !recording) return;
+    const choice = await requestExportOptions({
+      lock: options.lockNewExportsByDefault,
+      expiration: options.defaultLockExpiration ?? { value: 7, unit: 'days' },
+    });
+    if (!choice) return;
+    try {
+      const protection = { password: choice.password, expiresAt: choice.expiresAt };
+      const written = recording
+        ? await exportVideoAnnotationProject(
+            {
+              videoFilePath: recording.filePath,
+              mediaKind: isGifPath(recording.filePath) ? 'gif' : 'video',
+              durationMs: recording.durationMs,
+              thumbnailDataUrl: screenshot?.dataUrl ?? null,
+              ...lists,
+              ...protection,
+            },
+            desktopFiles(),
+          )
+        : await exportScreenshotProject(
+            {
+              screenshot: { dataUrl: screenshot!.dataUrl, width: screenshot!.width, height: screenshot!.height },
+              ...lists,
+              watermark: { isApplied: flow.watermarkApplied, settings: watermark.settings },
+              ...protection,
+            },
+            desktopFiles(),
+          );
+      if (written) showNotice('Project exported successfully.');
+    } catch (error) {
+      console.error('Project export failed:', error);
+      showNotice('Export failed.', 'error');
+    }
+  };
+
+  const importProject = async () => {
+    try {
+      const project = await importScreenshotProject(desktopFiles(), {
+        requestPassword: (attempt: number) =>
+          new Promise<string | null>((resolve) => {
+            const request = { attempt, resolve };
+            pendingPassword.current = request;
+            setPasswordRequest(request);
+          }),
+      });
+      if (project) {
+        await applyImportedProject(project, {
+          updateScreenshot: flow.updateScreenshot,
+          loadItems: store.loadWhiteboardData,
+          setWatermarkApplied: flow.setWatermarkApplied,
+        });
+      }
+    } catch (error) {
+      console.error('Import failed:', error);
+    } finally {
+      pendingPassword.current?.resolve(null);
+      pendingPassword.current = null;
+      setPasswordRequest(null);
+    }
+  };
+
+  const answerPassword = (password: string | null) => {
+    const request = pendingPassword.current;
+    pendingPassword.current = null;
+    setPasswordRequest(null);
+    request?.resolve(password);
+  };
+
+  const recordingKind = recording && isGifPath(recording.filePath) ? 'GIF' : 'Video';
+  const windowButton = (label: string, action: () => Promise<unknown>, icon: ReactNode) => (
+    <BarButton label={label} disabled={!inShell} onClick={() => void action().catch((e: unknown) => console.error(e))}>
+      {icon}
+    </BarButton>
+  );
+
+  return (
+    <header style={bar} {...(inShell ? { 'data-drag-region': true } : {})}>
+      {flow.logo}
+      <span style={productName}>Vantorel</span>
+      <span style={divider} />
+      <div ref={captureRef} style={{ position: 'relative' }}>
+        <Tooltip text="Capture Options">
+          <button type="button" style={textButton} onClick={() => setCaptureOpen((o) => !o)}>
+            <Camera size={16} /> Capture <ChevronDown size={14} />
+          </button>
+        </Tooltip>
+        {captureOpen && (
+          <div style={{ ...card, minWidth: 240, borderRadius: 24 }} role="menu">
+            {captureItems.map(([label, id]) => (
+              <button
+                key={id}
+                type="button"
+                role="menuitem"
+                style={menuItem}
+                onClick={() => {
+                  setCaptureOpen(false);
+                  void flow.capture[id]();
+                }}
+              >
+                {label}
+                {shortcutOf(id) && <Chips shortcut={shortcutOf(id)} />}
+              </button>
+            ))}
+          </div>
+        )}
+      </div>
+      <BarButton label="Clear Screenshot" onClick={() => void clear()}>
+        <Trash2 size={16} />
+      </BarButton>
+      <span style={divider} />
+      <BarButton label="Settings" pressed={isSettingsOpen} onClick={flow.toggleSettings}>
+        <Settings size={16} />
+      </BarButton>
+      <div style={group}>
+        <BarButton
+          label="Watermark On"
+          ariaLabel="Stamp"
+          pressed={flow.watermarkApplied}
+          onClick={() => screenshot && !flow.watermarkApplied && toggleWatermark()}
+        >
+          <Droplet size={16} color={flow.watermarkApplied ? theme.color.black : '#A0A0A7'} />
+        </BarButton>
+        <BarButton
+          label="Watermark Off"
+          ariaLabel="No stamp"
+          pressed={!flow.watermarkApplied}
+          onClick={() => screenshot && flow.watermarkApplied && toggleWatermark()}
+        >
+          <DropletOff size={16} color={!flow.watermarkApplied ? theme.color.black : '#A0A0A7'} />
+        </BarButton>
+        <span style={divider} />
+        <BarButton label="Watermark Settings" ariaLabel="Watermark" onClick={watermark.openDialog}>
+          <Stamp size={16} />
+        </BarButton>
+      </div>
+      <span style={{ flex: 1 }} />
+      <BarButton label="Undo" disabled={!store.canUndo} onClick={store.undo}>
+        <Undo2 size={16} />
+      </BarButton>
+      <BarButton label="Redo" disabled={!store.canRedo} onClick={store.redo}>
+        <Redo2 size={16} />
+      </BarButton>
+      <span style={divider} />
+      <BarButton label="Copy Image" testId="editor-copy" state={copyState} onClick={() => void copy()}>
+        <Copy size={16} />
+      </BarButton>
+      <div ref={exportRef} style={{ position: 'relative' }}>
+        <button type="button" style={textButton} onClick={() => setExportOpen((o) => !o)}>
+          {recording ? 'Export Video' : 'Export Image'} <ChevronDown size={14} />
+        </button>
+        {exportOpen && (
+          <div style={{ ...card, right: 0, width: 192 }} role="menu">
+            <button type="button" role="menuitem" style={menuItem} onClick={() => void exportImage('png')}>
+              PNG Image
+            </button>
+            <button type="button" role="menuitem" style={menuItem} onClick={() => void exportImage('jpeg')}>
+              JPEG Image
+            </button>
+            <button type="button" role="menuitem" style={menuItem} onClick={() => void exportImage('pdf')}>
+              PDF Document
+            </button>
+            {recording && (
+              <>
+                <span style={{ ...divider, width: '100%', height: 1, margin: '4px 0' }} />
+                <button
+                  type="button"
+                  role="menuitem"
+                  style={menuItem}
+                  onClick={() => {
+                    setExportOpen(false);
+                    void saveOriginalRecording(recording.filePath, showNotice);
+                  }}
+                >
+                  Save Original {recordingKind}
+                </button>
+                <button
+                  type="button"
+                  role="menuitem"
+                  style={menuItem}
+                  onClick={() => {
+                    setExportOpen(false);
+                    void exportAnnotatedRecording({
+                      filePath: recording.filePath,
+                      fps: recording.fps,
+                      timings: recording.timings,
+                      lists,
+                      imageSize: screenshot ? { width: screenshot.width, height: screenshot.height } : null,
+                      showNotice,
+                    });
+                  }}
+                >
+                  Export Annotated {recordingKind}
+                </button>
+              </>
+            )}
+          </div>
+        )}
+      </div>
+      <BarButton label="Import Project" onClick={() => void importProject()}>
+        <Download size={16} />
+      </BarButton>
+      <BarButton label="Export Project" onClick={() => void exportProject()}>
+        <Upload size={16} />
+      </BarButton>
+      <span style={divider} />
+      {windowButton('Minimize', () => call('plugin:window|minimize'), <Minus size={16} />)}
+      {windowButton(
+        'Maximize',
+        async () =>
+          (await call('plugin:window|is_maximized'))
+            ? call('plugin:window|unmaximize')
+            : call('plugin:window|maximize'),
+        <Maximize2 size={16} />,
+      )}
+      {windowButton('Close', () => call('plugin:window|close'), <X size={16} />)}
+      {copyState === 'done' && <div style={badge}>Copied to Clipboard</div>}
+      <PasswordDialog
+        open={passwordRequest !== null}
+        mode="enter"
+        confirmLabel="Open"
+        errorText={passwordRequest ? passwordPromptError(passwordRequest.attempt) : undefined}
+        onConfirm={(password) => answerPassword(password)}
+        onCancel={() => answerPassword(null)}
+      />
+      {exportDialog}
+      {notice}
+    </header>
+  );
+}
+
+const bar: CSSProperties = {
+  position: 'relative',
+  height: 60,
+  boxSizing: 'border-box',
+  padding: '12px 16px',
+  display: 'flex',
+  alignItems: 'center',
+  gap: 6,
+  background: theme.color.white,
+  borderBottom: '1px solid rgba(0, 0, 0, 0.06)',
+  flexShrink: 0,
+};
+const productName: CSSProperties = { fontFamily: 'Montserrat', fontWeight: 600, fontSize: 14.89, color: '#121212' };
+const divider: CSSProperties = { width: 1, height: 20, background: 'rgba(0, 0, 0, 0.08)', margin: '0 4px' };
+const iconButton: CSSProperties = {
+  width: 32,
+  height: 32,
+  border: 'none',
+  borderRadius: 8,
+  background: 'transparent',
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+  cursor: 'pointer',
+};
+const pressed: CSSProperties = { background: theme.color.white, boxShadow: '0 1px 3px rgba(0,0,0,0.12)' };
+const group: CSSProperties = {
+  display: 'flex',
+  alignItems: 'center',
+  background: theme.color.surface,
+  borderRadius: 10,
+  padding: 2,
+};
+const textButton: CSSProperties = {
+  ...iconButton,
+  width: 'auto',
+  padding: '0 10px',
+  gap: 6,
+  fontSize: theme.font.body,
+  color: theme.color.ink,
+};
+const card: CSSProperties = {
+  position: 'absolute',
+  top: 40,
+  zIndex: 50,
+  padding: 8,
+  display: 'flex',
+  flexDirection: 'column',
+  background: 'rgba(255, 255, 255, 0.85)',
+  backdropFilter: 'blur(20px)',
+  border: '1px solid rgba(0, 0, 0, 0.06)',
+  borderRadius: 16,
+  boxShadow: '0 8px 32px rgba(0, 0, 0, 0.12)',
+};
+const menuItem: CSSProperties = {
+  display: 'flex',
+  alignItems: 'center',
+  gap: 8,
+  border: 'none',
+  background: 'transparent',
+  textAlign: 'left',
+  padding: '8px 12px',
+  borderRadius: 12,
+  fontSize: theme.font.body,
+  cursor: 'pointer',
+};
+const chip: CSSProperties = {
+  height: 20,
+  minWidth: 20,
+  padding: '0 6px',
+  boxSizing: 'border-box',
+  borderRadius: 6,
+  background: 'rgba(31, 31, 32, 0.05)',
+  fontSize: 12,
+  color: 'rgba(0, 0, 0, 0.4)',
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+};
+const badge: CSSProperties = {
+  position: 'absolute',
+  top: 6,
+  left: '50%',
+  transform: 'translateX(-50%)',
+  padding: '4px 12px',
+  borderRadius: 999,
+  background: '#359E92',
+  color: theme.color.white,
+  fontWeight: 700,
+  fontSize: 12,
+};

@@ -1,0 +1,142 @@
+import { describe, expect, it, vi } from 'vitest';
+import { DEFAULT_WATERMARK_SETTINGS, mergeWatermarkSettings, type WatermarkSettings } from '../watermark';
+import {
+  applyImportedProject,
+  copyFromHeader,
+  editorImage,
+  exportFileName,
+  passwordPromptError,
+  shortcutChips,
+  type EditorLists,
+  type ImageInputs,
+} from './headerActions';
+
+const lists: EditorLists = {
+  shapes: [],
+  penStrokes: [],
+  highlighterStrokes: [],
+  lineStrokes: [],
+  arrowStrokes: [],
+  textItems: [],
+  effectRegions: [],
+  screenshotImages: [],
+};
+
+const inputs = (over: Partial<ImageInputs>): ImageInputs => ({
+  canvasImage: null,
+  screenshotDataUrl: 'data:image/png;base64,AAAA',
+  lists,
+  watermarkSettings: DEFAULT_WATERMARK_SETTINGS,
+  watermarkApplied: true,
+  ...over,
+});
+
+describe('the image the title bar copies and exports', () => {
+  it('renders from the screenshot and items when no canvas handle is registered, or it gives nothing', async () => {
+    const render = vi.fn(async (...args: unknown[]) => `rendered:${String(args[10])}:${String(args[12])}`);
+    for (const canvasImage of [null, async () => null]) {
+      expect(await editorImage('jpeg', inputs({ canvasImage, render: render as never }))).toBe('rendered:jpeg:true');
+    }
+    expect(render.mock.calls[0][0]).toBe('data:image/png;base64,AAAA');
+  });
+
+  it('takes the canvas’s own image when it has one', async () => {
+    const render = vi.fn();
+    expect(await editorImage('png', inputs({ canvasImage: async (f) => `canvas:${f}`, render: render as never }))).toBe(
+      'canvas:png',
+    );
+    expect(render).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['png', 'screenshot-42.png'],
+    ['jpeg', 'screenshot-42.jpeg'],
+    ['pdf', 'screenshot-42.pdf'],
+  ] as const)('names a %s export %s', (kind, name) => expect(exportFileName(kind, 42)).toBe(name));
+});
+
+describe('copy', () => {
+  const run = (over: Partial<Parameters<typeof copyFromHeader>[0]>) => {
+    const wrote: string[] = [];
+    const done = copyFromHeader({
+      selectedText: null,
+      hasScreenshot: true,
+      image: async () => 'data:image/png;base64,IMG',
+      writeText: async (t) => void wrote.push(`text:${t}`),
+      copyImage: async (u) => void wrote.push(`image:${u}`),
+      ...over,
+    });
+    return { done, wrote };
+  };
+
+  it('copies a selected text item’s text, not the image', async () => {
+    const { done, wrote } = run({ selectedText: 'hello' });
+    expect(await done).toBe(true);
+    expect(wrote).toEqual(['text:hello']);
+  });
+
+  it('copies the image otherwise, nothing without a screenshot, and reports a failure as no copy', async () => {
+    const ok = run({});
+    expect([await ok.done, ok.wrote]).toEqual([true, ['image:data:image/png;base64,IMG']]);
+    const none = run({ hasScreenshot: false });
+    expect([await none.done, none.wrote]).toEqual([false, []]);
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const failed = run({ copyImage: async () => Promise.reject(new Error('no clipboard')) });
+    expect(await failed.done).toBe(false);
+    expect(error).toHaveBeenCalledWith('Copy image failed:', expect.any(Error));
+    error.mockRestore();
+  });
+});
+
+describe('opening a project', () => {
+  it('shows "Incorrect password" from the second prompt on', () => {
+    expect([0, 1, 2].map(passwordPromptError)).toEqual([undefined, 'Incorrect password', 'Incorrect password']);
+  });
+
+  it('paints the file’s watermark, checked and clamped, into its image only; the stored settings stay', async () => {
+    const stored: WatermarkSettings = { ...DEFAULT_WATERMARK_SETTINGS, text: 'Mine', enabled: false };
+    const before = JSON.stringify(stored);
+    const painted: WatermarkSettings[] = [];
+    const calls: string[] = [];
+    await applyImportedProject(
+      {
+        screenshot: { dataUrl: 'data:image/png;base64,P', width: 10, height: 5 },
+        items: { shapes: [] },
+        watermark: { isApplied: true, settings: { text: 'Theirs', size: 0, opacity: 900, enabled: true, font: 7 } },
+      },
+      {
+        updateScreenshot: (url, w, h) => calls.push(`screenshot ${url} ${w}x${h}`),
+        loadItems: (l) => calls.push(`items ${Object.keys(l).sort().join(',')}`),
+        setWatermarkApplied: (v) => calls.push(`applied ${v}`),
+        paintWatermark: async (url, settings) => (painted.push(settings), `${url}+mark`),
+      },
+    );
+    expect(painted).toEqual([
+      mergeWatermarkSettings({ text: 'Theirs', size: 8, opacity: 100, enabled: true }, DEFAULT_WATERMARK_SETTINGS),
+    ]);
+    expect(calls).toEqual([
+      'screenshot data:image/png;base64,P+mark 10x5',
+      'items screenshotImages,shapes,whiteboardImages',
+      'applied false',
+    ]);
+    expect(JSON.stringify(stored)).toBe(before);
+  });
+
+  it('turns the user’s own watermark on when the file asks for one without settings', async () => {
+    const applied: boolean[] = [];
+    await applyImportedProject(
+      { screenshot: null, items: {}, watermark: { isApplied: true, settings: null } },
+      { updateScreenshot: () => {}, loadItems: () => {}, setWatermarkApplied: (v) => applied.push(v) },
+    );
+    expect(applied).toEqual([true]);
+  });
+});
+
+describe('hotkey chips', () => {
+  it.each([
+    ['Ctrl+Shift+F', 'other', ['Ctrl', 'SHIFT', 'F']],
+    ['Ctrl+Shift+F', 'apple', ['⌘', '⇧', 'F']],
+    ['Meta+Alt+1', 'other', ['⌘', 'Alt', '1']],
+    ['Meta+Alt+1', 'apple', ['⌘', '⌥', '1']],
+  ] as const)('%s on %s', (shortcut, platform, chips) => expect(shortcutChips(shortcut, platform)).toEqual(chips));
+});

@@ -1,0 +1,148 @@
+// What the editor's title bar does, apart from how it looks: each action takes what it needs, so
+// the rules can be checked without a page.
+import type { ItemLists } from '../../engine/model';
+import { exportImageWithShapes, type ExportFormat } from '../export';
+import {
+  applyWatermarkToImage,
+  DEFAULT_WATERMARK_SETTINGS,
+  mergeWatermarkSettings,
+  type WatermarkSettings,
+} from '../watermark';
+
+export type EditorLists = Pick<
+  ItemLists,
+  | 'shapes'
+  | 'penStrokes'
+  | 'highlighterStrokes'
+  | 'lineStrokes'
+  | 'arrowStrokes'
+  | 'textItems'
+  | 'effectRegions'
+  | 'screenshotImages'
+>;
+
+/** The canvas's own export, when the editor canvas has registered one. */
+export type CanvasImageSource = ((format: ExportFormat) => Promise<string | null>) | null | undefined;
+
+export interface ImageInputs {
+  canvasImage: CanvasImageSource;
+  screenshotDataUrl: string;
+  lists: EditorLists;
+  watermarkSettings: WatermarkSettings;
+  watermarkApplied: boolean;
+  /** The file renderer; the real one unless a test gives its own. */
+  render?: typeof exportImageWithShapes;
+}
+
+/** The image the canvas reports, else one rendered from the screenshot and the store's items. */
+export async function editorImage(format: ExportFormat, inputs: ImageInputs): Promise<string> {
+  const fromCanvas = inputs.canvasImage ? await inputs.canvasImage(format) : null;
+  if (fromCanvas) return fromCanvas;
+  const { lists } = inputs;
+  return (inputs.render ?? exportImageWithShapes)(
+    inputs.screenshotDataUrl,
+    lists.shapes,
+    lists.penStrokes,
+    lists.highlighterStrokes,
+    lists.lineStrokes,
+    lists.arrowStrokes,
+    lists.textItems,
+    [],
+    lists.effectRegions ?? [],
+    lists.screenshotImages ?? [],
+    format,
+    inputs.watermarkSettings,
+    inputs.watermarkApplied,
+  );
+}
+
+export const exportFileName = (kind: ExportFormat | 'pdf', now: number): string => `screenshot-${now}.${kind}`;
+
+interface CopyInputs {
+  /** The text of the selected text item, if one is selected. */
+  selectedText: string | null;
+  hasScreenshot: boolean;
+  image: () => Promise<string>;
+  writeText: (text: string) => Promise<void>;
+  copyImage: (dataUrl: string) => Promise<void>;
+}
+
+/** True when something reached the clipboard (the badge shows only then). */
+export async function copyFromHeader(inputs: CopyInputs): Promise<boolean> {
+  if (inputs.selectedText !== null) {
+    try {
+      await inputs.writeText(inputs.selectedText);
+      return true;
+    } catch (error) {
+      console.error('Copy text failed:', error);
+      return false;
+    }
+  }
+  if (!inputs.hasScreenshot) return false;
+  try {
+    await inputs.copyImage(await inputs.image());
+    return true;
+  } catch (error) {
+    console.error('Copy image failed:', error);
+    return false;
+  }
+}
+
+export interface PasswordRequest {
+  /** 0 for the first prompt; later prompts follow a wrong password. */
+  attempt: number;
+  resolve: (password: string | null) => void;
+}
+
+/** The error line a password prompt shows. */
+export const passwordPromptError = (attempt: number): string | undefined =>
+  attempt > 0 ? 'Incorrect password' : undefined;
+
+interface ImportedScreenshot {
+  screenshot: { dataUrl: string; width: number; height: number } | null;
+  items: Partial<EditorLists>;
+  watermark: { isApplied: boolean; settings: object | null } | null;
+}
+
+interface ImportTargets {
+  updateScreenshot(dataUrl: string, width: number, height: number): void;
+  loadItems(
+    lists: Partial<EditorLists> & { whiteboardImages: []; screenshotImages: EditorLists['screenshotImages'] },
+  ): void;
+  setWatermarkApplied(value: boolean): void;
+  /** Paints a watermark into an image; the real painter unless a test gives its own. */
+  paintWatermark?: (dataUrl: string, settings: WatermarkSettings) => Promise<string>;
+}
+
+/**
+ * Puts an opened project into the editor. A watermark the file carries is painted into that
+ * file's image only, with its values checked and clamped as the dialog would: the user's own
+ * settings (and whether new captures get a watermark) are not the sender's to change.
+ */
+export async function applyImportedProject(project: ImportedScreenshot, targets: ImportTargets): Promise<void> {
+  const mark = project.watermark;
+  if (project.screenshot) {
+    let { dataUrl } = project.screenshot;
+    if (mark?.isApplied && mark.settings) {
+      const settings = mergeWatermarkSettings(mark.settings, DEFAULT_WATERMARK_SETTINGS);
+      dataUrl = await (targets.paintWatermark ?? applyWatermarkToImage)(dataUrl, settings);
+    }
+    targets.updateScreenshot(dataUrl, project.screenshot.width, project.screenshot.height);
+  }
+  targets.loadItems({ ...project.items, screenshotImages: project.items.screenshotImages ?? [], whiteboardImages: [] });
+  // A watermark painted into the image is part of it now; the user's own stays off until asked for.
+  if (mark) targets.setWatermarkApplied(mark.isApplied && !mark.settings);
+}
+
+type HotkeyPlatform = 'apple' | 'other';
+
+/** The keys of a shortcut as the chips show them. */
+export function shortcutChips(shortcut: string, platform: HotkeyPlatform): string[] {
+  const apple: Record<string, string> = { Ctrl: '⌘', Shift: '⇧', Alt: '⌥', Meta: '⌘' };
+  const other: Record<string, string> = { Shift: 'SHIFT', Meta: '⌘' };
+  const names = platform === 'apple' ? apple : other;
+  return shortcut
+    .split('+')
+    .filter((key) => key !== '')
+    .map((key) => names[key] ?? key);
+}

@@ -1,0 +1,272 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import {
+  audioSliceFor,
+  clampExportFps,
+  exportFrameCount,
+  pcmBase64,
+  runAnnotatedEncode,
+  seekVideo,
+  type EncoderStream,
+  type FrameSource,
+} from './video-export';
+import { createTimedFrameRenderer, exportAnnotatedRecording, visibleLists } from './exportActions';
+
+describe('frame and sample arithmetic', () => {
+  it.each([
+    [10, 30, 300],
+    [0.01, 30, 1],
+    [10, 0, 10],
+    [10, 90, 600],
+  ])('%s s at %s fps gives %s frames', (duration, fps, frames) => expect(exportFrameCount(duration, fps)).toBe(frames));
+
+  it('keeps the rate within 1..60', () => expect([0, 90, 24].map(clampExportFps)).toEqual([1, 60, 24]));
+
+  it('cuts 48 kHz over 300 frames of 10 s contiguously, the last frame taking the rest', () => {
+    const audio = { sampleRate: 48_000, frames: 480_123 };
+    expect(audioSliceFor(0, 300, 10, audio)).toEqual([0, 1600]);
+    let expected = 0;
+    for (let i = 0; i < 300; i++) {
+      const [first, end] = audioSliceFor(i, 300, 10, audio);
+      expect(first).toBe(expected);
+      expected = end;
+    }
+    expect(expected).toBe(480_123);
+  });
+
+  it('writes the same base64 in slices as in one piece, past the slice size', () => {
+    const samples = Float32Array.from({ length: 20_000 }, (_, i) => Math.sin(i) * 0.9);
+    const bytes = new Uint8Array(samples.buffer);
+    expect(pcmBase64(samples)).toBe(Buffer.from(bytes).toString('base64'));
+  });
+});
+
+class SeekVideo extends EventTarget {
+  readyState = 4;
+  private time = 0;
+  answers: boolean[] = [];
+  get currentTime() {
+    return this.time;
+  }
+  set currentTime(t: number) {
+    this.time = t;
+    if (this.answers.shift() ?? true) queueMicrotask(() => this.dispatchEvent(new Event('seeked')));
+  }
+}
+
+describe('seeking a frame', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('tries a timed-out seek once more and goes on when that one lands', async () => {
+    vi.useFakeTimers();
+    const video = new SeekVideo();
+    video.answers = [false, true];
+    const done = seekVideo(video, 1.5, 2000);
+    await vi.advanceTimersByTimeAsync(2000);
+    await expect(done).resolves.toBeUndefined();
+  });
+
+  it('fails after a second time-out instead of painting whatever frame shows', async () => {
+    vi.useFakeTimers();
+    const video = new SeekVideo();
+    video.answers = [false, false];
+    const done = seekVideo(video, 1.5, 2000);
+    const outcome = expect(done).rejects.toThrow('could not be moved to 1.50 s');
+    await vi.advanceTimersByTimeAsync(4000);
+    await outcome;
+  });
+
+  it('does not wait when the element already shows the time', async () => {
+    const video = new SeekVideo();
+    video.answers = [false];
+    await seekVideo(video, 0, 60_000);
+  });
+});
+
+function fakeCanvas(drawn: string[]) {
+  return (width: number, height: number) =>
+    ({
+      width,
+      height,
+      getContext: () => ({
+        clearRect: () => {},
+        drawImage: (img: { name?: string }) => drawn.push(img.name ?? 'frame'),
+        getImageData: (_x: number, _y: number, w: number, h: number) => ({ data: new Uint8ClampedArray(w * h * 4) }),
+      }),
+    }) as unknown as HTMLCanvasElement;
+}
+
+function recorder(failOn?: string): { encoder: EncoderStream; calls: string[] } {
+  const calls: string[] = [];
+  const step = async (name: string) => {
+    calls.push(name);
+    if (name === failOn) throw new Error('Encoder thread is no longer running');
+  };
+  return {
+    calls,
+    encoder: {
+      start: async ({ width, height }) => (
+        calls.push(`start ${width}x${height}`),
+        { width: width & ~15, height: height & ~15 }
+      ),
+      pushFrame: async (rgba, ts) => step(`frame ${rgba.length} ${ts}`),
+      pushAudio: async (pcm, ts) => step(`audio ${atob(pcm).length} ${ts}`),
+      finish: () => step('finish'),
+      cancel: async () => {
+        calls.push('cancel');
+        throw new Error('cancel fails too');
+      },
+    },
+  };
+}
+
+const source = (painted: number[], width = 32, height = 20, durationSec = 0.1): FrameSource => ({
+  width,
+  height,
+  durationSec,
+  paint: async (t) => void painted.push(t),
+  dispose: () => {},
+});
+
+describe('streaming an export', () => {
+  it('sends each frame at the encoder’s size with its time, then its sound, then finishes', async () => {
+    const painted: number[] = [];
+    const drawn: string[] = [];
+    const { encoder, calls } = recorder();
+    const audio = { sampleRate: 100, channels: 2, frames: 10, samples: new Float32Array(20) };
+    const progress: string[] = [];
+    await runAnnotatedEncode({
+      source: source(painted),
+      audio,
+      outputPath: '/tmp/out.mp4',
+      fps: 30,
+      encoder,
+      renderer: async (t) => (t > 0.05 ? 'overlay' : null), // the last frame only
+      loadOverlay: async () => ({ name: 'overlay' }) as unknown as CanvasImageSource,
+      onProgress: (d, n) => progress.push(`${d}/${n}`),
+      makeCanvas: fakeCanvas(drawn),
+    });
+    expect(painted.map((t) => +t.toFixed(4))).toEqual([0, 0.0333, 0.0667]);
+    expect(calls).toEqual([
+      'start 32x20',
+      'frame 2048 0',
+      'audio 24 0',
+      'frame 2048 33.333333333333336',
+      'audio 24 33.333333333333336',
+      'frame 2048 66.66666666666667',
+      'audio 32 66.66666666666667',
+      'finish',
+    ]);
+    expect(drawn).toEqual(['overlay']);
+    expect(progress).toEqual(['1/3', '2/3', '3/3']);
+  });
+
+  it('cancels the encoder when a push fails and rethrows the back end’s message', async () => {
+    const { encoder, calls } = recorder('frame 2048 33.333333333333336');
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const run = runAnnotatedEncode({
+      source: source([]),
+      audio: null,
+      outputPath: '/tmp/out.mp4',
+      fps: 30,
+      encoder,
+      makeCanvas: fakeCanvas([]),
+    });
+    await expect(run).rejects.toThrow('Encoder thread is no longer running');
+    expect(calls.slice(-2)).toEqual(['frame 2048 33.333333333333336', 'cancel']);
+  });
+
+  it('cancels when a frame cannot be reached, and an overlay failure only loses that overlay', async () => {
+    const { encoder, calls } = recorder();
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const failing: FrameSource = {
+      ...source([]),
+      paint: async (t) => {
+        if (t > 0.05) throw new Error('The recording could not be moved');
+      },
+    };
+    const run = runAnnotatedEncode({
+      source: failing,
+      audio: null,
+      outputPath: '/tmp/out.mp4',
+      fps: 30,
+      encoder,
+      renderer: async () => {
+        throw new Error('bad overlay');
+      },
+      makeCanvas: fakeCanvas([]),
+    });
+    await expect(run).rejects.toThrow('could not be moved');
+    expect(warn).toHaveBeenCalledWith('Frame overlay failed at t=0.00', expect.any(Error));
+    expect(calls).toEqual(['start 32x20', 'frame 2048 0', 'frame 2048 33.333333333333336', 'cancel']);
+  });
+});
+
+describe('the title bar’s recording actions', () => {
+  const rect = (id: string) => ({ id }) as never;
+  const lists = {
+    shapes: [rect('timed'), rect('always')],
+    penStrokes: [],
+    highlighterStrokes: [],
+    lineStrokes: [],
+    arrowStrokes: [],
+    textItems: [],
+    effectRegions: [],
+    screenshotImages: [],
+  };
+  const timings = new Map([['timed', { start: 2, duration: 3 }]]);
+
+  it('draws a timed item only inside its window and an untimed one on every frame', async () => {
+    const seen: string[][] = [];
+    const renderer = createTimedFrameRenderer(lists, timings, { width: 8, height: 6 }, new Map(), (async (
+      w: number,
+      h: number,
+      shapes: { id: string }[],
+    ) => {
+      seen.push(shapes.map((s) => s.id).sort());
+      return `png ${w}x${h}`;
+    }) as never);
+    const canvas = {} as HTMLCanvasElement;
+    for (const t of [1.99, 2, 4.99, 5]) await renderer(t, canvas);
+    expect(seen).toEqual([['always'], ['always', 'timed'], ['always', 'timed'], ['always']].map((ids) => ids.sort()));
+    expect(visibleLists({ ...lists, shapes: [rect('timed')] }, timings, 6)).toBeNull();
+  });
+
+  it('reports each outcome of the export in its own words', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const notices = async (bake: () => Promise<boolean>) => {
+      const shown: string[] = [];
+      await exportAnnotatedRecording({
+        filePath: '/tmp/rec.mp4',
+        fps: null,
+        timings,
+        lists,
+        imageSize: null,
+        showNotice: (m, v) => shown.push(v ? `${v}: ${m}` : m),
+        bake: (async (
+          _p: string,
+          _o: string,
+          _n: string | undefined,
+          fps: number,
+          _r: unknown,
+          progress: (d: number, n: number) => void,
+        ) => {
+          expect(fps).toBe(30);
+          for (let i = 1; i <= 4; i++) progress(i, 4);
+          return bake();
+        }) as never,
+      });
+      return shown;
+    };
+    expect(await notices(async () => true)).toEqual([
+      'Exporting annotated video…',
+      'Exporting annotated video… 50%',
+      'Exporting annotated video… 100%',
+      'Video exported with annotations.',
+    ]);
+    expect((await notices(async () => false)).at(-1)).toBe('Export cancelled.');
+    expect((await notices(() => Promise.reject(new Error('Encoder thread is no longer running')))).at(-1)).toBe(
+      'error: Could not export video: Encoder thread is no longer running',
+    );
+  });
+});

@@ -1,0 +1,131 @@
+// The two recording entries of the editor's export menu: the annotated export with its frame
+// renderer, and saving the original file.
+import type { DecodedImages, ExportItems } from '../editor/export';
+import { exportAnnotationsAsOverlay, preloadScreenshotImages } from '../editor/export';
+import { frontendLogger } from '../core';
+import type { Drawable } from '../engine/model';
+import type { ItemTiming } from './timing';
+import { bakeVideoWithAnnotations, saveVideoToPath, type FrameRenderer } from './video-export';
+
+const TIMED_LISTS = [
+  'shapes',
+  'penStrokes',
+  'highlighterStrokes',
+  'lineStrokes',
+  'arrowStrokes',
+  'textItems',
+  'effectRegions',
+  'screenshotImages',
+] as const;
+
+type TimedLists = Pick<Required<ExportItems>, (typeof TIMED_LISTS)[number]>;
+type TimingTable = ReadonlyMap<string, ItemTiming>;
+
+/** An item without a timing shows on every frame. */
+export function visibleLists(lists: TimedLists, timings: TimingTable, t: number): TimedLists | null {
+  const shown = (item: Drawable) => {
+    const timing = timings.get(item.id);
+    return !timing || (timing.start <= t && t < timing.start + timing.duration);
+  };
+  const out = {} as Record<string, readonly Drawable[]>;
+  let any = false;
+  for (const key of TIMED_LISTS) {
+    out[key] = (lists[key] as readonly Drawable[]).filter(shown);
+    any ||= out[key].length > 0;
+  }
+  return any ? (out as unknown as TimedLists) : null;
+}
+
+type OverlayPainter = typeof exportAnnotationsAsOverlay;
+
+/** Per frame, the visible items alone on a transparent image of the project's size. */
+export function createTimedFrameRenderer(
+  lists: TimedLists,
+  timings: TimingTable,
+  size: { width: number; height: number },
+  preloaded: DecodedImages,
+  paint: OverlayPainter = exportAnnotationsAsOverlay,
+): FrameRenderer {
+  return async (t, canvas) => {
+    const v = visibleLists(lists, timings, t);
+    if (!v) return null;
+    return paint(
+      size.width,
+      size.height,
+      v.shapes,
+      v.penStrokes,
+      v.highlighterStrokes,
+      v.lineStrokes,
+      v.arrowStrokes,
+      v.textItems,
+      [],
+      v.effectRegions,
+      v.screenshotImages,
+      canvas,
+      preloaded,
+    );
+  };
+}
+
+interface RecordingExportInputs {
+  filePath: string;
+  fps: number | null;
+  timings: TimingTable;
+  lists: TimedLists;
+  /** The editor image's size (the recording's first frame), if known. */
+  imageSize: { width: number; height: number } | null;
+  showNotice: (message: string, variant?: 'info' | 'error') => void;
+  bake?: typeof bakeVideoWithAnnotations;
+}
+
+const log = (message: string, data?: unknown) => frontendLogger.scoped('video.export', 'info', message, data);
+
+export async function exportAnnotatedRecording(inputs: RecordingExportInputs): Promise<void> {
+  const { filePath, showNotice } = inputs;
+  const fps = inputs.fps || 30;
+  log('export requested', {
+    filePath,
+    fps,
+    videoWidth: inputs.imageSize?.width ?? null,
+    videoHeight: inputs.imageSize?.height ?? null,
+  });
+  showNotice('Exporting annotated video…');
+  try {
+    const size = inputs.imageSize ?? { width: 1280, height: 720 };
+    const preloaded = await preloadScreenshotImages(inputs.lists.screenshotImages);
+    const renderer = createTimedFrameRenderer(inputs.lists, inputs.timings, size, preloaded);
+    let shown = -1;
+    const progress = (done: number, total: number) => {
+      const pct = Math.floor((done / total) * 100);
+      if (pct !== shown && pct % 2 === 0) {
+        shown = pct;
+        showNotice(`Exporting annotated video… ${pct}%`);
+      }
+    };
+    const written = await (inputs.bake ?? bakeVideoWithAnnotations)(filePath, '', undefined, fps, renderer, progress);
+    if (written) {
+      log('export succeeded');
+      showNotice('Video exported with annotations.');
+    } else {
+      log('export cancelled by user');
+      showNotice('Export cancelled.');
+    }
+  } catch (error) {
+    console.error('Bake video failed:', error);
+    frontendLogger.scoped('video.export', 'error', 'export threw', { error: String(error) });
+    showNotice(`Could not export video: ${error instanceof Error ? error.message : String(error)}`, 'error');
+  }
+}
+
+export async function saveOriginalRecording(
+  filePath: string,
+  showNotice: RecordingExportInputs['showNotice'],
+  save: typeof saveVideoToPath = saveVideoToPath,
+): Promise<void> {
+  try {
+    if (await save(filePath)) showNotice('Recording saved.');
+  } catch (error) {
+    console.error('Save recording failed:', error);
+    showNotice('Could not save recording.', 'error');
+  }
+}

@@ -1,0 +1,252 @@
+import { describe, expect, it, vi } from 'vitest';
+import { createPlaybackCore, type FrameClock, type PlayableVideo } from './playback';
+import { barGeometry, selectedTimedItem, timeAtPosition, timelineKeyAction } from './timelineModel';
+import { formatTimingDuration, isTimingVisibleAt, makeTiming } from './timing';
+import {
+  decodeGifFrames,
+  formatVideoTime,
+  gifTimeToFrameIndex,
+  isGifPath,
+  stillGifFrames,
+  type FrameDecoder,
+} from './video-frame';
+
+describe('timings and texts', () => {
+  it.each([
+    [-2, 0, { start: 0, duration: 0.1 }],
+    [4.2, undefined, { start: 4.2, duration: 3 }],
+    [Number.NaN, Number.NaN, { start: 0, duration: 0.1 }],
+  ])('makeTiming(%s, %s)', (start, duration, expected) => {
+    expect(makeTiming(start, duration)).toEqual(expected);
+  });
+
+  it('shows an item from its start up to, not at, its end', () => {
+    const timing = makeTiming(4.2);
+    expect([4.1, 4.2, 7.19, 7.2].map((t) => isTimingVisibleAt(timing, t))).toEqual([false, true, true, false]);
+    expect(isTimingVisibleAt(undefined, 1)).toBe(false);
+  });
+
+  it.each([
+    [0.25, '0.3s'],
+    [0.5, '0.5s'],
+    [3, '3s'],
+    [10, '10s'],
+    [1.5, '1.5s'],
+    [2.5, '2.5s'],
+  ])('formatTimingDuration(%s) is %s', (s, text) => expect(formatTimingDuration(s)).toBe(text));
+
+  it.each([
+    [75.9, '1:15'],
+    [0, '0:00'],
+    [9.99, '0:09'],
+    [600, '10:00'],
+  ])('formatVideoTime(%s) is %s', (s, text) => expect(formatVideoTime(s)).toBe(text));
+
+  it.each([
+    [0.2, 1],
+    [0.25, 2],
+    [-1, 0],
+    [5, 2],
+  ])('gifTimeToFrameIndex at %s is %s', (t, index) => expect(gifTimeToFrameIndex([0, 0.1, 0.25], t)).toBe(index));
+
+  it('knows a GIF by its ending in any case, and an empty frame list maps to 0', () => {
+    expect([isGifPath('/t/a.GIF'), isGifPath('/t/a.gif.mp4')]).toEqual([true, false]);
+    expect(gifTimeToFrameIndex([], 3)).toBe(0);
+  });
+});
+
+describe('GIF frames', () => {
+  const decoder = (durationsUs: (number | null)[], track = true): FrameDecoder => ({
+    tracks: { ready: Promise.resolve(), selectedTrack: track ? { frameCount: durationsUs.length } : null },
+    decode: async ({ frameIndex }) => ({
+      image: { displayWidth: 40, displayHeight: 30, duration: durationsUs[frameIndex] ?? null, close: () => {} },
+    }),
+    close: () => {},
+  });
+
+  it('starts each frame where the previous one ends: 12 × 80 ms last 0.96 s', async () => {
+    const frames = await decodeGifFrames(decoder(Array(12).fill(80_000)), (_f, w, h) => `png:${w}x${h}`);
+    expect(frames!.frameStarts.map((s) => +s.toFixed(6))).toEqual([
+      0, 0.08, 0.16, 0.24, 0.32, 0.4, 0.48, 0.56, 0.64, 0.72, 0.8, 0.88,
+    ]);
+    expect(frames!.duration).toBeCloseTo(0.96, 9);
+    expect(frames!.dataUrls[0]).toBe('png:40x30');
+  });
+
+  it('gives a frame without a duration 100 ms, and nothing without a track', async () => {
+    expect((await decodeGifFrames(decoder([null, null]), () => ''))!.frameStarts).toEqual([0, 0.1]);
+    expect(await decodeGifFrames(decoder([1], false), () => '')).toBeNull();
+  });
+
+  it('lets a still stand for the recorded length, else 3 s', () => {
+    expect(stillGifFrames('u', 1, 1, 4500).duration).toBe(4.5);
+    expect(stillGifFrames('u', 1, 1).duration).toBe(3);
+  });
+});
+
+class FakeVideo extends EventTarget implements PlayableVideo {
+  currentTime = 0;
+  duration = 10;
+  paused = true;
+  ended = false;
+  muted = false;
+  playRefused = false;
+  async play() {
+    if (this.playRefused) throw new Error('not allowed');
+    this.paused = false;
+    this.dispatchEvent(new Event('play'));
+  }
+  pause() {
+    this.paused = true;
+    this.dispatchEvent(new Event('pause'));
+  }
+}
+
+function manualClock() {
+  const pending = new Map<number, (now: number) => void>();
+  let next = 1;
+  const clock: FrameClock = {
+    request: (cb) => (pending.set(next, cb), next++),
+    cancel: (h) => void pending.delete(h),
+  };
+  const frame = (now: number) => {
+    const callbacks = [...pending.values()];
+    pending.clear();
+    callbacks.forEach((cb) => cb(now));
+  };
+  return { clock, frame, pending };
+}
+
+const gif = (starts: number[], duration: number) => ({
+  dataUrls: starts.map(() => ''),
+  frameStarts: starts,
+  width: 1,
+  height: 1,
+  duration,
+});
+
+describe('video playback', () => {
+  const setup = () => {
+    const core = createPlaybackCore({ mediaKind: 'video', fps: 30 });
+    const video = new FakeVideo();
+    core.attachVideo(video);
+    video.dispatchEvent(new Event('loadedmetadata'));
+    return { core, video };
+  };
+
+  it('steps whole frames from the element’s time, pausing it, clamped at 0', async () => {
+    const { core, video } = setup();
+    await video.play();
+    video.currentTime = 0.5;
+    core.stepFrame(1);
+    expect(video.paused).toBe(true);
+    expect(core.get().currentTime).toBeCloseTo(0.5333333, 6);
+    video.currentTime = 0.01;
+    core.stepFrame(-1);
+    expect([video.currentTime, core.get().currentTime]).toEqual([0, 0]);
+  });
+
+  it('clamps seeks and skips to the length and follows the element’s events', async () => {
+    const { core, video } = setup();
+    core.seek(42);
+    expect(video.currentTime).toBe(10);
+    core.skipSeconds(-50);
+    expect(core.get().currentTime).toBe(0);
+    await video.play();
+    expect(core.get().isPlaying).toBe(true);
+    core.toggleMute();
+    expect(video.muted).toBe(true);
+  });
+
+  it('logs a refused play and stays paused', async () => {
+    const { core, video } = setup();
+    video.playRefused = true;
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    core.togglePlay();
+    await vi.waitFor(() => expect(error).toHaveBeenCalledWith('Video play failed:', expect.any(Error)));
+    expect(core.get().isPlaying).toBe(false);
+    error.mockRestore();
+  });
+});
+
+describe('GIF playback', () => {
+  it('advances by real time, stops at its end, and plays again from 0', () => {
+    const { clock, frame } = manualClock();
+    const core = createPlaybackCore({ mediaKind: 'gif', fps: 30, clock });
+    core.setGifFrames(gif([0, 0.5], 1));
+    core.togglePlay();
+    frame(1000);
+    frame(1400);
+    expect(core.get().currentTime).toBeCloseTo(0.4, 9);
+    frame(2000);
+    expect(core.get()).toMatchObject({ currentTime: 1, isPlaying: false });
+    core.togglePlay();
+    expect(core.get()).toMatchObject({ currentTime: 0, isPlaying: true });
+  });
+
+  it('steps between frame starts, and a single still ignores steps', () => {
+    const core = createPlaybackCore({ mediaKind: 'gif', fps: 30, clock: manualClock().clock });
+    core.setGifFrames(gif([0, 0.1, 0.25], 0.4));
+    core.seek(0.2);
+    core.stepFrame(1);
+    expect(core.get().currentTime).toBe(0.25);
+    core.stepFrame(5);
+    expect(core.get().currentTime).toBe(0.25);
+    core.setGifFrames(gif([0], 3));
+    core.seek(1);
+    core.stepFrame(1);
+    expect(core.get().currentTime).toBe(1);
+  });
+});
+
+describe('timings of items', () => {
+  it('registers once at the current time with the default length, keeps bounds on update, forgets on remove', () => {
+    const core = createPlaybackCore({ mediaKind: 'gif', fps: 30, clock: manualClock().clock });
+    core.setGifFrames(gif([0], 20));
+    core.seek(4.2);
+    core.registerTiming('a');
+    core.seek(9);
+    core.registerTiming('a');
+    core.registerTiming('b', 1, 5);
+    expect(core.getTiming('a')).toEqual({ start: 4.2, duration: 3 });
+    expect(core.isVisibleAtCurrentTime('a')).toBe(false);
+    expect(core.isVisibleAtCurrentTime('nobody')).toBe(false);
+    core.updateTiming('a', { duration: 0 });
+    core.updateTiming('ghost', { start: 1 });
+    expect(core.getTiming('a')).toEqual({ start: 4.2, duration: 0.1 });
+    expect(core.get().timings.has('ghost')).toBe(false);
+    core.removeTiming('b');
+    expect([...core.get().timings.keys()]).toEqual(['a']);
+  });
+});
+
+describe('timeline decisions', () => {
+  it.each([
+    ['Space in a text field', { key: ' ', target: { tagName: 'INPUT' } }, null],
+    ['Space in a text area', { key: ' ', target: { tagName: 'textarea' } }, null],
+    ['Space elsewhere', { key: ' ', target: { tagName: 'DIV' } }, { kind: 'togglePlay' }],
+    ['J', { key: 'J', target: null }, { kind: 'skip', seconds: -5 }],
+    ['l', { key: 'l', target: null }, { kind: 'skip', seconds: 5 }],
+    ['ArrowLeft', { key: 'ArrowLeft', target: null }, { kind: 'step', frames: -1 }],
+    ['ArrowRight in a select', { key: 'ArrowRight', target: { tagName: 'SELECT' } }, null],
+    ['another key', { key: 'k', target: null }, null],
+  ])('%s', (_name, event, action) => {
+    expect(timelineKeyAction(event as { key: string; target: EventTarget | null })).toEqual(action);
+  });
+
+  it('times the one multi-selected item first, else the first single selection in kind order', () => {
+    expect(selectedTimedItem({ selectedIds: new Set(['m']), selectedShapeId: 's' })).toBe('m');
+    expect(
+      selectedTimedItem({ selectedIds: new Set(['m', 'n']), selectedTextItemId: 't', selectedPenStrokeId: 'p' }),
+    ).toBe('p');
+    expect(selectedTimedItem({ selectedIds: new Set() })).toBeNull();
+  });
+
+  it('places bars and the pointer on the track; a length of 0 puts everything at 0', () => {
+    expect(barGeometry({ start: 2, duration: 0.01 }, 10)).toEqual({ left: 20, width: 0.5 });
+    expect(barGeometry({ start: 2, duration: 5 }, 10)).toEqual({ left: 20, width: 50 });
+    expect(timeAtPosition(150, { left: 100, width: 200 }, 10)).toBe(2.5);
+    expect(timeAtPosition(900, { left: 100, width: 200 }, 10)).toBe(10);
+    expect(timeAtPosition(150, { left: 100, width: 200 }, 0)).toBe(0);
+  });
+});

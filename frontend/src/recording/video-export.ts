@@ -1,0 +1,373 @@
+// The front-end half of an annotated export: each frame of the recording is painted with the
+// annotations visible at its time and streamed, with its slice of the sound, to the back end's
+// encoder; and the plain copy of a recording.
+import { call, dialog, fs, frontendLogger, mediaUrl } from '../core';
+import { detachedVideo, gifTimeToFrameIndex, isGifPath, loadGifFrames } from './video-frame';
+
+interface DecodedAudio {
+  sampleRate: number;
+  channels: number;
+  /** Interleaved, frames × channels. */
+  samples: Float32Array;
+  frames: number;
+}
+
+/** Called per frame with its time and the canvas it was painted on; a PNG data URL or null. */
+export type FrameRenderer = (t: number, canvas: HTMLCanvasElement) => Promise<string | null>;
+type ExportProgress = (done: number, total: number) => void;
+
+const SEEK_TIMEOUT_MS = 2000;
+const BASE64_SLICE_BYTES = 32_768;
+const MAX_EXPORT_FPS = 60;
+
+const log = (message: string, data?: unknown) => frontendLogger.scoped('video.export', 'info', message, data);
+const logError = (message: string, data?: unknown) => frontendLogger.scoped('video.export', 'error', message, data);
+
+export const clampExportFps = (fps: number): number =>
+  Math.min(MAX_EXPORT_FPS, Math.max(1, Number.isFinite(fps) ? fps : 1));
+
+export const exportFrameCount = (durationSec: number, fps: number): number =>
+  Math.max(1, Math.round(durationSec * clampExportFps(fps)));
+
+/** The sample frames [first, end) that go with frame `index` of `total`; the last takes the rest. */
+export function audioSliceFor(
+  index: number,
+  total: number,
+  durationSec: number,
+  audio: Pick<DecodedAudio, 'sampleRate' | 'frames'>,
+): [number, number] {
+  const t = (index / total) * durationSec;
+  const u = ((index + 1) / total) * durationSec;
+  const first = Math.floor(t * audio.sampleRate);
+  const end = index === total - 1 ? audio.frames : Math.min(audio.frames, Math.floor(u * audio.sampleRate));
+  return [first, end];
+}
+
+/** Standard base64 of the samples as little-endian floats, built slice by slice. */
+export function pcmBase64(samples: Float32Array): string {
+  const bytes = new Uint8Array(samples.length * 4);
+  const view = new DataView(bytes.buffer);
+  for (let i = 0; i < samples.length; i++) view.setFloat32(i * 4, samples[i], true);
+  let binary = '';
+  for (let offset = 0; offset < bytes.length; offset += BASE64_SLICE_BYTES) {
+    binary += String.fromCharCode(...bytes.subarray(offset, offset + BASE64_SLICE_BYTES));
+  }
+  return btoa(binary);
+}
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? `${error.message}\n${error.stack ?? ''}` : String(error);
+}
+
+/** Where frames come from: a seekable video, or the decoded frames of a GIF. */
+export interface FrameSource {
+  width: number;
+  height: number;
+  durationSec: number;
+  /** Paints the frame at t scaled over the whole context. */
+  paint(t: number, ctx: CanvasRenderingContext2D, width: number, height: number): Promise<void>;
+  dispose(): void;
+}
+
+/** What a seek uses of a video element. */
+interface SeekableVideo extends EventTarget {
+  currentTime: number;
+  readyState: number;
+}
+
+/**
+ * Moves the element to t. A seek that does not finish in time is tried once more; a second
+ * time-out fails, since painting would otherwise burn a wrong frame into the file.
+ */
+export async function seekVideo(video: SeekableVideo, t: number, timeoutMs = SEEK_TIMEOUT_MS): Promise<void> {
+  // Setting the time the element already shows may raise no event at all.
+  if (video.readyState >= 2 && Math.abs(video.currentTime - t) < 1e-6) return;
+  for (let attempt = 0; attempt < 2; attempt++) {
+    const seeked = await new Promise<boolean>((resolve) => {
+      const done = (ok: boolean) => {
+        clearTimeout(timer);
+        video.removeEventListener('seeked', onSeeked);
+        resolve(ok);
+      };
+      const onSeeked = () => done(true);
+      const timer = setTimeout(() => done(false), timeoutMs);
+      video.addEventListener('seeked', onSeeked);
+      video.currentTime = t;
+    });
+    if (seeked) return;
+  }
+  throw new Error(`The recording could not be moved to ${t.toFixed(2)} s; the export was stopped.`);
+}
+
+async function openVideoSource(path: string): Promise<FrameSource> {
+  const video = detachedVideo(await mediaUrl(path));
+  const dispose = () => {
+    video.removeAttribute('src');
+    video.load();
+    video.remove();
+  };
+  try {
+    await new Promise<void>((resolve, reject) => {
+      video.addEventListener('loadeddata', () => resolve(), { once: true });
+      video.addEventListener('error', () => reject(new Error('Video load failed')), { once: true });
+    });
+  } catch (error) {
+    dispose();
+    throw error;
+  }
+  const durationSec = video.duration;
+  if (!video.videoWidth || !video.videoHeight || !durationSec || !Number.isFinite(durationSec)) {
+    dispose();
+    throw new Error('Could not read video dimensions or duration.');
+  }
+  return {
+    width: video.videoWidth,
+    height: video.videoHeight,
+    durationSec,
+    async paint(t, ctx, w, h) {
+      await seekVideo(video, t);
+      ctx.drawImage(video, 0, 0, w, h);
+    },
+    dispose,
+  };
+}
+
+function loadImage(url: string): Promise<HTMLImageElement> {
+  const image = new Image();
+  image.crossOrigin = 'anonymous';
+  image.src = url;
+  return image.decode().then(() => image);
+}
+
+/** A GIF's frames decoded once; each export frame shows the GIF frame current at its time. */
+async function openGifSource(path: string): Promise<FrameSource> {
+  const frames = await loadGifFrames(await mediaUrl(path));
+  const images = await Promise.all(frames.dataUrls.map(loadImage));
+  return {
+    width: frames.width,
+    height: frames.height,
+    durationSec: frames.duration,
+    async paint(t, ctx, w, h) {
+      ctx.drawImage(images[gifTimeToFrameIndex(frames.frameStarts, t)], 0, 0, w, h);
+    },
+    dispose: () => undefined,
+  };
+}
+
+export async function decodeRecordingAudio(path: string): Promise<DecodedAudio | null> {
+  try {
+    const bytes = await fs.readFile(path);
+    const context = new AudioContext();
+    let buffer: AudioBuffer;
+    try {
+      buffer = await context.decodeAudioData(bytes.slice().buffer);
+    } finally {
+      void context.close();
+    }
+    const channels = buffer.numberOfChannels;
+    const frames = buffer.length;
+    if (!channels || !frames) return null;
+    const samples = new Float32Array(frames * channels);
+    for (let c = 0; c < channels; c++) {
+      const data = buffer.getChannelData(c);
+      for (let i = 0; i < frames; i++) samples[i * channels + c] = data[i];
+    }
+    return { sampleRate: buffer.sampleRate, channels, samples, frames };
+  } catch (error) {
+    console.warn('Audio decode failed — exporting without audio:', error);
+    return null;
+  }
+}
+
+/** The encoder's stream commands; a test gives its own. */
+export interface EncoderStream {
+  start(args: {
+    outputPath: string;
+    width: number;
+    height: number;
+    fps: number;
+    audio: { sampleRate: number; channels: number } | null;
+  }): Promise<{ width: number; height: number }>;
+  pushFrame(rgba: Uint8Array, tsMs: number): Promise<void>;
+  pushAudio(pcmBase64: string, timestampMs: number): Promise<void>;
+  finish(): Promise<void>;
+  cancel(): Promise<void>;
+}
+
+const shellEncoder: EncoderStream = {
+  start: (args) => call('start_annotated_encode', args),
+  pushFrame: (rgba, tsMs) => call('push_annotated_frame', rgba, { headers: { 'x-ts-ms': String(tsMs) } }),
+  pushAudio: (pcm, timestampMs) => call('push_annotated_audio', { pcmBase64: pcm, timestampMs }),
+  finish: () => call('finish_annotated_encode'),
+  cancel: () => call('cancel_annotated_encode'),
+};
+
+interface EncodeRun {
+  source: FrameSource;
+  audio: DecodedAudio | null;
+  outputPath: string;
+  fps: number;
+  renderer?: FrameRenderer;
+  staticOverlay?: string;
+  onProgress?: ExportProgress;
+  encoder: EncoderStream;
+  /** A canvas of the given size; the page's own unless a test gives one. */
+  makeCanvas?: (width: number, height: number) => HTMLCanvasElement;
+  loadOverlay?: (url: string) => Promise<CanvasImageSource>;
+  now?: () => number;
+}
+
+function pageCanvas(width: number, height: number): HTMLCanvasElement {
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  return canvas;
+}
+
+/** Streams every frame of the source to the encoder; cancels it and rethrows on any failure. */
+export async function runAnnotatedEncode(run: EncodeRun): Promise<void> {
+  const { source, audio, encoder } = run;
+  const now = run.now ?? (() => performance.now());
+  const size = await encoder
+    .start({
+      outputPath: run.outputPath,
+      width: source.width,
+      height: source.height,
+      fps: run.fps,
+      audio: audio ? { sampleRate: audio.sampleRate, channels: audio.channels } : null,
+    })
+    .catch((error: unknown) => {
+      logError('start_annotated_encode failed', { error: errorText(error) });
+      throw error;
+    });
+  log('encoder started', { vw: size.width, vh: size.height });
+  try {
+    const canvas = (run.makeCanvas ?? pageCanvas)(size.width, size.height);
+    const ctx = canvas.getContext('2d', { willReadFrequently: true }) as CanvasRenderingContext2D | null;
+    if (!ctx) throw new Error('Could not get canvas context');
+    const loadOverlay = run.loadOverlay ?? loadImage;
+    const total = exportFrameCount(source.durationSec, run.fps);
+    const started = now();
+    let lastPct = -1;
+    for (let i = 0; i < total; i++) {
+      const t = (i / total) * source.durationSec;
+      ctx.clearRect(0, 0, size.width, size.height);
+      await source.paint(t, ctx, size.width, size.height);
+      if (run.renderer) {
+        try {
+          const overlay = await run.renderer(t, canvas);
+          if (overlay) ctx.drawImage(await loadOverlay(overlay), 0, 0, size.width, size.height);
+        } catch (error) {
+          console.warn(`Frame overlay failed at t=${t.toFixed(2)}`, error);
+        }
+      } else if (run.staticOverlay) {
+        try {
+          ctx.drawImage(await loadOverlay(run.staticOverlay), 0, 0, size.width, size.height);
+        } catch {
+          // A frame without its overlay is still the recording.
+        }
+      }
+      const pixels = ctx.getImageData(0, 0, size.width, size.height).data;
+      await encoder.pushFrame(new Uint8Array(pixels.buffer, pixels.byteOffset, pixels.byteLength), t * 1000);
+      if (audio) {
+        const [first, end] = audioSliceFor(i, total, source.durationSec, audio);
+        if (end > first) {
+          await encoder.pushAudio(
+            pcmBase64(audio.samples.subarray(first * audio.channels, end * audio.channels)),
+            t * 1000,
+          );
+        }
+      }
+      run.onProgress?.(i + 1, total);
+      const pct = Math.floor(((i + 1) / total) * 100);
+      if (pct >= lastPct + 10) {
+        lastPct = pct;
+        const elapsedMs = Math.round(now() - started);
+        log('progress', {
+          pct,
+          frame: i + 1,
+          totalFrames: total,
+          elapsedMs,
+          msPerFrame: Math.round(elapsedMs / (i + 1)),
+        });
+      }
+    }
+    log('all frames sent — finalizing', { totalFrames: total, elapsedMs: Math.round(now() - started) });
+    await encoder.finish();
+  } catch (error) {
+    logError('bake failed — cancelling encoder', { error: errorText(error) });
+    await encoder.cancel().catch(() => undefined);
+    console.error('Annotated video encode failed:', error);
+    throw error;
+  }
+}
+
+/** The frames of a recording: seeking a video, or the decoded frames of a GIF. */
+export function openRecordingSource(path: string): Promise<FrameSource> {
+  return isGifPath(path) ? openGifSource(path) : openVideoSource(path);
+}
+
+function filtersFor(kind: 'gif' | 'mp4') {
+  return kind === 'gif' ? [{ name: 'GIF Image', extensions: ['gif'] }] : [{ name: 'MP4 Video', extensions: ['mp4'] }];
+}
+
+export async function saveVideoToPath(sourcePath: string, defaultFileName?: string): Promise<boolean> {
+  const kind = isGifPath(sourcePath) ? 'gif' : 'mp4';
+  const dst = await dialog.save({
+    defaultPath: defaultFileName ?? `recording_${Date.now()}.${kind}`,
+    filters: filtersFor(kind),
+  });
+  if (!dst) return false;
+  await fs.copyFile(sourcePath, dst);
+  return true;
+}
+
+/**
+ * Writes the recording with its annotations burnt in as an MP4 file. A GIF recording's frames
+ * are painted the same way, so its export is an MP4 too. True when written, false when no
+ * destination was chosen; throws on failure.
+ */
+export async function bakeVideoWithAnnotations(
+  sourcePath: string,
+  staticOverlay: string,
+  defaultFileName?: string,
+  fps = 30,
+  renderer?: FrameRenderer,
+  onProgress?: ExportProgress,
+  encoder: EncoderStream = shellEncoder,
+): Promise<boolean> {
+  const isGif = isGifPath(sourcePath);
+  log('bake start', { sourcePath, fps, isGif });
+  const dst = await dialog.save({
+    defaultPath: defaultFileName ?? `annotated_video_${Date.now()}.mp4`,
+    filters: filtersFor('mp4'),
+  });
+  if (!dst) {
+    log('bake cancelled (no destination)');
+    return false;
+  }
+  log('destination chosen', { dst });
+  if (await fs.exists(dst).catch(() => false)) await fs.remove(dst).catch(() => undefined);
+
+  const source = await openRecordingSource(sourcePath);
+  try {
+    log('video metadata loaded', {
+      width: source.width,
+      height: source.height,
+      durationSec: Math.round(source.durationSec * 1000) / 1000,
+    });
+    const audio = isGif ? null : await decodeRecordingAudio(sourcePath);
+    log('audio decode result', {
+      hasAudio: audio !== null,
+      sampleRate: audio?.sampleRate ?? null,
+      channels: audio?.channels ?? null,
+      frames: audio?.frames ?? null,
+    });
+    const started = performance.now();
+    await runAnnotatedEncode({ source, audio, outputPath: dst, fps, renderer, staticOverlay, onProgress, encoder });
+    log('bake complete', { dst, elapsedMs: Math.round(performance.now() - started) });
+    return true;
+  } finally {
+    source.dispose();
+  }
+}
