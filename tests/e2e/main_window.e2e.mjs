@@ -147,8 +147,12 @@ try {
         await watchSeam();
         press('ctrl+shift+f');
         assert.deepEqual(await seamAfter(1), ['captureScreen']);
-        // The capture opens the editor; the card's Delete takes it back to the launcher.
+        // The capture opens the editor and then saves the card's file; the card's Delete takes it
+        // back to the launcher once the capture has finished.
         assert.equal((await view('editor')).view, 'editor');
+        const pending = () =>
+          app.run(() => window.__VANTOREL__.invoke('get_pending_media_notification', '{}', { 'Content-Type': 'application/json' })).then((r) => r.ok);
+        assert.ok(await until(pending, (p) => p !== null), 'the capture was never saved for its card');
         await app.run(() => window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'delete-screenshot-editor', payload: {} }), { 'Content-Type': 'application/json' }));
         assert.deepEqual(await view('compact'), LAUNCHER);
       },

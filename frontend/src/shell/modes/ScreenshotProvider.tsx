@@ -51,7 +51,16 @@ export type ScreenshotContextValue = FlowState &
 const ScreenshotContext = createContext<ScreenshotContextValue | null>(null);
 
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
-const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+/** A hidden window draws no frames: after a grab the editor switch must not wait for one forever. */
+const FRAME_FALLBACK_MS = 50;
+const nextFrame = () =>
+  new Promise<void>((resolve) => {
+    const timer = setTimeout(resolve, FRAME_FALLBACK_MS);
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve();
+    });
+  });
 
 function waitForShellEvent<T>(event: string, ms: number): Promise<T | null> {
   return new Promise((resolve) => {
