@@ -125,6 +125,7 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
   register_ocr_commands(registry, services.ocr_resources);
   register_media_commands(registry, services.media);
   register_image_export_commands(registry);
+  media_notification::register_media_notification_commands(registry, services.media_notification);
   register_pending_commands(registry);
 }
 
