@@ -114,8 +114,14 @@ try {
         // A fresh entry shows the board from the start view: draw from there.
         await keys('\uE009', '0');
         await keys('s');
-        await drag([region.x + 120, region.y + 100], [region.x + 280, region.y + 200]);
-        assert.equal(await itemsBecome(2), 2);
+        // The view reset counts as a camera move until it settles, and a press meanwhile pans
+        // instead of drawing: draw again until the shape is there.
+        let count = 1;
+        for (let attempt = 0; attempt < 5 && count !== 2; attempt++) {
+          await drag([region.x + 120, region.y + 100], [region.x + 280, region.y + 200]);
+          count = await until(items, (n) => n === 2, 5000);
+        }
+        assert.equal(count, 2);
         await keys('\uE00C');
         // The pointer rests away from the drawing, so no hover hint is in the picture.
         await app.cmd('POST', '/actions', {
