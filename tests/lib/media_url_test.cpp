@@ -90,7 +90,7 @@ TEST_F(MediaUrlTest, TheCommandAnswersAnAddressOnlyForWhatMayBeServed) {
   r = url(dir_ / "movie.mp4", "annotation-overlay");
   EXPECT_TRUE(r && r->ok);
 
-  for (const std::string bad :
+  for (const std::string& bad :
        {(dir_ / "notes.mp4").string(), (dir_ / "link.mp4").string(), std::string("relative.mp4"),
         (dir_ / "movie.mp4").string() + std::string(1, '\0') + "x"}) {
     SCOPED_TRACE(bad);
