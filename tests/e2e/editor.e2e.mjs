@@ -72,6 +72,28 @@ try {
     return [s.shapes, s.arrows, s.pens, s.texts].map(Number);
   };
   let box = null;
+  /** Reads where the image sits once the editor's layout has stopped moving: a loaded machine may
+   * still be fitting the window when the first frame is painted. */
+  const measure = async () => {
+    const measured = await waitIn(async () => {
+      const read = () => {
+        const c = document.querySelector('[data-testid="editor-scene-canvas"]');
+        if (!c) return null;
+        const b = c.getBoundingClientRect();
+        return { left: b.left, top: b.top, scale: b.width / 800 };
+      };
+      let last = null;
+      let still = 0;
+      for (let i = 0; i < 200 && still < 4; i++) {
+        await new Promise((res) => setTimeout(res, 50));
+        const now = read();
+        still = now && last && JSON.stringify(now) === JSON.stringify(last) ? still + 1 : 0;
+        last = now;
+      }
+      return last;
+    });
+    box = measured.ok;
+  };
   /** The window point showing image point (x, y). */
   const at = (x, y) => [Math.round(box.left + x * box.scale), Math.round(box.top + y * box.scale)];
 
@@ -92,19 +114,14 @@ try {
           return rendered;
         }, json);
         assert.ok(r.ok, `painted notice ${JSON.stringify(r)}`);
-        const measured = await waitIn(async () => {
-          await new Promise((res) => setTimeout(res, 500));
-          const c = document.querySelector('[data-testid="editor-scene-canvas"]');
-          const b = c.getBoundingClientRect();
-          return { left: b.left, top: b.top, scale: b.width / 800 };
-        });
-        box = measured.ok;
-        assert.ok(box && box.scale > 0.3, JSON.stringify(measured));
+        await measure();
+        assert.ok(box && box.scale > 0.3, JSON.stringify(box));
       },
     ],
     [
       'a rectangle, an arrow, a pen stroke and a text drawn with real input; undone and redone',
       async () => {
+        await measure();
         await keys('r');
         await drag(at(50, 50), at(250, 200));
         await keys('a');
@@ -131,6 +148,7 @@ try {
     [
       'a crop by the crop tool cuts the screenshot and keeps the items over what they marked',
       async () => {
+        await measure();
         await keys('c');
         await drag(at(20, 20), at(620, 420));
         await keys('\uE007');
