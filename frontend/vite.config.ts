@@ -33,5 +33,9 @@ export default defineConfig({
     // Slow suites run only when asked for (the ctest label "slow").
     exclude: [...configDefaults.exclude, ...(process.env.VANTOREL_SLOW_TESTS ? [] : ['src/**/*.slow.test.ts'])],
     environment: 'node',
+    // The defaults (5 s a test, 10 s a hook) are met on an idle machine only: on two cores shared
+    // with a build, a test that decodes or renders a large image takes several times as long.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });

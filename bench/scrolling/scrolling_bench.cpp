@@ -196,6 +196,7 @@ void bench_eyedropper(testing::XvfbServer& server) {
     }
     RgbaImage grab(const platform::ScreenRect& r) override { return inner.grab(r); }
     platform::ScreenRect screen() override { return inner.screen(); }
+    bool hold_clicks() override { return inner.hold_clicks(); }
   } timed(*pointer, poll_start);
   timed.limit = 400;
   eyedropper::SamplerIo io{timed, [] {}, [](eyedropper::Placement) {},

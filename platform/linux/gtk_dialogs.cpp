@@ -31,6 +31,22 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool s
   g_free(base);
 }
 
+// The key or click that closed a dialog has its release still on its way to the dialog's window.
+// Freed at once, the dialog would be gone when GTK hands that release on (a Gtk-CRITICAL about a
+// widget not realized for the event); hidden now and freed once the events queued by then have
+// been handled, it meets them still whole.
+void release_dialog(GtkFileChooserNative* native) {
+  gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
+  gdk_display_sync(gdk_display_get_default());
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer p) {
+        g_object_unref(p);
+        return G_SOURCE_REMOVE;
+      },
+      native, nullptr);
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> GtkDialogs::open(const FileDialogOptions& o) {
@@ -54,7 +70,7 @@ std::optional<std::vector<std::string>> GtkDialogs::open(const FileDialogOptions
       g_slist_free(files);
       if (!paths.empty()) out = std::move(paths);
     }
-    g_object_unref(native);
+    release_dialog(native);
   });
   return out;
 }
@@ -75,7 +91,7 @@ std::optional<std::string> GtkDialogs::save(const FileDialogOptions& o) {
         g_free(name);
       }
     }
-    g_object_unref(native);
+    release_dialog(native);
   });
   return out;
 }

@@ -54,8 +54,15 @@ struct GtkShell::Impl {
     bool resize_pending = false;
     gint64 resize_asked_us = 0;
     std::optional<LogicalSize> min_size;
+    // A centring asked for and not yet seen by X: the window is moved again at each configure
+    // until one reports it centred at the asked size, or until the time runs out.
+    bool centre_pending = false;
+    gint64 centre_asked_us = 0;
   };
   void apply_size_hints(Window& w);
+  // Moves the window to the middle of the primary monitor's work area for the size it is meant
+  // to have; true when X has already configured it there at that size.
+  bool place_centred(Window& w, const GdkEventConfigure* seen);
   // By label, so that a handler also covers a window created after it was set (the driver's
   // main window under automation).
   std::map<std::string, std::function<bool()>> close_handlers;
@@ -119,6 +126,7 @@ struct GtkShell::Impl {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data);
+  static gboolean on_map(GtkWidget*, GdkEvent*, gpointer data);
   WebKitWebView* create(const std::string& label, const WindowOptions& o, bool automation = false);
   static GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer data);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);

@@ -184,13 +184,18 @@ RecordingResult VideoRecorder::stop() {
   RecordingResult result;
   {
     std::lock_guard lock(mutex_);
-    result.duration_ms = elapsed_ms_locked(Clock::now());
     if (run_ == run) {
       run_.reset();
       state_ = State::Idle;
     }
   }
   result.file_path = run->output_path;
+  if (finished) {
+    // What the file holds: the wait for the encoder to drain and the file to be rewritten is no
+    // part of the recording.
+    std::lock_guard lock(run->mutex);
+    result.duration_ms = run->recorded_ms;
+  }
   std::error_code ec;
   const auto size = std::filesystem::file_size(result.file_path, ec);
   result.file_size = ec ? 0 : size;

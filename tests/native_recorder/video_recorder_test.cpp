@@ -325,6 +325,21 @@ TEST(VideoRecorder, AnUnfinishedFileIsAnErrorAndTheLateThreadLeavesTheNextRecord
   rig.recorder->stop();
 }
 
+TEST(VideoRecorder, TheDurationIsWhatTheFileHoldsNotTheTimeTheStopTook) {
+  Rig rig;
+  // Completing the file takes a while, as draining the encoders and rewriting the file does on a
+  // busy machine; none of it is recording.
+  rig.encoder.finish_time = 1s;
+  rig.recorder->start({0, 0, 64, 64}, 30, 23, std::nullopt);
+  ASSERT_TRUE(rig.eventually([&] { return rig.frames_sent() >= 5; }));
+  const auto result = rig.recorder->stop();
+  std::lock_guard lock(rig.encoder.mutex);
+  const auto& times = rig.encoder.frame_times;
+  // First frame to the end of the last, in 100-ns units.
+  const std::int64_t plays = times.back() - times.front() + 10'000'000 / 30;
+  EXPECT_EQ(result.duration_ms, static_cast<std::uint64_t>(plays / 10'000)) << times.size() << " frames";
+}
+
 TEST(VideoRecorder, CancelRemovesTheFile) {
   Rig rig;
   rig.recorder->start({0, 0, 64, 64}, 30, 23, std::nullopt);

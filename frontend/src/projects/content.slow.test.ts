@@ -9,5 +9,5 @@ describe('decompressed size at the shipped cap', () => {
   it('refuses a bomb just over it', async () => {
     const bomb = gzipSync(new Uint8Array(MAX_PROJECT_TEXT_BYTES + 4 * 1024 * 1024), { level: 1 });
     await expect(readScreenshotProject(bomb)).rejects.toThrow(PROJECT_TOO_LARGE_MESSAGE);
-  }, 120_000);
+  }, 300_000);
 });
