@@ -237,8 +237,9 @@ TEST_F(PluginHarness, OpenerAndClipboard) {
 
   // A path is read as a path: a NUL would cut it short at the system call and act on another file.
   const auto nul = call("plugin:opener|reveal_item_in_dir", {{"path", std::string("/etc/hostname\0/x", 16)}});
-  EXPECT_EQ(nul.body,
-            "invalid args `path` for command `opener|reveal_item_in_dir`: a path cannot contain a NUL character");
+  EXPECT_EQ(
+      nul.body,
+      "invalid args `path` for command `plugin:opener|reveal_item_in_dir`: a path cannot contain a NUL character");
   EXPECT_EQ(h.desktop.spawned.size(), 1u);
   EXPECT_TRUE(h.desktop.shown_uris.empty());
 
