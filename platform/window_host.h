@@ -16,6 +16,17 @@ struct LogicalSize {
   double height = 0;
 };
 
+// A window size limited to what the monitors can show (`screen`, the size of their union): every
+// pixel of a window costs the web process memory, and a page may ask for any size. Sizes that are
+// not numbers or below one pixel become one pixel.
+inline LogicalSize fit_to_screen(LogicalSize wanted, LogicalSize screen) {
+  const auto fit = [](double v, double most) {
+    if (!(v >= 1)) return 1.0;
+    return most >= 1 && v > most ? most : v;
+  };
+  return {fit(wanted.width, screen.width), fit(wanted.height, screen.height)};
+}
+
 struct LogicalPosition {
   double x = 0;
   double y = 0;

@@ -1,6 +1,8 @@
 // Windows by label: creation from options, the WindowHost operations and close requests.
 #include "platform/linux/gtk_shell_impl.h"
 
+#include <algorithm>
+
 namespace vantorel::platform {
 
 namespace {
@@ -245,10 +247,32 @@ bool GtkShell::is_visible(const std::string& label) {
   return v;
 }
 
-void GtkShell::set_size(const std::string& label, LogicalSize size) {
+namespace {
+
+// The size of the union of the monitors, in logical pixels.
+LogicalSize monitors_extent(GtkWindow* w) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle g;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &g);
+    left = any ? std::min(left, g.x) : g.x;
+    top = any ? std::min(top, g.y) : g.y;
+    right = any ? std::max(right, g.x + g.width) : g.x + g.width;
+    bottom = any ? std::max(bottom, g.y + g.height) : g.y + g.height;
+    any = true;
+  }
+  return {static_cast<double>(right - left), static_cast<double>(bottom - top)};
+}
+
+}  // namespace
+
+void GtkShell::set_size(const std::string& label, LogicalSize wanted) {
   run_on_ui([&] {
     auto& entry = impl_->get(label);
     GtkWindow* w = GTK_WINDOW(entry.window);
+    const LogicalSize size = fit_to_screen(wanted, monitors_extent(w));
     entry.width = static_cast<int>(size.width);
     entry.height = static_cast<int>(size.height);
     entry.resize_pending = true;
