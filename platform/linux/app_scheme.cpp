@@ -25,8 +25,9 @@ GBytes* bytes_of(const HostConfig::AssetBytes& shared) {
 }
 
 // The web engine's UI process crashes when it reads a request body holding a Blob, and the page's
-// guard cannot reach into workers; the app runs no workers, so no page of ours may start one.
-constexpr const char* kPagePolicy = "worker-src 'none'";
+// guard cannot reach into workers: a page may start workers only from the app's own scripts (the
+// text-recognition tile encoder), never from a blob: or data: address it made up.
+constexpr const char* kPagePolicy = "worker-src 'self'";
 
 void finish_request(WebKitURISchemeRequest* request, int status, const char* reason, GBytes* bytes,
                     const std::string& content_type, bool allow_dev_origin, const std::string& dev_origin,
