@@ -88,6 +88,9 @@ class WindowHost {
 
   virtual void set_decorations(const std::string& label, bool on) = 0;
   virtual void set_always_on_top(const std::string& label, bool on) = 0;
+  // Restacks the window above its siblings without moving it or giving it the keyboard focus;
+  // a window already on top is left as it is (nothing is repainted).
+  virtual void raise(const std::string& label) = 0;
   virtual void set_resizable(const std::string& label, bool on) = 0;
   virtual void set_skip_taskbar(const std::string& label, bool on) = 0;
   // Lets the user move the window with the pointer button that is down now (frameless windows).

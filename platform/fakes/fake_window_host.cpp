@@ -83,6 +83,7 @@ VANTOREL_FAKE_OP(center, {})
 VANTOREL_FAKE_OP(maximize, w.maximized = true)
 VANTOREL_FAKE_OP(unmaximize, w.maximized = false)
 VANTOREL_FAKE_OP(minimize, {})
+VANTOREL_FAKE_OP(raise, {})
 #undef VANTOREL_FAKE_OP
 
 void FakeWindowHost::close(const std::string& label) {

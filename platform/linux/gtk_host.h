@@ -83,6 +83,7 @@ class GtkShell final : public WindowHost, public CaptureExclusion {
   double scale_factor(const std::string& label) override;
   void set_decorations(const std::string& label, bool on) override;
   void set_always_on_top(const std::string& label, bool on) override;
+  void raise(const std::string& label) override;
   void set_resizable(const std::string& label, bool on) override;
   void start_dragging(const std::string& label) override;
   void set_skip_taskbar(const std::string& label, bool on) override;

@@ -267,6 +267,12 @@ void GtkShell::set_decorations(const std::string& label, bool on) {
 void GtkShell::set_always_on_top(const std::string& label, bool on) {
   run_on_ui([&] { gtk_window_set_keep_above(impl_->gtk_window(label), on); });
 }
+void GtkShell::raise(const std::string& label) {
+  run_on_ui([&] {
+    // A bare restack: the window manager is not asked to activate it, so the focus stays put.
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(impl_->gtk_window(label)))) gdk_window_raise(gdk);
+  });
+}
 void GtkShell::set_resizable(const std::string& label, bool on) {
   run_on_ui([&] {
     auto& entry = impl_->get(label);
