@@ -25,6 +25,10 @@ class ScreenPointer {
   virtual RgbaImage grab(const ScreenRect& rect) = 0;
   // The size of the screen the pointer moves on.
   virtual ScreenRect screen() = 0;
+  // Takes the pointer's presses and releases for this object until it goes, so that a click meant
+  // for it does not also reach the window under the cursor. False while another client holds
+  // the pointer (a button held over another window, an open menu); it may be asked again.
+  virtual bool hold_clicks() = 0;
 };
 
 }  // namespace vantorel::platform

@@ -17,6 +17,26 @@ int FakeScreenPointer::grabs() const {
   return grabs_;
 }
 
+void FakeScreenPointer::refuse_holds(int n) {
+  std::lock_guard lock(mutex_);
+  refused_holds_ = n;
+}
+
+std::optional<int> FakeScreenPointer::held_at_poll() const {
+  std::lock_guard lock(mutex_);
+  return held_at_poll_;
+}
+
+bool FakeScreenPointer::hold_clicks() {
+  std::lock_guard lock(mutex_);
+  if (refused_holds_ > 0) {
+    --refused_holds_;
+    return false;
+  }
+  if (!held_at_poll_) held_at_poll_ = polls_;
+  return true;
+}
+
 PointerState FakeScreenPointer::poll() {
   std::lock_guard lock(mutex_);
   ++polls_;

@@ -3,6 +3,7 @@
 // and the last one repeats.
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "platform/screen_pointer.h"
 
@@ -16,10 +17,15 @@ class FakeScreenPointer : public ScreenPointer {
   void script(std::deque<PointerState> states);
   int polls() const;
   int grabs() const;
+  // The first `n` holds are refused, as when another client has the pointer.
+  void refuse_holds(int n);
+  // The number of polls made when the hold was taken; nothing while it was never taken.
+  std::optional<int> held_at_poll() const;
 
   PointerState poll() override;
   RgbaImage grab(const ScreenRect& rect) override;
   ScreenRect screen() override { return {0, 0, picture_.width, picture_.height}; }
+  bool hold_clicks() override;
 
  private:
   mutable std::mutex mutex_;
@@ -28,6 +34,8 @@ class FakeScreenPointer : public ScreenPointer {
   PointerState last_;
   int polls_ = 0;
   int grabs_ = 0;
+  int refused_holds_ = 0;
+  std::optional<int> held_at_poll_;
 };
 
 }  // namespace vantorel::platform

@@ -1,10 +1,12 @@
 #pragma once
 // An encoder for tests: records what it is given, writes a small file at finish (only when it got
 // a picture, as the real one does), and fails where a test asks it to.
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/video_encoder.h"
@@ -23,6 +25,8 @@ struct FakeEncoderLog {
   std::optional<std::string> create_error;
   std::optional<std::string> frame_error;
   std::optional<std::string> finish_error;
+  // How long finishing takes, as draining and rewriting a long file does.
+  std::chrono::milliseconds finish_time{0};
 };
 
 class FakeVideoEncoder : public VideoEncoder {
@@ -40,6 +44,12 @@ class FakeVideoEncoder : public VideoEncoder {
     log_.audio.insert(log_.audio.end(), samples.begin(), samples.end());
   }
   void finish() override {
+    std::chrono::milliseconds takes{0};
+    {
+      std::lock_guard lock(log_.mutex);
+      takes = log_.finish_time;
+    }
+    std::this_thread::sleep_for(takes);
     std::lock_guard lock(log_.mutex);
     ++log_.finishes;
     if (log_.finish_error) throw EncoderError(*log_.finish_error);

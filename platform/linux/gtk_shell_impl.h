@@ -58,6 +58,10 @@ struct GtkShell::Impl {
     bool click_through = false;
     // When above 0, the window is cut down to a band this wide along its edges.
     int frame_thickness = 0;
+    // A centring asked for and not yet seen by X: the window is moved again at each configure
+    // until one reports it centred at the asked size, or until the time runs out.
+    bool centre_pending = false;
+    gint64 centre_asked_us = 0;
   };
   // Asks for a new size of the window (logical pixels), keeping the pinned size hints in step.
   void resize(Window& w, int width, int height);
@@ -67,6 +71,9 @@ struct GtkShell::Impl {
   static void apply_click_through(Window& w);
   static gboolean on_map(GtkWidget*, GdkEvent*, gpointer data);
   void apply_size_hints(Window& w);
+  // Moves the window to the middle of the primary monitor's work area for the size it is meant
+  // to have; true when X has already configured it there at that size.
+  bool place_centred(Window& w, const GdkEventConfigure* seen);
   // By label, so that a handler also covers a window created after it was set (the driver's
   // main window under automation).
   std::map<std::string, std::function<bool()>> close_handlers;
@@ -131,6 +138,7 @@ struct GtkShell::Impl {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data);
+  static gboolean on_map(GtkWidget*, GdkEvent*, gpointer data);
   WebKitWebView* create(const std::string& label, const WindowOptions& o, bool automation = false);
   static GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer data);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);

@@ -5,17 +5,20 @@ namespace vantorel::platform {
 
 namespace {
 
-// `width` and `height` are the size the window is about to have: right after a resize request
-// GTK still reports the old one until the X server confirms it.
-void center_on_primary(GtkWindow* w, int width, int height) {
+// The top-left corner that centres a window of `width` × `height` on the primary monitor's work
+// area.
+GdkPoint centre_on_primary(int width, int height) {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
   GdkRectangle area{};
   if (monitor) gdk_monitor_get_workarea(monitor, &area);
-  if (width <= 0 || height <= 0) gtk_window_get_size(w, &width, &height);
-  gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+  return {area.x + (area.width - width) / 2, area.y + (area.height - height) / 2};
 }
+
+// How long a centring keeps correcting the window's place: a window manager on a loaded
+// machine may answer a resize seconds late, and place the window by its own rules meanwhile.
+constexpr gint64 kCentreRetryUs = 10'000'000;
 
 }  // namespace
 
@@ -43,12 +46,49 @@ gboolean GtkShell::Impl::on_configure(GtkWidget*, GdkEventConfigure* event, gpoi
   constexpr gint64 kResizeSettleUs = 500'000;
   if (w.resize_pending && g_get_monotonic_time() - w.resize_asked_us < kResizeSettleUs) {
     if (event->width == w.width && event->height == w.height) w.resize_pending = false;
-  } else {
+  } else if (!w.centre_pending) {
     w.resize_pending = false;
     w.width = event->width;
     w.height = event->height;
   }
   if (w.frame_thickness > 0) apply_frame_shape(w, event->width, event->height);
+  // Centred once X has the asked size: a centre worked out before, or placed while X still had
+  // the old size, can land the window anywhere (the launcher back from the whiteboard ended up
+  // in the top-left corner).
+  if (w.centre_pending) {
+    if (g_get_monotonic_time() - w.centre_asked_us > kCentreRetryUs) {
+      w.centre_pending = false;
+      w.resize_pending = false;
+    } else if (event->width == w.width && event->height == w.height) {
+      w.resize_pending = false;
+      if (pair->first->place_centred(w, event)) w.centre_pending = false;
+    }
+  }
+  return FALSE;
+}
+
+bool GtkShell::Impl::place_centred(Window& w, const GdkEventConfigure* seen) {
+  const GdkPoint at = centre_on_primary(w.width, w.height);
+  // Where the window stands is asked of X (its frame's corner, the point a move places); a
+  // hidden window's answer would only be GTK's plan for it.
+  if (seen && seen->width == w.width && seen->height == w.height && gtk_widget_get_mapped(w.window)) {
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(w.window), &x, &y);
+    if (x == at.x && y == at.y) return true;
+  }
+  gtk_window_move(GTK_WINDOW(w.window), at.x, at.y);
+  return false;
+}
+
+gboolean GtkShell::Impl::on_map(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* pair = static_cast<std::pair<Impl*, std::string>*>(data);
+  auto it = pair->first->windows.find(pair->second);
+  if (it == pair->first->windows.end()) return FALSE;
+  // The window manager's frame exists only now: it gets the empty input shape too.
+  if (it->second.click_through) apply_click_through(it->second);
+  if (!it->second.centre_pending) return FALSE;
+  // Shown at last: put where it was meant to be, whatever GTK remembered for the show.
+  if (!it->second.resize_pending) pair->first->place_centred(it->second, nullptr);
   return FALSE;
 }
 
@@ -81,7 +121,10 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
   gtk_window_set_default_size(GTK_WINDOW(win), static_cast<int>(o.width), static_cast<int>(o.height));
   // Placed once, here: a window left on GTK's centring policy is centred again at every show,
   // with the size it had before, which undoes a later move.
-  if (o.center) center_on_primary(GTK_WINDOW(win), static_cast<int>(o.width), static_cast<int>(o.height));
+  if (o.center) {
+    const GdkPoint at = centre_on_primary(static_cast<int>(o.width), static_cast<int>(o.height));
+    gtk_window_move(GTK_WINDOW(win), at.x, at.y);
+  }
   if (o.x && o.y) gtk_window_move(GTK_WINDOW(win), static_cast<int>(*o.x), static_cast<int>(*o.y));
   WebKitWebView* view = make_view(label, automation);
   // The web process starts with the first load; start it before anything else of the window.
@@ -192,7 +235,10 @@ void GtkShell::destroy(const std::string& label) {
 void GtkShell::center(const std::string& label) {
   run_on_ui([&] {
     auto& entry = impl_->get(label);
-    center_on_primary(GTK_WINDOW(entry.window), entry.width, entry.height);
+    // Moved now for the size it is meant to have, and again at the configure that brings it.
+    entry.centre_pending = true;
+    entry.centre_asked_us = g_get_monotonic_time();
+    impl_->place_centred(entry, nullptr);
   });
 }
 
@@ -232,7 +278,11 @@ void GtkShell::set_min_size(const std::string& label, std::optional<LogicalSize>
 }
 
 void GtkShell::set_position(const std::string& label, LogicalPosition p) {
-  run_on_ui([&] { gtk_window_move(impl_->gtk_window(label), static_cast<int>(p.x), static_cast<int>(p.y)); });
+  run_on_ui([&] {
+    auto& entry = impl_->get(label);
+    entry.centre_pending = false;  // a place of its own replaces the centring
+    gtk_window_move(GTK_WINDOW(entry.window), static_cast<int>(p.x), static_cast<int>(p.y));
+  });
 }
 
 LogicalSize GtkShell::inner_size(const std::string& label) {
@@ -283,6 +333,7 @@ void GtkShell::set_resizable(const std::string& label, bool on) {
 }
 void GtkShell::start_dragging(const std::string& label) {
   run_on_ui([&] {
+    impl_->get(label).centre_pending = false;  // the user places it now
     GtkWindow* win = impl_->gtk_window(label);
     // The press reached the page through IPC, so its event is gone: start from where the
     // pointer is now, with the primary button.

@@ -69,13 +69,6 @@ void GtkShell::Impl::apply_frame_shape(Window& w, int width, int height) {
   cairo_region_destroy(band);
 }
 
-gboolean GtkShell::Impl::on_map(GtkWidget*, GdkEvent*, gpointer data) {
-  auto* pair = static_cast<std::pair<Impl*, std::string>*>(data);
-  auto it = pair->first->windows.find(pair->second);
-  if (it != pair->first->windows.end() && it->second.click_through) set_x_input_shape(it->second.window, true);
-  return FALSE;
-}
-
 void GtkShell::set_ignore_cursor_events(const std::string& label, bool on) {
   run_on_ui([&] {
     auto& entry = impl_->get(label);

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/log_sink.h"
+
 namespace vantorel::platform {
 
 extern const char kBridgeScript[];
@@ -25,6 +27,9 @@ gboolean GtkShell::Impl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
                     (!self->options.dev_url.empty() && origin_of(uri) == self->dev_origin()) || uri == "about:blank";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !ours) {
     webkit_policy_decision_ignore(decision);
+    // A page that seems stuck after a click on a link is explained by this line.
+    constexpr std::size_t kShown = 200;
+    log_line("WARN", std::string("[window] navigation refused: ") + uri.substr(0, kShown));
     return TRUE;
   }
   return FALSE;

@@ -71,4 +71,10 @@ std::string copied_script(const std::string& colour) { return "window.copied&&wi
 
 std::string toast_script(const std::string& colour) { return "window.t&&window.t('" + colour + "')"; }
 
+std::string toast_page(const std::string& colour) {
+  std::string query;
+  for (char c : colour) query += c == '#' ? std::string("%23") : std::string(1, c);
+  return "color-toast.html?color=" + query;
+}
+
 }  // namespace vantorel::eyedropper

@@ -41,5 +41,8 @@ std::int64_t round_half_away(double v);
 std::string magnifier_script(const std::string& sample, std::uint32_t side, const std::string& centre);
 std::string copied_script(const std::string& colour);
 std::string toast_script(const std::string& colour);
+// The toast's page with the colour in its address: the page shows it from its first paint,
+// however long it takes to load, and the pushes of `toast_script` only confirm it.
+std::string toast_page(const std::string& colour);
 
 }  // namespace vantorel::eyedropper

@@ -192,7 +192,7 @@ void Eyedropper::show_toast(const std::string& colour) {
   if (!monitor || scale <= 0) return;
   const platform::ScreenRect g = toast_geometry(*monitor, scale);
   try {
-    platform::WindowOptions o = helper_window("color-toast.html", kToastLabel, g.width / scale, g.height / scale);
+    platform::WindowOptions o = helper_window(toast_page(colour), kToastLabel, g.width / scale, g.height / scale);
     o.transparent = true;
     w.create_window(kToastLabel, o);
   } catch (const std::exception& e) {

@@ -7,6 +7,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kReleaseInterval{10};
 constexpr std::chrono::milliseconds kAfterRelease{80};
+// The picking click's release is waited for this many polls at most: a button still down when
+// the hold ends would be released over whatever window lies under the cursor.
+constexpr int kPickReleasePolls = 200;
 // A still cursor is sampled again now and then: the magnifier's page may not have been ready for
 // the first sample, and what lies under the cursor can change while it rests.
 constexpr int kStillResamplePolls = 32;
@@ -26,6 +29,9 @@ bool meets(const platform::ScreenRect& a, const platform::ScreenRect& b) {
 std::optional<std::string> run_sampler(SamplerIo& io) {
   // The click that started the eyedropper is not a pick.
   while (io.pointer.poll().left_down) io.sleep(kReleaseInterval);
+  // From here the clicks are the picker's: the one that picks must not also reach the window
+  // under the cursor. Taken after the starting click, whose button another window may hold.
+  bool held = io.pointer.hold_clicks();
   io.sleep(kAfterRelease);
   io.show_magnifier();
   const platform::ScreenRect screen = io.pointer.screen();
@@ -35,6 +41,7 @@ std::optional<std::string> run_sampler(SamplerIo& io) {
   bool was_down = false;
   int still_polls = 0;
   for (;;) {
+    if (!held) held = io.pointer.hold_clicks();
     const platform::PointerState s = io.pointer.poll();
     if (s.escape_down) return std::nullopt;
     const bool moved = !sampled || sampled->first != s.x || sampled->second != s.y;
@@ -57,6 +64,7 @@ std::optional<std::string> run_sampler(SamplerIo& io) {
     if (s.left_down && !was_down) {
       const platform::PointerState at = io.pointer.poll();
       const platform::RgbaImage px = io.pointer.grab({at.x, at.y, 1, 1});
+      for (int i = 0; i < kPickReleasePolls && io.pointer.poll().left_down; ++i) io.sleep(kReleaseInterval);
       return colour_text(px.pixels[0], px.pixels[1], px.pixels[2]);
     }
     was_down = s.left_down;

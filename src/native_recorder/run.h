@@ -33,6 +33,8 @@ struct Run {
   std::optional<std::string> error;
   std::optional<std::string> audio_error;
   std::uint64_t frames_written = 0;
+  // How long the file plays: its first frame to the end of its last.
+  std::uint64_t recorded_ms = 0;
 
   std::thread thread;
 

@@ -28,12 +28,12 @@ std::string output_path_in(const std::filesystem::path& folder) {
 
 }  // namespace
 
-nlohmann::json to_json(const RecordingResult& r) {
-  nlohmann::json j = nlohmann::json::object();
+nlohmann::ordered_json to_json(const RecordingResult& r) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["file_path"] = r.file_path;
   j["file_size"] = r.file_size;
   j["duration_ms"] = r.duration_ms;
-  j["audio_error"] = r.audio_error ? nlohmann::json(*r.audio_error) : nlohmann::json(nullptr);
+  j["audio_error"] = r.audio_error ? nlohmann::ordered_json(*r.audio_error) : nlohmann::ordered_json(nullptr);
   return j;
 }
 
@@ -156,13 +156,18 @@ RecordingResult VideoRecorder::stop() {
   RecordingResult result;
   {
     std::lock_guard lock(mutex_);
-    result.duration_ms = elapsed_ms_locked(Clock::now());
     if (run_ == run) {
       run_.reset();
       is_recording_ = false;
     }
   }
   result.file_path = run->output_path;
+  if (finished) {
+    // What the file holds: the wait for the encoder to drain and the file to be rewritten is no
+    // part of the recording.
+    std::lock_guard lock(run->mutex);
+    result.duration_ms = run->recorded_ms;
+  }
   std::error_code ec;
   const auto size = std::filesystem::file_size(result.file_path, ec);
   result.file_size = ec ? 0 : size;
@@ -231,7 +236,7 @@ void VideoRecorder::finish_run(const std::shared_ptr<Run>& run) {
 
 void VideoRecorder::progress_loop(std::shared_ptr<Run> run) {
   for (;;) {
-    nlohmann::json payload;
+    nlohmann::ordered_json payload;
     {
       std::lock_guard lock(mutex_);
       if (!is_recording_ || run_ != run) return;

@@ -1,7 +1,9 @@
 // One recording's thread: microphone, encoder, the two pumps and the paced capture loop, then the
 // wind-down that completes the file and reports the outcome.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "src/lib/log.h"
@@ -61,7 +63,8 @@ void frame_pump(FrameChannel& frames, EncoderSlot& slot) {
   }
 }
 
-void audio_pump(AudioFeed& feed, EncoderSlot& slot, SessionAccess& session) {
+// `sent` counts the samples the encoder took, silence included: the sound's length in the file.
+void audio_pump(AudioFeed& feed, EncoderSlot& slot, SessionAccess& session, std::uint64_t& sent) {
   bool reported_drop = false;
   bool reported_failure = false;
   std::vector<std::int16_t> pcm;
@@ -83,8 +86,10 @@ void audio_pump(AudioFeed& feed, EncoderSlot& slot, SessionAccess& session) {
             reported_drop = true;
             const std::vector<std::int16_t> silence(block->silence_before, 0);
             slot.encoder->send_audio(silence);
+            sent += silence.size();
           }
           slot.encoder->send_audio(pcm);
+          sent += pcm.size();
         } catch (const platform::EncoderError& e) {
           // Sound is best effort: the pictures go on. Once in the log is enough for a recording.
           if (!reported_failure) write_log("WARN", std::string("Microphone samples could not be encoded: ") + e.what());
@@ -96,12 +101,28 @@ void audio_pump(AudioFeed& feed, EncoderSlot& slot, SessionAccess& session) {
   }
 }
 
+// The times of the first and the last frame handed to the encoder, in 100-ns units.
+struct FrameSpan {
+  std::optional<std::int64_t> first;
+  std::int64_t last = 0;
+  void add(std::int64_t t) {
+    if (!first) first = t;
+    last = t;
+  }
+  // The file starts at its first frame and ends one frame period after its last.
+  std::uint64_t length_ms(std::uint32_t fps) const {
+    if (!first) return 0;
+    const std::int64_t span_hns = std::max<std::int64_t>(last - *first, 0) + kHnsPerSecond / fps;
+    return static_cast<std::uint64_t>(span_hns / 10'000);
+  }
+};
+
 // Paces the grabs at the frame rate until the stop message comes. Waiting on the stop between
 // frames (not only when a frame arrives) lets a stop on a still screen answer at once.
 // The grab writes the picture bottom row first (a negative stride from its top row), the order the
 // encoder takes, so no pass over the pixels is spent turning it over.
 void capture_loop(Run& run, SessionAccess& session, platform::FrameGrabber& grabber, const platform::ScreenRect& clip,
-                  std::size_t top_row_offset, std::size_t row_bytes, FrameChannel& frames) {
+                  std::size_t top_row_offset, std::size_t row_bytes, FrameChannel& frames, FrameSpan& span) {
   FrameGate gate(run.fps);
   const auto period = std::chrono::nanoseconds(1'000'000'000LL / run.fps);
   auto next = Clock::now();
@@ -127,7 +148,9 @@ void capture_loop(Run& run, SessionAccess& session, platform::FrameGrabber& grab
     const auto since_start =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - run.session_start).count();
     frame.time_hns = recording_time_hns(since_start, session.paused_total_ms());
+    const std::int64_t time_hns = frame.time_hns;
     if (frames.try_push(frame)) {
+      span.add(time_hns);
       session.count_frame();
     } else {
       frames.give_back(std::move(frame.pixels));
@@ -152,6 +175,9 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
   std::optional<std::string> error;
   std::optional<std::string> audio_error;
   std::uint64_t frames_written = 0;
+  FrameSpan span;
+  std::uint64_t audio_samples = 0;  // written by the audio pump until it is joined
+  MicrophoneFormat format;
   const std::uint32_t width = run->region.width, height = run->region.height;
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
   EncoderSlot slot;
@@ -177,11 +203,10 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
     const std::size_t top_row_offset = (height - 1 - static_cast<std::size_t>(clip.y - wanted.y)) * stride +
                                        static_cast<std::size_t>(clip.x - wanted.x) * 4;
 
-    MicrophoneFormat format;
     if (run->audio_device) {
       try {
         if (!platform.microphone.open) throw std::runtime_error("no audio input on this system");
-        audio_thread = std::thread([&] { audio_pump(feed, slot, session); });
+        audio_thread = std::thread([&] { audio_pump(feed, slot, session, audio_samples); });
         mic = platform.microphone.open(
             *run->audio_device, format,
             [&feed, &session](std::span<const float> samples) {
@@ -218,7 +243,7 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
     } catch (const std::exception& e) {
       throw platform::ScreenError(std::string("New handler error: ") + e.what());
     }
-    capture_loop(*run, session, *grabber, clip, top_row_offset, stride, frames);
+    capture_loop(*run, session, *grabber, clip, top_row_offset, stride, frames, span);
   } catch (const std::exception& e) {
     error = e.what();
   }
@@ -253,7 +278,7 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
   session.release_flag(run);
   if (error) {
     write_log("ERROR", "Video recording platform error: " + *error);
-    if (platform.emit) platform.emit(std::string(events::kVideoRecordingError), nlohmann::json(*error));
+    if (platform.emit) platform.emit(std::string(events::kVideoRecordingError), nlohmann::ordered_json(*error));
   } else {
     write_log("INFO", "Video recording platform session finished successfully");
   }
@@ -268,6 +293,10 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
     run->error = error;
     run->audio_error = audio_error;
     run->frames_written = frames_written;
+    // The file plays as long as its longer stream.
+    const std::uint64_t per_second = std::uint64_t{format.sample_rate} * std::max<std::uint16_t>(format.channels, 1);
+    const std::uint64_t sound_ms = per_second == 0 ? 0 : audio_samples * 1000 / per_second;
+    run->recorded_ms = std::max(span.length_ms(run->fps), sound_ms);
   }
   session.finish_run(run);
 }

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 #include "platform/fakes/fake_window_host.h"
 
 namespace vantorel::video_recorder {

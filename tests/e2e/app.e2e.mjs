@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { runCases, startApp, startDisplay } from './harness.mjs';
+import { runCases, startApp, startDisplay, until } from './harness.mjs';
 
 const [binary, closeRequest] = process.argv.slice(2);
 if (!binary || !closeRequest) {
@@ -16,15 +16,17 @@ let app;
 try {
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
+  const log = () => readFileSync(join(app.home, 'data', 'com.vantorel.app', 'logs', 'app.log'), 'utf8');
 
   const ok = await runCases([
     [
       'index.html comes from the embedded assets, with the bridge, and renders',
       async () => {
-        const r = await app.run(async () => {
-          for (let i = 0; i < 100 && document.documentElement.dataset.rendered !== 'true'; i++) {
-            await new Promise((res) => setTimeout(res, 50));
-          }
+        await until(
+          async () => (await app.run(() => document.documentElement.dataset.rendered)).ok,
+          (rendered) => rendered === 'true',
+        );
+        const r = await app.run(() => {
           return {
             origin: location.origin,
             bridge: typeof window.__VANTOREL__?.invoke,
@@ -84,9 +86,7 @@ try {
       'console output of a page reaches standard output',
       async () => {
         await app.run(() => console.log('hello from the page', { n: 1 }));
-        for (let i = 0; i < 40 && !app.output().includes('[console.log] main: hello from the page {"n":1}'); i++) {
-          await new Promise((r) => setTimeout(r, 50));
-        }
+        await until(app.output, (out) => out.includes('[console.log] main: hello from the page {"n":1}'));
         assert.match(app.output(), /\[console\.log\] main: hello from the page \{"n":1\}/);
       },
     ],
@@ -96,7 +96,8 @@ try {
         await app.run(() => {
           location.href = 'https://example.invalid/';
         });
-        await new Promise((r) => setTimeout(r, 300));
+        const refused = await until(log, (text) => text.includes('[window] navigation refused: https://example.invalid/'));
+        assert.match(refused, /\[WARN\] \[window\] navigation refused: https:\/\/example\.invalid\//);
         const r = await app.run(() => location.origin);
         assert.equal(r.ok, 'app://localhost');
       },
@@ -128,20 +129,33 @@ try {
         assert.deepEqual(await invoke('plugin:window|is_visible'), { ok: true });
         const asked = spawnSync(closeRequest, ['com.vantorel.app'], { env: { ...process.env, DISPLAY: screen.display }, encoding: 'utf8' });
         assert.equal(asked.stdout.trim(), '1', asked.stderr);
-        let visible = true;
-        for (let i = 0; i < 40 && visible; i++) {
-          await new Promise((r) => setTimeout(r, 50));
-          visible = (await invoke('plugin:window|is_visible')).ok;
-        }
+        const visible = await until(async () => (await invoke('plugin:window|is_visible')).ok, (v) => v === false);
         assert.equal(visible, false);
         assert.deepEqual(await invoke('greet'), { err: 'invalid args `name` for command `greet`: command greet missing required key name' });
       },
     ],
     [
+      'a file dialog closed with Escape answers nothing and leaves GTK nothing to complain about',
+      async () => {
+        await app.run(() => {
+          window.__dialog = window.__VANTOREL__
+            .invoke('plugin:dialog|open', JSON.stringify({ title: 'Pick one' }), { 'Content-Type': 'application/json' })
+            .then((v) => ({ ok: v }), (e) => ({ err: String(e) }));
+        });
+        const env = { ...process.env, DISPLAY: screen.display };
+        const shown = () => spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Pick one$'], { env }).status === 0;
+        assert.ok(await until(shown, Boolean), 'the dialog never showed');
+        spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Pick one$', 'windowfocus', '--sync', 'key', 'Escape'], { env });
+        assert.deepEqual((await app.run(() => window.__dialog)).ok, { ok: null });
+        // Events still queued for the dialog are handled before a later command is answered.
+        await app.run(() => window.__VANTOREL__.invoke('plugin:window|is_visible', '{}', { 'Content-Type': 'application/json' }));
+        assert.doesNotMatch(app.output(), /Gtk-CRITICAL/);
+      },
+    ],
+    [
       'the log file starts with "Logger initialized"',
       async () => {
-        const log = readFileSync(join(app.home, 'data', 'com.vantorel.app', 'logs', 'app.log'), 'utf8');
-        assert.match(log.split('\n')[0], /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[INFO\] Logger initialized$/);
+        assert.match(log().split('\n')[0], /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[INFO\] Logger initialized$/);
       },
     ],
     [

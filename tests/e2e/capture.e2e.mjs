@@ -1,7 +1,7 @@
 // Screen capture through the real app: grabs of the Xvfb screen and the region-selection road.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readCapture, runCases, startApp, startDisplay } from './harness.mjs';
+import { readCapture, runCases, startApp, startDisplay, until } from './harness.mjs';
 
 const binary = process.argv[2];
 const screen = await startDisplay();
@@ -56,7 +56,8 @@ try {
             JSON.stringify({ x: 10, y: 20, width: 100, height: 100, isCircle: true }),
             h,
           );
-          await new Promise((res) => setTimeout(res, 300));
+          // The completion event reaches the page after the command's answer.
+          while (!seen.some(([kind]) => kind === 'complete')) await new Promise((res) => setTimeout(res, 20));
           return { frozen: [frozen.width, frozen.height], done, seen };
         }, json);
         assert.deepEqual(r.ok.frozen, [1920, 1080]);
@@ -78,24 +79,25 @@ try {
       async () => {
         // The region capture above opened the editor on a red image; back to the launcher's pill.
         await invoke('plugin:event|emit', { event: 'delete-screenshot-editor', payload: {} });
-        await app.run(async () => {
-          for (let i = 0; i < 100 && document.documentElement.dataset.view !== 'compact'; i++) await new Promise((res) => setTimeout(res, 50));
-          await new Promise((res) => setTimeout(res, 500));
-        });
+        // Back once the page shows the pill in a window X has given the launcher's size.
+        await until(
+          async () => (await app.run(() => [document.documentElement.dataset.view, window.innerWidth, window.innerHeight])).ok,
+          (v) => JSON.stringify(v) === JSON.stringify(['compact', 630, 122]),
+        );
         assert.deepEqual(await invoke('plugin:window|show', {}), { ok: null });
         const pos = (await invoke('plugin:window|outer_position', {})).ok;
         const size = (await invoke('plugin:window|inner_size', {})).ok;
         const centre = { x: Math.round(pos.x + size.width / 2), y: Math.round(pos.y + size.height / 2), width: 4, height: 4 };
         const colourAtCentre = async () => (await pixel((await invoke('capture_region', centre)).ok, 1, 1)).ok.slice(2);
 
-        assert.notDeepEqual(await colourAtCentre(), [255, 0, 0, 255]);
+        const RED = JSON.stringify([255, 0, 0, 255]);
+        // The shown window paints a moment later.
+        assert.notDeepEqual(await until(colourAtCentre, (c) => JSON.stringify(c) !== RED), [255, 0, 0, 255]);
         assert.deepEqual(await invoke('set_window_display_affinity', { enabled: true }), { ok: null });
         assert.deepEqual(await colourAtCentre(), [255, 0, 0, 255]);
         assert.deepEqual(await invoke('plugin:window|is_visible', {}), { ok: true });
         assert.deepEqual(await invoke('set_window_display_affinity', { enabled: false }), { ok: null });
-        let back = [255, 0, 0, 255];
-        for (let i = 0; i < 20 && back[0] === 255 && back[1] === 0; i++) back = await colourAtCentre();
-        assert.notDeepEqual(back, [255, 0, 0, 255]);
+        assert.notDeepEqual(await until(colourAtCentre, (c) => JSON.stringify(c) !== RED), [255, 0, 0, 255]);
       },
     ],
   ]);

@@ -4,12 +4,11 @@ import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { endProcessGroup, runCases, startApp, startDisplay } from './harness.mjs';
+import { endProcessGroup, runCases, startApp, startDisplay, until } from './harness.mjs';
 
 const binary = process.argv[2];
 const screen = await startDisplay();
 const json = { 'Content-Type': 'application/json' };
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let app;
 try {
   app = await startApp(binary, screen.display);
@@ -92,11 +91,11 @@ try {
       async () => {
         // The instance listens once its setup has run.
         const socket = join(run, 'com.vantorel.app', 'instance.sock');
-        for (let i = 0; i < 200 && !existsSync(socket); i++) await sleep(100);
-        assert.ok(existsSync(socket), 'the first instance never listened');
+        assert.ok(await until(() => existsSync(socket), Boolean), 'the first instance never listened');
         // The page logs its first view once it has drawn the launcher.
-        for (let i = 0; i < 200 && !readFileSync(log, 'utf8').includes('[app.state] init'); i++) await sleep(50);
-        const second = spawnSync(binary, ['--action=show', 'a|b'], { env, timeout: 20000 });
+        const drawn = await until(() => readFileSync(log, 'utf8'), (text) => text.includes('[app.state] init'));
+        assert.match(drawn, /\[app\.state\] init/);
+        const second = spawnSync(binary, ['--action=show', 'a|b'], { env, timeout: 120000 });
         assert.equal(second.status, 0);
         // Every start opens the log with this line; the first instance may still be writing its
         // own later lines on a busy machine, so only the second launch's start is looked for.

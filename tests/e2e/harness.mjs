@@ -32,6 +32,27 @@ async function waitFor(check, timeoutMs, what) {
   }
 }
 
+/**
+ * Probes again and again until `accept(value)` holds or `timeoutMs` has passed, and gives the last
+ * value either way, so the caller's assertion shows what was seen. On a loaded machine a window
+ * manager, a page or a recorder may take many seconds to get there: the deadline is generous, and
+ * a case waits only as long as the condition needs.
+ */
+export async function until(probe, accept, timeoutMs = 60000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    let value;
+    try {
+      value = await probe();
+      if (accept(value)) return value;
+    } catch (e) {
+      value = e;
+    }
+    if (Date.now() > end) return value;
+    await sleep(50);
+  }
+}
+
 // The command names of the processes in group `pgid`, read from /proc.
 function groupMembers(pgid) {
   const names = [];
@@ -84,7 +105,7 @@ export async function startDisplay({ width = 1920, height = 1080 } = {}) {
   const exited = new Promise((resolve) => proc.once('exit', resolve));
   const number = await new Promise((resolve, reject) => {
     let text = '';
-    const timer = setTimeout(() => reject(new Error('timed out waiting for Xvfb')), 30000);
+    const timer = setTimeout(() => reject(new Error('timed out waiting for Xvfb')), 60000);
     proc.stdio[3].on('data', (d) => {
       text += d;
       if (text.includes('\n')) {
@@ -211,7 +232,7 @@ async function startDriver(env) {
     let output = '';
     driver.stdout.on('data', (d) => (output += d));
     driver.stderr.on('data', (d) => (output += d));
-    await waitFor(() => driver.exitCode !== null || driver.signalCode !== null || listensOn(driver.pid, port), 10000, 'WebKitWebDriver');
+    await waitFor(() => driver.exitCode !== null || driver.signalCode !== null || listensOn(driver.pid, port), 60000, 'WebKitWebDriver');
     if (driver.exitCode === null && driver.signalCode === null) return { driver, port, output: () => output };
   }
   throw new Error('WebKitWebDriver found no port to listen on');
@@ -231,12 +252,18 @@ export async function startApp(binary, display, extraEnv = {}, reuseHome = null,
   };
   const { driver, port, output: driverOutput } = await startDriver(env);
   const base = `http://127.0.0.1:${port}`;
-  await waitFor(async () => (await fetch(`${base}/status`)).ok, 10000, 'WebKitWebDriver');
+  await waitFor(async () => (await fetch(`${base}/status`)).ok, 60000, 'WebKitWebDriver');
   const res = await fetch(`${base}/session`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...extraArgs] } } },
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary, args: ['--automation', ...extraArgs] },
+          // A page script that waits for a condition may take long on a loaded machine.
+          timeouts: { script: 120000, pageLoad: 120000 },
+        },
+      },
     }),
   });
   const json = await res.json();

@@ -1,7 +1,7 @@
 // End-to-end: the main window's modes and global hotkeys in the real app under Xvfb.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { runCases, startApp, startDisplay } from './harness.mjs';
+import { runCases, startApp, startDisplay, until } from './harness.mjs';
 
 const [binary] = process.argv.slice(2);
 if (!binary) {
@@ -9,7 +9,6 @@ if (!binary) {
   process.exit(2);
 }
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const screen = await startDisplay();
 const press = (keys) => {
   const r = spawnSync('xdotool', ['key', '--clearmodifiers', keys], { env: { ...process.env, DISPLAY: screen.display } });
@@ -21,11 +20,10 @@ try {
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
 
-  const view = async (wanted) => {
-    const r = await app.run(async (want) => {
-      for (let i = 0; i < 300 && document.documentElement.dataset.view !== want; i++) await new Promise((res) => setTimeout(res, 50));
-      // Give the mode switch time to finish rearranging the window behind its veil.
-      await new Promise((res) => setTimeout(res, 400));
+  // What the page shows and how large X made its window; `settled` says when the mode switch has
+  // finished rearranging the window behind its veil.
+  const observe = async () => {
+    const r = await app.run(() => {
       // Layout boxes, not drawn ones: the pill may still be sliding in.
       const el = document.querySelector('[data-testid="launcher-pill"]');
       const pill = el ? { width: el.offsetWidth, height: el.offsetHeight, bottom: el.offsetTop + el.offsetHeight } : null;
@@ -34,72 +32,109 @@ try {
         window: [window.innerWidth, window.innerHeight],
         pill: pill ? [pill.width, pill.height, window.innerHeight - pill.bottom] : null,
       };
-    }, wanted);
+    });
     assert.ok(r.ok, JSON.stringify(r));
     return r.ok;
   };
+  const LAUNCHER = { view: 'compact', window: [630, 122], pill: [574, 74, 8] };
+  const SETTLED = {
+    compact: (r) => JSON.stringify(r) === JSON.stringify(LAUNCHER),
+    whiteboard: (r) => r.window[0] > 1000 && r.window[1] > 700,
+    'selection-overlay': (r) => r.window[0] === 1920 && r.window[1] === 1080,
+  };
+  const view = (wanted) => until(observe, (r) => r.view === wanted && (SETTLED[wanted] ?? (() => true))(r));
+  const position = async () => (await app.run(() => window.__VANTOREL__.invoke('plugin:window|outer_position', '{}', { 'Content-Type': 'application/json' }))).ok;
+  const CENTRED = { x: (1920 - 630) / 2, y: (1080 - 122) / 2 };
+  const centred = () => until(position, (p) => p?.x === CENTRED.x && p?.y === CENTRED.y);
 
   const click = (label) => app.run((l) => document.querySelector(`[aria-label="${l}"]`).click(), label);
-  const seamCalls = () => app.run(() => window.__seam ?? []);
+  const clickText = (text) => app.run((t) => [...document.querySelectorAll('button')].find((b) => b.textContent === t).click(), text);
+  const seamCalls = async () => (await app.run(() => window.__seam ?? [])).ok;
   const watchSeam = () =>
     app.run(() => {
       if (!window.__seam) window.addEventListener('capture-flow-seam', (e) => window.__seam.push(e.detail.action));
       window.__seam = [];
     });
-  const shortcutsRegistered = async (accelerator) => {
-    for (let i = 0; i < 60; i++) {
-      const r = await app.run(
+  const registered = async (accelerator) =>
+    (
+      await app.run(
         (a) => window.__VANTOREL__.invoke('plugin:global-shortcut|is_registered', JSON.stringify({ shortcut: a }), { 'Content-Type': 'application/json' }),
         accelerator,
-      );
-      if (r.ok === true) return true;
-      await sleep(50);
-    }
-    return false;
+      )
+    ).ok;
+  const shortcutsRegistered = async (accelerator, wanted = true) => (await until(() => registered(accelerator), (r) => r === wanted)) === wanted;
+  const seamAfter = (n) => until(seamCalls, (calls) => calls.length >= n);
+  // Keys the page itself received: a combination no grab took reaches the focused window.
+  const watchKeys = () =>
+    app.run(() => {
+      if (!window.__keys) window.addEventListener('keydown', (e) => window.__keys.push(e.key), true);
+      window.__keys = [];
+    });
+  const keysSeen = async () => (await app.run(() => window.__keys ?? [])).ok;
+  const xdo = (...args) => {
+    const r = spawnSync('xdotool', args.map(String), { env: { ...process.env, DISPLAY: screen.display } });
+    assert.equal(r.status, 0, String(r.stderr));
   };
 
   const ok = await runCases([
     [
       'the launcher window is 630 × 122 with the 574 × 74 pill 8 px above its bottom edge',
       async () => {
-        assert.deepEqual(await view('compact'), { view: 'compact', window: [630, 122], pill: [574, 74, 8] });
+        assert.deepEqual(await view('compact'), LAUNCHER);
       },
     ],
     [
-      'the Whiteboard button fills the screen with the whiteboard, and Back returns to the launcher size',
+      'the Whiteboard button fills the screen with the whiteboard, and Back returns to the launcher, centred, every time',
       async () => {
-        await click('Whiteboard');
-        const board = await view('whiteboard');
-        assert.equal(board.view, 'whiteboard');
-        assert.ok(board.window[0] > 1000 && board.window[1] > 700, JSON.stringify(board));
-        await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Back').click());
-        assert.deepEqual(await view('compact'), { view: 'compact', window: [630, 122], pill: [574, 74, 8] });
-        const at = await app.run(() => window.__VANTOREL__.invoke('plugin:window|outer_position', '{}', { 'Content-Type': 'application/json' }));
-        assert.deepEqual(at.ok, { x: (1920 - 630) / 2, y: (1080 - 122) / 2 }, 'centred at its own size');
+        for (let round = 1; round <= 4; round++) {
+          await click('Whiteboard');
+          const board = await view('whiteboard');
+          assert.ok(SETTLED.whiteboard(board), `round ${round}: ${JSON.stringify(board)}`);
+          await clickText('Back');
+          assert.deepEqual(await view('compact'), LAUNCHER, `round ${round}`);
+          assert.deepEqual(await centred(), CENTRED, `round ${round}: centred at its own size`);
+        }
       },
     ],
     [
-      'dragging the pill moves the window; a press on a button does not',
+      'dragging the pill moves the window with the pointer; a press on a button does not',
       async () => {
-        const position = async () =>
-          (await app.run(() => window.__VANTOREL__.invoke('plugin:window|outer_position', '{}', { 'Content-Type': 'application/json' }))).ok;
         const start = await position();
-        const drag = (x, y) => {
-          const env = { ...process.env, DISPLAY: screen.display };
-          // The press reaches the page, which asks the host to start the move: give that time on a
-          // busy machine before the pointer moves, or the first steps happen before the move starts.
-          spawnSync('sh', ['-c', `xdotool mousemove ${x} ${y}; sleep 0.2; xdotool mousedown 1; sleep 1`], { env });
-          for (let i = 0; i < 10; i++) spawnSync('sh', ['-c', 'xdotool mousemove_relative -- 20 -10; sleep 0.05'], { env });
-          spawnSync('xdotool', ['mouseup', '1'], { env });
-        };
         // The pill's padding, left of the first button.
-        drag(start.x + 28 + 8, start.y + 40 + 37);
-        await sleep(300);
-        const moved = await position();
-        assert.deepEqual([moved.x - start.x, moved.y - start.y], [200, -100]);
-        // A button is a control, not a drag area.
-        drag(moved.x + 28 + 16 + 2 * 50 + 21, moved.y + 40 + 37);
-        await sleep(300);
+        const from = { x: start.x + 28 + 8, y: start.y + 40 + 37 };
+        xdo('mousemove', from.x, from.y);
+        xdo('mousedown', 1);
+        // The press reaches the page, which asks the host to start the move; until it has, the
+        // pointer's steps move nothing. Nudge it until the window follows.
+        let nudge = 0;
+        const held = await until(
+          async () => {
+            nudge = (nudge % 8) + 1;
+            xdo('mousemove', from.x + nudge, from.y);
+            return position();
+          },
+          (p) => p.x !== start.x || p.y !== start.y,
+        );
+        assert.notDeepEqual(held, start, 'the move never took hold');
+        for (let i = 1; i <= 10; i++) xdo('mousemove', from.x + 20 * i, from.y - 10 * i);
+        // Where the move took hold lies within the nudges: the window is then 200 - nudge across.
+        const moved = await until(position, (p) => p.y - start.y === -100 && p.x - start.x >= 192 && p.x - start.x <= 200);
+        xdo('mouseup', 1);
+        assert.equal(moved.y - start.y, -100, JSON.stringify({ start, moved }));
+        assert.ok(moved.x - start.x >= 192 && moved.x - start.x <= 200, JSON.stringify({ start, moved }));
+
+        // A button is a control, not a drag area. Once the page has had the release, any move
+        // its press asked for would have been asked already.
+        await app.run(() => {
+          window.__ups = 0;
+          window.addEventListener('pointerup', () => window.__ups++, { once: true, capture: true });
+        });
+        const button = { x: moved.x + 28 + 16 + 2 * 50 + 21, y: moved.y + 40 + 37 };
+        xdo('mousemove', button.x, button.y);
+        xdo('mousedown', 1);
+        for (let i = 1; i <= 10; i++) xdo('mousemove', button.x + 20 * i, button.y - 10 * i);
+        xdo('mouseup', 1);
+        assert.equal((await until(async () => (await app.run(() => window.__ups)).ok, (n) => n === 1)), 1, 'the page never saw the release');
         assert.deepEqual(await position(), moved);
         assert.equal((await view('compact')).view, 'compact');
       },
@@ -110,38 +145,43 @@ try {
         assert.ok(await shortcutsRegistered('Ctrl+Shift+F'), 'Ctrl+Shift+F was never registered');
         await watchSeam();
         press('ctrl+shift+f');
-        for (let i = 0; i < 40 && (await seamCalls()).ok.length === 0; i++) await sleep(50);
-        assert.deepEqual((await seamCalls()).ok, ['captureScreen']);
+        assert.deepEqual(await seamAfter(1), ['captureScreen']);
       },
     ],
     [
       'Ctrl+Shift+W toggles the whiteboard and back',
       async () => {
+        assert.ok(await shortcutsRegistered('Ctrl+Shift+W'), 'Ctrl+Shift+W was never registered');
         press('ctrl+shift+w');
         assert.equal((await view('whiteboard')).view, 'whiteboard');
+        assert.ok(await shortcutsRegistered('Ctrl+Shift+W'), 'Ctrl+Shift+W is off in the whiteboard');
         press('ctrl+shift+w');
-        assert.equal((await view('compact')).view, 'compact');
+        assert.deepEqual(await view('compact'), LAUNCHER);
+        assert.deepEqual(await centred(), CENTRED);
       },
     ],
     [
       'hotkeys are off while Settings is open, and back when a mode change takes the dialog away',
       async () => {
+        assert.ok(await shortcutsRegistered('Ctrl+Shift+W'), 'Ctrl+Shift+W was never registered');
         press('ctrl+shift+w');
         await view('whiteboard');
-        await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Settings').click());
-        for (let i = 0; i < 40 && (await shortcutsRegistered('Ctrl+Shift+F')); i++) await sleep(50);
+        await clickText('Settings');
+        assert.ok(await shortcutsRegistered('Ctrl+Shift+F', false), 'the shortcuts stayed on');
         assert.equal(await app.run(() => !!document.querySelector('[role="dialog"]')).then((r) => r.ok), true);
         await watchSeam();
+        await watchKeys();
+        // With no grab on it the combination goes to the focused window: the page sees it, and the
+        // capture flow does not.
         press('ctrl+shift+f');
-        await sleep(300);
-        assert.deepEqual((await seamCalls()).ok, []);
+        assert.ok((await until(keysSeen, (keys) => keys.some((k) => k.toLowerCase() === 'f'))).some((k) => k.toLowerCase() === 'f'), 'the page never had the key');
+        assert.deepEqual(await seamCalls(), []);
         // The tray or a second launch can change the mode while the dialog is open.
         await app.run(() => window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'trigger-whiteboard-toggle', payload: {} }), { 'Content-Type': 'application/json' }));
-        assert.equal((await view('compact')).view, 'compact');
+        assert.deepEqual(await view('compact'), LAUNCHER);
         assert.ok(await shortcutsRegistered('Ctrl+Shift+F'), 'the shortcuts stayed off');
         press('ctrl+shift+f');
-        for (let i = 0; i < 40 && (await seamCalls()).ok.length === 0; i++) await sleep(50);
-        assert.deepEqual((await seamCalls()).ok, ['captureScreen']);
+        assert.deepEqual(await seamAfter(1), ['captureScreen']);
       },
     ],
     [
@@ -150,14 +190,11 @@ try {
         await app.close();
         app = await startApp(binary, screen.display, {}, null, ['--action=capture_rect']);
         await app.open('app://localhost/index.html');
-        // trigger-rectangle-capture starts a real region selection: the frozen screen covers the window.
-        assert.equal((await view('selection-overlay')).view, 'selection-overlay');
-        // The window manager applies the full-screen size a moment after the view has switched.
-        const size = await app.run(async () => {
-          for (let i = 0; i < 100 && window.innerWidth !== 1920; i++) await new Promise((r) => setTimeout(r, 50));
-          return [window.innerWidth, window.innerHeight];
-        });
-        assert.deepEqual(size.ok, [1920, 1080]);
+        // trigger-rectangle-capture starts a real region selection: the frozen screen covers the
+        // window once X has given it the full-screen size.
+        const shown = await view('selection-overlay');
+        assert.equal(shown.view, 'selection-overlay');
+        assert.deepEqual(shown.window, [1920, 1080]);
       },
     ],
   ]);

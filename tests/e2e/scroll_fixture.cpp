@@ -1,6 +1,7 @@
 // A page window for the end-to-end cases of the scrolling capture and the eyedropper: shows a
 // noise page that moves 58 rows per wheel notch, prints "ready HASH WIDTH HEIGHT" (an FNV-1a hash
-// of the page's RGBA bytes), then obeys lines on standard input: "move X Y", "click X Y" and "escape".
+// of the page's RGBA bytes), then obeys lines on standard input: "move X Y", "click X Y", "escape"
+// and "presses" (answered "presses N": the primary-button presses the window has received).
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -64,6 +65,8 @@ int main() {
       std::this_thread::sleep_for(std::chrono::milliseconds(60));
       XTestFakeKeyEvent(input, k, False, CurrentTime);
       XSync(input, False);
+    } else if (verb == "presses") {
+      std::printf("presses %u\n", window.presses());
     }
     std::printf("done\n");
     std::fflush(stdout);

@@ -1,7 +1,7 @@
 // End-to-end: the whiteboard in the real app, opened from the launcher, under real pointer and key
 // input. What the board holds is read from the count its surface shows.
 import assert from 'node:assert/strict';
-import { runCases, startApp, startDisplay } from './harness.mjs';
+import { readCapture, runCases, startApp, startDisplay, until } from './harness.mjs';
 
 const [binary] = process.argv.slice(2);
 if (!binary) {
@@ -15,25 +15,36 @@ let ok = false;
 try {
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
-  await app.run(async () => {
-    for (let i = 0; i < 300 && !document.querySelector('[aria-label="Whiteboard"]'); i++) await new Promise((r) => setTimeout(r, 50));
-    document.querySelector('[aria-label="Whiteboard"]').click();
-  });
-  // On a loaded machine the page can take a while; each wait stays inside the script timeout.
-  let ready = { ok: null };
-  for (let attempt = 0; attempt < 4 && !ready.ok; attempt++) {
-    ready = await app.run(async () => {
-      for (let i = 0; i < 300 && !document.querySelector('[data-testid="whiteboard-canvas"]'); i++) await new Promise((r) => setTimeout(r, 50));
-      // The window grows to the screen first; measure once it has.
-      await new Promise((r) => setTimeout(r, 600));
-      const canvas = document.querySelector('[data-testid="whiteboard-canvas"]');
-      if (!canvas) return null;
-      const r = canvas.getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height };
-    });
-  }
+  await until(
+    async () => (await app.run(() => !!document.querySelector('[aria-label="Whiteboard"]'))).ok,
+    (found) => found === true,
+  );
+  await app.run(() => document.querySelector('[aria-label="Whiteboard"]').click());
+  // The window grows to the screen after the view has switched: measure the canvas once X has
+  // given the window its size and the canvas has been laid out at it.
+  const canvasBox = async () =>
+    (
+      await app.run(() => {
+        const canvas = document.querySelector('[data-testid="whiteboard-canvas"]');
+        if (!canvas || window.innerWidth < 1000) return null;
+        const r = canvas.getBoundingClientRect();
+        // The mode switch's veil takes the pointer until it is lowered.
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        if (!hit?.closest('[data-testid="whiteboard-surface"]')) return null;
+        return { left: r.left, top: r.top, width: r.width, height: r.height };
+      })
+    ).ok;
+  let last = null;
+  const ready = {
+    ok: await until(canvasBox, (box) => {
+      const same = box !== null && JSON.stringify(box) === JSON.stringify(last);
+      last = box;
+      return same;
+    }),
+  };
   const items = async () =>
     Number((await app.run(() => document.querySelector('[data-testid="whiteboard-surface"]').dataset.items)).ok);
+  const itemsBecome = (n) => until(items, (count) => count === n);
   const keys = (...values) =>
     app.cmd('POST', '/actions', {
       actions: [{ type: 'key', id: 'kb', actions: values.map((v) => ({ type: 'keyDown', value: v })).concat([...values].reverse().map((v) => ({ type: 'keyUp', value: v }))) }],
@@ -67,9 +78,9 @@ try {
         const x0 = Math.round(ready.ok.left + ready.ok.width / 2 - 100);
         const y0 = Math.round(ready.ok.top + ready.ok.height / 2 - 60);
         await drag([x0, y0], [x0 + 160, y0 + 90]);
-        assert.equal(await items(), 1);
+        assert.equal(await itemsBecome(1), 1);
         await keys('\uE009', 'z');
-        assert.equal(await items(), 0);
+        assert.equal(await itemsBecome(0), 0);
       },
     ],
     [
@@ -79,9 +90,54 @@ try {
         const x0 = Math.round(ready.ok.left + ready.ok.width / 2);
         const y0 = Math.round(ready.ok.top + ready.ok.height / 2);
         await drag([x0, y0], [x0 + 100, y0 + 50], [' ']);
-        assert.equal(await items(), 0);
         await drag([x0, y0], [x0 + 40, y0 + 10]);
-        assert.equal(await items(), 1);
+        // Actions are handled in order: once the pen's line is there, the pan before it has been
+        // handled, and drew nothing.
+        assert.equal(await itemsBecome(1), 1);
+      },
+    ],
+    [
+      'the drawing stays where it was on every entry to the whiteboard',
+      async () => {
+        const json = { 'Content-Type': 'application/json' };
+        // The screen around the middle of the canvas, as a hash of its pixels.
+        const region = {
+          x: Math.round(ready.ok.left + ready.ok.width / 2 - 200),
+          y: Math.round(ready.ok.top + ready.ok.height / 2 - 150),
+          width: 400,
+          height: 300,
+        };
+        const shot = async () => {
+          const grabbed = await app.run((a, h) => window.__VANTOREL__.invoke('capture_region', JSON.stringify(a), h), region, json);
+          return (await readCapture(app, grabbed.ok)).ok.hash;
+        };
+        // A fresh entry shows the board from the start view: draw from there.
+        await keys('\uE009', '0');
+        await keys('s');
+        await drag([region.x + 120, region.y + 100], [region.x + 280, region.y + 200]);
+        assert.equal(await itemsBecome(2), 2);
+        await keys('\uE00C');
+        // The pointer rests away from the drawing, so no hover hint is in the picture.
+        await app.cmd('POST', '/actions', {
+          actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', x: Math.round(ready.ok.left + 20), y: Math.round(ready.ok.top + 20), duration: 0 }] }],
+        });
+        await app.cmd('DELETE', '/actions');
+        let last = null;
+        const before = await until(shot, (hash) => {
+          const same = hash === last;
+          last = hash;
+          return same;
+        });
+        for (let entry = 2; entry <= 3; entry++) {
+          await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Back').click());
+          await until(
+            async () => (await app.run(() => [document.documentElement.dataset.view, window.innerWidth])).ok,
+            (v) => v[0] === 'compact' && v[1] === 630,
+          );
+          await app.run(() => document.querySelector('[aria-label="Whiteboard"]').click());
+          assert.ok(await until(canvasBox, (box) => box !== null), 'the whiteboard never came back');
+          assert.equal(await until(shot, (hash) => hash === before), before, `entry ${entry}: the drawing moved`);
+        }
       },
     ],
   ]);

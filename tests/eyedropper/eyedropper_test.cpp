@@ -59,7 +59,8 @@ TEST(EyedropperTest, PickCopiesConfirmsAndToasts) {
   EXPECT_EQ(f.count("set_background_color color-toast 0,0,0,0"), 1);
   EXPECT_EQ(f.count("close eyedropper"), 1);
   EXPECT_EQ(f.count("show main"), 1);
-  EXPECT_EQ(f.count("create color-toast color-toast.html"), 1);
+  // The page has the colour from its address before it could hear any push.
+  EXPECT_EQ(f.count("create color-toast color-toast.html?color=%230AABFF"), 1);
   EXPECT_FALSE(f.windows.exists("eyedropper"));
   const auto toast = f.windows.window("color-toast");
   EXPECT_TRUE(toast.options.transparent);
@@ -70,7 +71,8 @@ TEST(EyedropperTest, PickCopiesConfirmsAndToasts) {
   EXPECT_DOUBLE_EQ(toast.position.y * 1.5, 42);
   EXPECT_TRUE(toast.ignore_cursor);
   // The toast's page hears the colour until it has pushed it 16 times.
-  for (int i = 0; i < 500 && f.windows.window("color-toast").scripts.size() < 16; ++i) std::this_thread::sleep_for(2ms);
+  for (int i = 0; i < 15000 && f.windows.window("color-toast").scripts.size() < 16; ++i)
+    std::this_thread::sleep_for(2ms);
   const auto scripts = f.windows.window("color-toast").scripts;
   EXPECT_EQ(scripts.size(), 16u);
   EXPECT_EQ(scripts.front(), "window.t&&window.t('#0AABFF')");

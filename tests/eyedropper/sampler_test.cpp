@@ -78,6 +78,32 @@ TEST(SamplerTest, SamplesOnlyWhenTheCursorMovesAndNeverItsOwnWindow) {
   EXPECT_EQ(h.moves, (std::vector<Placement>{{70, 70}, {100, 100}, {100, 100}}));
 }
 
+// The pick's press and its release both belong to the picker: the hold is taken once the
+// starting click is over, and the pick ends only after its own button has come up.
+TEST(SamplerTest, HoldsTheClicksFromAfterTheStartingClickUntilThePicksRelease) {
+  struct Case {
+    int refused;  // holds refused first, as while another client has the pointer
+    int held_at;  // polls made when the hold was taken
+  };
+  for (const Case c : {Case{0, 2}, Case{2, 3}}) {
+    Harness h;
+    h.pointer.refuse_holds(c.refused);
+    const auto colour = h.run({{200, 150, true},
+                               {200, 150, false},
+                               {200, 150, false},
+                               {200, 150, false},
+                               {200, 150, true},  // the pick
+                               {200, 150, true},
+                               {200, 150, true},
+                               {200, 150, false},
+                               {10, 10, false}});
+    EXPECT_EQ(colour, "#0AABFF") << c.refused;
+    EXPECT_EQ(h.pointer.held_at_poll(), c.held_at) << c.refused;
+    // Polled up to the release and no further.
+    EXPECT_EQ(h.pointer.polls(), 8) << c.refused;
+  }
+}
+
 TEST(SamplerTest, PlacesTheMagnifierByTheSizeItReallyHas) {
   Harness h;
   h.pointer.script({{700, 100, false}, {700, 100, false}, {700, 100, false, true}});

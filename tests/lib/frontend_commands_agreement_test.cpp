@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/fakes/fake_plugin_services.h"
-#include "src/lib/plugins/shell_plugins.h"
+#include "src/app/plugins/shell_plugins.h"
 #include "tests/lib/command_harness.h"
 
 namespace vantorel {

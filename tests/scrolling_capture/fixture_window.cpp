@@ -126,6 +126,8 @@ void FixtureWindow::run() {
       XNextEvent(d, &e);
       if (e.type == Expose && e.xexpose.count == 0) {
         draw();
+      } else if (e.type == ButtonPress && e.xbutton.button == 1) {
+        ++presses_;
       } else if (e.type == ButtonPress && (e.xbutton.button == 4 || e.xbutton.button == 5)) {
         const std::uint32_t o = offset_.load();
         offset_ = e.xbutton.button == 5 ? std::min(o + options_.rows_per_notch, max_offset)

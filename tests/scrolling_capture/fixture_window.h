@@ -40,6 +40,8 @@ class FixtureWindow {
 
   std::int64_t id() const { return id_; }
   std::uint32_t offset() const { return offset_.load(); }
+  // Presses of the primary button the window has received.
+  std::uint32_t presses() const { return presses_.load(); }
 
  private:
   void run();
@@ -49,6 +51,7 @@ class FixtureWindow {
   void* display_ = nullptr;
   std::int64_t id_ = 0;
   std::atomic<std::uint32_t> offset_{0};
+  std::atomic<std::uint32_t> presses_{0};
   std::atomic<bool> stop_{false};
   std::vector<std::uint8_t> header_bgrx_, footer_bgrx_, page_bgrx_;
   std::thread thread_;

@@ -36,11 +36,20 @@ export function noticeStyles(variant: NoticeVariant): { pill: CSSProperties; dot
   };
 }
 
-function NoticePill({ notice }: { notice: Notice }) {
+/**
+ * Where an owner's notice stands when the top of the window is not free: its lower edge this many
+ * pixels above the window's bottom edge.
+ */
+interface NoticePlace {
+  bottom: number;
+}
+
+function NoticePill({ notice, place }: { notice: Notice; place?: NoticePlace }) {
   const styles = noticeStyles(notice.variant);
+  const pill: CSSProperties = place ? { ...styles.pill, top: 'auto', bottom: place.bottom } : styles.pill;
   // Drawn into the body so that no container of the owner clips it.
   return createPortal(
-    <div role="status" style={styles.pill}>
+    <div role="status" style={pill}>
       <span style={styles.dot} />
       <span>{notice.message}</span>
     </div>,
@@ -54,9 +63,9 @@ export interface NoticeHandle {
   notice: ReactNode;
 }
 
-export function useNotice(): NoticeHandle {
+export function useNotice(place?: NoticePlace): NoticeHandle {
   const [current, setCurrent] = useState<Notice | null>(null);
   // The timer is not cancelled on unmount; a late clear of an unmounted owner does nothing.
   const [timer] = useState(() => createNoticeTimer(setCurrent));
-  return { showNotice: timer.show, notice: current ? <NoticePill notice={current} /> : null };
+  return { showNotice: timer.show, notice: current ? <NoticePill notice={current} place={place} /> : null };
 }

@@ -130,7 +130,7 @@ export async function readScreenshotProject(
   bytes: Uint8Array,
   options: DecodeOptions = {},
 ): Promise<ScreenshotProject> {
-  return decodeScreenshotEnvelope(await parseProjectBytes(bytes, SCREENSHOT_MESSAGES), options);
+  return decodeScreenshotEnvelope(await parseProjectBytes(bytes, SCREENSHOT_MESSAGES, options.maxTextBytes), options);
 }
 
 export async function importScreenshotProject(

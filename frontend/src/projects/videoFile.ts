@@ -122,7 +122,7 @@ export async function readVideoAnnotationProject(
   bytes: Uint8Array,
   options: VideoDecodeOptions = {},
 ): Promise<VideoProject> {
-  return decodeVideoEnvelope(await parseProjectBytes(bytes), options);
+  return decodeVideoEnvelope(await parseProjectBytes(bytes, undefined, options.maxTextBytes), options);
 }
 
 /** With the app's files the video path is checked on disk unless `options` says otherwise. */

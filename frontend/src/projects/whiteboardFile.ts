@@ -107,7 +107,7 @@ export async function readWhiteboardProject(
   bytes: Uint8Array,
   options: DecodeOptions = {},
 ): Promise<WhiteboardProject> {
-  return decodeWhiteboardEnvelope(await parseProjectBytes(bytes, WHITEBOARD_MESSAGES), options);
+  return decodeWhiteboardEnvelope(await parseProjectBytes(bytes, WHITEBOARD_MESSAGES, options.maxTextBytes), options);
 }
 
 export async function importWhiteboard(

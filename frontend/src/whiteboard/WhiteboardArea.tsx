@@ -19,6 +19,12 @@ export interface WhiteboardAreaHandle {
 export interface WhiteboardAreaProps {
   /** Told the camera and its step actions whenever the view changes (the zoom controls read it). */
   onView?(handle: WhiteboardAreaHandle): void;
+  /**
+   * True while a mode switch rearranges the window behind its veil. Sizes seen meanwhile (the
+   * launcher's, the editor's minimum) were never shown with the drawing: the growth to the
+   * whiteboard's size must not move it.
+   */
+  settling?: boolean;
 }
 
 /** The wheel moves the camera in small steps; it counts as a pan until it has rested this long. */
@@ -32,7 +38,7 @@ interface Pan {
   panY: number;
 }
 
-export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
+export function WhiteboardArea({ onView, settling = false }: WhiteboardAreaProps) {
   const areaRef = useRef<HTMLDivElement>(null);
   const interactionRef = useRef<HTMLCanvasElement>(null);
   const [view, setView] = useState<CameraView>(INITIAL_VIEW);
@@ -46,6 +52,8 @@ export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
   const store = useItemStore('whiteboard');
   const tool = useWhiteboardTool();
   const measured = useRef<{ width: number; height: number } | null>(null);
+  const settlingNow = useRef(settling);
+  settlingNow.current = settling;
 
   useLayoutEffect(() => {
     const el = areaRef.current;
@@ -54,8 +62,9 @@ export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
       const next = { width: el.clientWidth, height: el.clientHeight };
       const prev = measured.current;
       measured.current = next;
-      // The first measurement only records the size; later ones keep the drawing in place.
-      if (prev && (prev.width !== next.width || prev.height !== next.height))
+      // The first measurement only records the size, and so do those behind a mode switch's veil;
+      // later ones keep the drawing in place.
+      if (prev && !settlingNow.current && (prev.width !== next.width || prev.height !== next.height))
         setView((v) => afterResize(v, next.width - prev.width, next.height - prev.height));
       setViewport(next);
     });

@@ -43,6 +43,16 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
     log: (line) => frontendLogger.info(line),
     inShell: isInShell,
   });
+  // A camera move (zoom keys, Ctrl+0, the wheel) puts other items under a still pointer: what it
+  // hovered in the old view is no longer under it.
+  const { effectiveScale, offsetX, offsetY } = viewTransform;
+  const seenCamera = useRef({ effectiveScale, offsetX, offsetY });
+  useEffect(() => {
+    const seen = seenCamera.current;
+    if (seen.effectiveScale === effectiveScale && seen.offsetX === offsetX && seen.offsetY === offsetY) return;
+    seenCamera.current = { effectiveScale, offsetX, offsetY };
+    controller.clearHover();
+  }, [controller, effectiveScale, offsetX, offsetY]);
   // The new callout whose label editor waits for the placing press to be over.
   const [labelHeld, setLabelHeld] = useState<string | null>(null);
   const labelTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -95,7 +105,8 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
       {parts.ring}
       <TextEditorOverlay controller={controller} variant="whiteboard" />
       <CalloutLabelLayer controller={controller} held={labelHeld} />
-      <DeleteButton controller={controller} state={shapes} />
+      {/* A selected line's bar carries its Delete: the round button is for effect regions here. */}
+      <DeleteButton controller={controller} state={shapes} lines={false} />
       <RotateTooltip controller={controller} rotating={shapes.isRotating} />
       <ItemOptionBars controller={controller} state={shapes} origin={parts.origin} />
       {parts.quickShape}

@@ -5,6 +5,7 @@ import { DEFAULT_HOTKEYS, HOTKEY_STORAGE_KEY, HotkeyProvider, useHotkeys, type H
 import { AppOptionsProvider, createAppOptionsHolder, type AppOptionsHolder } from '../../src/shell/options';
 import { SettingsDialog } from '../../src/shell/settings';
 import { App, AppProviders, ErrorBoundary } from '../../src/shell/root';
+import { LAUNCHER_SIZE } from '../../src/shell/modes';
 import { createFakeShell } from '../../src/core/fake-shell';
 import { setShellTransport } from '../../src/core/transport';
 import { isDragPress } from '../../src/shell/windowDrag';
@@ -135,7 +136,7 @@ test('the dialog taken away while open counts as Cancel: shortcuts come back and
   await unmount();
 });
 
-test('the expiry field and the switches write through updateSettings', async () => {
+test('the expiry field and the switches edit a working copy that Save applies', async () => {
   const holder = createAppOptionsHolder(memory(), null);
   await openDialog({ holder });
   const field = document.querySelector('input[type="number"]') as HTMLInputElement;
@@ -144,18 +145,43 @@ test('the expiry field and the switches write through updateSettings', async () 
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field, text);
       field.dispatchEvent(new Event('input', { bubbles: true }));
     });
-  const seen: number[] = [];
+  const seen: string[] = [];
   for (const text of ['0', '-3', '', '2.7']) {
     await type(text);
-    seen.push(holder.get().defaultLockExpiration.value);
+    seen.push(field.value);
   }
-  expectEqual(seen, [1, 1, 1, 2], 'expiry values');
+  expectEqual(seen, ['1', '1', '1', '2'], 'expiry values');
   await click(button('Months'));
-  expectEqual(holder.get().defaultLockExpiration, { value: 2, unit: 'months' }, 'unit');
   await click(button('Auto-copy after capture'));
-  expectEqual(holder.get().autoCopyAfterCapture, true, 'switch');
   expectEqual(button('Auto-copy after capture').getAttribute('aria-checked'), 'true', 'switch state');
+  expectEqual(holder.get().autoCopyAfterCapture, false, 'not applied before Save');
+  expectEqual(holder.get().defaultLockExpiration, { value: 7, unit: 'days' }, 'expiry not applied before Save');
+  await click(button('Save'));
+  await settle();
+  expectEqual(holder.get().defaultLockExpiration, { value: 2, unit: 'months' }, 'unit');
+  expectEqual(holder.get().autoCopyAfterCapture, true, 'switch');
   await unmount();
+});
+
+test('"Open on startup" reaches the autostart entry on Save only', async () => {
+  const writes: boolean[] = [];
+  const autostart = { isEnabled: async () => true, setEnabled: async (on: boolean) => void writes.push(on) };
+  for (const [leave, expected] of [
+    ['Cancel', []],
+    ['Close', []],
+    ['Save', [false]],
+  ] as const) {
+    const holder = createAppOptionsHolder(memory(), autostart);
+    await openDialog({ holder });
+    writes.length = 0;
+    await click(button('Open on startup'));
+    expectEqual(writes, [], `${leave}: nothing written while the dialog is open`);
+    await click(button(leave));
+    await settle();
+    expectEqual(writes, [...expected], `${leave}: autostart writes`);
+    expectEqual(holder.get().openOnStartup, leave !== 'Save', `${leave}: option`);
+    await unmount();
+  }
 });
 
 test('Reset to default replaces the working copy only until saved', async () => {
@@ -266,6 +292,41 @@ test('pending GIF and video picks: shown first, cleared by their own cancel and 
     await unmount();
   } finally {
     window.removeEventListener('gif-region-cancelled', note);
+    setShellTransport(null);
+  }
+});
+
+test("the launcher's notice stands above its pill, clear of every button", async () => {
+  const shell = createFakeShell('main');
+  for (const name of ['reset_capture_state', 'reset_window_state', 'plugin:global-shortcut|unregister_all', 'plugin:global-shortcut|register', 'is_autostart_enabled', 'frontend_log_info', 'frontend_log_error', 'dispatch_pending_taskbar_action'])
+    shell.handle(name, () => undefined);
+  for (const op of ['show', 'hide', 'set_focus', 'unmaximize', 'set_size', 'set_min_size', 'center', 'set_resizable', 'set_decorations', 'set_always_on_top']) shell.handle(`plugin:window|${op}`, () => undefined);
+  // A readable project of a format no reader knows: the launcher says so in a notice.
+  const packed = new Uint8Array(await new Response(new Blob(['{"format":"other"}']).stream().pipeThrough(new CompressionStream('gzip'))).arrayBuffer());
+  shell.handle('plugin:dialog|open', () => '/tmp/other.halvorne');
+  shell.handle('plugin:fs|read_file', () => btoa(String.fromCharCode(...packed)));
+  setShellTransport(shell);
+  try {
+    await mount(
+      <AppProviders>
+        <App />
+      </AppProviders>,
+    );
+    await settle();
+    await click(button('Upload'));
+    let notice: HTMLElement | null = null;
+    for (let i = 0; i < 200 && !notice; i++) {
+      await act(async () => new Promise((r) => setTimeout(r, 20)));
+      notice = document.querySelector('[role="status"]');
+    }
+    expectEqual(notice?.textContent, 'Unrecognized file format.', 'the notice');
+    const box = notice!.getBoundingClientRect();
+    const pill = document.querySelector('[data-testid="launcher-pill"]')!.getBoundingClientRect();
+    expectEqual(box.bottom <= pill.top, true, `notice ${JSON.stringify(box)} above the pill ${JSON.stringify(pill)}`);
+    // Measured from the bottom edge, where the pill stands: inside a window of the launcher's height.
+    expectEqual(innerHeight - box.top <= LAUNCHER_SIZE.height, true, `notice ${JSON.stringify(box)} within ${LAUNCHER_SIZE.height} px of the bottom of ${innerHeight}`);
+    await unmount();
+  } finally {
     setShellTransport(null);
   }
 });

@@ -61,6 +61,15 @@ const KEYFRAMES = `@keyframes vantorel-toast {
   100% { opacity: 0; transform: translateY(-6px) scale(0.98) }
 }`;
 
+/**
+ * The colour the back end put in the page's address ("?color=%23RRGGBB"): shown from the first
+ * paint, before the page could hear the colour pushed to it.
+ */
+export function colourFromAddress(search: string): string | null {
+  const colour = new URLSearchParams(search).get('color');
+  return colour !== null && /^#[0-9A-Fa-f]{6}$/.test(colour) ? colour : null;
+}
+
 let pending: string | null = null;
 let deliver: ((hex: string) => void) | null = null;
 
@@ -73,7 +82,7 @@ export function installToastBridge(target: Window = window): void {
 }
 
 export function ColorToastPage() {
-  const [hex, setHex] = useState('#000000');
+  const [hex, setHex] = useState(() => colourFromAddress(window.location.search) ?? '#000000');
   useEffect(() => {
     deliver = setHex;
     if (pending) setHex(pending);

@@ -2,6 +2,7 @@
 import { Circle, Ellipsis, Hexagon, Minus, Plus, Square, SquareDashed, Triangle } from 'lucide-react';
 import { useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import type { Border } from '../model';
+import { PORT_HIT_RADIUS_PX, PORT_INDICATOR_OFFSET_PX } from '../connectors';
 import { DragGrip, useDragGrip } from '../panels';
 import type { StoreKind } from '../store/state';
 import {
@@ -65,10 +66,17 @@ function MovablePanel({ style, children }: { style: CSSProperties; children: Rea
   );
 }
 
+/**
+ * How far above the shape's top the whiteboard's bar stands: its 46-pixel height (36-pixel buttons,
+ * 4 of padding and a 1-pixel border each side) above the reach of the top port's indicator, which
+ * a person aims at to draw a connector.
+ */
+const SHAPE_BAR_RISE = Math.ceil(46 + PORT_INDICATOR_OFFSET_PX + PORT_HIT_RADIUS_PX.whiteboard);
+
 export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'editor' }: ShapeOptionsPopoverProps) {
   const { store, state } = useStoreState(kind);
   const [panel, setPanel] = useState<Panel>(null);
-  const bar = useItemBar(kind, position, 64);
+  const bar = useItemBar(kind, position, SHAPE_BAR_RISE);
   const windowHeight = useWindowHeight();
   useCloseOnOutsidePress(bar.barRef, panel !== null, () => setPanel(null));
   const shape = state.shapes.find((s) => s.id === shapeId);

@@ -246,6 +246,14 @@ export class SurfaceController implements GestureHost {
    */
   pointerLeave(): void {
     if (this.gesture.kind !== 'idle') this.pointerUp(this.lastPointer);
+    this.clearHover();
+  }
+
+  /**
+   * The hover, port hints and "Rotate" tooltip go until the pointer moves again: it left, or the
+   * camera moved other items under it.
+   */
+  clearHover(): void {
     this.hoveredPort = null;
     this.rotateIcon = null;
     this.options.engine?.setHover({

@@ -24,6 +24,8 @@ import { theme } from '../../theme/tokens';
 
 const PasswordPromptHost = lazy(() => import('./PasswordPromptHost'));
 
+const LAUNCHER_NOTICE_PLACE = { bottom: LAUNCHER_PILL_BOTTOM + LAUNCHER_PILL_HEIGHT + 1 };
+
 const SLIDE_IN = '@keyframes vantorel-pill-in{from{opacity:0;transform:translateY(20px)}to{opacity:1;transform:none}}';
 
 async function applyLauncherWindow(): Promise<void> {
@@ -90,7 +92,9 @@ export function CompactMode() {
   const flow = useScreenshot();
   const editor = useItemStore('editor');
   const whiteboard = useItemStore('whiteboard');
-  const { showNotice, notice } = useNotice();
+  // The launcher's window is little more than its pill: a notice at the usual place would cover
+  // the buttons, so it stands in the strip above the pill.
+  const { showNotice, notice } = useNotice(LAUNCHER_NOTICE_PLACE);
   // The password prompt mounts with the first Upload; a protected file waits until it is there.
   const [promptMounted, setPromptMounted] = useState(false);
   const prompt = useRef<{ ready: Promise<PromptForPassword>; resolve(p: PromptForPassword): void } | null>(null);

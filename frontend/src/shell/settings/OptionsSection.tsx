@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { useAppOptions } from '../options';
+import type { AppOptions } from '../options';
 import { Choice, ExpiryInput, Switch } from './controls';
 import { theme } from '../../theme/tokens';
 
@@ -32,8 +32,14 @@ function Row({ title, description, children }: { title: string; description: str
   );
 }
 
-export function OptionsSection() {
-  const { settings, updateSettings } = useAppOptions();
+/** The options as the dialog's working copy shows them; `onChange` edits that copy only. */
+export function OptionsSection({
+  settings,
+  onChange: updateSettings,
+}: {
+  settings: AppOptions;
+  onChange(changes: Partial<AppOptions>): void;
+}) {
   const toggle = (
     title: string,
     description: string,

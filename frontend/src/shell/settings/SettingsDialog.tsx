@@ -1,9 +1,11 @@
 // The modal Settings dialog: hotkeys and app options. Global shortcuts are off while it is open,
 // so a combination pressed here is recorded instead of starting a capture; every way out of the
-// dialog that is not Save, leaving the view that holds it included, restores them.
+// dialog that is not Save, leaving the view that holds it included, restores them. Options, like
+// hotkeys, are edited on a working copy: Save applies what changed, every other way out drops it.
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
 import { RotateCcw, X } from 'lucide-react';
 import { HotkeyEditor, openEditor, resetToDefaults, useHotkeys, type EditorState } from '../hotkeys';
+import { useAppOptions, type AppOptions } from '../options';
 import { OptionsSection } from './OptionsSection';
 import { theme } from '../../theme/tokens';
 
@@ -39,6 +41,11 @@ function OpenSettingsDialog() {
   const { hotkeys, applyHotkeys, unregisterAllShortcuts, reregisterShortcuts, closeSettings } = useHotkeys();
   const [state, setState] = useState<EditorState>(() => openEditor(hotkeys));
   const [hover, setHover] = useState<string | null>(null);
+  const { settings, updateSettings } = useAppOptions();
+  // The options as they were when the dialog opened, and the working copy. Save applies only the
+  // fields changed here: one the app changed meanwhile (the autostart check) is left as it is.
+  const [openedWith] = useState<AppOptions>(settings);
+  const [options, setOptions] = useState<AppOptions>(settings);
   const finished = useRef(false);
   // The latest functions, so the mount effect below runs once per opening whatever re-renders.
   const api = useRef({ unregisterAllShortcuts, reregisterShortcuts, closeSettings });
@@ -73,6 +80,10 @@ function OpenSettingsDialog() {
 
   const save = async () => {
     finished.current = true;
+    const changed = (Object.keys(options) as (keyof AppOptions)[]).filter(
+      (key) => JSON.stringify(options[key]) !== JSON.stringify(openedWith[key]),
+    );
+    if (changed.length > 0) updateSettings(Object.fromEntries(changed.map((key) => [key, options[key]])));
     await applyHotkeys(state.working);
     closeSettings();
   };
@@ -160,7 +171,7 @@ function OpenSettingsDialog() {
           <div style={heading(0, 12)}>Hotkeys</div>
           <HotkeyEditor state={state} setState={setState} />
           <div style={heading(24, 4)}>Options</div>
-          <OptionsSection />
+          <OptionsSection settings={options} onChange={(changes) => setOptions((o) => ({ ...o, ...changes }))} />
         </div>
         <div
           style={{

@@ -16,6 +16,13 @@ canvasRenderer.markStaticDirty = (state) => {
   scenes.push(Boolean(state.isPanning));
   markStaticDirty(state);
 };
+/** The hover record as the surface last set it on the engine (port hints included). */
+const hovered: Record<string, unknown> = {};
+const setHover = canvasRenderer.setHover.bind(canvasRenderer);
+canvasRenderer.setHover = (partial) => {
+  Object.assign(hovered, partial);
+  setHover(partial);
+};
 let tools: WhiteboardToolValue | null = null;
 let camera: WhiteboardAreaHandle | null = null;
 
@@ -29,6 +36,8 @@ const hooks = {
   tool: () => tools?.selectedTool,
   view: () => camera?.view,
   scenes: () => scenes.splice(0),
+  hover: () => ({ ...hovered }),
+  lines: () => store.getState().lineStrokes.length,
 };
 (window as unknown as { __whiteboard: typeof hooks }).__whiteboard = hooks;
 

@@ -142,6 +142,62 @@ const cases = [
     },
   ],
   [
+    'a camera move takes away the port hints of what was under the still pointer',
+    async (page) => {
+      await call(page, 'setTool', 'shapes');
+      await drag(page, [700, 400], [900, 560]);
+      await call(page, 'setTool', 'select');
+      await page.keyboard.press('Control+Equal');
+      await settle(page);
+      // Over the top port's indicator, 20.5 px above the middle of the top edge.
+      const [shape] = await call(page, 'shapes');
+      const [x, y] = await client(page, shape.x + shape.width / 2, shape.y);
+      await page.mouse.move(x, y - 20);
+      await settle(page);
+      assert.equal((await call(page, 'hover')).portDirection, 'n');
+      await page.keyboard.press('Control+Digit0');
+      await settle(page);
+      assert.deepEqual(await view(page), { zoom: 1, panX: 0, panY: 0 });
+      const after = await call(page, 'hover');
+      assert.deepEqual([after.portShapeId, after.portDirection, after.shapeId], [null, null, null]);
+    },
+  ],
+  [
+    "a selected shape's bar stands clear of its top port, which still starts a connector",
+    async (page) => {
+      await call(page, 'setTool', 'shapes');
+      await drag(page, [700, 400], [900, 560]);
+      await call(page, 'setTool', 'select');
+      await page.mouse.click(800, 480);
+      await settle(page);
+      const bar = await page.$eval('[aria-label="Shape options"]', (el) => el.getBoundingClientRect().toJSON());
+      const [shape] = await call(page, 'shapes');
+      const [x, top] = await client(page, shape.x + shape.width / 2, shape.y);
+      // The top port's indicator and the reach around it the pointer needs.
+      assert.ok(bar.bottom <= top - 20.5 - 20, JSON.stringify({ bar, top }));
+      const hit = await page.evaluate(([px, py]) => document.elementFromPoint(px, py)?.tagName, [x, top - 20.5]);
+      assert.equal(hit, 'CANVAS');
+      await drag(page, [x, top - 20.5], [x, top - 250], { steps: 10, hold: 350 });
+      assert.equal((await call(page, 'arrows')).length, 1, 'a connector from the top port');
+    },
+  ],
+  [
+    'a selected line on the whiteboard shows one Delete, on its bar',
+    async (page) => {
+      await call(page, 'setTool', 'line');
+      await drag(page, [600, 600], [900, 650]);
+      await call(page, 'setTool', 'select');
+      await page.mouse.click(750, 625);
+      await settle(page);
+      assert.ok(await page.$('[aria-label="Line options"]'), 'the line bar');
+      const deletes = await page.$$eval('button', (all) =>
+        all.filter((b) => /^Delete/.test(b.getAttribute('aria-label') ?? '')).map((b) => b.getAttribute('aria-label')),
+      );
+      assert.deepEqual(deletes, ['Delete']);
+      assert.equal(await call(page, 'lines'), 1);
+    },
+  ],
+  [
     'growing the window by 200 pixels in width shifts panX by -100 and leaves the drawing in place',
     async (page) => {
       await call(page, 'setTool', 'shapes');

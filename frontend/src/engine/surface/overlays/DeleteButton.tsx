@@ -5,14 +5,24 @@ import type { SurfaceController } from '../controller';
 import { EFFECT_TOOLS } from '../toolRows';
 import type { ItemStoreState } from '../../store';
 
-export function DeleteButton({ controller, state }: { controller: SurfaceController; state: ItemStoreState }) {
+export function DeleteButton({
+  controller,
+  state,
+  lines = true,
+}: {
+  controller: SurfaceController;
+  state: ItemStoreState;
+  /** Whether it serves a selected line; a surface whose line bar has a Delete of its own says no. */
+  lines?: boolean;
+}) {
   if (controller.gesture.kind !== 'idle' || controller.text.editing) return null;
   if (EFFECT_TOOLS.has(controller.tool) && !state.selectedEffectRegionId) return null;
-  const item = state.selectedLineStrokeId
-    ? state.lineStrokes.find((l) => l.id === state.selectedLineStrokeId)
-    : state.selectedEffectRegionId
-      ? state.effectRegions.find((r) => r.id === state.selectedEffectRegionId)
-      : undefined;
+  const item =
+    lines && state.selectedLineStrokeId
+      ? state.lineStrokes.find((l) => l.id === state.selectedLineStrokeId)
+      : state.selectedEffectRegionId
+        ? state.effectRegions.find((r) => r.id === state.selectedEffectRegionId)
+        : undefined;
   const at = item && deleteButtonPosition(item, (p) => controller.toScreen(p));
   if (!item || !at) return null;
   return (

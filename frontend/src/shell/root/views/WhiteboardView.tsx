@@ -31,7 +31,7 @@ export default function WhiteboardView() {
         data-items={allDrawables.length}
         style={{ flex: 1, minHeight: 0, position: 'relative' }}
       >
-        <WhiteboardArea />
+        <WhiteboardArea settling={flow.isTransitioning} />
       </main>
       <SettingsDialog />
       <Veil raised={flow.isTransitioning} />

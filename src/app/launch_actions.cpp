@@ -1,4 +1,4 @@
-#include "src/lib/launch_actions.h"
+#include "src/app/launch_actions.h"
 
 #include "src/lib/vocabulary.h"
 

@@ -1,10 +1,10 @@
-#include "src/lib/general_commands.h"
+#include "src/app/general_commands.h"
 
 #include "src/lib/vocabulary.h"
 
 #include <algorithm>
 
-#include "src/lib/launch_actions.h"
+#include "src/app/launch_actions.h"
 #include "src/lib/log.h"
 
 namespace vantorel {
@@ -78,19 +78,19 @@ void show_in_folder(platform::Desktop& desktop, const std::string& path) {
 
 void register_general_commands(CommandRegistry& r, GeneralServices& s) {
   using M = CommandMode;
-  r.add({"greet", M::Sync, [](CommandContext& ctx) -> nlohmann::json {
+  r.add({"greet", M::Sync, [](CommandContext& ctx) -> nlohmann::ordered_json {
            const auto name = ctx.args.required<std::string>("name");
            return "Hello, " + name + "! You've been greeted from C++!";
          }});
-  r.add({"trigger_annotation_region_capture", M::Sync, [](CommandContext& ctx) -> nlohmann::json {
+  r.add({"trigger_annotation_region_capture", M::Sync, [](CommandContext& ctx) -> nlohmann::ordered_json {
            ignore_failure([&] { ctx.app.windows.emit(std::string(events::kTriggerAnnotationRegionCapture), nullptr); });
            return nullptr;
          }});
-  r.add({"show_in_folder", M::Async, [&s](CommandContext& ctx) -> nlohmann::json {
+  r.add({"show_in_folder", M::Async, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
            show_in_folder(s.desktop, ctx.args.required_path("path"));
            return nullptr;
          }});
-  r.add({"print_webview", M::Async, [&s](CommandContext& ctx) -> nlohmann::json {
+  r.add({"print_webview", M::Async, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
            if (!ctx.app.windows.exists(kMain)) throw CommandError("Main webview window not found");
            try {
              s.printer.print_page(kMain);
@@ -99,7 +99,7 @@ void register_general_commands(CommandRegistry& r, GeneralServices& s) {
            }
            return nullptr;
          }});
-  r.add({"set_autostart", M::Sync, [&s](CommandContext& ctx) -> nlohmann::json {
+  r.add({"set_autostart", M::Sync, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
            const bool enable = ctx.args.required<bool>("enable");
            try {
              enable ? s.autostart.enable() : s.autostart.disable();
@@ -108,45 +108,45 @@ void register_general_commands(CommandRegistry& r, GeneralServices& s) {
            }
            return nullptr;
          }});
-  r.add({"is_autostart_enabled", M::Sync, [&s](CommandContext&) -> nlohmann::json {
+  r.add({"is_autostart_enabled", M::Sync, [&s](CommandContext&) -> nlohmann::ordered_json {
            try {
              return s.autostart.is_enabled();
            } catch (const std::exception& e) {
              throw CommandError(e.what());
            }
          }});
-  r.add({"maximize_to_work_area", M::Async, [&s](CommandContext& ctx) -> nlohmann::json {
+  r.add({"maximize_to_work_area", M::Async, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
            maximize_to_work_area(ctx.app, s.work_area);
            return nullptr;
          }});
-  r.add({"reset_window_state", M::Sync, [](CommandContext& ctx) -> nlohmann::json {
+  r.add({"reset_window_state", M::Sync, [](CommandContext& ctx) -> nlohmann::ordered_json {
            auto& w = ctx.app.windows;
            if (w.exists(kMain)) ignore_failure([&] { w.set_always_on_top(kMain, false); });
            return nullptr;
          }});
   for (const auto& [name, level] : {std::pair{"frontend_log_info", "INFO"}, std::pair{"frontend_log_warn", "WARN"},
                                     std::pair{"frontend_log_error", "ERROR"}}) {
-    r.add({name, M::Sync, [level = std::string(level)](CommandContext& ctx) -> nlohmann::json {
+    r.add({name, M::Sync, [level = std::string(level)](CommandContext& ctx) -> nlohmann::ordered_json {
              write_log(level, ctx.args.required<std::string>("message"));
              return nullptr;
            }});
   }
-  r.add({"frontend_log_debug", M::Sync, [](CommandContext& ctx) -> nlohmann::json {
+  r.add({"frontend_log_debug", M::Sync, [](CommandContext& ctx) -> nlohmann::ordered_json {
            const auto message = ctx.args.required<std::string>("message");
            if (verbose_logging()) write_log("DEBUG", message);
            return nullptr;
          }});
-  r.add({"dispatch_pending_taskbar_action", M::Sync, [](CommandContext& ctx) -> nlohmann::json {
+  r.add({"dispatch_pending_taskbar_action", M::Sync, [](CommandContext& ctx) -> nlohmann::ordered_json {
            // Taken out under the lock; the action itself runs without it.
            if (auto id = ctx.app.pending_action.take()) dispatch_action(ctx.app.windows, *id);
            return nullptr;
          }});
-  r.add({"set_window_display_affinity", M::Async, [](CommandContext& ctx) -> nlohmann::json {
+  r.add({"set_window_display_affinity", M::Async, [](CommandContext& ctx) -> nlohmann::ordered_json {
            const bool enabled = ctx.args.required<bool>("enabled");
            ignore_failure([&] { ctx.app.windows.set_excluded_from_capture(ctx.request.window_label, enabled); });
            return nullptr;
          }});
-  r.add({"set_all_controls_visibility_in_capture", M::Async, [](CommandContext& ctx) -> nlohmann::json {
+  r.add({"set_all_controls_visibility_in_capture", M::Async, [](CommandContext& ctx) -> nlohmann::ordered_json {
            const bool hidden = ctx.args.required<bool>("hidden");
            auto& w = ctx.app.windows;
            for (std::string_view name : kCaptureControlWindows) {

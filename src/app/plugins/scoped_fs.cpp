@@ -1,4 +1,4 @@
-#include "src/lib/plugins/scoped_fs.h"
+#include "src/app/plugins/scoped_fs.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
-#include "src/lib/tray_menu.h"
+#include "src/app/tray_menu.h"
 
-#include "src/lib/launch_actions.h"
+#include "src/app/launch_actions.h"
 #include "src/lib/log.h"
 #include "src/lib/vocabulary.h"
-#include "src/lib/quit.h"
+#include "src/app/quit.h"
 
 namespace vantorel {
 

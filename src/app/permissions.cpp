@@ -1,4 +1,4 @@
-#include "src/lib/permissions.h"
+#include "src/app/permissions.h"
 
 #include <algorithm>
 #include <cstdlib>

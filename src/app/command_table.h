@@ -7,11 +7,13 @@
 #include "platform/pointer_source.h"
 #include "platform/screen_source.h"
 #include "src/annotated_encoder/annotated_export.h"
+#include "src/capture/capture_commands.h"
 #include "src/eyedropper/eyedropper.h"
 #include "src/lib/command.h"
-#include "src/lib/general_commands.h"
+#include "src/app/general_commands.h"
 #include "src/native_recorder/video_recorder.h"
 #include "src/media/media_access.h"
+#include "src/overlay/overlay_commands.h"
 #include "src/ocr/ocr_worker.h"
 #include "src/scrolling_capture/scrolling_commands.h"
 
@@ -35,6 +37,7 @@ struct GifServices {
 // run against exactly the registry the app runs.
 struct CommandServices {
   GeneralServices general;
+  CaptureServices capture;
   ScrollingCaptureServices scrolling;
   eyedropper::EyedropperServices eyedropper;
   std::shared_ptr<platform::AudioInput> voice_input;
@@ -48,6 +51,9 @@ struct CommandServices {
 // Registers all 72, each once: every built area's bodies, and for areas not built yet a body that
 // decodes the arguments and then fails with "{name} is not available yet".
 void register_all_commands(CommandRegistry& registry, CommandServices& services);
+
+// The selection's view of the screen: the capture core over the same screen as the still captures.
+overlay::OverlayServices overlay_services_over(std::shared_ptr<platform::ScreenSource> screen);
 
 // Only the stand-ins of the areas still to come (pending_commands.cpp).
 void register_pending_commands(CommandRegistry& registry);

@@ -3,7 +3,7 @@
 // with "{name} is not available yet". An area that lands deletes its block here; its bodies are
 // registered beside the others in register_all_commands, its platform services carried in
 // CommandServices.
-#include "src/lib/command_table.h"
+#include "src/app/command_table.h"
 
 namespace vantorel {
 
@@ -19,7 +19,7 @@ CommandMode mode_of(std::string_view name) {
 
 void pending(CommandRegistry& r, const char* name, Decode decode = nullptr) {
   r.add({name, mode_of(name),
-         [name = std::string(name), decode = std::move(decode)](CommandContext& ctx) -> nlohmann::json {
+         [name = std::string(name), decode = std::move(decode)](CommandContext& ctx) -> nlohmann::ordered_json {
            if (decode) decode(ctx.args);
            throw CommandError(name + " is not available yet");
          }});

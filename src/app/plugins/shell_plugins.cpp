@@ -1,4 +1,4 @@
-#include "src/lib/plugins/shell_plugins.h"
+#include "src/app/plugins/shell_plugins.h"
 #include "src/lib/log.h"
 
 #include <cerrno>
@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "src/lib/base64.h"
-#include "src/lib/plugins/scoped_fs.h"
+#include "src/app/plugins/scoped_fs.h"
 #include "src/lib/text.h"
-#include "src/lib/general_commands.h"
-#include "src/lib/plugins/window_plugin.h"
+#include "src/app/general_commands.h"
+#include "src/app/plugins/window_plugin.h"
 #include "src/lib/recording_files.h"
 
 namespace vantorel {
@@ -97,15 +97,15 @@ platform::MessageOptions message_options(const CommandContext& ctx, platform::Me
 
 void register_fs_plugin(CommandRegistry& r, PluginServices& s) {
   const auto A = CommandMode::Async;
-  add(r, "plugin:fs|exists", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:fs|exists", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     const auto path = ctx.args.required<std::string>("path");
     return file_op("check", path, [&] { return scoped_fs::exists(scoped(s, ctx, path)); });
   });
-  add(r, "plugin:fs|read_file", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:fs|read_file", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     const auto path = ctx.args.required<std::string>("path");
     return base64_encode(file_op("open file", path, [&] { return scoped_fs::read(scoped(s, ctx, path)); }));
   });
-  add(r, "plugin:fs|read_text_file", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:fs|read_text_file", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     const auto path = ctx.args.required<std::string>("path");
     const auto bytes = file_op("open file", path, [&] { return scoped_fs::read(scoped(s, ctx, path)); });
     // Invalid UTF-8 is replaced rather than failing the whole reply.
@@ -124,19 +124,19 @@ void register_fs_plugin(CommandRegistry& r, PluginServices& s) {
     }
     return out;
   });
-  add(r, "plugin:fs|mkdir", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:fs|mkdir", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     const auto path = ctx.args.required<std::string>("path");
     const bool recursive = ctx.args.optional<bool>("recursive").value_or(false);
     file_op("create directory", path, [&] { scoped_fs::make_dir(scoped(s, ctx, path), recursive); });
     return nullptr;
   });
-  add(r, "plugin:fs|remove", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:fs|remove", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     const auto path = ctx.args.required<std::string>("path");
     const bool recursive = ctx.args.optional<bool>("recursive").value_or(false);
     file_op("remove", path, [&] { scoped_fs::remove(scoped(s, ctx, path), recursive); });
     return nullptr;
   });
-  add(r, "plugin:fs|copy_file", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:fs|copy_file", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     const auto from = ctx.args.required<std::string>("fromPath");
     const auto to = ctx.args.required<std::string>("toPath");
     const auto bytes = file_op("copy file", from, [&] { return scoped_fs::read(scoped(s, ctx, from)); });
@@ -144,7 +144,7 @@ void register_fs_plugin(CommandRegistry& r, PluginServices& s) {
     return nullptr;
   });
   // The bytes come as the raw body, the path percent-encoded in the "path" header.
-  add(r, "plugin:fs|write_file", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:fs|write_file", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     auto h = ctx.request.headers.find("path");
     if (h == ctx.request.headers.end()) throw CommandError("missing file path");
     const std::string path = percent_decode(h->second);
@@ -156,7 +156,7 @@ void register_fs_plugin(CommandRegistry& r, PluginServices& s) {
 
 void register_dialog_plugin(CommandRegistry& r, PluginServices& s) {
   const auto A = CommandMode::Async;
-  add(r, "plugin:dialog|open", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:dialog|open", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     const auto o = dialog_options(ctx);
     auto picked = s.dialogs.open(o);
     if (!picked || picked->empty()) return nullptr;
@@ -165,7 +165,7 @@ void register_dialog_plugin(CommandRegistry& r, PluginServices& s) {
     if (o.multiple) return *picked;
     return picked->front();
   });
-  add(r, "plugin:dialog|save", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:dialog|save", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     auto o = dialog_options(ctx);
     o.multiple = o.directory = false;
     auto picked = s.dialogs.save(o);
@@ -174,32 +174,32 @@ void register_dialog_plugin(CommandRegistry& r, PluginServices& s) {
     remember_chosen_save_path(*picked);
     return *picked;
   });
-  add(r, "plugin:dialog|message", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:dialog|message", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     s.dialogs.message(message_options(ctx, platform::MessageButtons::Ok));
     return nullptr;
   });
-  add(r, "plugin:dialog|ask", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:dialog|ask", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     return s.dialogs.message(message_options(ctx, platform::MessageButtons::YesNo));
   });
-  add(r, "plugin:dialog|confirm", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:dialog|confirm", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     return s.dialogs.message(message_options(ctx, platform::MessageButtons::OkCancel));
   });
 }
 
 void register_clipboard_plugin(CommandRegistry& r, PluginServices& s) {
   const auto A = CommandMode::Async;
-  add(r, "plugin:clipboard-manager|read_text", A, [&s](CommandContext&) -> json {
+  add(r, "plugin:clipboard-manager|read_text", A, [&s](CommandContext&) -> nlohmann::ordered_json {
     auto text = s.clipboard.read_text();
     if (!text)
       throw CommandError(
           "The clipboard contents were not available in the requested format or the clipboard is empty.");
     return *text;
   });
-  add(r, "plugin:clipboard-manager|write_text", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:clipboard-manager|write_text", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     s.clipboard.write_text(ctx.args.required<std::string>("text"));
     return nullptr;
   });
-  add(r, "plugin:clipboard-manager|read_image", A, [&s](CommandContext&) -> json {
+  add(r, "plugin:clipboard-manager|read_image", A, [&s](CommandContext&) -> nlohmann::ordered_json {
     auto image = s.clipboard.read_image();
     if (!image)
       throw CommandError(
@@ -207,7 +207,7 @@ void register_clipboard_plugin(CommandRegistry& r, PluginServices& s) {
     return {{"width", image->width}, {"height", image->height}, {"png", base64_encode(image->png)}};
   });
   // The encoded image file comes as the raw body.
-  add(r, "plugin:clipboard-manager|write_image", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:clipboard-manager|write_image", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     if (!ctx.request.is_raw || ctx.request.raw.empty())
       throw CommandError("expected the image file as the request body");
     try {
@@ -221,7 +221,7 @@ void register_clipboard_plugin(CommandRegistry& r, PluginServices& s) {
 
 void register_global_shortcut_plugin(CommandRegistry& r, PluginServices& s) {
   const auto A = CommandMode::Async;
-  add(r, "plugin:global-shortcut|register", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:global-shortcut|register", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     const auto shortcut = ctx.args.required<std::string>("shortcut");
     auto& windows = ctx.app.windows;
     const std::string label = ctx.request.window_label;
@@ -240,14 +240,14 @@ void register_global_shortcut_plugin(CommandRegistry& r, PluginServices& s) {
     }
     return nullptr;
   });
-  add(r, "plugin:global-shortcut|unregister", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:global-shortcut|unregister", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     s.shortcuts.unregister_shortcut(ctx.args.required<std::string>("shortcut"));
     return nullptr;
   });
-  add(r, "plugin:global-shortcut|is_registered", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:global-shortcut|is_registered", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     return s.shortcuts.is_registered(ctx.args.required<std::string>("shortcut"));
   });
-  add(r, "plugin:global-shortcut|unregister_all", A, [&s](CommandContext&) -> json {
+  add(r, "plugin:global-shortcut|unregister_all", A, [&s](CommandContext&) -> nlohmann::ordered_json {
     s.shortcuts.unregister_all();
     return nullptr;
   });
@@ -255,7 +255,7 @@ void register_global_shortcut_plugin(CommandRegistry& r, PluginServices& s) {
 
 void register_opener_plugin(CommandRegistry& r, PluginServices& s) {
   const auto A = CommandMode::Async;
-  add(r, "plugin:opener|open_url", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:opener|open_url", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     const auto url = ctx.args.required<std::string>("url");
     if (!s.permissions.admits_url(url)) throw CommandError("Not allowed to open url " + url);
     try {
@@ -266,7 +266,7 @@ void register_opener_plugin(CommandRegistry& r, PluginServices& s) {
     }
     return nullptr;
   });
-  add(r, "plugin:opener|reveal_item_in_dir", A, [&s](CommandContext& ctx) -> json {
+  add(r, "plugin:opener|reveal_item_in_dir", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
     show_in_folder(s.desktop, ctx.args.required<std::string>("path"));
     return nullptr;
   });
@@ -281,12 +281,15 @@ void register_autostart_plugin(CommandRegistry& r, PluginServices& s) {
       throw CommandError(e.what());
     }
   };
-  add(r, "plugin:autostart|enable", A,
-      [&s, guarded](CommandContext&) -> json { return guarded([&] { return s.autostart.enable(), json(); }); });
-  add(r, "plugin:autostart|disable", A,
-      [&s, guarded](CommandContext&) -> json { return guarded([&] { return s.autostart.disable(), json(); }); });
-  add(r, "plugin:autostart|is_enabled", A,
-      [&s, guarded](CommandContext&) -> json { return guarded([&] { return json(s.autostart.is_enabled()); }); });
+  add(r, "plugin:autostart|enable", A, [&s, guarded](CommandContext&) -> nlohmann::ordered_json {
+    return guarded([&] { return s.autostart.enable(), json(); });
+  });
+  add(r, "plugin:autostart|disable", A, [&s, guarded](CommandContext&) -> nlohmann::ordered_json {
+    return guarded([&] { return s.autostart.disable(), json(); });
+  });
+  add(r, "plugin:autostart|is_enabled", A, [&s, guarded](CommandContext&) -> nlohmann::ordered_json {
+    return guarded([&] { return json(s.autostart.is_enabled()); });
+  });
 }
 
 void register_shell_plugins(CommandRegistry& plugins, PluginServices& services) {

@@ -1,4 +1,4 @@
-#include "src/lib/host_config.h"
+#include "src/app/host_config.h"
 
 #include "src/lib/vocabulary.h"
 

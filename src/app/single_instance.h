@@ -24,9 +24,26 @@ std::optional<Handover> decode_handover(const std::vector<std::uint8_t>& bytes);
 // $XDG_RUNTIME_DIR/com.vantorel.app, else /tmp/com.vantorel.app-<uid>.
 std::filesystem::path default_instance_dir();
 
+// The socket calls the hand-over makes, one virtual each so that tests can fail any of them; the
+// defaults are the system's. Each answers as the system call does: -1 (errno set) on failure.
+class SocketCalls {
+ public:
+  virtual ~SocketCalls() = default;
+  virtual int open_socket();  // a close-on-exec Unix stream socket
+  virtual int connect(int fd, const std::string& path);
+  virtual int bind_and_listen(int fd, const std::string& path, int backlog);
+  virtual int accept(int listen_fd);
+  virtual long send(int fd, const std::uint8_t* data, std::size_t size);
+  virtual long recv(int fd, std::uint8_t* data, std::size_t size);
+  // Waits until fd can be read: >0 ready, 0 timed out, -1 failed.
+  virtual int wait_readable(int fd, int timeout_ms);
+  virtual void close(int fd);
+};
+
 class SingleInstance {
  public:
-  explicit SingleInstance(std::filesystem::path dir);
+  explicit SingleInstance(std::filesystem::path dir,
+                          std::shared_ptr<SocketCalls> calls = std::make_shared<SocketCalls>());
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;

@@ -1,4 +1,4 @@
-#include "src/capture/png_codec.h"
+#include "src/lib/png_codec.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -12,7 +12,7 @@
 #include "src/lib/base64.h"
 #include "src/lib/parallel.h"
 
-namespace vantorel::capture {
+namespace vantorel {
 namespace {
 
 // Below this many raw bytes one thread is quicker than handing out work.
@@ -152,7 +152,7 @@ Scratch& scratch() {
 }
 
 // Row y in the PNG's own pixel layout: RGBA as it is, or RGB without the (opaque) alpha.
-const std::uint8_t* packed_row(const RgbaImage& image, std::uint32_t y, std::size_t bpp,
+const std::uint8_t* packed_row(const platform::RgbaImage& image, std::uint32_t y, std::size_t bpp,
                                std::vector<std::uint8_t>& buf) {
   if (bpp == 4) return image.row(y);
   const std::uint8_t* src = image.row(y);
@@ -165,8 +165,8 @@ const std::uint8_t* packed_row(const RgbaImage& image, std::uint32_t y, std::siz
   return buf.data();
 }
 
-void encode_band(const RgbaImage& image, std::size_t bpp, std::uint32_t first, std::uint32_t last, bool final_band,
-                 const Settings& s, const std::stop_token& stop, Band& band) {
+void encode_band(const platform::RgbaImage& image, std::size_t bpp, std::uint32_t first, std::uint32_t last,
+                 bool final_band, const Settings& s, const std::stop_token& stop, Band& band) {
   Scratch& mem = scratch();
   const std::size_t n = static_cast<std::size_t>(image.width) * bpp;
   mem.packed.resize(n);
@@ -215,7 +215,7 @@ void encode_band(const RgbaImage& image, std::size_t bpp, std::uint32_t first, s
   if (!ok) throw PngError("deflate failed");
 }
 
-bool fully_opaque(const RgbaImage& image) {
+bool fully_opaque(const platform::RgbaImage& image) {
   const std::size_t n = static_cast<std::size_t>(image.width) * image.height * 4;
   const std::uint8_t* p = image.pixels.data();
   std::uint8_t all = 255;
@@ -245,7 +245,7 @@ void put_chunk(std::vector<std::uint8_t>& out, const char type[4], const std::ui
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const RgbaImage& image, bool fast, std::stop_token stop) {
+std::vector<std::uint8_t> encode_png(const platform::RgbaImage& image, bool fast, std::stop_token stop) {
   if (image.width == 0 || image.height == 0) throw PngError("image has zero width or height");
   if (image.width > 0x7fffffffu || image.height > 0x7fffffffu) throw PngError("image is too large");
   const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 4;
@@ -301,7 +301,7 @@ std::vector<std::uint8_t> encode_png(const RgbaImage& image, bool fast, std::sto
   return out;
 }
 
-RgbaImage decode_png(std::span<const std::uint8_t> bytes) {
+platform::RgbaImage decode_png(std::span<const std::uint8_t> bytes) {
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
@@ -310,7 +310,7 @@ RgbaImage decode_png(std::span<const std::uint8_t> bytes) {
     throw PngError(message);
   }
   img.format = PNG_FORMAT_RGBA;
-  RgbaImage out;
+  platform::RgbaImage out;
   out.width = img.width;
   out.height = img.height;
   out.pixels.resize(PNG_IMAGE_SIZE(img));
@@ -322,8 +322,8 @@ RgbaImage decode_png(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-CaptureResult png_capture_result(const RgbaImage& image) {
+CaptureResult png_capture_result(const platform::RgbaImage& image) {
   return {base64_encode(encode_png(image, false)), image.width, image.height};
 }
 
-}  // namespace vantorel::capture
+}  // namespace vantorel

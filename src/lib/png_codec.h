@@ -9,9 +9,7 @@
 #include "platform/screen_source.h"
 #include "src/lib/records.h"
 
-namespace vantorel::capture {
-
-using platform::RgbaImage;
+namespace vantorel {
 
 // The codec's own failure text; callers put their prefix before it.
 class PngError : public std::runtime_error {
@@ -23,12 +21,12 @@ class PngError : public std::runtime_error {
 // otherwise the usual balanced compression. Large images are compressed in row bands on several
 // threads, each band ending on a byte boundary so the bands form one deflate stream.
 // A requested stop abandons the work with PngError.
-std::vector<std::uint8_t> encode_png(const RgbaImage& image, bool fast, std::stop_token stop = {});
+std::vector<std::uint8_t> encode_png(const platform::RgbaImage& image, bool fast, std::stop_token stop = {});
 
 // The image as a still capture's answer: a PNG at the balanced compression, in base64.
-CaptureResult png_capture_result(const RgbaImage& image);
+CaptureResult png_capture_result(const platform::RgbaImage& image);
 
 // Any PNG, converted to 8-bit RGBA.
-RgbaImage decode_png(std::span<const std::uint8_t> bytes);
+platform::RgbaImage decode_png(std::span<const std::uint8_t> bytes);
 
-}  // namespace vantorel::capture
+}  // namespace vantorel

@@ -1,4 +1,4 @@
-#include "src/lib/single_instance.h"
+#include "src/app/single_instance.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -37,9 +37,9 @@ bool get_u32(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint32_t
   return true;
 }
 
-bool write_all(int fd, const std::uint8_t* p, std::size_t n) {
+bool write_all(SocketCalls& calls, int fd, const std::uint8_t* p, std::size_t n) {
   while (n > 0) {
-    const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+    const long w = calls.send(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
     p += w;
@@ -49,16 +49,16 @@ bool write_all(int fd, const std::uint8_t* p, std::size_t n) {
 }
 
 // Reads exactly n bytes, giving up after the deadline.
-bool read_all(int fd, std::uint8_t* p, std::size_t n, std::chrono::steady_clock::time_point deadline) {
+bool read_all(SocketCalls& calls, int fd, std::uint8_t* p, std::size_t n,
+              std::chrono::steady_clock::time_point deadline) {
   while (n > 0) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    pollfd pfd{fd, POLLIN, 0};
-    const int pr = ::poll(&pfd, 1, static_cast<int>(left.count()));
+    const int pr = calls.wait_readable(fd, static_cast<int>(left.count()));
     if (pr < 0 && errno == EINTR) continue;
     if (pr <= 0) return false;
-    const ssize_t r = ::recv(fd, p, n, 0);
+    const long r = calls.recv(fd, p, n);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     p += r;
@@ -86,6 +86,44 @@ sockaddr_un socket_address(const std::filesystem::path& path, bool& fits) {
 }
 
 }  // namespace
+
+int SocketCalls::open_socket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+
+int SocketCalls::connect(int fd, const std::string& path) {
+  bool fits = false;
+  const sockaddr_un addr = socket_address(path, fits);
+  if (!fits) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+}
+
+int SocketCalls::bind_and_listen(int fd, const std::string& path, int backlog) {
+  bool fits = false;
+  const sockaddr_un addr = socket_address(path, fits);
+  if (!fits) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) return -1;
+  return ::listen(fd, backlog);
+}
+
+int SocketCalls::accept(int listen_fd) { return ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC); }
+
+long SocketCalls::send(int fd, const std::uint8_t* data, std::size_t size) {
+  return ::send(fd, data, size, MSG_NOSIGNAL);
+}
+
+long SocketCalls::recv(int fd, std::uint8_t* data, std::size_t size) { return ::recv(fd, data, size, 0); }
+
+int SocketCalls::wait_readable(int fd, int timeout_ms) {
+  pollfd pfd{fd, POLLIN, 0};
+  return ::poll(&pfd, 1, timeout_ms);
+}
+
+void SocketCalls::close(int fd) { ::close(fd); }
 
 std::vector<std::uint8_t> encode_handover(const Handover& h) {
   std::vector<std::uint8_t> body;
@@ -137,6 +175,7 @@ constexpr std::size_t kMaxClients = 16;
 
 struct SingleInstance::Impl {
   std::filesystem::path dir;
+  std::shared_ptr<SocketCalls> calls;
   int lock_fd = -1;
   bool holds_lock = false;
   int listen_fd = -1;
@@ -157,13 +196,13 @@ struct SingleInstance::Impl {
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) return;
     const auto deadline = std::chrono::steady_clock::now() + kClientDeadline;
     std::vector<std::uint8_t> frame(4);
-    if (!read_all(fd, frame.data(), 4, deadline)) return;
+    if (!read_all(*calls, fd, frame.data(), 4, deadline)) return;
     std::uint32_t size = 0;
     std::size_t at = 0;
     get_u32(frame, at, size);
     if (size > kMaxFrame) return;
     frame.resize(4 + size);
-    if (!read_all(fd, frame.data() + 4, size, deadline)) return;
+    if (!read_all(*calls, fd, frame.data() + 4, size, deadline)) return;
     auto h = decode_handover(frame);
     if (!h) return;
     auto done = std::make_shared<std::promise<void>>();
@@ -181,7 +220,7 @@ struct SingleInstance::Impl {
     // The later launch waits for this byte, so it ends only after the action ran.
     handled.wait_for(std::chrono::seconds(5));
     const std::uint8_t ack = 1;
-    write_all(fd, &ack, 1);
+    write_all(*calls, fd, &ack, 1);
   }
 
   void loop(std::function<void(Handover)> on_handover, std::function<void(std::function<void()>)> post_to_main) {
@@ -192,12 +231,12 @@ struct SingleInstance::Impl {
         break;
       }
       if (fds[1].revents != 0) break;
-      const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+      const int fd = calls->accept(listen_fd);
       if (fd < 0) continue;
       {
         std::lock_guard lock(clients_mutex);
         if (clients >= kMaxClients) {
-          ::close(fd);
+          calls->close(fd);
           continue;
         }
         ++clients;
@@ -205,7 +244,7 @@ struct SingleInstance::Impl {
       // Each connection on its own thread: an idle client never delays the next launch.
       std::thread([this, fd, &on_handover, &post_to_main] {
         serve_one(fd, on_handover, post_to_main);
-        ::close(fd);
+        calls->close(fd);
         std::lock_guard lock(clients_mutex);
         --clients;
         clients_done.notify_all();
@@ -217,8 +256,10 @@ struct SingleInstance::Impl {
   }
 };
 
-SingleInstance::SingleInstance(std::filesystem::path dir) : impl_(std::make_unique<Impl>()) {
+SingleInstance::SingleInstance(std::filesystem::path dir, std::shared_ptr<SocketCalls> calls)
+    : impl_(std::make_unique<Impl>()) {
   impl_->dir = std::move(dir);
+  impl_->calls = std::move(calls);
 }
 
 SingleInstance::~SingleInstance() {
@@ -239,21 +280,22 @@ bool SingleInstance::hand_over(const Handover& h) {
   }
 
   bool fits = false;
-  const sockaddr_un addr = socket_address(s.socket_path(), fits);
+  socket_address(s.socket_path(), fits);
   if (!fits) return false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   // The running instance may still be starting and not listen yet.
   while (std::chrono::steady_clock::now() < deadline) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = s.calls->open_socket();
     if (fd < 0) return false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0) {
+    if (s.calls->connect(fd, s.socket_path().string()) == 0) {
       const auto frame = encode_handover(h);
       std::uint8_t ack = 0;
-      const bool ok = write_all(fd, frame.data(), frame.size()) && read_all(fd, &ack, 1, deadline) && ack == 1;
-      ::close(fd);
+      const bool ok =
+          write_all(*s.calls, fd, frame.data(), frame.size()) && read_all(*s.calls, fd, &ack, 1, deadline) && ack == 1;
+      s.calls->close(fd);
       return ok;
     }
-    ::close(fd);
+    s.calls->close(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
@@ -277,15 +319,14 @@ void SingleInstance::serve(std::function<void(Handover)> on_handover,
     s.holds_lock = true;
   }
   bool fits = false;
-  const sockaddr_un addr = socket_address(s.socket_path(), fits);
+  socket_address(s.socket_path(), fits);
   if (!fits) return;
   // We hold the lock, so a socket file left here belongs to an instance that is gone.
   ::unlink(s.socket_path().c_str());
-  s.listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  s.listen_fd = s.calls->open_socket();
   if (s.listen_fd < 0) return;
-  if (::bind(s.listen_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0 ||
-      ::listen(s.listen_fd, 8) != 0 || ::pipe2(s.wake, O_CLOEXEC) != 0) {
-    ::close(s.listen_fd);
+  if (s.calls->bind_and_listen(s.listen_fd, s.socket_path().string(), 8) != 0 || ::pipe2(s.wake, O_CLOEXEC) != 0) {
+    s.calls->close(s.listen_fd);
     s.listen_fd = -1;
     return;
   }
@@ -302,7 +343,7 @@ void SingleInstance::stop() {
   const std::uint8_t b = 1;
   [[maybe_unused]] auto w = ::write(s.wake[1], &b, 1);
   s.thread.join();
-  ::close(s.listen_fd);
+  s.calls->close(s.listen_fd);
   ::close(s.wake[0]);
   ::close(s.wake[1]);
   ::unlink(s.socket_path().c_str());

@@ -1,9 +1,9 @@
-#include "src/jump_list/jump_list.h"
+#include "src/app/jump_list.h"
 
 #include <iostream>
 
 #include "platform/linux/xdg/desktop_entry.h"
-#include "src/lib/launch_actions.h"
+#include "src/app/launch_actions.h"
 
 namespace vantorel::jump_list {
 

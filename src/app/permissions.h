@@ -10,7 +10,7 @@
 
 #include "platform/invoke_request.h"
 #include "src/lib/command.h"
-#include "src/lib/plugins/scoped_fs.h"
+#include "src/app/plugins/scoped_fs.h"
 
 namespace vantorel {
 

@@ -1,10 +1,9 @@
-#include "src/lib/command_table.h"
+#include "src/app/command_table.h"
 
 #include <array>
 
 #include "src/annotated_encoder/annotated_encoder_commands.h"
 #include "src/capture/capture_commands.h"
-#include "src/capture/capture_core.h"
 #include "src/eyedropper/eyedropper_commands.h"
 #include "src/gif_recorder/gif_commands.h"
 #include "src/image_export/export_commands.h"
@@ -104,12 +103,20 @@ constexpr std::array<CommandInfo, 72> kCommands{{
 
 std::span<const CommandInfo> command_table() { return kCommands; }
 
+overlay::OverlayServices overlay_services_over(std::shared_ptr<platform::ScreenSource> screen) {
+  auto core = [screen] {
+    if (!screen) throw capture::CaptureError("Screen capture is not available");
+    return capture::CaptureCore(*screen);
+  };
+  return {[core] { return core().list_monitors(); }, [core] { return core().capture_fullscreen_frame(); }};
+}
+
 // The one place where every area's commands are registered, each exactly once. An area that
 // lands adds its call here and deletes its stand-ins from pending_commands.cpp.
 void register_all_commands(CommandRegistry& registry, CommandServices& services) {
   register_general_commands(registry, services.general);
-  register_capture_commands(registry);
-  overlay::register_overlay_commands(registry);
+  register_capture_commands(registry, services.capture);
+  overlay::register_overlay_commands(registry, overlay_services_over(services.capture.screen));
   register_scrolling_capture_commands(registry, services.scrolling);
   register_eyedropper_commands(registry, services.eyedropper);
   register_voice_commands(registry, services.voice_input);
@@ -119,8 +126,7 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
   register_ocr_commands(registry, services.ocr_resources);
   register_media_commands(registry, services.media);
   register_image_export_commands(registry);
-  video_recorder::register_annotation_window_commands(registry, [] {
-    const auto screen = capture::screen_source();
+  video_recorder::register_annotation_window_commands(registry, [screen = services.capture.screen] {
     return screen ? screen->scale_factor() : 1.0;
   });
   register_pending_commands(registry);

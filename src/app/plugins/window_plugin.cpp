@@ -1,4 +1,4 @@
-#include "src/lib/plugins/window_plugin.h"
+#include "src/app/plugins/window_plugin.h"
 
 namespace vantorel {
 
@@ -12,7 +12,7 @@ platform::LogicalSize read_size(const nlohmann::json& v) {
 
 void register_window_plugin(CommandRegistry& plugins) {
   // Every operation works on the calling window unless the page names another by `label`.
-  auto op = [&plugins](const char* name, std::function<nlohmann::json(CommandContext&, const std::string&)> f) {
+  auto op = [&plugins](const char* name, std::function<nlohmann::ordered_json(CommandContext&, const std::string&)> f) {
     plugins.add({std::string("plugin:window|") + name, CommandMode::Sync, [f = std::move(f)](CommandContext& ctx) {
                    std::string label = ctx.request.window_label;
                    if (!ctx.args.raw_payload()) {
@@ -25,29 +25,33 @@ void register_window_plugin(CommandRegistry& plugins) {
                    }
                  }});
   };
-  op("show", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.show(l), nlohmann::json(); });
-  op("hide", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.hide(l), nlohmann::json(); });
-  op("close", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.close(l), nlohmann::json(); });
+  op("show",
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.show(l), nlohmann::ordered_json(); });
+  op("hide",
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.hide(l), nlohmann::ordered_json(); });
+  op("close",
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.close(l), nlohmann::ordered_json(); });
   op("set_focus",
-     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.set_focus(l), nlohmann::json(); });
-  op("center", [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.center(l), nlohmann::json(); });
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.set_focus(l), nlohmann::ordered_json(); });
+  op("center",
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.center(l), nlohmann::ordered_json(); });
   op("maximize",
-     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.maximize(l), nlohmann::json(); });
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.maximize(l), nlohmann::ordered_json(); });
   op("unmaximize",
-     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.unmaximize(l), nlohmann::json(); });
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.unmaximize(l), nlohmann::ordered_json(); });
   op("minimize",
-     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.minimize(l), nlohmann::json(); });
+     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.minimize(l), nlohmann::ordered_json(); });
   op("toggle_maximize", [](CommandContext& ctx, const std::string& l) {
     auto& w = ctx.app.windows;
     w.is_maximized(l) ? w.unmaximize(l) : w.maximize(l);
-    return nlohmann::json();
+    return nlohmann::ordered_json();
   });
   op("is_maximized",
-     [](CommandContext& ctx, const std::string& l) { return nlohmann::json(ctx.app.windows.is_maximized(l)); });
+     [](CommandContext& ctx, const std::string& l) { return nlohmann::ordered_json(ctx.app.windows.is_maximized(l)); });
   op("is_visible",
-     [](CommandContext& ctx, const std::string& l) { return nlohmann::json(ctx.app.windows.is_visible(l)); });
+     [](CommandContext& ctx, const std::string& l) { return nlohmann::ordered_json(ctx.app.windows.is_visible(l)); });
   op("scale_factor",
-     [](CommandContext& ctx, const std::string& l) { return nlohmann::json(ctx.app.windows.scale_factor(l)); });
+     [](CommandContext& ctx, const std::string& l) { return nlohmann::ordered_json(ctx.app.windows.scale_factor(l)); });
   op("inner_size", [](CommandContext& ctx, const std::string& l) {
     const auto s = ctx.app.windows.inner_size(l);
     return nlohmann::ordered_json{{"width", s.width}, {"height", s.height}};
@@ -58,33 +62,34 @@ void register_window_plugin(CommandRegistry& plugins) {
   });
   op("set_size", [](CommandContext& ctx, const std::string& l) {
     ctx.app.windows.set_size(l, ctx.args.required_with("size", read_size));
-    return nlohmann::json();
+    return nlohmann::ordered_json();
   });
   op("set_min_size", [](CommandContext& ctx, const std::string& l) {
     ctx.app.windows.set_min_size(l, ctx.args.optional_with("size", read_size));
-    return nlohmann::json();
+    return nlohmann::ordered_json();
   });
   op("set_position", [](CommandContext& ctx, const std::string& l) {
     const auto p = ctx.args.required_with("position", [](const nlohmann::json& v) {
       return platform::LogicalPosition{read_field<double>(v, "x"), read_field<double>(v, "y")};
     });
     ctx.app.windows.set_position(l, p);
-    return nlohmann::json();
+    return nlohmann::ordered_json();
   });
   op("set_always_on_top", [](CommandContext& ctx, const std::string& l) {
     ctx.app.windows.set_always_on_top(l, ctx.args.required<bool>("value"));
-    return nlohmann::json();
+    return nlohmann::ordered_json();
   });
   op("set_decorations", [](CommandContext& ctx, const std::string& l) {
     ctx.app.windows.set_decorations(l, ctx.args.required<bool>("value"));
-    return nlohmann::json();
+    return nlohmann::ordered_json();
   });
   op("set_resizable", [](CommandContext& ctx, const std::string& l) {
     ctx.app.windows.set_resizable(l, ctx.args.required<bool>("value"));
-    return nlohmann::json();
+    return nlohmann::ordered_json();
   });
-  op("start_dragging",
-     [](CommandContext& ctx, const std::string& l) { return ctx.app.windows.start_dragging(l), nlohmann::json(); });
+  op("start_dragging", [](CommandContext& ctx, const std::string& l) {
+    return ctx.app.windows.start_dragging(l), nlohmann::ordered_json();
+  });
 }
 
 }  // namespace vantorel

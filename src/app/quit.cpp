@@ -1,4 +1,4 @@
-#include "src/lib/quit.h"
+#include "src/app/quit.h"
 
 #include <atomic>
 #include <map>

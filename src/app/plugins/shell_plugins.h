@@ -8,7 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/global_shortcuts.h"
 #include "src/lib/command.h"
-#include "src/lib/permissions.h"
+#include "src/app/permissions.h"
 #include "src/lib/vocabulary.h"
 
 namespace vantorel {
