@@ -69,7 +69,6 @@ struct GtkShell::Impl {
   // the window manager's frame once mapped (gtk_window_placement.cpp).
   static void apply_frame_shape(Window& w, int width, int height);
   static void apply_click_through(Window& w);
-  static gboolean on_map(GtkWidget*, GdkEvent*, gpointer data);
   void apply_size_hints(Window& w);
   // Moves the window to the middle of the primary monitor's work area for the size it is meant
   // to have; true when X has already configured it there at that size.

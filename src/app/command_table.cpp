@@ -126,9 +126,8 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
   register_ocr_commands(registry, services.ocr_resources);
   register_media_commands(registry, services.media);
   register_image_export_commands(registry);
-  video_recorder::register_annotation_window_commands(registry, [screen = services.capture.screen] {
-    return screen ? screen->scale_factor() : 1.0;
-  });
+  video_recorder::register_annotation_window_commands(
+      registry, [screen = services.capture.screen] { return screen ? screen->scale_factor() : 1.0; });
   register_pending_commands(registry);
 }
 

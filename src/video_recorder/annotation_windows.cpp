@@ -26,9 +26,9 @@ constexpr double kBarHeight = 62;
 constexpr double kBarGap = 6;
 
 // The window functions each page defines for the other one; nothing else can be called.
-constexpr std::array<std::string_view, 7> kOverlayFunctions{
-    "setTool", "clearTool", "updatePenAnchor", "openShapeMenu", "closeShapeMenu", "showSidebarTooltip",
-    "hideSidebarTooltip"};
+constexpr std::array<std::string_view, 7> kOverlayFunctions{"setTool",           "clearTool",      "updatePenAnchor",
+                                                            "openShapeMenu",     "closeShapeMenu", "showSidebarTooltip",
+                                                            "hideSidebarTooltip"};
 constexpr std::array<std::string_view, 2> kSidebarFunctions{"__sidebarSyncTool", "__sidebarShapeMenuSync"};
 // Only the annotation pages themselves and the main window drive the annotation pages.
 constexpr std::array<std::string_view, 3> kCallers{kAnnotationOverlayWindow, kAnnotationSidebarWindow, kMainWindow};
@@ -143,8 +143,7 @@ nlohmann::ordered_json show_annotation_sidebar(CommandContext& ctx, const std::f
   if (!(k > 0)) k = 1.0;
   const SidebarPlacement p = place_sidebar(rx, ry, rw, rh, k);
   const std::string url = "annotation-sidebar.html?rx=" + std::to_string(rx) + "&ry=" + std::to_string(ry) +
-                          "&rw=" + std::to_string(rw) + "&rh=" + std::to_string(rh) +
-                          "&openDirection=" + p.direction;
+                          "&rw=" + std::to_string(rw) + "&rh=" + std::to_string(rh) + "&openDirection=" + p.direction;
   try {
     w.create_window(kSidebar, annotation_window(url, kSidebar, true));
   } catch (const std::exception& e) {
@@ -246,7 +245,8 @@ std::optional<std::string> annotation_call_script(AnnotationTarget target, const
   // ASCII-only JSON: a valid JavaScript literal in any engine, whatever the text holds.
   const std::string n = nlohmann::json(name).dump(-1, ' ', true);
   const std::string a = args.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-  if (!overlay) return "(function(n,a){var f=window[n];if(typeof f==='function')f.apply(null,a);})(" + n + "," + a + ");";
+  if (!overlay)
+    return "(function(n,a){var f=window[n];if(typeof f==='function')f.apply(null,a);})(" + n + "," + a + ");";
   // Calls that arrive before the page has defined its functions wait, the latest one per name.
   return "(function(n,a){var f=window[n];if(typeof f==='function'){f.apply(null,a);return;}"
          "var q=Array.isArray(window.__annotationQueue)?window.__annotationQueue:[];"

@@ -77,8 +77,8 @@ class AnnotationCommands : public ::testing::Test {
 
 TEST_F(AnnotationCommands, SidebarIsBuiltOnceWithItsPlaceAndComesBackWhereItWas) {
   scale = 1.5;
-  ASSERT_TRUE(call("show_annotation_sidebar", {{"regionX", 100}, {"regionY", 300}, {"regionW", 800}, {"regionH", 600}})
-                  .ok);
+  ASSERT_TRUE(
+      call("show_annotation_sidebar", {{"regionX", 100}, {"regionY", 300}, {"regionW", 800}, {"regionH", 600}}).ok);
   const auto bar = host.window("annotation-sidebar");
   EXPECT_EQ(bar.options.url, "annotation-sidebar.html?rx=100&ry=300&rw=800&rh=600&openDirection=down");
   EXPECT_FALSE(bar.options.decorations);
@@ -176,11 +176,11 @@ TEST_F(AnnotationCommands, PageCallsAreDataFromTheAnnotationWindowsAndMainOnly) 
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.body, "eval_annotation_overlay is not allowed from window 'media-notification'");
   // Names outside each page's table, and page code as a "name", go nowhere.
-  for (const auto& [command, name] : std::vector<std::pair<std::string, std::string>>{
-           {"eval_annotation_overlay", "__sidebarSyncTool"},
-           {"eval_annotation_overlay", "alert(1)"},
-           {"eval_annotation_sidebar", "setTool"},
-           {"eval_annotation_sidebar", "constructor"}}) {
+  for (const auto& [command, name] :
+       std::vector<std::pair<std::string, std::string>>{{"eval_annotation_overlay", "__sidebarSyncTool"},
+                                                        {"eval_annotation_overlay", "alert(1)"},
+                                                        {"eval_annotation_sidebar", "setTool"},
+                                                        {"eval_annotation_sidebar", "constructor"}}) {
     EXPECT_FALSE(call(command, {{"name", name}, {"args", nlohmann::json::array()}}, "annotation-overlay").ok) << name;
   }
   EXPECT_FALSE(call("eval_annotation_overlay", {{"name", "clearTool"}, {"args", "x"}}, "annotation-sidebar").ok);
