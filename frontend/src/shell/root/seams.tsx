@@ -104,7 +104,7 @@ function HeaderButton({ label, onClick }: { label: string; onClick(): void }) {
  * TITLE BAR SEAM: `ScreenshotHeader` (editor) and `WhiteboardHeader` (whiteboard) of their
  * features. A window drag area with the settings and the way back.
  */
-export function TitleBarSeam({ title, onBack }: { title: string; onBack(): void }) {
+export function TitleBarSeam({ title, onBack, children }: { title: string; onBack(): void; children?: ReactNode }) {
   const { openSettings } = useHotkeys();
   return (
     <div
@@ -121,6 +121,7 @@ export function TitleBarSeam({ title, onBack }: { title: string; onBack(): void 
     >
       <Logo size="small" />
       <span style={{ flex: 1, font: '600 14px Inter, system-ui, sans-serif', color: theme.color.ink }}>{title}</span>
+      {children}
       <HeaderButton label="Settings" onClick={openSettings} />
       <HeaderButton label="Back" onClick={onBack} />
     </div>
