@@ -74,7 +74,7 @@ describe('the platform inflater', () => {
         this.writable = new WritableStream<Uint8Array>({
           write: async (chunk) => {
             fed.push(chunk.length);
-            await innerWriter.write(chunk);
+            await innerWriter.write(chunk as Uint8Array<ArrayBuffer>);
           },
           close: () => innerWriter.close(),
           abort: (reason) => innerWriter.abort(reason),
