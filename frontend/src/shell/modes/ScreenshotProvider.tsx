@@ -10,6 +10,7 @@ import {
   useSyncExternalStore,
   type ReactNode,
 } from 'react';
+import { createScreenAnnotation } from '../../annotation';
 import { useItemStore } from '../../engine/store';
 import { currentWindow, emit, listen, once } from '../../core/api';
 import { call } from '../../core/commands';
@@ -92,7 +93,6 @@ export function ScreenshotProvider({
 
   const [core] = useState(() => {
     const flow = createFlowStore();
-    const actions = givenActions ?? createStandInCaptureFlow(flow);
     const log = (scope: string, message: string, data?: unknown) => frontendLogger.scoped(scope, 'info', message, data);
     const modes = createModeSwitches({
       flow,
@@ -103,6 +103,21 @@ export function ScreenshotProvider({
       loadFonts: () => void loadFonts(),
       log,
     });
+    const annotation = createScreenAnnotation({
+      flow,
+      switchToCompactMode: modes.switchToCompactMode,
+      window: win,
+      screenSize: () => ({
+        width: Math.round(window.screen.width * (window.devicePixelRatio || 1)),
+        height: Math.round(window.screen.height * (window.devicePixelRatio || 1)),
+      }),
+      log: (message, data) => log('capture.annotation', message, data),
+    });
+    const actions = givenActions ?? {
+      ...createStandInCaptureFlow(flow),
+      startScreenAnnotation: annotation.startScreenAnnotation,
+      stopScreenAnnotation: annotation.stopScreenAnnotation,
+    };
     const deps: RoutingDeps = {
       flow,
       modes,
@@ -129,7 +144,7 @@ export function ScreenshotProvider({
       now: () => Date.now(),
       random: Math.random,
     };
-    return { flow, modes, actions, routing: createCaptureRouting(deps) };
+    return { flow, modes, actions, annotation, routing: createCaptureRouting(deps) };
   });
 
   useEffect(() => {
@@ -145,7 +160,10 @@ export function ScreenshotProvider({
     );
     const onOffset = (e: Event) => core.routing.setSelectionOffset((e as CustomEvent<{ x: number; y: number }>).detail);
     window.addEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
+    // Both annotation windows are gone: a main window hidden for the annotation comes back.
+    const stopClosed = listen('screen-annotation-closed', () => void core.annotation.closed());
     return () => {
+      stopClosed();
       setup.dispose();
       window.removeEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
     };
