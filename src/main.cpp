@@ -182,6 +182,8 @@ int run(int argc, char** argv) {
                            [](std::string_view text) { return vantorel::base64_decode(text); }},
       .ocr_resources = platform::resource_directory,
       .media = {media_access, media_server},
+      .media_notification = {platform::make_x11_screen_source(),
+                             [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }},
   };
   CommandRegistry commands;
   register_all_commands(commands, services);

@@ -128,6 +128,7 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
   register_image_export_commands(registry);
   video_recorder::register_annotation_window_commands(
       registry, [screen = services.capture.screen] { return screen ? screen->scale_factor() : 1.0; });
+  media_notification::register_media_notification_commands(registry, services.media_notification);
   register_pending_commands(registry);
 }
 

@@ -11,6 +11,7 @@
 #include "src/eyedropper/eyedropper.h"
 #include "src/lib/command.h"
 #include "src/app/general_commands.h"
+#include "src/media_notification/media_notification.h"
 #include "src/native_recorder/video_recorder.h"
 #include "src/media/media_access.h"
 #include "src/overlay/overlay_commands.h"
@@ -46,6 +47,7 @@ struct CommandServices {
   annotated_encoder::ExportPlatform annotated_export;
   ocr::ResourceDirectory ocr_resources;
   media::MediaServices media;
+  media_notification::MediaNotificationServices media_notification;
 };
 
 // Registers all 72, each once: every built area's bodies, and for areas not built yet a body that

@@ -56,15 +56,6 @@ void register_pending_commands(CommandRegistry& r) {
     a.required<std::uint32_t>("size");
   });
   pending(r, "get_webcam_pos");
-  pending(r, "show_media_notification_window", [](const CommandArgs& a) {
-    a.required_path("filePath");
-    a.required<std::uint64_t>("fileSize");
-    a.required<std::uint64_t>("durationMs");
-    a.optional<std::string>("mediaKind");
-    a.optional<std::uint64_t>("frameCount");
-    a.optional<bool>("autoSaved");
-  });
-  pending(r, "get_pending_media_notification");
 }
 
 }  // namespace vantorel

@@ -117,11 +117,19 @@ ScopeFolders scope_folders_from_environment() {
   return scope_folders(tmp != nullptr && tmp[0] == '/' ? fs::path(tmp) : fs::path("/tmp"), home_path, text.str());
 }
 
-PluginPermissions::PluginPermissions(ScopeFolders f) {
+PluginPermissions::PluginPermissions(ScopeFolders f) : named_(f) {
   for (const auto& p : {f.temp, f.desktop, f.download, f.document}) {
     fs::path c = canonical_folder(p);
     if (!c.empty()) folders_.push_back(std::move(c));
   }
+}
+
+fs::path PluginPermissions::named_folder(std::string_view name) const {
+  if (name == "temp") return named_.temp;
+  if (name == "desktop") return named_.desktop;
+  if (name == "download") return named_.download;
+  if (name == "document") return named_.document;
+  return {};
 }
 
 std::optional<fs::path> PluginPermissions::admit_path(std::string_view key, const std::string& path) const {

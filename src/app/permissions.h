@@ -45,6 +45,9 @@ class PluginPermissions {
   std::optional<ScopedPath> locate(std::string_view key, const std::string& path) const;
   bool admits_url(std::string_view url) const;
 
+  // The folder behind "temp", "desktop", "download" or "document", as configured (may be empty).
+  std::filesystem::path named_folder(std::string_view name) const;
+
   // What the user picked in a file dialog stays usable by every file command.
   void admit_picked_file(const std::filesystem::path& path);
   void admit_picked_folder(const std::filesystem::path& path);
@@ -52,6 +55,7 @@ class PluginPermissions {
   bool picked(const std::filesystem::path& path) const;
 
  private:
+  ScopeFolders named_;
   std::vector<std::filesystem::path> folders_;  // canonical
   mutable std::mutex picked_mutex_;
   std::vector<std::filesystem::path> picked_files_;

@@ -52,7 +52,8 @@ try {
   const seamCalls = async () => (await app.run(() => window.__seam ?? [])).ok;
   const watchSeam = () =>
     app.run(() => {
-      if (!window.__seam) window.addEventListener('capture-flow-seam', (e) => window.__seam.push(e.detail.action));
+      // A full-screen capture starts by calling off text recognition: the first thing it does.
+      if (!window.__seam) window.addEventListener('ocr-cancel-all', () => window.__seam.push('captureScreen'));
       window.__seam = [];
     });
   const registered = async (accelerator) =>
@@ -140,12 +141,16 @@ try {
       },
     ],
     [
-      'a real Ctrl+Shift+F press reaches the full-screen capture of the capture flow',
+      'a real Ctrl+Shift+F press runs the full-screen capture into the editor',
       async () => {
         assert.ok(await shortcutsRegistered('Ctrl+Shift+F'), 'Ctrl+Shift+F was never registered');
         await watchSeam();
         press('ctrl+shift+f');
         assert.deepEqual(await seamAfter(1), ['captureScreen']);
+        // The capture opens the editor; the card's Delete takes it back to the launcher.
+        assert.equal((await view('editor')).view, 'editor');
+        await app.run(() => window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'delete-screenshot-editor', payload: {} }), { 'Content-Type': 'application/json' }));
+        assert.deepEqual(await view('compact'), LAUNCHER);
       },
     ],
     [

@@ -330,6 +330,8 @@ export interface CommandSignatures {
   // opener plug-in
   'plugin:opener|open_url'(args: { url: string }): void;
   'plugin:opener|reveal_item_in_dir'(args: { path: string }): void;
+  // path plug-in
+  'plugin:path|resolve_directory'(args: { directory: string }): string;
   // autostart plug-in
   'plugin:autostart|enable'(): void;
   'plugin:autostart|disable'(): void;

@@ -20,4 +20,4 @@ export { Tooltip } from './Tooltip';
 export { desktopFiles } from './files';
 export type { DesktopFiles } from './files';
 export { mediaUrl } from './media';
-export { autostart, clipboard, dialog, fs, globalShortcut, opener } from './plugins';
+export { autostart, clipboard, dialog, fs, globalShortcut, opener, path } from './plugins';

@@ -1,4 +1,7 @@
-import { EmptyPage } from './EmptyPage';
+import '@fontsource/montserrat/500.css';
+import '@fontsource/montserrat/600.css';
+import '@fontsource/montserrat/700.css';
+import { MediaNotificationPage } from '../recording/mediaNotification';
 import { mountPage } from './mount';
 
-mountPage(<EmptyPage name="media-notification" />, { showWindow: false });
+mountPage(<MediaNotificationPage />, { showWindow: false });

@@ -9,6 +9,8 @@ import { LAUNCHER_SIZE } from '../../src/shell/modes';
 import { createFakeShell } from '../../src/core/fake-shell';
 import { setShellTransport } from '../../src/core/transport';
 import { isDragPress } from '../../src/shell/windowDrag';
+import { MediaNotificationCard, type CardActions } from '../../src/recording/mediaNotification';
+import { ScrollingCaptureOverlay } from '../../src/capture/scrolling/ScrollingCaptureOverlay';
 import { expectEqual, exposeCases, test } from '../domCases';
 
 // The bundle is React's production build, which has no `act`: let the scheduled work run instead.
@@ -43,6 +45,13 @@ async function mount(node: React.ReactNode) {
 async function unmount() {
   await act(async () => root?.unmount());
   root = null;
+}
+/** The lazily loaded screens arrive a little after their view is chosen. */
+async function waitForElement(selector: string, ms = 5000) {
+  for (const end = Date.now() + ms; !document.querySelector(selector); ) {
+    if (Date.now() > end) throw new Error(`${selector} never appeared`);
+    await act(async () => new Promise((r) => setTimeout(r, 20)));
+  }
 }
 const settle = () => act(async () => new Promise((r) => setTimeout(r, 20)));
 
@@ -253,14 +262,15 @@ test('the whole root under a fake shell: launch action after listeners, whiteboa
     await act(async () => new Promise((r) => setTimeout(r, 300)));
     expectEqual(document.documentElement.dataset.view, 'compact', 'back on the launcher');
     expectEqual(!!document.querySelector('[data-testid="launcher-pill"]'), true, 'the pill shows');
-    await act(async () => shell.deliver('start-region-selection', { data: 'iVBORw0KGgo=', width: 4, height: 4 }));
+    await act(async () => shell.deliver('start-region-selection', { data: PIXEL, width: 1, height: 1 }));
     expectEqual(document.documentElement.dataset.view, 'selection-overlay', 'selecting');
+    await waitForElement('[data-testid="selection-overlay"]');
     expectEqual([!!document.querySelector('[data-testid="selection-overlay"]'), !!document.querySelector('[data-testid="launcher-pill"]')], [true, false], 'from the launcher only the overlay');
     await act(async () => shell.deliver('region-capture-complete', { data: PIXEL, width: 1, height: 1 }));
     await act(async () => new Promise((r) => setTimeout(r, 1200)));
     expectEqual(document.documentElement.dataset.view, 'editor', 'the capture opened the editor');
     await act(async () => shell.deliver('start-region-selection', { data: PIXEL, width: 1, height: 1 }));
-    await act(async () => new Promise((r) => setTimeout(r, 100)));
+    await waitForElement('[data-testid="selection-overlay"]');
     expectEqual([!!document.querySelector('[data-testid="selection-overlay"]'), !!document.querySelector('main img')], [true, true], 'from the editor the editor stays under the overlay');
     await unmount();
   } finally {
@@ -283,6 +293,7 @@ test('pending GIF and video picks: shown first, cleared by their own cancel and 
     await settle();
     await act(async () => void window.dispatchEvent(new CustomEvent('start-gif-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } })));
     expectEqual(document.documentElement.dataset.view, 'gif-selection', 'gif pick shown');
+    await waitForElement('[data-testid="selection-overlay"]');
     await key({ key: 'Escape', code: 'Escape' });
     expectEqual([document.documentElement.dataset.view, cancelled], ['compact', ['gif-region-cancelled']], 'own cancel');
     await act(async () => void window.dispatchEvent(new CustomEvent('start-video-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } })));
@@ -329,6 +340,197 @@ test("the launcher's notice stands above its pill, clear of every button", async
   } finally {
     setShellTransport(null);
   }
+});
+
+function cardActions() {
+  const log: string[] = [];
+  const actions: CardActions = {
+    desktopDir: async () => '/home/u/Desktop/',
+    downloadDir: async () => '/home/u/Downloads',
+    copyFile: async (from, to) => void log.push(`copy ${from} ${to}`),
+    readFile: async () => Uint8Array.from(atob(PIXEL), (c) => c.charCodeAt(0)),
+    removeFile: async (p) => void log.push(`remove ${p}`),
+    writeClipboardImage: async (b) => void log.push(`clipboard ${b.length}`),
+    showInFolder: async (p) => {
+      log.push(`reveal ${p}`);
+      throw 'no file manager';
+    },
+    emit: async (event, payload) => void log.push(`emit ${event} ${JSON.stringify(payload ?? null)}`),
+    now: () => 77,
+  };
+  return { log, actions };
+}
+
+const cardButton = (label: string) =>
+  [...document.querySelectorAll('[data-testid="media-card"] button, [data-testid="media-card"] [role="button"]')].find(
+    (b) => b.textContent === label || b.getAttribute('aria-label') === label,
+  ) as HTMLElement;
+
+test('the screenshot card: save, copy, then Delete removes the file, tells the editor and closes', async () => {
+  const { log, actions } = cardActions();
+  let dismissed = 0;
+  const props = {
+    filePath: '/tmp/screenshot_1.png',
+    fileSize: 2048,
+    durationMs: 0,
+    frameCount: null,
+    autoSaved: false,
+  };
+  await mount(<MediaNotificationCard type="screenshot" {...props} actions={actions} onDismiss={() => dismissed++} />);
+  await settle();
+  expectEqual(
+    ['Save to Desktop', 'Downloads', 'Copy', 'Delete', 'Click to Edit'].map((l) => !!cardButton(l)),
+    [true, true, true, true, true],
+    'the buttons',
+  );
+  await click(cardButton('Save to Desktop'));
+  await settle();
+  expectEqual(log, ['copy /tmp/screenshot_1.png /home/u/Desktop/recording_77.png'], 'saved');
+  expectEqual(document.querySelector('[role="status"]')?.textContent, 'Saved to Desktop!', 'the outcome');
+  expectEqual(cardButton('Copy'), undefined, 'the buttons give way to the outcome');
+  await act(async () => new Promise((r) => setTimeout(r, 1900)));
+  await click(cardButton('Copy'));
+  await settle();
+  expectEqual(log.at(-1), `clipboard ${atob(PIXEL).length}`, 'copied the file');
+  await act(async () => new Promise((r) => setTimeout(r, 1900)));
+  await click(cardButton('Delete'));
+  await act(async () => new Promise((r) => setTimeout(r, 400)));
+  expectEqual(log.slice(-2), ['remove /tmp/screenshot_1.png', 'emit delete-screenshot-editor null'], 'deleted');
+  expectEqual(dismissed, 1, 'dismissed after the exit');
+  await unmount();
+});
+
+test('a GIF card shows its frames; a failed reveal says so; the preview of a screenshot opens the editor', async () => {
+  const { log, actions } = cardActions();
+  await mount(
+    <MediaNotificationCard
+      type="gif"
+      filePath="/tmp/a.gif"
+      fileSize={1048576}
+      durationMs={65000}
+      frameCount={40}
+      autoSaved={false}
+      actions={actions}
+      onDismiss={() => undefined}
+    />,
+  );
+  await settle();
+  expectEqual(
+    document
+      .querySelector('[data-testid="media-card"]')!
+      .textContent!.includes('GIF Recorded1m 5s · 1.0 MB · 40 frames'),
+    true,
+    'title and line',
+  );
+  await click(cardButton('Show in Folder'));
+  await settle();
+  expectEqual(
+    [log.at(-1), document.querySelector('[role="status"]')?.textContent],
+    ['reveal /tmp/a.gif', 'Could not open folder'],
+    'the failed reveal',
+  );
+  await unmount();
+  let dismissed = 0;
+  await mount(
+    <MediaNotificationCard
+      type="screenshot"
+      filePath="/tmp/s.png"
+      fileSize={10}
+      durationMs={0}
+      frameCount={null}
+      autoSaved={false}
+      actions={actions}
+      onDismiss={() => dismissed++}
+    />,
+  );
+  await settle();
+  await click(cardButton('Click to Edit'));
+  await act(async () => new Promise((r) => setTimeout(r, 400)));
+  expectEqual(
+    [log.at(-1), dismissed],
+    ['emit open-screenshot-in-editor {"path":"/tmp/s.png"}', 1],
+    'opened in the editor',
+  );
+  await unmount();
+});
+
+function scrollingScreen(fail: string) {
+  const log: string[] = [];
+  let settleCapture: ((e: string) => void) | null = null;
+  const commands = {
+    getOpenWindows: async () => [
+      { hwnd: 7, title: 'Docs - Google Chrome', process_name: 'chrome', width: 1200, height: 800, tab_index: 0 },
+      { hwnd: 7, title: 'Mail - Google Chrome', process_name: 'chrome', width: 1200, height: 800, tab_index: 1 },
+      { hwnd: 9, title: 'notes.txt', process_name: 'gedit', width: 640, height: 480, tab_index: null },
+    ],
+    startScrollingCapture: (a: { hwnd: number; tabIndex?: number | null }) => {
+      log.push(`start ${a.hwnd} ${a.tabIndex}`);
+      return new Promise<never>((_, reject) => (settleCapture = reject));
+    },
+    cancelScrollingCapture: async () => {
+      log.push('cancel');
+      settleCapture?.(fail);
+    },
+  };
+  const win = {
+    hide: async () => void log.push('hide'),
+    show: async () => void log.push('show'),
+    setFocus: async () => undefined,
+  };
+  return { log, commands, win, fail: (e: string) => settleCapture?.(e) };
+}
+
+test('the scrolling-capture screen: tabs are rows of their own; a cancel ends on the launcher, a failure returns to the picker', async () => {
+  const shell = createFakeShell('main');
+  setShellTransport(shell);
+  const s = scrollingScreen('Scrolling capture cancelled');
+  let ended = 0;
+  await mount(
+    <ScrollingCaptureOverlay
+      completeScrollCapture={async () => undefined}
+      endScrollCapture={() => ended++}
+      commands={s.commands}
+      window={s.win}
+      wait={async () => undefined}
+    />,
+  );
+  await waitForElement('[data-window-row]');
+  const rows = [...document.querySelectorAll('[data-window-row]')].map((r) => r.textContent);
+  expectEqual(rows, ['DocsChrome · 1200×800', 'MailChrome · 1200×800', 'notes.txtgedit · 640×480'], 'the rows');
+  await click(document.querySelectorAll('[data-window-row]')[1]);
+  await settle();
+  expectEqual(s.log, ['hide', 'start 7 1'], 'the second tab is captured');
+  await click(button('Cancel'));
+  await settle();
+  expectEqual([s.log.slice(-2), ended], [['cancel', 'show'], 1], 'cancelled to the launcher');
+  await unmount();
+
+  const f = scrollingScreen('Invalid window handle');
+  await mount(
+    <ScrollingCaptureOverlay
+      completeScrollCapture={async () => undefined}
+      endScrollCapture={() => ended++}
+      commands={f.commands}
+      window={f.win}
+      wait={async () => undefined}
+    />,
+  );
+  await waitForElement('[data-window-row]');
+  await click(document.querySelectorAll('[data-window-row]')[2]);
+  await settle();
+  await act(async () => f.fail('Invalid window handle'));
+  await waitForElement('[role="alert"]');
+  expectEqual(
+    [
+      document.querySelector('[role="alert"]')!.textContent,
+      document.querySelectorAll('[data-window-row]').length,
+      ended,
+    ],
+    ['Invalid window handle', 3, 1],
+    'back on the picker',
+  );
+  await unmount();
+  setShellTransport(null);
 });
 
 exposeCases(unmount);

@@ -292,8 +292,19 @@ void register_autostart_plugin(CommandRegistry& r, PluginServices& s) {
   });
 }
 
+// The user's well-known folders by name: the same folders the file scopes admit.
+void register_path_plugin(CommandRegistry& r, PluginServices& s) {
+  add(r, "plugin:path|resolve_directory", CommandMode::Sync, [&s](CommandContext& ctx) -> json {
+    const auto name = ctx.args.required<std::string>("directory");
+    const auto folder = s.permissions.named_folder(name);
+    if (folder.empty()) throw CommandError("unknown or unset folder: " + name);
+    return folder.string();
+  });
+}
+
 void register_shell_plugins(CommandRegistry& plugins, PluginServices& services) {
   register_window_plugin(plugins);
+  register_path_plugin(plugins, services);
   register_autostart_plugin(plugins, services);
   register_opener_plugin(plugins, services);
   register_dialog_plugin(plugins, services);

@@ -32,6 +32,7 @@ void register_clipboard_plugin(CommandRegistry& plugins, PluginServices& service
 void register_global_shortcut_plugin(CommandRegistry& plugins, PluginServices& services);
 void register_opener_plugin(CommandRegistry& plugins, PluginServices& services);
 void register_autostart_plugin(CommandRegistry& plugins, PluginServices& services);
+void register_path_plugin(CommandRegistry& plugins, PluginServices& services);
 
 // The event a registered shortcut sends to the window that registered it:
 // {"shortcut": "Ctrl+Shift+F", "state": "Pressed" | "Released"}.

@@ -11,6 +11,7 @@ import {
   type ReactNode,
 } from 'react';
 import { createScreenAnnotation } from '../../annotation';
+import { hasWatermarkText, useWatermark } from '../../editor/watermark';
 import { useItemStore } from '../../engine/store';
 import { currentWindow, emit, listen, once } from '../../core/api';
 import { call } from '../../core/commands';
@@ -19,6 +20,11 @@ import { frontendLogger } from '../../core/log';
 import { useAppOptions } from '../options';
 import { clipboard } from '../../core/plugins';
 import { createStandInCaptureFlow, type CaptureFlowActions } from './captureFlow';
+import { applyAutoWatermark } from './autoWatermark';
+import { createCaptureFlow, shellCaptureCommands, type CaptureFlow } from './captureActions';
+import { dropClaim } from './claim';
+import { CaptureFailureNotice, captureFailures } from './failureNotice';
+import { notifyScreenshotSaved } from './notifySaved';
 import { createFlowStore, type FlowState, type FlowStore } from './flowState';
 import { setupShellListeners } from './listeners';
 import { captureId, createCaptureRouting, type FinishCaptureInput, type RoutingDeps } from './routing';
@@ -34,6 +40,12 @@ export type ScreenshotContextValue = FlowState &
     finishCapture(input: FinishCaptureInput): Promise<void>;
     endSelection(): void;
     updateScreenshot(dataUrl: string, width: number, height: number): void;
+    /** Replaces the shown image only and marks the watermark as baked in (the watermark dialog). */
+    updateScreenshotDataUrl(dataUrl: string): void;
+    /** Replaces the shown image only (video and GIF frames). */
+    updateScreenshotFrame(dataUrl: string): void;
+    clearScreenshot(): void;
+    toggleWatermark(): void;
     setWatermarkApplied(value: boolean): void;
   };
 
@@ -74,10 +86,15 @@ async function copyImage(dataUrl: string): Promise<void> {
 
 export interface ScreenshotProviderProps {
   children?: ReactNode;
-  /** The capture feature's actions; stand-ins until it is built. */
+  /** Replaces the capture flow's actions (tests). */
   actions?: CaptureFlowActions;
   window?: WindowPort;
 }
+
+const currentCaptureWindow = {
+  ...currentWindow,
+  setPosition: (position: { x: number; y: number }) => call('plugin:window|set_position', { position }),
+};
 
 export function ScreenshotProvider({
   children,
@@ -90,10 +107,15 @@ export function ScreenshotProvider({
   // Read when a capture finishes, so the handlers made once at mount see the current option.
   const autoCopy = useRef(settings.autoCopyAfterCapture);
   autoCopy.current = settings.autoCopyAfterCapture;
+  const { settings: watermarkSettings } = useWatermark();
+  const watermark = useRef(watermarkSettings);
+  watermark.current = watermarkSettings;
 
   const [core] = useState(() => {
     const flow = createFlowStore();
     const log = (scope: string, message: string, data?: unknown) => frontendLogger.scoped(scope, 'info', message, data);
+    // The capture flow hands its results to the routing's editor hand-off, made just below.
+    let openInEditor: (input: FinishCaptureInput) => Promise<void> = async () => undefined;
     const modes = createModeSwitches({
       flow,
       window: win,
@@ -113,10 +135,41 @@ export function ScreenshotProvider({
       }),
       log: (message, data) => log('capture.annotation', message, data),
     });
-    const actions = givenActions ?? {
+    const capture: CaptureFlow = createCaptureFlow({
+      flow,
+      commands: shellCaptureCommands,
+      window: currentCaptureWindow,
+      wait,
+      openInEditor: (input) => openInEditor(input),
+      switchToLauncher: modes.switchToCompactMode,
+      applyAutoWatermark: (url) => applyAutoWatermark(url, watermark.current),
+      dispatchWindowEvent: (event, detail) => window.dispatchEvent(new CustomEvent(event, { detail })),
+      showFailure: captureFailures.report,
+      log: (scope, level, message, data) => frontendLogger.scoped(scope, level, message, data),
+      screen: () => ({
+        width: window.screen.width,
+        height: window.screen.height,
+        availWidth: window.screen.availWidth,
+        availHeight: window.screen.availHeight,
+      }),
+      pixelRatio: () => window.devicePixelRatio || 1,
+      innerSize: () => ({ width: window.innerWidth, height: window.innerHeight }),
+    });
+    const actions: CaptureFlowActions = givenActions ?? {
       ...createStandInCaptureFlow(flow),
       startScreenAnnotation: annotation.startScreenAnnotation,
       stopScreenAnnotation: annotation.stopScreenAnnotation,
+      captureScreen: capture.captureScreen,
+      captureEveryMonitor: capture.captureEveryMonitor,
+      captureRectangle: capture.captureRectangle,
+      captureCircle: capture.captureCircle,
+      captureLasso: capture.captureLasso,
+      captureScrolling: capture.captureScrolling,
+      completeScrollCapture: capture.completeScrollCapture,
+      endScrollCapture: capture.endScrollCapture,
+      captureGif: capture.captureGif,
+      captureVideo: capture.captureVideo,
+      applyAutoWatermark: (url) => applyAutoWatermark(url, watermark.current),
     };
     const deps: RoutingDeps = {
       flow,
@@ -143,8 +196,12 @@ export function ScreenshotProvider({
       log,
       now: () => Date.now(),
       random: Math.random,
+      notifyScreenshotSaved: (url) => notifyScreenshotSaved(url),
+      pixelRatio: () => window.devicePixelRatio || 1,
     };
-    return { flow, modes, actions, annotation, routing: createCaptureRouting(deps) };
+    const routing = createCaptureRouting(deps);
+    openInEditor = routing.finishCapture;
+    return { flow, modes, actions, annotation, routing, capture };
   });
 
   useEffect(() => {
@@ -162,10 +219,16 @@ export function ScreenshotProvider({
     window.addEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
     // Both annotation windows are gone: a main window hidden for the annotation comes back.
     const stopClosed = listen('screen-annotation-closed', () => void core.annotation.closed());
+    const pickHandlers = core.capture.windowHandlers.map(([event, handle]) => {
+      const listener = (e: Event) => void handle((e as CustomEvent).detail);
+      window.addEventListener(event, listener);
+      return () => window.removeEventListener(event, listener);
+    });
     return () => {
       stopClosed();
       setup.dispose();
       window.removeEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
+      pickHandlers.forEach((drop) => drop());
     };
   }, [core]);
 
@@ -182,20 +245,22 @@ export function ScreenshotProvider({
       returnToLauncher: modes.returnToLauncher,
       flow,
       finishCapture: routing.finishCapture,
-      endSelection: () =>
+      endSelection: () => {
+        dropClaim(flow);
         flow.set({
           isSelecting: false,
           selectionData: null,
           captureRunning: false,
           isCapturing: false,
           isQuickCapture: false,
-        }),
+        });
+      },
       updateScreenshot: (dataUrl, width, height) => {
         const current = flow.get().screenshot;
         const now = Date.now();
         flow.set({
           screenshot: current
-            ? { ...current, dataUrl, originalDataUrl: dataUrl, width, height }
+            ? { ...current, dataUrl, originalDataUrl: dataUrl, width, height, timestamp: now }
             : {
                 dataUrl,
                 originalDataUrl: dataUrl,
@@ -207,11 +272,31 @@ export function ScreenshotProvider({
           watermarkApplied: false,
         });
       },
+      updateScreenshotDataUrl: (dataUrl) => {
+        const current = flow.get().screenshot;
+        if (current) flow.set({ screenshot: { ...current, dataUrl, timestamp: Date.now() }, watermarkApplied: true });
+      },
+      updateScreenshotFrame: (dataUrl) => {
+        const current = flow.get().screenshot;
+        if (current) flow.set({ screenshot: { ...current, dataUrl, timestamp: Date.now() } });
+      },
+      clearScreenshot: () => flow.set({ screenshot: null, captureError: null }),
+      toggleWatermark: () => {
+        const { screenshot, watermarkApplied } = flow.get();
+        if (!screenshot) return;
+        if (watermarkApplied) flow.set({ watermarkApplied: false });
+        else if (hasWatermarkText(watermark.current)) flow.set({ watermarkApplied: true });
+      },
       setWatermarkApplied: (value) => flow.set({ watermarkApplied: value }),
     };
   }, [core, state]);
 
-  return <ScreenshotContext.Provider value={value}>{children}</ScreenshotContext.Provider>;
+  return (
+    <ScreenshotContext.Provider value={value}>
+      {children}
+      <CaptureFailureNotice />
+    </ScreenshotContext.Provider>
+  );
 }
 
 export function useScreenshot(): ScreenshotContextValue {

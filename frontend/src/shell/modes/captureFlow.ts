@@ -8,11 +8,21 @@ import type { FlowStore } from './flowState';
 
 export const CAPTURE_FLOW_SEAM_EVENT = 'capture-flow-seam';
 
+/**
+ * `claim` is the capture claim a trigger made before it closed the screen annotation; a start
+ * path given its own flow's live claim takes it over instead of refusing (see claim.ts).
+ */
 export interface CaptureFlowActions {
-  captureScreen(): Promise<void>;
-  captureEveryMonitor(): Promise<void>;
+  captureScreen(claim?: unknown): Promise<void>;
+  captureEveryMonitor(claim?: unknown): Promise<void>;
   captureRectangle(): Promise<void>;
-  captureScrolling(): Promise<void>;
+  captureCircle(): Promise<void>;
+  captureLasso(): Promise<void>;
+  captureScrolling(claim?: unknown): Promise<void>;
+  /** The scrolling-capture screen's result, to the editor. */
+  completeScrollCapture(dataUrl: string, width: number, height: number): Promise<void>;
+  /** Leaves the scrolling-capture screen for the launcher. */
+  endScrollCapture(): void;
   captureGif(): Promise<void>;
   captureVideo(): Promise<void>;
   captureVoiceover(): Promise<void>;
@@ -25,7 +35,7 @@ export interface CaptureFlowActions {
   startEyedropper(onColor: (color: string) => void): Promise<void>;
 }
 
-type ActionName = Exclude<keyof CaptureFlowActions, 'applyAutoWatermark' | 'startEyedropper'>;
+type ActionName = Exclude<keyof CaptureFlowActions, 'applyAutoWatermark' | 'startEyedropper' | 'endScrollCapture'>;
 
 function standIn(name: ActionName) {
   return async (...args: unknown[]) => {
@@ -58,7 +68,11 @@ export function createStandInCaptureFlow(flow: FlowStore): CaptureFlowActions {
     captureScreen: standIn('captureScreen'),
     captureEveryMonitor: standIn('captureEveryMonitor'),
     captureRectangle: standIn('captureRectangle'),
+    captureCircle: standIn('captureCircle'),
+    captureLasso: standIn('captureLasso'),
     captureScrolling: standIn('captureScrolling'),
+    completeScrollCapture: standIn('completeScrollCapture'),
+    endScrollCapture: () => flow.set({ isScrollCapturing: false, captureRunning: false }),
     captureGif: standIn('captureGif'),
     captureVideo: standIn('captureVideo'),
     captureVoiceover: standIn('captureVoiceover'),

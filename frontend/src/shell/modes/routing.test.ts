@@ -20,9 +20,9 @@ describe('trigger guards while a capture runs', () => {
     ['trigger-circle-capture', []],
     ['trigger-lasso-capture', []],
     ['trigger-quick-capture', []],
-    ['trigger-capture', ['captureScreen']],
-    ['trigger-multiscreen', ['captureEveryMonitor']],
-    ['trigger-scrolling-capture', ['captureScrolling']],
+    ['trigger-capture', []],
+    ['trigger-multiscreen', []],
+    ['trigger-scrolling-capture', []],
   ])('%s does %j', async (event, calls) => {
     vi.spyOn(console, 'log').mockImplementation(() => undefined);
     const w = testWindow({ captureRunning: true, isCapturing: true });

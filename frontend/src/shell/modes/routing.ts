@@ -5,6 +5,7 @@ import type { CommandCall } from '../../core/commands';
 import type { ItemStore } from '../../engine/store';
 import type { CaptureFlowActions } from './captureFlow';
 import type { CaptureImage, FlowStore, SelectionMode } from './flowState';
+import { claimCapture, dropClaim, type CaptureClaim } from './claim';
 import type { ModeSwitches } from './switches';
 
 export const ANNOTATION_EXPORT_TIMEOUT_MS = 500;
@@ -37,6 +38,10 @@ export interface RoutingDeps {
   log(scope: string, message: string, data?: unknown): void;
   now(): number;
   random(): number;
+  /** Writes the output image to a file and shows the saved-screenshot card. */
+  notifyScreenshotSaved?(dataUrl: string): Promise<void>;
+  /** Window pixels per CSS pixel: the annotation overlay's items are in CSS pixels. */
+  pixelRatio?(): number;
 }
 
 export type ShellEventHandler = (payload: unknown) => Promise<void> | void;
@@ -51,6 +56,9 @@ export interface FinishCaptureInput {
   isScrollCapture?: boolean;
 }
 
+/** Timing marks the capture benchmark reads. */
+const mark = (name: string) => void globalThis.performance?.mark?.(name);
+
 export function captureId(now: number, random: number): string {
   return `capture-${now}-${random.toString(36).slice(2, 11).padEnd(9, '0')}`;
 }
@@ -62,7 +70,12 @@ export function createCaptureRouting(deps: RoutingDeps) {
   let lastSelectionOffset = { x: 0, y: 0 };
 
   const running = () => flow.get().captureRunning;
-  const endRunning = () => flow.set({ captureRunning: false, isCapturing: false });
+  const endRunning = () => {
+    dropClaim(flow);
+    flow.set({ captureRunning: false, isCapturing: false });
+  };
+  /** A failed start ends only its own claim; the flags of a capture that took over stay. */
+  const releaseOwn = (claim: CaptureClaim) => claim.release();
 
   /** Before a capture: collect the open annotation's items (only for a capture), then close it. */
   const closeAnnotation = async (forCapture: boolean) => {
@@ -83,14 +96,30 @@ export function createCaptureRouting(deps: RoutingDeps) {
 
   const regionCapture = (mode: SelectionMode, label: string) => async () => {
     if (running()) return;
+    const claim = claimCapture(flow, { isCapturing: true });
     await closeAnnotation(true);
-    flow.set({ captureRunning: true, isCapturing: true, selectionMode: mode, isQuickCapture: false });
+    flow.set({ selectionMode: mode, isQuickCapture: false });
     try {
+      mark('capture:start-region');
       await deps.call('start_region_capture');
     } catch (error) {
       console.error(`${label} capture failed:`, error);
       keptAnnotationItems = null;
-      endRunning();
+      releaseOwn(claim);
+    }
+  };
+
+  /** Capture triggers that hand their claim to the capture action. */
+  const claimedTrigger = (run: (claim: CaptureClaim) => Promise<void>) => async () => {
+    if (running()) return;
+    const claim = claimCapture(flow);
+    await closeAnnotation(true);
+    try {
+      await run(claim);
+    } finally {
+      // An action that refused or failed before taking over leaves the claim to end here.
+      const { isCapturing, isSelecting, isScrollCapturing } = flow.get();
+      if (!isCapturing && !isSelecting && !isScrollCapturing) claim.release();
     }
   };
 
@@ -98,10 +127,12 @@ export function createCaptureRouting(deps: RoutingDeps) {
     // The clear below must hit the editor slots, never a whiteboard that is parked.
     modes.enterEditorSlots();
     deps.dispatchWindowEvent(NEW_SCREENSHOT_EVENT);
+    dropClaim(flow);
     flow.set({
       whiteboardCopied: false,
+      // The editor keeps the image without the watermark; it draws the watermark itself.
       screenshot: {
-        dataUrl: input.dataUrl,
+        dataUrl: input.originalDataUrl,
         originalDataUrl: input.originalDataUrl,
         width: input.width,
         height: input.height,
@@ -113,11 +144,22 @@ export function createCaptureRouting(deps: RoutingDeps) {
       captureRunning: false,
       isCapturing: false,
       isPreCapture: false,
+      isScrollCapturing: false,
     });
     await modes.switchToEditorMode();
     const items = keptAnnotationItems;
+    const offset = lastSelectionOffset;
     keptAnnotationItems = null;
-    if (items) deps.editorStore.loadWhiteboardData(shiftItems(items, -lastSelectionOffset.x, -lastSelectionOffset.y));
+    // Every capture starts from the origin again; an offset belongs to the selection that sent it.
+    lastSelectionOffset = { x: 0, y: 0 };
+    if (items) {
+      const ratio = deps.pixelRatio?.() ?? 1;
+      deps.editorStore.loadWhiteboardData(placeCarriedItems(items, ratio, offset));
+    }
+    if (deps.notifyScreenshotSaved)
+      void deps
+        .notifyScreenshotSaved(input.dataUrl)
+        .catch((e: unknown) => console.error('Screenshot notification failed:', e));
     if (deps.autoCopy())
       await deps
         .copyImageToClipboard(input.dataUrl)
@@ -132,32 +174,22 @@ export function createCaptureRouting(deps: RoutingDeps) {
           console.log('Quick capture skipped: already capturing');
           return;
         }
+        const claim = claimCapture(flow, { isPreCapture: true, isCapturing: true, isQuickCapture: true });
         await closeAnnotation(true);
-        flow.set({
-          captureRunning: true,
-          isPreCapture: true,
-          selectionMode: 'rectangle',
-          isQuickCapture: true,
-          isCapturing: true,
-        });
+        flow.set({ selectionMode: 'rectangle', isQuickCapture: true });
         try {
+          mark('capture:start-region');
           await deps.call('start_region_capture');
         } catch (error) {
           console.error('Quick capture failed:', error);
           keptAnnotationItems = null;
-          endRunning();
+          releaseOwn(claim);
         } finally {
           flow.set({ isPreCapture: false });
         }
       },
     ],
-    [
-      'trigger-capture',
-      async () => {
-        await closeAnnotation(true);
-        await actions.captureScreen();
-      },
-    ],
+    ['trigger-capture', claimedTrigger((claim) => actions.captureScreen(claim))],
     [
       'trigger-screen-annotation',
       async () => {
@@ -181,13 +213,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
         await actions.captureRectangle();
       },
     ],
-    [
-      'trigger-multiscreen',
-      async () => {
-        await closeAnnotation(true);
-        await actions.captureEveryMonitor();
-      },
-    ],
+    ['trigger-multiscreen', claimedTrigger((claim) => actions.captureEveryMonitor(claim))],
     ['trigger-rectangle-capture', regionCapture('rectangle', 'Rectangle')],
     ['trigger-circle-capture', regionCapture('circle', 'Circle')],
     ['trigger-lasso-capture', regionCapture('lasso', 'Lasso')],
@@ -205,6 +231,8 @@ export function createCaptureRouting(deps: RoutingDeps) {
       'start-region-selection',
       async (payload) => {
         const image = payload as CaptureImage;
+        mark('capture:selection-data');
+        lastSelectionOffset = { x: 0, y: 0 };
         flow.set({
           selectionData: { data: image.data, width: image.width, height: image.height, mode: flow.get().selectionMode },
           isSelecting: true,
@@ -238,6 +266,8 @@ export function createCaptureRouting(deps: RoutingDeps) {
       async () => {
         deps.log('capture', 'region-capture-cancelled');
         keptAnnotationItems = null;
+        lastSelectionOffset = { x: 0, y: 0 };
+        dropClaim(flow);
         flow.set({
           isSelecting: false,
           selectionData: null,
@@ -252,13 +282,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
         if (flow.get().appMode === 'compact') await modes.switchToCompactMode().catch(() => undefined);
       },
     ],
-    [
-      'trigger-scrolling-capture',
-      async () => {
-        await closeAnnotation(true);
-        await actions.captureScrolling();
-      },
-    ],
+    ['trigger-scrolling-capture', claimedTrigger((claim) => actions.captureScrolling(claim))],
     ['trigger-gif-capture', async () => void (running() || (await actions.captureGif()))],
     ['trigger-video-capture', async () => void (running() || (await actions.captureVideo()))],
     [
@@ -319,21 +343,35 @@ export function createCaptureRouting(deps: RoutingDeps) {
   };
 }
 
-function shiftItems(items: AnnotationItems, dx: number, dy: number): AnnotationItems {
-  const move = (v: unknown): unknown => {
-    if (Array.isArray(v)) return v.map(move);
+const POSITION_PAIRS = [
+  ['x', 'y'],
+  ['startX', 'startY'],
+  ['endX', 'endY'],
+] as const;
+const SIZE_KEYS = ['width', 'height', 'fontSize'] as const;
+
+/**
+ * The screen annotation's items in the captured image: they were drawn in the overlay's CSS
+ * pixels, the image and the selection offset are in screen pixels. Scaled by the pixel ratio
+ * first, then moved by minus the offset (shapes and text by x and y, strokes point by point,
+ * lines and arrows by both endpoints).
+ */
+export function placeCarriedItems(
+  items: AnnotationItems,
+  ratio: number,
+  offset: { x: number; y: number },
+): AnnotationItems {
+  const place = (v: unknown): unknown => {
+    if (Array.isArray(v)) return v.map(place);
     if (typeof v !== 'object' || v === null) return v;
     const o = { ...(v as Record<string, unknown>) };
-    for (const [kx, ky] of [
-      ['x', 'y'],
-      ['startX', 'startY'],
-      ['endX', 'endY'],
-    ] as const) {
-      if (typeof o[kx] === 'number') o[kx] = (o[kx] as number) + dx;
-      if (typeof o[ky] === 'number') o[ky] = (o[ky] as number) + dy;
+    for (const [kx, ky] of POSITION_PAIRS) {
+      if (typeof o[kx] === 'number') o[kx] = (o[kx] as number) * ratio - offset.x;
+      if (typeof o[ky] === 'number') o[ky] = (o[ky] as number) * ratio - offset.y;
     }
-    if (Array.isArray(o.points)) o.points = o.points.map(move);
+    for (const k of SIZE_KEYS) if (typeof o[k] === 'number') o[k] = (o[k] as number) * ratio;
+    if (Array.isArray(o.points)) o.points = o.points.map(place);
     return o;
   };
-  return Object.fromEntries(Object.entries(items).map(([k, v]) => [k, Array.isArray(v) ? v.map(move) : v]));
+  return Object.fromEntries(Object.entries(items).map(([k, v]) => [k, Array.isArray(v) ? v.map(place) : v]));
 }

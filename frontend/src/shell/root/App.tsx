@@ -10,7 +10,7 @@ import { frontendLogger } from '../../core/log';
 import { useScreenshot, viewState, type ViewState } from '../modes';
 import { whenIdle } from '../preload';
 import { isInShell } from '../../core/transport';
-import { cancelRegionSelection, RecorderToolbarSeam, ScrollingCaptureSeam, SelectionOverlaySeam } from './seams';
+import { RecorderToolbarSeam } from './seams';
 import {
   REGION_PICK_EVENTS,
   regionConfirmedDetail,
@@ -23,6 +23,16 @@ const loadEditorView = () => import('./views/EditorView');
 const loadWhiteboardView = () => import('./views/WhiteboardView');
 const EditorView = lazy(loadEditorView);
 const WhiteboardView = lazy(loadWhiteboardView);
+// The selection screens are chunks of their own, fetched while the launcher idles so that a
+// hotkey finds them ready.
+const loadSelectionOverlay = () => import('../../capture/selection/SelectionOverlay');
+const loadQuickCaptureOverlay = () => import('../../capture/selection/QuickCaptureOverlay');
+const loadRegionPickers = () => import('../../capture/selection/RegionPickers');
+const ScrollingCaptureOverlay = lazy(() => import('../../capture/scrolling/ScrollingCaptureOverlay'));
+const SelectionOverlay = lazy(loadSelectionOverlay);
+const QuickCaptureOverlay = lazy(loadQuickCaptureOverlay);
+const GifRegionPicker = lazy(() => loadRegionPickers().then((m) => ({ default: m.GifRegionPicker })));
+const VideoRegionPicker = lazy(() => loadRegionPickers().then((m) => ({ default: m.VideoRegionPicker })));
 
 function useViewEffects(view: ViewState) {
   const editor = useItemStore('editor');
@@ -46,6 +56,8 @@ function useViewEffects(view: ViewState) {
       };
       whenIdle(() => void loadWhiteboardView().catch(() => undefined), host);
       whenIdle(() => void loadEditorView().catch(() => undefined), host);
+      whenIdle(() => void loadSelectionOverlay().catch(() => undefined), host);
+      whenIdle(() => void loadQuickCaptureOverlay().catch(() => undefined), host);
     }
     if (view === 'editor' || view === 'whiteboard') void loadFonts();
     if (view === 'whiteboard') editor.updateDefaults(defaultShapeStyle);
@@ -95,10 +107,26 @@ export function App() {
   switch (view) {
     case 'video-selection':
       return (
-        <SelectionOverlaySeam image={picks.video!} onCancel={cancelPick('video')} onConfirm={confirmPick('video')} />
+        <Suspense fallback={null}>
+          <VideoRegionPicker
+            image={picks.video!}
+            onCancel={cancelPick('video')}
+            onConfirm={confirmPick('video')}
+            onComplete={picks.clearVideo}
+          />
+        </Suspense>
       );
     case 'gif-selection':
-      return <SelectionOverlaySeam image={picks.gif!} onCancel={cancelPick('gif')} onConfirm={confirmPick('gif')} />;
+      return (
+        <Suspense fallback={null}>
+          <GifRegionPicker
+            image={picks.gif!}
+            onCancel={cancelPick('gif')}
+            onConfirm={confirmPick('gif')}
+            onComplete={picks.clearGif}
+          />
+        </Suspense>
+      );
     case 'gif-recording':
       return (
         <RecorderToolbarHost>
@@ -123,11 +151,23 @@ export function App() {
       );
     case 'quick-capture-overlay':
     case 'selection-overlay': {
+      const data = flow.selectionData!;
+      // The back end's region-capture-complete finishes the flow; the screen only hands on.
+      const common = {
+        screenshotData: data.data,
+        width: data.width,
+        height: data.height,
+        onComplete: () => undefined,
+        onCancel: flow.endSelection,
+      };
       const overlay = (
-        <SelectionOverlaySeam
-          image={flow.selectionData!}
-          onCancel={() => void cancelRegionSelection(flow.endSelection)}
-        />
+        <Suspense fallback={null}>
+          {view === 'quick-capture-overlay' ? (
+            <QuickCaptureOverlay {...common} />
+          ) : (
+            <SelectionOverlay {...common} mode={data.mode} />
+          )}
+        </Suspense>
       );
       if (flow.appMode !== 'editor' || !flow.screenshot) return overlay;
       return (
@@ -142,7 +182,14 @@ export function App() {
     case 'capturing-blank':
       return <CapturingBlank />;
     case 'scroll-capturing':
-      return <ScrollingCaptureSeam />;
+      return (
+        <Suspense fallback={null}>
+          <ScrollingCaptureOverlay
+            completeScrollCapture={flow.completeScrollCapture}
+            endScrollCapture={flow.endScrollCapture}
+          />
+        </Suspense>
+      );
     case 'compact':
       return <CompactMode />;
     case 'whiteboard':

@@ -1,10 +1,8 @@
 // Stand-ins for views and providers that other features build. Each is marked with the name of
 // what replaces it; all keep the window usable (a way out, the settings) until then.
 import { useEffect, type ReactNode } from 'react';
-import { call } from '../../core/commands';
 import { useHotkeys } from '../hotkeys';
 import { Logo } from '../launcher';
-import { useScreenshot } from '../modes';
 import { theme } from '../../theme/tokens';
 
 function useEscape(onEscape: () => void) {
@@ -13,37 +11,6 @@ function useEscape(onEscape: () => void) {
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [onEscape]);
-}
-
-/**
- * SELECTION OVERLAY SEAM: `SelectionOverlay` / `QuickCaptureOverlay` of the capture feature, and
- * for region picks the recorder toolbar that confirms them (`onConfirm`). Shows the frozen screen;
- * Escape cancels the selection.
- */
-export function SelectionOverlaySeam({
-  image,
-  onCancel,
-}: {
-  image: { data: string; width: number; height: number };
-  onCancel(): void;
-  onConfirm?(region: { x: number; y: number; width: number; height: number }, settings?: unknown): void;
-}) {
-  useEscape(onCancel);
-  return (
-    <div data-testid="selection-overlay" style={{ position: 'fixed', inset: 0, zIndex: 10000, cursor: 'crosshair' }}>
-      <img
-        src={`data:image/png;base64,${image.data}`}
-        alt=""
-        style={{ width: '100%', height: '100%', display: 'block' }}
-        draggable={false}
-      />
-    </div>
-  );
-}
-
-export async function cancelRegionSelection(endSelection: () => void): Promise<void> {
-  await call('cancel_region_capture').catch(() => undefined);
-  endSelection();
 }
 
 /** RECORDER SEAM: the recording feature's toolbars; finishing without a file returns to the launcher. */
@@ -63,16 +30,6 @@ export function RecorderToolbarSeam({ name, onFinish }: { name: string; onFinish
       {name}
     </div>
   );
-}
-
-/** SCROLLING CAPTURE SEAM: `ScrollingCaptureOverlay` of the scrolling-capture feature. */
-export function ScrollingCaptureSeam() {
-  const flow = useScreenshot();
-  useEscape(() => {
-    flow.flow.set({ isScrollCapturing: false, captureRunning: false });
-    void flow.switchToCompactMode();
-  });
-  return <div style={{ position: 'fixed', inset: 0 }} />;
 }
 
 function HeaderButton({ label, onClick }: { label: string; onClick(): void }) {

@@ -1,0 +1,187 @@
+// End-to-end: a still capture by a person in the real app under Xvfb with real X input. The root
+// window is tiled with an irregular two-colour pattern (61 x 53, so a wrong offset shows), the
+// quick-capture hotkey opens the overlay on the frozen screen, an xdotool drag selects, and the
+// result must be exactly the screen's pixels there.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { runCases, startApp, startDisplay } from './harness.mjs';
+
+const [binary] = process.argv.slice(2);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const json = { 'Content-Type': 'application/json' };
+
+/** An XBM tile whose bits follow a fixed pseudo-random sequence. */
+function patternTile(width, height) {
+  let seed = 12345;
+  const bytes = [];
+  const rowBytes = Math.ceil(width / 8);
+  for (let i = 0; i < rowBytes * height; i++) {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    bytes.push(`0x${((seed >> 16) & 0xff).toString(16).padStart(2, '0')}`);
+  }
+  return `#define t_width ${width}\n#define t_height ${height}\nstatic unsigned char t_bits[] = {${bytes.join(',')}};\n`;
+}
+
+const screen = await startDisplay();
+const env = { ...process.env, DISPLAY: screen.display };
+const x = (...args) => {
+  const r = spawnSync('xdotool', args, { env });
+  assert.equal(r.status, 0, String(r.stderr));
+};
+
+let app;
+try {
+  const tile = join(mkdtempSync(join(tmpdir(), 'vantorel-tile-')), 'tile.xbm');
+  writeFileSync(tile, patternTile(61, 53));
+  spawnSync('xsetroot', ['-bitmap', tile, '-fg', '#d03020', '-bg', '#2040c0'], { env });
+  app = await startApp(binary, screen.display);
+  await app.open('app://localhost/index.html');
+  const invoke = (command, args = {}) =>
+    app.run((c, a, h) => window.__VANTOREL__.invoke(c, JSON.stringify(a), h), command, args, json);
+
+  const view = async (wanted, ms = 15000) => {
+    const r = await app.run(
+      async (want, limit) => {
+        const end = Date.now() + limit;
+        while (document.documentElement.dataset.view !== want && Date.now() < end) await new Promise((res) => setTimeout(res, 25));
+        return document.documentElement.dataset.view;
+      },
+      wanted,
+      ms,
+    );
+    return r.ok;
+  };
+  const waitUntil = async (check, what, ms = 15000) => {
+    for (const end = Date.now() + ms; ; await sleep(50)) {
+      if (await check()) return;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    }
+  };
+  const registered = async (accelerator) => {
+    await waitUntil(async () => (await invoke('plugin:global-shortcut|is_registered', { shortcut: accelerator })).ok === true, `${accelerator} registered`);
+  };
+  /** The RGBA bytes of a base64 PNG, decoded in the page. */
+  const pixels = async (base64) => {
+    const r = await app.run(async (data) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${data}`;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.naturalWidth;
+      c.height = img.naturalHeight;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(img, 0, 0);
+      const d = ctx.getImageData(0, 0, c.width, c.height).data;
+      let hash = 0;
+      for (let i = 0; i < d.length; i++) hash = (hash * 31 + d[i]) >>> 0;
+      return { width: c.width, height: c.height, hash, first: [...d.slice(0, 8)] };
+    }, base64);
+    assert.ok(r.ok, JSON.stringify(r));
+    return r.ok;
+  };
+  const drag = (from, to) => {
+    x('mousemove', String(from[0]), String(from[1]));
+    x('mousedown', '1');
+    for (let i = 1; i <= 8; i++)
+      x('mousemove', String(Math.round(from[0] + ((to[0] - from[0]) * i) / 8)), String(Math.round(from[1] + ((to[1] - from[1]) * i) / 8)));
+    x('mouseup', '1');
+  };
+
+  await view('compact');
+  await registered('Ctrl+Shift+C');
+
+  const ok = await runCases([
+    [
+      'a second hotkey during the selection changes nothing; Escape cancels back to the launcher',
+      async () => {
+        x('key', '--clearmodifiers', 'ctrl+shift+c');
+        assert.equal(await view('quick-capture-overlay'), 'quick-capture-overlay');
+        const size = await app.run(async () => {
+          for (let i = 0; i < 200 && window.innerWidth !== 1920; i++) await new Promise((r) => setTimeout(r, 25));
+          return [window.innerWidth, window.innerHeight, document.querySelector('canvas')?.width];
+        });
+        assert.deepEqual(size.ok, [1920, 1080, 1920]);
+        x('key', '--clearmodifiers', 'ctrl+shift+c');
+        await sleep(500);
+        assert.equal(await view('quick-capture-overlay', 0), 'quick-capture-overlay');
+        x('key', 'Escape');
+        assert.equal(await view('compact'), 'compact');
+        const back = await app.run(async () => {
+          for (let i = 0; i < 200 && window.innerWidth !== 630; i++) await new Promise((r) => setTimeout(r, 25));
+          return [window.innerWidth, window.innerHeight];
+        });
+        assert.deepEqual(back.ok, [630, 122]);
+      },
+    ],
+    [
+      'hotkey, drag: the editor holds exactly the screen pixels under the selection',
+      async () => {
+        const region = { x: 301, y: 203, width: 400, height: 300 };
+        const direct = (await invoke('capture_region', region)).ok;
+        const want = await pixels(direct.data);
+        x('key', '--clearmodifiers', 'ctrl+shift+c');
+        assert.equal(await view('quick-capture-overlay'), 'quick-capture-overlay');
+        await app.run(async () => {
+          for (let i = 0; i < 200 && !performance.getEntriesByName('selection:ready').length; i++) await new Promise((r) => setTimeout(r, 25));
+        });
+        drag([region.x, region.y], [region.x + region.width, region.y + region.height]);
+        assert.equal(await view('editor'), 'editor');
+        // The capture's image as the editor took it, written out for the saved-screenshot card.
+        let pending = null;
+        await waitUntil(async () => (pending = (await invoke('get_pending_media_notification')).ok) !== null, 'the card');
+        const shown = await invoke('plugin:fs|read_file', { path: pending.file_path });
+        assert.deepEqual(await pixels(shown.ok), want);
+      },
+    ],
+    [
+      'the saved-screenshot card sits in the corner; its Delete removes the file and leaves the editor',
+      async () => {
+        let pending = null;
+        await waitUntil(async () => (pending = (await invoke('get_pending_media_notification')).ok) !== null, 'the card');
+        assert.equal(pending.media_kind, 'screenshot');
+        assert.ok(existsSync(pending.file_path), pending.file_path);
+        // On a loaded machine the first card may have run out its 10 s by now: show it again, as a
+        // second save would, and rest the pointer on it at once (which holds its countdown).
+        assert.deepEqual(
+          await invoke('show_media_notification_window', {
+            filePath: pending.file_path,
+            fileSize: pending.file_size,
+            durationMs: 0,
+            mediaKind: 'screenshot',
+          }),
+          { ok: null },
+        );
+        let geometry = '';
+        await waitUntil(() => {
+          const found = spawnSync('xdotool', ['search', '--name', '^media-notification$'], { env, encoding: 'utf8' });
+          const id = found.stdout.trim().split('\n')[0];
+          if (!id) return false;
+          geometry = spawnSync('xdotool', ['getwindowgeometry', id], { env, encoding: 'utf8' }).stdout;
+          return /Geometry: 300x288/.test(geometry) && /Position: 1596,720/.test(geometry);
+        }, 'the card window at its place');
+        // The card is 280 wide at 8 from the window's left and 10 above its bottom; its buttons are
+        // 44 high in two columns under the 156-pixel preview. "Delete" is the second row's right one.
+        const card = { left: 1596 + 8 + 1, top: 720 + 288 - 10 - 275 + 1 };
+        const del = [card.left + 10 + 126 + 6 + 63, card.top + 156 + 10 + 44 + 6 + 22];
+        // The card page may still be loading on a busy machine: rest the pointer on "Delete" and
+        // press it until the file is gone (a press before the card is drawn hits nothing).
+        for (const end = Date.now() + 30000; existsSync(pending.file_path); ) {
+          if (Date.now() > end) throw new Error('timed out waiting for the file removed');
+          x('mousemove', String(del[0]), String(del[1]));
+          await sleep(150);
+          x('mousemove', String(del[0] + 1), String(del[1]));
+          x('click', '1');
+          await sleep(600);
+        }
+        assert.equal(await view('compact'), 'compact');
+      },
+    ],
+  ]);
+  process.exitCode = ok ? 0 : 1;
+} finally {
+  await app?.close();
+  await screen.stop();
+}
