@@ -37,6 +37,8 @@ echo "== recording (GIF encode, voice CPU)"
 "$root/bench/recording/run.sh" "$build"
 echo "== local media server"
 "$root/bench/media/run.sh" "$build"
+echo "== screen annotation (real app under Xvfb)"
+node "$root/bench/annotation/app_annotation.mjs" "$build"
 echo "== text recognition"
 "$root/bench/ocr/run.sh" "$build"
 uptime

@@ -1,11 +1,6 @@
 #include "ocr_engine/character_dictionary.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
+#include "ocr_engine/bounded_file.h"
 
 namespace vantorel::ocr {
 
@@ -65,62 +60,12 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-namespace {
-
-// Reads the whole of a regular file of at most kMaxDictionaryBytes. Only regular files are read:
-// a directory, a device that never ends or a FIFO without a writer must fail, not abort or hang.
-// nullopt with `error` set on failure.
-std::optional<std::string> read_bounded_file(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    error = std::error_code(errno, std::generic_category()).message();
-    return std::nullopt;
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    error = std::error_code(errno, std::generic_category()).message();
-    return std::nullopt;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    error = std::error_code(EISDIR, std::generic_category()).message();
-    return std::nullopt;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = "not a regular file";
-    return std::nullopt;
-  }
-  if (info.st_size > static_cast<off_t>(kMaxDictionaryBytes)) {
-    error = "file larger than " + std::to_string(kMaxDictionaryBytes) + " bytes";
-    return std::nullopt;
-  }
-  std::string text(static_cast<std::size_t>(info.st_size), '\0');
-  std::size_t filled = 0;
-  while (filled < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::error_code(errno, std::generic_category()).message();
-      return std::nullopt;
-    }
-    if (n == 0) break;  // the file shrank while we read it
-    filled += static_cast<std::size_t>(n);
-  }
-  text.resize(filled);
-  return text;
-}
-
-}  // namespace
-
 Result<std::vector<std::string>> read_dictionary_lines(const std::string& path) {
   auto fail = [&](const std::string& why) {
     return OcrEngineError::invalid_input("Failed to read character dictionary from '" + path + "': " + why);
   };
   std::string error;
-  auto read = read_bounded_file(path, error);
+  auto read = read_bounded_file(path, kMaxDictionaryBytes, error);
   if (!read) return fail(error);
   std::string text = std::move(*read);
   if (!decode_utf8(text)) return fail("stream did not contain valid UTF-8");

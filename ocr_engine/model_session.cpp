@@ -5,10 +5,15 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "ocr_engine/bounded_file.h"
+
 namespace vantorel::ocr {
 namespace {
 
 using namespace ort;
+
+// Far above any recogniser or detector we ship (the largest is about 11 MB).
+constexpr std::size_t kMaxModelBytes = std::size_t{512} << 20;
 
 constexpr const char* kPlainOpenSuggestion = "verify model path and compatibility with selected execution providers";
 constexpr const char* kOptionsOpenSuggestion = "check device/EP configuration and model file";
@@ -129,8 +134,13 @@ Result<std::vector<std::string>> declared_output_names(const Runtime& rt, OrtSes
 Result<ModelSession> create_session(const Runtime& rt, const std::string& path, OrtSessionOptions* so,
                                     const char* suggestion, std::string model_name,
                                     const std::optional<std::string>& input_name) {
+  // The runtime would open the path itself and wait forever on a FIFO: the model is read here with
+  // the dictionaries' checks and handed over as bytes.
+  std::string why;
+  const auto bytes = read_bounded_file(path, kMaxModelBytes, why);
+  if (!bytes) return OcrEngineError::model_load(path, suggestion, make_cause("Load model " + path + " failed: " + why));
   OrtSession* raw = nullptr;
-  if (Cause c = rt.take(rt.fn<slot::CreateSession>()(rt.env(), path.c_str(), so, &raw))) {
+  if (Cause c = rt.take(rt.fn<slot::CreateSessionFromArray>()(rt.env(), bytes->data(), bytes->size(), so, &raw))) {
     return OcrEngineError::model_load(path, suggestion, std::move(c));
   }
   SessionPtr session(raw);

@@ -75,6 +75,8 @@ using GetErrorMessage = Slot<2, const char* (*)(const OrtStatus*)>;
 using CreateEnv = Slot<3, OrtStatus* (*)(int level, const char* log_id, OrtEnv** out)>;
 using CreateSession =
     Slot<7, OrtStatus* (*)(const OrtEnv*, const char* path, const OrtSessionOptions*, OrtSession** out)>;
+using CreateSessionFromArray = Slot<8, OrtStatus* (*)(const OrtEnv*, const void* model_data, std::size_t length,
+                                                      const OrtSessionOptions*, OrtSession** out)>;
 using Run = Slot<9, OrtStatus* (*)(OrtSession*, const OrtRunOptions*, const char* const* input_names,
                                    const OrtValue* const* inputs, std::size_t input_count,
                                    const char* const* output_names, std::size_t output_count, OrtValue** outputs)>;

@@ -24,8 +24,14 @@ GBytes* bytes_of(const HostConfig::AssetBytes& shared) {
                                     [](gpointer p) { delete static_cast<HostConfig::AssetBytes*>(p); }, holder);
 }
 
+// The web engine's UI process crashes when it reads a request body holding a Blob, and the page's
+// guard cannot reach into workers: a page may start workers only from the app's own scripts (the
+// text-recognition tile encoder), never from a blob: or data: address it made up.
+constexpr const char* kPagePolicy = "worker-src 'self'";
+
 void finish_request(WebKitURISchemeRequest* request, int status, const char* reason, GBytes* bytes,
-                    const std::string& content_type, bool allow_dev_origin, const std::string& dev_origin) {
+                    const std::string& content_type, bool allow_dev_origin, const std::string& dev_origin,
+                    bool page_asset = false) {
   const gsize size = g_bytes_get_size(bytes);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
@@ -35,6 +41,7 @@ void finish_request(WebKitURISchemeRequest* request, int status, const char* rea
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", content_type.c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  if (page_asset) soup_message_headers_append(headers, "Content-Security-Policy", kPagePolicy);
   if (allow_dev_origin && !dev_origin.empty())
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", dev_origin.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
@@ -70,7 +77,7 @@ void GtkShell::Impl::handle_scheme(WebKitURISchemeRequest* request) {
     g_error_free(err);
     return;
   }
-  finish_request(request, 200, "OK", bytes_of(served->bytes), served->content_type, false, {});
+  finish_request(request, 200, "OK", bytes_of(served->bytes), served->content_type, false, {}, true);
 }
 
 void GtkShell::Impl::refuse(WebKitURISchemeRequest* request, const InvokeRefusal& refusal) {

@@ -10,9 +10,15 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -205,12 +211,29 @@ class FfmpegMp4Encoder : public VideoEncoder {
     pending_.assign(s_.channels, {});
   }
 
+  // The file is opened here, never through a link, and FFmpeg writes to that descriptor by its
+  // /proc name: a link planted at the path (even a dangling one) cannot send the picture elsewhere.
+  // Non-blocking so that a FIFO fails at once instead of waiting for a reader.
+  std::string open_own_file() {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) throw EncoderError("Cannot write " + path_ + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      throw EncoderError("Cannot write " + path_ + ": not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    return "/proc/self/fd/" + std::to_string(fd);
+  }
+
   void open_file() {
-    check(avformat_alloc_output_context2(&fmt_, nullptr, "mp4", path_.c_str()), "Cannot create the MP4 muxer");
+    const std::string url = open_own_file();
+    check(avformat_alloc_output_context2(&fmt_, nullptr, "mp4", url.c_str()), "Cannot create the MP4 muxer");
     try {
       video_stream_ = add_stream(video_.get());
       if (audio_) audio_stream_ = add_stream(audio_.get());
-      check(avio_open(&fmt_->pb, path_.c_str(), AVIO_FLAG_WRITE), ("Cannot write " + path_).c_str());
+      check(avio_open(&fmt_->pb, url.c_str(), AVIO_FLAG_WRITE), ("Cannot write " + path_).c_str());
       // Without this the interleaver holds pictures back for up to 10 s while a silent
       // microphone sends nothing, and a crash would lose them.
       fmt_->max_interleave_delta = 1'000'000;
@@ -241,10 +264,15 @@ class FfmpegMp4Encoder : public VideoEncoder {
   }
 
   void close_file() {
-    if (fmt_ == nullptr) return;
-    if (fmt_->pb != nullptr) avio_closep(&fmt_->pb);
-    avformat_free_context(fmt_);
-    fmt_ = nullptr;
+    if (fmt_ != nullptr) {
+      if (fmt_->pb != nullptr) avio_closep(&fmt_->pb);
+      avformat_free_context(fmt_);
+      fmt_ = nullptr;
+    }
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
   }
 
   std::int64_t to_tick(std::int64_t time_hns) const {
@@ -310,6 +338,7 @@ class FfmpegMp4Encoder : public VideoEncoder {
   PacketPtr packet_;
   std::unique_ptr<SwsContext, SwsDeleter> sws_;
   AVFormatContext* fmt_ = nullptr;
+  int fd_ = -1;
   AVStream* video_stream_ = nullptr;
   AVStream* audio_stream_ = nullptr;
   std::vector<std::vector<float>> pending_;

@@ -1,6 +1,8 @@
 // Windows by label: creation from options, the WindowHost operations and close requests.
 #include "platform/linux/gtk_shell_impl.h"
 
+#include <algorithm>
+
 namespace vantorel::platform {
 
 namespace {
@@ -51,6 +53,7 @@ gboolean GtkShell::Impl::on_configure(GtkWidget*, GdkEventConfigure* event, gpoi
     w.width = event->width;
     w.height = event->height;
   }
+  if (w.frame_thickness > 0) apply_frame_shape(w, event->width, event->height);
   // Centred once X has the asked size: a centre worked out before, or placed while X still had
   // the old size, can land the window anywhere (the launcher back from the whiteboard ended up
   // in the top-left corner).
@@ -82,7 +85,10 @@ bool GtkShell::Impl::place_centred(Window& w, const GdkEventConfigure* seen) {
 gboolean GtkShell::Impl::on_map(GtkWidget*, GdkEvent*, gpointer data) {
   auto* pair = static_cast<std::pair<Impl*, std::string>*>(data);
   auto it = pair->first->windows.find(pair->second);
-  if (it == pair->first->windows.end() || !it->second.centre_pending) return FALSE;
+  if (it == pair->first->windows.end()) return FALSE;
+  // The window manager's frame exists only now: it gets the empty input shape too.
+  if (it->second.click_through) apply_click_through(it->second);
+  if (!it->second.centre_pending) return FALSE;
   // Shown at last: put where it was meant to be, whatever GTK remembered for the show.
   if (!it->second.resize_pending) pair->first->place_centred(it->second, nullptr);
   return FALSE;
@@ -223,6 +229,11 @@ VANTOREL_UI_OP(unmaximize, gtk_window_unmaximize(w))
 VANTOREL_UI_OP(minimize, gtk_window_iconify(w))
 #undef VANTOREL_UI_OP
 
+void GtkShell::destroy(const std::string& label) {
+  // The destroy handler drops the entry, so the label is free when this returns.
+  run_on_ui([&] { gtk_widget_destroy(GTK_WIDGET(impl_->gtk_window(label))); });
+}
+
 void GtkShell::center(const std::string& label) {
   run_on_ui([&] {
     auto& entry = impl_->get(label);
@@ -245,18 +256,44 @@ bool GtkShell::is_visible(const std::string& label) {
   return v;
 }
 
-void GtkShell::set_size(const std::string& label, LogicalSize size) {
+namespace {
+
+// The size of the union of the monitors, in logical pixels.
+LogicalSize monitors_extent(GtkWindow* w) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle g;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &g);
+    left = any ? std::min(left, g.x) : g.x;
+    top = any ? std::min(top, g.y) : g.y;
+    right = any ? std::max(right, g.x + g.width) : g.x + g.width;
+    bottom = any ? std::max(bottom, g.y + g.height) : g.y + g.height;
+    any = true;
+  }
+  return {static_cast<double>(right - left), static_cast<double>(bottom - top)};
+}
+
+}  // namespace
+
+void GtkShell::set_size(const std::string& label, LogicalSize wanted) {
   run_on_ui([&] {
     auto& entry = impl_->get(label);
-    GtkWindow* w = GTK_WINDOW(entry.window);
-    entry.width = static_cast<int>(size.width);
-    entry.height = static_cast<int>(size.height);
-    entry.resize_pending = true;
-    entry.resize_asked_us = g_get_monotonic_time();
-    if (entry.fixed) impl_->apply_size_hints(entry);
-    gtk_window_set_default_size(w, entry.width, entry.height);
-    gtk_window_resize(w, entry.width, entry.height);
+    const LogicalSize size = fit_to_screen(wanted, monitors_extent(GTK_WINDOW(entry.window)));
+    impl_->resize(entry, static_cast<int>(size.width), static_cast<int>(size.height));
   });
+}
+
+void GtkShell::Impl::resize(Window& entry, int width, int height) {
+  GtkWindow* w = GTK_WINDOW(entry.window);
+  entry.width = width;
+  entry.height = height;
+  entry.resize_pending = true;
+  entry.resize_asked_us = g_get_monotonic_time();
+  if (entry.fixed) apply_size_hints(entry);
+  gtk_window_set_default_size(w, entry.width, entry.height);
+  gtk_window_resize(w, entry.width, entry.height);
 }
 
 void GtkShell::set_min_size(const std::string& label, std::optional<LogicalSize> size) {
@@ -307,6 +344,12 @@ void GtkShell::set_decorations(const std::string& label, bool on) {
 void GtkShell::set_always_on_top(const std::string& label, bool on) {
   run_on_ui([&] { gtk_window_set_keep_above(impl_->gtk_window(label), on); });
 }
+void GtkShell::raise(const std::string& label) {
+  run_on_ui([&] {
+    // A bare restack: the window manager is not asked to activate it, so the focus stays put.
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(impl_->gtk_window(label)))) gdk_window_raise(gdk);
+  });
+}
 void GtkShell::set_resizable(const std::string& label, bool on) {
   run_on_ui([&] {
     auto& entry = impl_->get(label);
@@ -333,19 +376,6 @@ void GtkShell::set_skip_taskbar(const std::string& label, bool on) {
     gtk_window_set_skip_pager_hint(impl_->gtk_window(label), on);
   });
 }
-void GtkShell::set_ignore_cursor_events(const std::string& label, bool on) {
-  run_on_ui([&] {
-    GtkWidget* w = GTK_WIDGET(impl_->gtk_window(label));
-    if (on) {
-      cairo_region_t* empty = cairo_region_create();
-      gtk_widget_input_shape_combine_region(w, empty);
-      cairo_region_destroy(empty);
-    } else {
-      gtk_widget_input_shape_combine_region(w, nullptr);
-    }
-  });
-}
-
 void GtkShell::set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                     std::uint8_t a) {
   run_on_ui([&] {

@@ -26,10 +26,16 @@ struct AudioMessage {
 struct FinishMessage {};
 using Message = std::variant<FrameMessage, AudioMessage, FinishMessage>;
 
-// Bounded to 16 messages: a push that finds it full waits, which paces the page. Commands run
-// on worker threads, so that wait never holds up the windows.
+std::size_t message_bytes(const Message& m) {
+  if (const auto* f = std::get_if<FrameMessage>(&m)) return f->bgra_bottom_up.size();
+  if (const auto* a = std::get_if<AudioMessage>(&m)) return a->samples.size() * sizeof(float);
+  return 0;
+}
+
+// Bounded to 16 messages and kMaxQueuedBytes: a push that finds it full waits, which paces the
+// page. Commands run on worker threads, so that wait never holds up the windows.
 struct Channel : BoundedQueue<Message> {
-  Channel() : BoundedQueue(16) {}
+  Channel() : BoundedQueue(16, kMaxQueuedBytes, message_bytes) {}
   bool send(Message m) { return push(std::move(m)); }
   std::optional<Message> receive() { return pop(); }
 };
@@ -139,6 +145,13 @@ AnnotatedExport::Size AnnotatedExport::start(const std::string& output_path, std
   if (!platform_.path_allowed || !platform_.path_allowed(output_path))
     throw ExportError("The export may only be written to a file chosen in the save dialog: " + output_path);
   const bool with_audio = audio && audio->sample_rate != 0 && audio->channels != 0;
+  // Checked now rather than when the encoder opens at the first frame or at finish, after every
+  // frame was pushed.
+  if (with_audio && audio->channels > kMaxAudioChannels)
+    throw ExportError("The export's sound may have at most 8 channels, not " + std::to_string(audio->channels));
+  if (with_audio && (audio->sample_rate < kMinSampleRate || audio->sample_rate > kMaxSampleRate))
+    throw ExportError("The export's sound rate must be between 8000 and 96000 Hz, not " +
+                      std::to_string(audio->sample_rate));
   const std::uint32_t clamped_fps = std::clamp<std::uint32_t>(fps, 1, 60);
   write_log("INFO", "[annotated] start: path=" + output_path + " req=" + std::to_string(width) + "x" +
                         std::to_string(height) + " aligned=" + std::to_string(w) + "x" + std::to_string(h) +
@@ -156,7 +169,7 @@ AnnotatedExport::Size AnnotatedExport::start(const std::string& output_path, std
   args.settings.bit_rate = 12'000'000;
   args.settings.audio = with_audio;
   args.settings.sample_rate = with_audio ? audio->sample_rate : 48'000;
-  args.settings.channels = static_cast<std::uint16_t>(with_audio ? std::min<std::uint32_t>(audio->channels, 8) : 2);
+  args.settings.channels = static_cast<std::uint16_t>(with_audio ? audio->channels : 2);
   args.settings.audio_bit_rate = 192'000;
 
   Active a;

@@ -40,6 +40,15 @@ class ExportError : public std::runtime_error {
 // Limits of a frame side: beyond this no H.264 level applies, and a page could otherwise make
 // the back end allocate gigabytes per frame.
 inline constexpr std::uint32_t kMaxSide = 8192;
+// Frames waiting for the encoder: a few seconds of a large export, far below what a count alone
+// allows at the largest side (16 frames of 8192² would be 4 GiB).
+inline constexpr std::size_t kMaxQueuedBytes = std::size_t{256} << 20;
+// What the AAC encoder takes.
+inline constexpr std::uint32_t kMaxAudioChannels = 8;
+inline constexpr std::uint32_t kMinSampleRate = 8'000;
+inline constexpr std::uint32_t kMaxSampleRate = 96'000;
+static_assert(kMaxAudioChannels == 8 && kMinSampleRate == 8'000 && kMaxSampleRate == 96'000,
+              "the refusals' texts name these limits");
 
 struct Channel;
 

@@ -3,13 +3,14 @@
 #include <array>
 
 #include "src/annotated_encoder/annotated_encoder_commands.h"
-#include "src/capture/capture_core.h"
+#include "src/capture/capture_commands.h"
 #include "src/eyedropper/eyedropper_commands.h"
 #include "src/gif_recorder/gif_commands.h"
 #include "src/image_export/export_commands.h"
 #include "src/native_recorder/native_recorder_commands.h"
 #include "src/ocr/ocr_commands.h"
 #include "src/overlay/overlay_commands.h"
+#include "src/video_recorder/annotation_windows.h"
 #include "src/voice_recorder/voice_commands.h"
 
 namespace vantorel {
@@ -125,6 +126,8 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
   register_ocr_commands(registry, services.ocr_resources);
   register_media_commands(registry, services.media);
   register_image_export_commands(registry);
+  video_recorder::register_annotation_window_commands(
+      registry, [screen = services.capture.screen] { return screen ? screen->scale_factor() : 1.0; });
   media_notification::register_media_notification_commands(registry, services.media_notification);
   register_pending_commands(registry);
 }

@@ -56,25 +56,6 @@ void register_pending_commands(CommandRegistry& r) {
     a.required<std::uint32_t>("size");
   });
   pending(r, "get_webcam_pos");
-  pending(r, "show_annotation_overlay", [](const CommandArgs& a) {
-    a.required<std::int32_t>("x");
-    a.required<std::int32_t>("y");
-    a.required<std::uint32_t>("width");
-    a.required<std::uint32_t>("height");
-  });
-  pending(r, "hide_annotation_overlay");
-  pending(r, "eval_annotation_overlay", [](const CommandArgs& a) { a.required<std::string>("js"); });
-  pending(r, "eval_annotation_sidebar", [](const CommandArgs& a) { a.required<std::string>("js"); });
-  pending(r, "show_annotation_sidebar", [](const CommandArgs& a) {
-    a.required<std::int32_t>("regionX");
-    a.required<std::int32_t>("regionY");
-    a.required<std::uint32_t>("regionW");
-    a.required<std::uint32_t>("regionH");
-  });
-  pending(r, "hide_annotation_sidebar");
-  pending(r, "set_annotation_interactive", [](const CommandArgs& a) { a.required<bool>("interactive"); });
-  pending(r, "raise_annotation_controls");
-  pending(r, "cleanup_annotations");
 }
 
 }  // namespace vantorel

@@ -82,9 +82,26 @@ platform::RgbaImage grab_frame(platform::ScreenSource& screen, const GifRegion& 
 GifRecorder::GifRecorder(GifPlatform platform) : platform_(std::move(platform)) {}
 
 GifRecorder::~GifRecorder() {
-  stop_requested_ = true;
-  recording_ = false;
-  join_grabber();
+  std::shared_ptr<Session> session;
+  std::jthread grabber;
+  {
+    std::lock_guard lock(mutex_);
+    session = session_;
+    grabber = std::move(grabber_);
+  }
+  if (grabber.joinable()) {
+    grabber.request_stop();
+    grabber.join();
+  }
+  if (session) {
+    std::error_code ec;
+    std::filesystem::remove_all(session->config.frames_dir, ec);
+  }
+}
+
+bool GifRecorder::recording() const {
+  std::lock_guard lock(mutex_);
+  return state_ != State::Idle;
 }
 
 void GifRecorder::emit(const std::string& event, const nlohmann::ordered_json& payload) {
@@ -100,11 +117,22 @@ void GifRecorder::emit(const std::string& event, const nlohmann::ordered_json& p
 }
 
 void GifRecorder::start(const GifRegion& region, std::uint32_t fps) {
-  // Claiming the flag in one step keeps two racing starts from both starting a grabber.
-  bool idle = false;
-  if (!recording_.compare_exchange_strong(idle, true)) throw GifRecorderError("Already recording");
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Idle) throw GifRecorderError("Already recording");
+    state_ = State::Starting;
+    start_cancelled_ = false;
+  }
+  std::filesystem::path frames_dir;
+  const auto give_up = [&] {
+    std::error_code ec;
+    if (!frames_dir.empty()) std::filesystem::remove_all(frames_dir, ec);
+    std::lock_guard lock(mutex_);
+    state_ = State::Idle;
+  };
   try {
     if (region.width == 0 || region.height == 0) throw GifRecorderError("Region is empty");
+    if (fps == 0 || fps > kMaxGifFps) throw GifRecorderError("The frame rate must be between 1 and 60 FPS");
     platform::ScreenRect bounds;
     try {
       bounds = platform_.screen->bounds();
@@ -117,31 +145,45 @@ void GifRecorder::start(const GifRegion& region, std::uint32_t fps) {
       throw GifRecorderError("Region " + std::to_string(region.width) + "x" + std::to_string(region.height) +
                              " is larger than the screen (" + std::to_string(bounds.width) + "x" +
                              std::to_string(bounds.height) + ")");
+    const platform::ScreenRect visible = platform::intersect({region.x, region.y, region.width, region.height}, bounds);
+    if (visible.width == 0 || visible.height == 0)
+      throw GifRecorderError("The recording region lies outside the screen");
 
     std::filesystem::path folder = platform_.temp_folder;
     if (folder.empty()) folder = std::filesystem::temp_directory_path();
-    const std::uint64_t ms = wall_ms();
-    Config config{folder / ("gif_frames_" + std::to_string(ms)), folder / ("gif_record_" + std::to_string(ms) + ".gif"),
-                  region, fps};
+    // A folder of its own: a name taken by an earlier recording moves on to the next millisecond.
+    auto session = std::make_shared<Session>();
     std::error_code ec;
-    std::filesystem::create_directories(config.frames_dir, ec);
-    if (ec) throw GifRecorderError(ec.message());
+    for (std::uint64_t ms = wall_ms(), tries = 0; frames_dir.empty(); ++ms, ++tries) {
+      session->config = Config{folder / ("gif_frames_" + std::to_string(ms)),
+                               folder / ("gif_record_" + std::to_string(ms) + ".gif"), region, fps};
+      if (std::filesystem::exists(session->config.output_path, ec)) continue;
+      if (std::filesystem::create_directory(session->config.frames_dir, ec))
+        frames_dir = session->config.frames_dir;
+      else if (ec || tries > 1000)
+        throw GifRecorderError(ec ? ec.message() : "No frame folder could be made");
+    }
 
-    {
-      std::lock_guard lock(config_mutex_);
-      config_ = config;
+    std::lock_guard lock(mutex_);
+    if (start_cancelled_) {
+      std::filesystem::remove_all(frames_dir, ec);
+      state_ = State::Idle;
+      throw GifRecorderError("Recording cancelled");
     }
     paused_ = false;
-    stop_requested_ = false;
     frame_counter_ = 0;
     write_log("INFO", "Starting GIF recording: " + std::to_string(region.width) + "x" + std::to_string(region.height) +
                           " at " + std::to_string(region.x) + "," + std::to_string(region.y) + " (" +
                           std::to_string(fps) + " FPS)");
-    std::lock_guard lock(grabber_mutex_);
-    if (grabber_.joinable()) grabber_.join();  // a stopped grabber not yet waited for
-    grabber_ = std::jthread([this, config, bounds](std::stop_token stop) { grab_loop(config, bounds, stop); });
+    session_ = session;
+    grabber_ = std::jthread(
+        [this, config = session->config, bounds](std::stop_token stop) { grab_loop(config, bounds, stop); });
+    state_ = State::Running;
+  } catch (const GifRecorderError& e) {
+    if (std::string_view(e.what()) != "Recording cancelled") give_up();
+    throw;
   } catch (...) {
-    recording_ = false;
+    give_up();
     throw;
   }
 }
@@ -156,11 +198,10 @@ void GifRecorder::grab_loop(Config config, platform::ScreenRect bounds, std::sto
     // Pause gate.
     std::optional<Clock::time_point> pause_start;
     for (;;) {
-      if (!recording_ || stop.stop_requested()) return;
+      if (stop.stop_requested()) return;
       if (!paused_) break;
       if (!pause_start) pause_start = Clock::now();
       std::this_thread::sleep_for(50ms);
-      if (stop_requested_) return;
     }
     if (pause_start) paused_total += Clock::now() - *pause_start;
 
@@ -183,43 +224,58 @@ void GifRecorder::grab_loop(Config config, platform::ScreenRect bounds, std::sto
     if (spent < interval) {
       // Sleep in slices so that stop and cancel never wait a whole slow interval.
       const Clock::time_point until = frame_start + interval;
-      while (Clock::now() < until && recording_ && !stop.stop_requested())
+      while (Clock::now() < until && !stop.stop_requested())
         std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), 20ms));
     }
-    if (stop_requested_) return;
   }
 }
 
-void GifRecorder::join_grabber() {
-  std::lock_guard lock(grabber_mutex_);
-  if (grabber_.joinable()) {
-    grabber_.request_stop();
-    grabber_.join();
+void GifRecorder::finish_session(const std::shared_ptr<Session>& session, bool keep_output) {
+  std::error_code ec;
+  std::filesystem::remove_all(session->config.frames_dir, ec);
+  if (!keep_output) std::filesystem::remove(session->config.output_path, ec);
+  std::lock_guard lock(mutex_);
+  if (session_ == session) {
+    session_.reset();
+    state_ = State::Idle;
   }
 }
+
+namespace {
+
+// Thrown from the encoder's progress report to end an encoding that a cancel overtook.
+struct EncodingCancelled {};
+
+}  // namespace
 
 GifResult GifRecorder::stop() {
-  if (!recording_.exchange(false)) throw GifRecorderError("Not recording");
-  write_log("INFO", "Stopping GIF recording...");
-  join_grabber();
-
-  std::optional<Config> config;
+  std::shared_ptr<Session> session;
+  std::jthread grabber;
   {
-    std::lock_guard lock(config_mutex_);
-    config = std::move(config_);
-    config_.reset();
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Running) throw GifRecorderError("Not recording");
+    state_ = State::Stopping;
+    session = session_;
+    grabber = std::move(grabber_);
   }
-  if (!config) throw GifRecorderError("No config found");
-  std::error_code ec;
-  if (stop_requested_) {
-    std::filesystem::remove_all(config->frames_dir, ec);
-    std::filesystem::remove(config->output_path, ec);
-    throw GifRecorderError("Recording cancelled");
+  write_log("INFO", "Stopping GIF recording...");
+  if (grabber.joinable()) {
+    grabber.request_stop();
+    grabber.join();
   }
+  const Config& config = session->config;
+  bool keep_output = false;
+  struct Finish {
+    GifRecorder& self;
+    const std::shared_ptr<Session>& session;
+    bool& keep;
+    ~Finish() { self.finish_session(session, keep); }
+  } finish{*this, session, keep_output};
 
+  if (session->cancelled) throw GifRecorderError("Recording cancelled");
   std::vector<std::filesystem::path> frames;
   try {
-    frames = list_frames(config->frames_dir);
+    frames = list_frames(config.frames_dir);
   } catch (const std::filesystem::filesystem_error& e) {
     throw GifRecorderError(e.code().message());
   }
@@ -227,44 +283,62 @@ GifResult GifRecorder::stop() {
 
   try {
     encode_gif(
-        frames, config->output_path, config->fps,
-        [this](std::uint64_t current, std::uint64_t total) {
+        frames, config.output_path, config.fps,
+        [this, &session](std::uint64_t current, std::uint64_t total) {
+          if (session->cancelled) throw EncodingCancelled{};
           emit(std::string(events::kGifEncodeProgress), {{"current", current}, {"total", total}});
         },
         platform_.encode_threads);
+  } catch (const EncodingCancelled&) {
+    throw GifRecorderError("Recording cancelled");
   } catch (const std::exception& e) {
     throw GifRecorderError(e.what());
   }
-  std::filesystem::remove_all(config->frames_dir, ec);
+  if (session->cancelled) throw GifRecorderError("Recording cancelled");
+  keep_output = true;
 
   GifResult result;
-  result.file_path = config->output_path.string();
-  const auto size = std::filesystem::file_size(config->output_path, ec);
+  std::error_code ec;
+  result.file_path = config.output_path.string();
+  const auto size = std::filesystem::file_size(config.output_path, ec);
   result.file_size = ec ? 0 : size;
   result.frame_count = frames.size();
-  result.duration_ms = gif_duration_ms(frames.size(), config->fps);
-  result.width = config->region.width;
-  result.height = config->region.height;
+  result.duration_ms = gif_duration_ms(frames.size(), config.fps);
+  result.width = config.region.width;
+  result.height = config.region.height;
   write_log("INFO", "GIF recording stopped. Path: " + result.file_path + ", Size: " + std::to_string(result.file_size) +
                         " bytes, Frames: " + std::to_string(result.frame_count));
   return result;
 }
 
 void GifRecorder::cancel() {
-  stop_requested_ = true;
-  join_grabber();
-  std::optional<Config> config;
+  std::shared_ptr<Session> session;
+  std::jthread grabber;
   {
-    std::lock_guard lock(config_mutex_);
-    config = std::move(config_);
-    config_.reset();
+    std::lock_guard lock(mutex_);
+    switch (state_) {
+      case State::Idle:
+        return;
+      case State::Starting:
+        start_cancelled_ = true;
+        return;
+      case State::Stopping:
+        // The stop in progress ends its encoding, removes the files and answers "Recording cancelled".
+        if (session_) session_->cancelled = true;
+        return;
+      case State::Running:
+        state_ = State::Stopping;
+        session = session_;
+        session->cancelled = true;
+        grabber = std::move(grabber_);
+        break;
+    }
   }
-  if (config) {
-    std::error_code ec;
-    std::filesystem::remove_all(config->frames_dir, ec);
-    std::filesystem::remove(config->output_path, ec);
+  if (grabber.joinable()) {
+    grabber.request_stop();
+    grabber.join();
   }
-  recording_ = false;
+  finish_session(session, false);
 }
 
 }  // namespace vantorel::gif_recorder

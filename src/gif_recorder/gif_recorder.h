@@ -53,10 +53,13 @@ struct GifPlatform {
   unsigned encode_threads = 0;        // 0: every processor
 };
 
+// Frame rates the recorder takes; the tool bar offers 5 to 30.
+inline constexpr std::uint32_t kMaxGifFps = 60;  // named in the refusal's text
+
 class GifRecorder {
  public:
   explicit GifRecorder(GifPlatform platform);
-  ~GifRecorder();  // ends a running grabber; files stay where they are
+  ~GifRecorder();  // ends a running grabber and removes its frames
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
 
@@ -64,9 +67,10 @@ class GifRecorder {
   void pause() { paused_ = true; }
   void resume() { paused_ = false; }
   GifResult stop();
+  // Ends a recording without a GIF; during the stop's encoding it ends the encoding too.
   void cancel();
 
-  bool recording() const { return recording_.load(); }
+  bool recording() const;
   std::uint64_t frame_count() const { return frame_counter_.load(); }
 
  private:
@@ -76,20 +80,26 @@ class GifRecorder {
     GifRegion region;
     std::uint32_t fps = 0;
   };
+  // One recording from its start to the end of its stop or cancel.
+  struct Session {
+    Config config;
+    std::atomic<bool> cancelled{false};
+  };
+  // Every change of state happens under mutex_; the waits (grabber, encoding) happen outside it.
+  enum class State { Idle, Starting, Running, Stopping };
 
   void grab_loop(Config config, platform::ScreenRect bounds, std::stop_token stop);
-  void join_grabber();
   void emit(const std::string& event, const nlohmann::ordered_json& payload);
+  void finish_session(const std::shared_ptr<Session>& session, bool keep_output);
 
   GifPlatform platform_;
-  std::atomic<bool> recording_{false};
   std::atomic<bool> paused_{false};
-  std::atomic<bool> stop_requested_{false};
   std::atomic<std::uint64_t> frame_counter_{0};
 
-  std::mutex config_mutex_;
-  std::optional<Config> config_;
-  std::mutex grabber_mutex_;
+  mutable std::mutex mutex_;
+  State state_ = State::Idle;
+  bool start_cancelled_ = false;  // a cancel that arrived while the start was under way
+  std::shared_ptr<Session> session_;
   std::jthread grabber_;
 };
 

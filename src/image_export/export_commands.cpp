@@ -1,6 +1,8 @@
 #include "src/image_export/export_commands.h"
 
 #include <charconv>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "src/image_export/webp_encoder.h"
@@ -36,13 +38,16 @@ double quality_header(const CommandRequest& request) {
 }  // namespace
 
 void register_image_export_commands(CommandRegistry& registry) {
-  // Encoding a full screen takes tens of milliseconds: off the main thread.
-  registry.add({"encode_webp", CommandMode::Async, [](CommandContext& ctx) -> nlohmann::ordered_json {
+  // Encoding a full screen takes tens of milliseconds: off the main thread. One encode at a time:
+  // a large one takes a second and a gigabyte, and several at once would only compete.
+  auto one_at_a_time = std::make_shared<std::mutex>();
+  registry.add({"encode_webp", CommandMode::Async, [one_at_a_time](CommandContext& ctx) -> nlohmann::ordered_json {
                   const auto& request = ctx.request;
                   if (!request.is_raw) throw CommandError("encode_webp: expected a raw RGBA body");
                   const auto width = side_header(request, "x-width");
                   const auto height = side_header(request, "x-height");
                   return answer<image_export::WebpError>([&] {
+                    std::lock_guard turn(*one_at_a_time);
                     const auto webp = image_export::encode_webp(request.raw, width, height, quality_header(request));
                     return nlohmann::ordered_json{{"data", base64_encode(webp)}};
                   });

@@ -1,11 +1,16 @@
 #pragma once
-// A queue of at most `capacity` items between producers and one consumer thread. A producer
+// A queue of at most `capacity` items (and, when a weight is given, at most `max_weight` of it:
+// bytes, say) between producers and one consumer thread. An item heavier than the whole budget
+// still passes alone, into an empty queue. A producer
 // either gives up at once when the queue is full (a live capture, which must never stall) or
 // waits for room (a page that may be paced). The consumer may leave early, after which every send
 // fails and what was queued is discarded.
 #include <condition_variable>
+#include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -14,13 +19,19 @@ namespace vantorel {
 template <typename T>
 class BoundedQueue {
  public:
-  explicit BoundedQueue(std::size_t capacity) : capacity_(capacity) {}
+  using Weigh = std::function<std::size_t(const T&)>;
+
+  explicit BoundedQueue(std::size_t capacity, std::size_t max_weight = std::numeric_limits<std::size_t>::max(),
+                        Weigh weigh = {})
+      : capacity_(capacity), max_weight_(max_weight), weigh_(std::move(weigh)) {}
 
   // Moves `item` in unless the queue is full, closed or without a consumer; `item` is left as it
   // was on refusal, so the caller keeps its buffers.
   bool try_push(T& item) {
     std::lock_guard lock(mutex_);
-    if (closed_ || receiver_gone_ || queue_.size() >= capacity_) return false;
+    const std::size_t w = weight_of(item);
+    if (closed_ || receiver_gone_ || !room_for(w)) return false;
+    weight_ += w;
     queue_.push_back(std::move(item));
     changed_.notify_all();
     return true;
@@ -28,9 +39,11 @@ class BoundedQueue {
 
   // Waits for room; false once the queue is closed or the consumer has left.
   bool push(T item) {
+    const std::size_t w = weight_of(item);
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.size() < capacity_ || receiver_gone_ || closed_; });
+    changed_.wait(lock, [&] { return room_for(w) || receiver_gone_ || closed_; });
     if (receiver_gone_ || closed_) return false;
+    weight_ += w;
     queue_.push_back(std::move(item));
     changed_.notify_all();
     return true;
@@ -43,6 +56,7 @@ class BoundedQueue {
     if (queue_.empty()) return std::nullopt;
     T item = std::move(queue_.front());
     queue_.pop_front();
+    weight_ -= std::min(weight_, weight_of(item));
     changed_.notify_all();
     return item;
   }
@@ -59,11 +73,20 @@ class BoundedQueue {
     std::lock_guard lock(mutex_);
     receiver_gone_ = true;
     queue_.clear();
+    weight_ = 0;
     changed_.notify_all();
   }
 
  private:
+  std::size_t weight_of(const T& item) const { return weigh_ ? weigh_(item) : 0; }
+  bool room_for(std::size_t w) const {
+    return queue_.size() < capacity_ && (queue_.empty() || w <= max_weight_ - std::min(weight_, max_weight_));
+  }
+
   const std::size_t capacity_;
+  const std::size_t max_weight_;
+  const Weigh weigh_;
+  std::size_t weight_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<T> queue_;

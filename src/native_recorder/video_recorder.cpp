@@ -56,30 +56,62 @@ VideoRecorder::~VideoRecorder() {
     if (r->thread.joinable()) r->thread.join();
 }
 
+bool VideoRecorder::is_recording() const {
+  std::lock_guard lock(mutex_);
+  return state_ != State::Idle;
+}
+
 void VideoRecorder::start(const VideoRegion& region, std::uint32_t fps, std::uint32_t quality,
                           std::optional<std::string> audio_device) {
   write_log("INFO", "[VIDEO DEBUG] start_video_recording received: x=" + std::to_string(region.x) +
                         ", y=" + std::to_string(region.y) + ", width=" + std::to_string(region.width) +
                         ", height=" + std::to_string(region.height) + ", fps=" + std::to_string(fps) +
                         ", quality=" + std::to_string(quality));
-  bool expected = false;
-  if (!is_recording_.compare_exchange_strong(expected, true)) throw RecorderError("Already recording");
-  frame_count_ = 0;
-  paused_total_ms_ = 0;
-  is_paused_ = false;
+  std::vector<std::shared_ptr<Run>> ended;
   {
     std::lock_guard lock(mutex_);
-    pause_started_at_.reset();
+    if (state_ != State::Idle) throw RecorderError("Already recording");
+    state_ = State::Starting;
+    // Recordings that ended since the last start have left their threads to be collected.
+    std::erase_if(runs_, [&](const std::shared_ptr<Run>& r) {
+      if (!r->wait_done(std::chrono::seconds(0))) return false;
+      ended.push_back(r);
+      return true;
+    });
   }
-  if (region.width < kMinRegion || region.height < kMinRegion) {
-    is_recording_ = false;
-    throw RecorderError("Region too small for video recording (minimum 64×64 pixels).");
-  }
+  for (auto& r : ended)
+    if (r->thread.joinable()) r->thread.join();
+  const auto refuse = [this](const std::string& why) {
+    {
+      std::lock_guard lock(mutex_);
+      state_ = State::Idle;
+    }
+    throw RecorderError(why);
+  };
+  if (region.width < kMinRegion || region.height < kMinRegion)
+    refuse("Region too small for video recording (minimum 64×64 pixels).");
   // Left of or above the primary monitor nothing can be cropped; refusing now beats a recording
   // that turns out empty at stop.
-  if (region.x < 0 || region.y < 0) {
-    is_recording_ = false;
-    throw RecorderError("The recording region must start inside the primary monitor (x and y from 0).");
+  if (region.x < 0 || region.y < 0)
+    refuse("The recording region must start inside the primary monitor (x and y from 0).");
+  if (fps > kMaxFps) refuse("The frame rate may be at most 60 FPS");
+  // Every frame is allocated at the region's size: a region the screen cannot show is refused
+  // before anything is allocated for it.
+  if (platform_.grabber) {
+    platform::ScreenRect primary, bounds;
+    try {
+      auto grabber = platform_.grabber();
+      primary = grabber->primary_monitor();
+      bounds = grabber->bounds();
+    } catch (const std::exception& e) {
+      refuse(e.what());
+    }
+    if (region.width > bounds.width || region.height > bounds.height)
+      refuse("Region " + std::to_string(region.width) + "x" + std::to_string(region.height) +
+             " is larger than the screen (" + std::to_string(bounds.width) + "x" + std::to_string(bounds.height) + ")");
+    const std::int64_t left = std::int64_t{primary.x} + region.x, top = std::int64_t{primary.y} + region.y;
+    if (left >= std::int64_t{bounds.x} + bounds.width || top >= std::int64_t{bounds.y} + bounds.height)
+      refuse("The recording region lies outside the screen");
   }
 
   auto run = std::make_shared<Run>();
@@ -94,18 +126,17 @@ void VideoRecorder::start(const VideoRegion& region, std::uint32_t fps, std::uin
                         std::to_string(run->bit_rate) + " bps, H.264)");
 
   std::lock_guard lock(mutex_);
-  // Recordings that ended since the last start have left their threads to be collected.
-  std::erase_if(runs_, [](const std::shared_ptr<Run>& r) {
-    if (!r->wait_done(std::chrono::seconds(0))) return false;
-    if (r->thread.joinable()) r->thread.join();
-    return true;
-  });
+  frame_count_ = 0;
+  paused_total_ms_ = 0;
+  is_paused_ = false;
+  pause_started_at_.reset();
   if (run_) run_->request_stop(false);  // an older recording that outlived its stop must not linger on
   run_ = run;
   segment_start_ = Clock::now();
   accumulated_ms_ = 0;
   run->thread = std::thread([this, run] { run_recording(*this, run); });
   runs_.push_back(run);
+  state_ = State::Running;
 }
 
 std::uint64_t VideoRecorder::elapsed_ms_locked(Clock::time_point now) const {
@@ -134,17 +165,14 @@ void VideoRecorder::resume() {
 }
 
 RecordingResult VideoRecorder::stop() {
-  if (!is_recording_) throw RecorderError("Not recording");
-  write_log("INFO", "Stopping video recording...");
   std::shared_ptr<Run> run;
   {
     std::lock_guard lock(mutex_);
+    if (state_ != State::Running || !run_) throw RecorderError("Not recording");
+    state_ = State::Stopping;
     run = run_;
   }
-  if (!run) {
-    is_recording_ = false;
-    throw RecorderError("No session found after stopping");
-  }
+  write_log("INFO", "Stopping video recording...");
   run->request_stop(false);
   // Completing the file rewrites it once (about 0.3 s per 100 MB here), so long recordings get
   // a longer wait.
@@ -158,7 +186,7 @@ RecordingResult VideoRecorder::stop() {
     std::lock_guard lock(mutex_);
     if (run_ == run) {
       run_.reset();
-      is_recording_ = false;
+      state_ = State::Idle;
     }
   }
   result.file_path = run->output_path;
@@ -195,23 +223,24 @@ void VideoRecorder::cancel() {
   std::shared_ptr<Run> run;
   {
     std::lock_guard lock(mutex_);
+    is_paused_ = false;
+    if (state_ == State::Idle || state_ == State::Starting || !run_) return;
+    // A stop in progress keeps its state; the cancel only makes its file go.
+    if (state_ == State::Running) state_ = State::Stopping;
     run = run_;
   }
-  if (run) {
-    run->request_stop(true);
-    run->wait_done(std::chrono::seconds(1));
-  }
+  run->request_stop(true);
+  run->wait_done(std::chrono::seconds(1));
   {
     std::lock_guard lock(mutex_);
-    if (!run || run_ == run) is_recording_ = false;
-    is_paused_ = false;
-    if (run_ == run) run_.reset();
+    if (run_ == run) {
+      run_.reset();
+      state_ = State::Idle;
+    }
   }
   // The thread removes its file itself when it ends later than this.
-  if (run) {
-    std::error_code ec;
-    std::filesystem::remove(run->output_path, ec);
-  }
+  std::error_code ec;
+  std::filesystem::remove(run->output_path, ec);
 }
 
 std::vector<std::string> VideoRecorder::audio_devices() {
@@ -225,7 +254,7 @@ std::vector<std::string> VideoRecorder::audio_devices() {
 
 void VideoRecorder::release_flag(const std::shared_ptr<Run>& run) {
   std::lock_guard lock(mutex_);
-  if (run_ == run) is_recording_ = false;
+  if (run_ == run && state_ == State::Running) state_ = State::Idle;
 }
 
 void VideoRecorder::finish_run(const std::shared_ptr<Run>& run) {
@@ -239,7 +268,7 @@ void VideoRecorder::progress_loop(std::shared_ptr<Run> run) {
     nlohmann::ordered_json payload;
     {
       std::lock_guard lock(mutex_);
-      if (!is_recording_ || run_ != run) return;
+      if (state_ == State::Idle || run_ != run) return;
       payload = {{"elapsed_ms", elapsed_ms_locked(Clock::now())},
                  {"frame_count", frame_count_.load()},
                  {"is_paused", is_paused_.load()}};

@@ -77,6 +77,8 @@ class RecorderError : public std::runtime_error {
 };
 
 inline constexpr std::uint32_t kMinRegion = 64;
+// The tool bars offer 24, 30 and 60 frames a second.
+inline constexpr std::uint32_t kMaxFps = 60;  // named in the refusal's text
 std::uint32_t bit_rate_for_quality(std::uint32_t quality);
 inline std::uint32_t align16(std::uint32_t v) { return v & ~15u; }
 
@@ -97,7 +99,7 @@ class VideoRecorder {
   void cancel();
   std::vector<std::string> audio_devices();
 
-  bool is_recording() const { return is_recording_.load(); }
+  bool is_recording() const;
   bool is_paused() const { return is_paused_.load(); }
   std::uint64_t frame_count() const { return frame_count_.load(); }
 
@@ -109,18 +111,21 @@ class VideoRecorder {
   friend class SessionAccess;
 
   std::uint64_t elapsed_ms_locked(std::chrono::steady_clock::time_point now) const;
-  // Clears is_recording only while `run` is still the current recording.
+  // A recording that ended by itself frees the recorder, unless a stop or cancel has taken it.
   void release_flag(const std::shared_ptr<Run>& run);
   void finish_run(const std::shared_ptr<Run>& run);
   void progress_loop(std::shared_ptr<Run> run);
 
+  // Every change of state happens under mutex_; waits for the recording's thread happen outside it.
+  enum class State { Idle, Starting, Running, Stopping };
+
   RecorderPlatform platform_;
-  std::atomic<bool> is_recording_{false};
   std::atomic<bool> is_paused_{false};
   std::atomic<std::uint64_t> frame_count_{0};
   std::atomic<std::uint64_t> paused_total_ms_{0};
 
   mutable std::mutex mutex_;  // guards everything below
+  State state_ = State::Idle;
   std::optional<std::chrono::steady_clock::time_point> pause_started_at_;
   std::shared_ptr<Run> run_;  // the newest recording, until stop or cancel takes it
   std::chrono::steady_clock::time_point segment_start_;

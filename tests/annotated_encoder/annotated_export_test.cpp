@@ -124,6 +124,23 @@ TEST(AnnotatedExport, CommandErrors) {
       {[&] { return e.start(out, 64, 100000); }, "Video dimensions are too large to encode"},
       {[&] { return e.start("/etc/evil.mp4", 64, 64); },
        "The export may only be written to a file chosen in the save dialog: /etc/evil.mp4"},
+      // Impossible sound is refused at the start, not after every frame was pushed.
+      {[&] {
+         return e.start(out, 64, 64, {{"sampleRate", 48000}, {"channels", 9}});
+       },
+       "The export's sound may have at most 8 channels, not 9"},
+      {[&] {
+         return e.start(out, 64, 64, {{"sampleRate", 4294967295u}, {"channels", 4294967295u}});
+       },
+       "The export's sound may have at most 8 channels, not 4294967295"},
+      {[&] {
+         return e.start(out, 64, 64, {{"sampleRate", 4294967295u}, {"channels", 2}});
+       },
+       "The export's sound rate must be between 8000 and 96000 Hz, not 4294967295"},
+      {[&] {
+         return e.start(out, 64, 64, {{"sampleRate", 7999}, {"channels", 2}});
+       },
+       "The export's sound rate must be between 8000 and 96000 Hz, not 7999"},
   };
   for (std::size_t i = 0; i < idle.size(); ++i) {
     const auto r = idle[i].call();

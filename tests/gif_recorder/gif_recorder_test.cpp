@@ -122,6 +122,15 @@ TEST_F(GifRecorderTest, RefusesSecondStartsAndOversizedRegions) {
             }),
             "Region 10x4000000000 is larger than the screen (320x240)");
   EXPECT_EQ(error_of([&] { recorder_->start({0, 0, 0, 10}, 5); }), "Region is empty");
+  for (const std::uint32_t fps : {0u, 61u, 1'000'000u, 4294967295u})
+    EXPECT_EQ(error_of([&] {
+                recorder_->start({0, 0, 10, 10}, fps);
+              }),
+              "The frame rate must be between 1 and 60 FPS")
+        << fps;
+  for (const GifRegion far : {GifRegion{320, 0, 10, 10}, GifRegion{0, 240, 10, 10}, GifRegion{-10, -10, 10, 10},
+                              GifRegion{2147483647, 0, 10, 10}})
+    EXPECT_EQ(error_of([&] { recorder_->start(far, 5); }), "The recording region lies outside the screen") << far.x;
   EXPECT_FALSE(recorder_->recording());
   EXPECT_TRUE(entries().empty());
 }
@@ -157,7 +166,7 @@ TEST_F(GifRecorderTest, CancelAndStopTexts) {
   EXPECT_EQ(error_of([&] { recorder_->stop(); }), "Not recording");
   EXPECT_EQ(error_of([&] { recorder_->cancel(); }), "");
 
-  // Frames lost before the stop: nothing to encode, and the empty folder stays.
+  // Frames lost before the stop: nothing to encode, and the empty folder goes too.
   recorder_->start({0, 0, 30, 30}, 10);
   wait_for_frames(1);
   recorder_->pause();
@@ -165,9 +174,60 @@ TEST_F(GifRecorderTest, CancelAndStopTexts) {
   for (const auto& e : entries())
     for (const auto& f : std::filesystem::directory_iterator(e)) std::filesystem::remove(f.path());
   EXPECT_EQ(error_of([&] { recorder_->stop(); }), "No frames captured");
-  ASSERT_EQ(entries().size(), 1u);
-  EXPECT_TRUE(std::filesystem::is_directory(entries().front()));
+  EXPECT_TRUE(entries().empty());
   EXPECT_FALSE(recorder_->recording());
+}
+
+// A stop racing the next start: the first recording is either stopped into its GIF or the start
+// is refused; no recording is lost and no frame folder is left behind.
+TEST_F(GifRecorderTest, StopRacingANewStartLosesNoRecording) {
+  std::size_t gifs = 0;
+  for (int round = 0; round < 20; ++round) {
+    recorder_->start({0, 0, 20, 20}, 30);
+    wait_for_frames(2);
+    std::string stopped, started;
+    std::thread stopper([&] { stopped = error_of([&] { gifs += recorder_->stop().frame_count > 0 ? 1 : 0; }); });
+    std::thread starter([&] { started = error_of([&] { recorder_->start({0, 0, 20, 20}, 30); }); });
+    stopper.join();
+    starter.join();
+    EXPECT_EQ(stopped, "") << round;
+    EXPECT_TRUE(started == "" || started == "Already recording") << started;
+    if (started.empty()) {
+      wait_for_frames(1);
+      const auto second = recorder_->stop();
+      EXPECT_GT(second.frame_count, 0u);
+      ++gifs;
+    }
+    EXPECT_FALSE(recorder_->recording());
+  }
+  std::size_t files = 0;
+  for (const auto& e : entries()) {
+    EXPECT_EQ(e.extension(), ".gif") << e;
+    ++files;
+  }
+  EXPECT_EQ(files, gifs);
+}
+
+// A cancel that arrives while the stop encodes ends the encoding: no GIF, no frames.
+TEST_F(GifRecorderTest, CancelDuringEncodingEndsItAndRemovesEverything) {
+  std::atomic<bool> cancel_on_progress{false};
+  GifPlatform p;
+  p.screen = screen_;
+  p.temp_folder = dir_;
+  p.encode_threads = 1;
+  p.emit = [&](const std::string& event, const nlohmann::json&) {
+    if (event == "gif-encode-progress" && cancel_on_progress.exchange(false)) recorder_->cancel();
+  };
+  recorder_ = std::make_unique<GifRecorder>(std::move(p));
+  recorder_->start({0, 0, 40, 40}, 30);
+  wait_for_frames(4);
+  cancel_on_progress = true;
+  EXPECT_EQ(error_of([&] { recorder_->stop(); }), "Recording cancelled");
+  EXPECT_TRUE(entries().empty());
+  EXPECT_FALSE(recorder_->recording());
+  recorder_->start({0, 0, 40, 40}, 30);  // the recorder is free again
+  wait_for_frames(1);
+  EXPECT_GT(recorder_->stop().frame_count, 0u);
 }
 
 class SaveRecordedFile : public GifRecorderTest {

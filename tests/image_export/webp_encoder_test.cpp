@@ -51,6 +51,14 @@ TEST(WebpEncoder, RefusesSizesItCannotHold) {
   for (const Case c : {Case{0, 1, 0}, Case{1, 0, 0}, Case{2, 2, 4}, Case{kMaxWebpSide + 1, 1, 4}})
     EXPECT_THROW(encode_webp(std::vector<std::uint8_t>(c.bytes), c.w, c.h, 0.9), WebpError) << c.w << "x" << c.h;
   EXPECT_NO_THROW(encode_webp(four, 1, 1, std::numeric_limits<double>::quiet_NaN()));
+  // Within the side limit but more than an export renders: refused before any work.
+  const std::vector<std::uint8_t> big(std::size_t{16383} * 8000 * 4);
+  try {
+    encode_webp(big, 16383, 8000, 0.9);
+    FAIL() << "encoded";
+  } catch (const WebpError& e) {
+    EXPECT_STREQ(e.what(), "Image is too large to export (at most 100 million pixels)");
+  }
 }
 
 TEST(WebpEncoder, Base64MatchesTheStandardAlphabetAndPadding) {

@@ -235,6 +235,14 @@ TEST_F(PluginHarness, OpenerAndClipboard) {
   EXPECT_EQ(call("plugin:opener|open_url", {{"url", "file:///bin/sh"}}).body, "Not allowed to open url file:///bin/sh");
   EXPECT_EQ(h.desktop.spawned.size(), 1u);
 
+  // A path is read as a path: a NUL would cut it short at the system call and act on another file.
+  const auto nul = call("plugin:opener|reveal_item_in_dir", {{"path", std::string("/etc/hostname\0/x", 16)}});
+  EXPECT_EQ(
+      nul.body,
+      "invalid args `path` for command `plugin:opener|reveal_item_in_dir`: a path cannot contain a NUL character");
+  EXPECT_EQ(h.desktop.spawned.size(), 1u);
+  EXPECT_TRUE(h.desktop.shown_uris.empty());
+
   EXPECT_FALSE(call("plugin:clipboard-manager|read_text").ok);
   EXPECT_TRUE(call("plugin:clipboard-manager|write_text", {{"text", "héllo"}}, "annotation-sidebar").ok);
   EXPECT_EQ(call("plugin:clipboard-manager|read_text").body, json("héllo").dump());

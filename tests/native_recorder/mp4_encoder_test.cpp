@@ -1,6 +1,7 @@
 // The MP4 encoder with the real libraries, checked the way a player sees the file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "media_probe.h"
@@ -128,6 +130,37 @@ TEST(Mp4Encoder, NoPictureLeavesNoFileAndAnUnwritablePlaceFailsWithItsText) {
   }
   EXPECT_THROW(make_ffmpeg_mp4_encoder(VideoEncoderSettings{.width = 63, .height = 64}, empty), EncoderError);
   EXPECT_THROW(bad->send_frame(std::vector<std::uint8_t>(10), 0), EncoderError);
+}
+
+// A link at the output path, dangling or not, is refused: the picture never lands at its target.
+TEST(Mp4Encoder, ALinkAtTheOutputPathIsRefusedAndItsTargetUntouched) {
+  TempDir dir;
+  TempDir outside;
+  const VideoEncoderSettings s{.width = 64, .height = 64};
+  const std::string existing_target = outside.file("kept.txt");
+  std::ofstream(existing_target) << "keep me";
+  struct Case {
+    const char* name;
+    std::string target;
+  };
+  for (const Case& c : {Case{"dangling.mp4", outside.file("escaped.mp4")}, Case{"existing.mp4", existing_target}}) {
+    SCOPED_TRACE(c.name);
+    const std::string link = dir.file(c.name);
+    fs::create_symlink(c.target, link);
+    auto enc = make_ffmpeg_mp4_encoder(s, link);
+    EXPECT_THROW(enc->send_frame(red_over_blue(64, 64), 0), EncoderError);
+    enc.reset();
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  EXPECT_FALSE(fs::exists(outside.file("escaped.mp4")));
+  std::ifstream kept(existing_target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+
+  // A FIFO fails at once instead of waiting for a reader.
+  const std::string fifo = dir.file("fifo.mp4");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto enc = make_ffmpeg_mp4_encoder(s, fifo);
+  EXPECT_THROW(enc->send_frame(red_over_blue(64, 64), 0), EncoderError);
 }
 
 TEST(Mp4Encoder, CrashSafeFileSurvivesSigkillAndIsRewrittenAtFinish) {

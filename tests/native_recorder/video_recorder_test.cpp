@@ -125,7 +125,12 @@ TEST(VideoRecorder, RefusalsLeaveTheRecorderIdle) {
        {Case{{0, 0, 63, 500}, "Region too small for video recording (minimum 64×64 pixels)."},
         Case{{0, 0, 500, 63}, "Region too small for video recording (minimum 64×64 pixels)."},
         Case{{-1, 0, 200, 200}, "The recording region must start inside the primary monitor (x and y from 0)."},
-        Case{{0, -40, 200, 200}, "The recording region must start inside the primary monitor (x and y from 0)."}}) {
+        Case{{0, -40, 200, 200}, "The recording region must start inside the primary monitor (x and y from 0)."},
+        Case{{0, 0, 7680, 7680}, "Region 7680x7680 is larger than the screen (1920x1080)"},
+        Case{{0, 0, 4294967295u, 64}, "Region 4294967295x64 is larger than the screen (1920x1080)"},
+        Case{{2147483647, 0, 64, 64}, "The recording region lies outside the screen"},
+        Case{{5000, 0, 64, 64}, "The recording region lies outside the screen"},
+        Case{{0, 1080, 64, 64}, "The recording region lies outside the screen"}}) {
     try {
       rig.recorder->start(c.region, 30, 23, std::nullopt);
       FAIL() << "started";
@@ -140,6 +145,15 @@ TEST(VideoRecorder, RefusalsLeaveTheRecorderIdle) {
   } catch (const RecorderError& e) {
     EXPECT_STREQ(e.what(), "Not recording");
   }
+  for (const std::uint32_t fps : {61u, 1'000'000u, 4294967295u}) {
+    try {
+      rig.recorder->start({0, 0, 64, 64}, fps, 23, std::nullopt);
+      FAIL() << "started at " << fps;
+    } catch (const RecorderError& e) {
+      EXPECT_STREQ(e.what(), "The frame rate may be at most 60 FPS");
+    }
+  }
+  EXPECT_TRUE(rig.encoder.created.empty());
   rig.recorder->cancel();                                    // nothing to cancel: fine
   rig.recorder->start({0, 0, 64, 64}, 0, 23, std::nullopt);  // a rate of 0 records at 1
   try {
@@ -253,11 +267,38 @@ TEST(VideoRecorder, FailuresOfTheSessionReachTheEventAndTheStopAnswer) {
     EXPECT_EQ(rig.events.named("video-recording-error")[0], "grab failed");
     EXPECT_FALSE(rig.recorder->is_recording());
   }
-  {
-    Rig rig;  // the region lies wholly beyond the screen's right edge
-    rig.recorder->start({5000, 0, 64, 64}, 30, 23, std::nullopt);
-    ASSERT_TRUE(rig.eventually([&] { return !rig.events.named("video-recording-error").empty(); }));
-    EXPECT_EQ(rig.events.named("video-recording-error")[0], "The recording region lies outside the screen");
+}
+
+// A stop that arrives while a start is under way never leaves a recording that nothing can stop.
+TEST(VideoRecorder, StopRacingAStartLeavesNoRecordingBehind) {
+  Rig rig;
+  for (int round = 0; round < 20; ++round) {
+    std::string started = "ok", stopped = "ok";
+    std::thread starter([&] {
+      try {
+        rig.recorder->start({0, 0, 64, 64}, 30, 23, std::nullopt);
+      } catch (const RecorderError& e) {
+        started = e.what();
+      }
+    });
+    std::thread stopper([&] {
+      try {
+        rig.recorder->stop();
+      } catch (const RecorderError& e) {
+        stopped = e.what();
+      }
+    });
+    starter.join();
+    stopper.join();
+    ASSERT_EQ(started, "ok") << round;
+    if (rig.recorder->is_recording()) {
+      ASSERT_TRUE(rig.eventually([&] { return rig.recorder->frame_count() >= 1; }));
+      EXPECT_NO_THROW(rig.recorder->stop()) << round;
+    } else {
+      // The stop came after the start and ended the recording.
+      EXPECT_TRUE(stopped == "ok" || stopped.rfind("Video recording failed", 0) == 0) << stopped;
+    }
+    EXPECT_FALSE(rig.recorder->is_recording()) << round;
   }
 }
 

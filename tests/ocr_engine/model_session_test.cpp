@@ -1,6 +1,9 @@
 // Sessions on the real detection model and on small synthetic models.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <thread>
 
@@ -62,6 +65,24 @@ TEST(ModelSession, MissingModelFileIsAModelLoadError) {
   EXPECT_EQ(with_options.error().text(),
             "model load failed for '/nonexistent/model.onnx': failed to create ONNX session; suggested fix: check "
             "device/EP configuration and model file");
+}
+
+// The model is read like a dictionary: a FIFO without a writer, a folder or a device fails at once
+// with a model-load error instead of holding the runtime.
+TEST(ModelSession, ModelsThatAreNotRegularFilesFailAtOnce) {
+  char folder[] = "/tmp/vantorel-model-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/model.onnx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string(folder), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    auto opened = open_model_session(path);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().kind(), ErrorKind::ModelLoad);
+    EXPECT_NE(opened.error().text().find(path), std::string::npos) << opened.error().text();
+  }
+  ::unlink(fifo.c_str());
+  ::rmdir(folder);
 }
 
 TEST(ModelSession, OutputTypesThroughSyntheticModels) {

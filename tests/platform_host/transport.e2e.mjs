@@ -240,6 +240,53 @@ try {
         });
       },
     ],
+    [
+      'a worker cannot reach commands, so its Blob and FormData bodies never reach the host',
+      async () => {
+        const { main } = await byLabel();
+        await app.switchTo(main);
+        const r = await app.run(async () => {
+          // What the worker does if it is ever allowed to run: post both kinds of body to a command.
+          const source = `
+            const bridge = { 'x-vantorel-invoke': '1' };
+            const url = location.origin + '/__vantorel/invoke/echo_sync';
+            const form = new FormData();
+            form.append('f', new Blob(['x']));
+            Promise.allSettled([
+              fetch(url, { method: 'POST', body: new Blob(['{"text":"x"}']), headers: bridge }),
+              fetch(url, { method: 'POST', body: form, headers: bridge }),
+            ]).then(() => postMessage('posted'));`;
+          const started = (make) =>
+            new Promise((resolve) => {
+              try {
+                const w = make();
+                w.onmessage = (e) => resolve('ran: ' + e.data);
+                w.onerror = () => resolve('refused');
+              } catch (e) {
+                resolve('refused');
+              }
+            });
+          const out = {};
+          const blobUrl = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+          out.classic = await started(() => new Worker(blobUrl));
+          out.module = await started(() => new Worker(blobUrl, { type: 'module' }));
+          out.dataUrl = await started(() => new Worker('data:text/javascript,' + encodeURIComponent(source)));
+          const frame = document.createElement('iframe');
+          document.body.appendChild(frame);
+          out.fromFrame = await started(() => new frame.contentWindow.Worker(blobUrl));
+          frame.remove();
+          out.after = await window.__VANTOREL__.invoke('echo_sync', JSON.stringify({ text: 'still here' }));
+          return out;
+        });
+        assert.deepEqual(r.ok, {
+          classic: 'refused',
+          module: 'refused',
+          dataUrl: 'refused',
+          fromFrame: 'refused',
+          after: { text: 'still here', window: 'main' },
+        });
+      },
+    ],
   ]);
   process.exitCode = ok ? 0 : 1;
 } finally {

@@ -259,8 +259,10 @@ export interface CommandSignatures {
   get_pending_media_notification(): PendingNotification | null;
   show_annotation_overlay(args: RegionArgs): void;
   hide_annotation_overlay(): void;
-  eval_annotation_overlay(args: { js: string }): void;
-  eval_annotation_sidebar(args: { js: string }): void;
+  /** A window function of the overlay page by name (a fixed table) with its arguments as data. */
+  eval_annotation_overlay(args: { name: string; args: unknown[] }): void;
+  /** A window function of the tool bar page by name (a fixed table) with its arguments as data. */
+  eval_annotation_sidebar(args: { name: string; args: unknown[] }): void;
   show_annotation_sidebar(args: { regionX: number; regionY: number; regionW: number; regionH: number }): void;
   hide_annotation_sidebar(): void;
   set_annotation_interactive(args: { interactive: boolean }): void;

@@ -1,4 +1,4 @@
-import { EmptyPage } from './EmptyPage';
+import { AnnotationOverlayPage } from '../annotation/overlay/AnnotationOverlayPage';
 import { mountPage } from './mount';
 
-mountPage(<EmptyPage name="annotation-overlay" />, { showWindow: false });
+mountPage(<AnnotationOverlayPage />, { showWindow: false });

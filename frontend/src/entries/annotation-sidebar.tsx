@@ -1,4 +1,3 @@
-import { EmptyPage } from './EmptyPage';
-import { mountPage } from './mount';
+import { startSidebarPage } from '../annotation/sidebar/sidebarPage';
 
-mountPage(<EmptyPage name="annotation-sidebar" />, { showWindow: false });
+startSidebarPage();

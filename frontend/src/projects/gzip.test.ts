@@ -1,6 +1,7 @@
 import { spawnSync } from 'node:child_process';
+import { gzipSync as zlibGzip } from 'node:zlib';
 import { gzipSync, strToU8 } from 'fflate';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { gunzipBytes, gunzipToText, gzipText, ProjectTooLargeError, type GzipEngine } from './gzip';
 
 // Varied enough that a cut lands inside the compressed data.
@@ -52,5 +53,40 @@ describe.each<GzipEngine>(['native', 'script'])('gzip through %s streams', (stre
     { name: 'invalid UTF-8 inside', bytes: gzipSync(new Uint8Array([0x7b, 0xff, 0xfe, 0x7d])) },
   ])('rejects $name data', async ({ bytes }) => {
     await expect(gunzipToText(bytes, undefined, streams)).rejects.toThrow();
+  });
+});
+
+describe('the platform inflater', () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  it('is fed small slices, so a bomb stops after a few of them', async () => {
+    const Native = globalThis.DecompressionStream;
+    const fed: number[] = [];
+    class Watched {
+      readonly readable: ReadableStream<Uint8Array>;
+      readonly writable: WritableStream<Uint8Array>;
+      constructor(format: CompressionFormat) {
+        const inner = new Native(format);
+        this.readable = inner.readable;
+        const innerWriter = inner.writable.getWriter();
+        this.writable = new WritableStream<Uint8Array>({
+          write: async (chunk) => {
+            fed.push(chunk.length);
+            await innerWriter.write(chunk as Uint8Array<ArrayBuffer>);
+          },
+          close: () => innerWriter.close(),
+          abort: (reason) => innerWriter.abort(reason),
+        });
+      }
+    }
+    vi.stubGlobal('DecompressionStream', Watched);
+    // 64 MiB of zeros in about 64 KB.
+    const bomb = new Uint8Array(zlibGzip(new Uint8Array(64 * 1024 * 1024)));
+    await expect(gunzipBytes(bomb, 8 * 1024 * 1024, 'native')).rejects.toBeInstanceOf(ProjectTooLargeError);
+    expect(Math.max(...fed)).toBeLessThanOrEqual(16 * 1024);
+    // Each slice inflates to at most about 16 MiB: the cap is reached within a few slices.
+    expect(fed.length).toBeLessThan(8);
   });
 });

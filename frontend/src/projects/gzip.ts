@@ -72,16 +72,27 @@ export async function gunzipBytes(
   return out;
 }
 
+// The platform's inflater turns each chunk it is given into output all at once, so it is fed
+// small slices, one at a time as its output is taken: a bomb reaches the cap after a few slices
+// instead of being inflated whole in one step.
 async function inflateNative(bytes: Uint8Array, limit: number): Promise<Uint8Array[]> {
-  const reader = new Blob([bytes as Uint8Array<ArrayBuffer>])
-    .stream()
-    .pipeThrough(new DecompressionStream('gzip'))
-    .getReader();
+  const inflater = new DecompressionStream('gzip');
+  const writer = inflater.writable.getWriter();
+  const reader = inflater.readable.getReader();
+  const feeding = (async () => {
+    for (let at = 0; at < bytes.length; at += INPUT_SLICE) {
+      await writer.ready;
+      await writer.write(bytes.slice(at, Math.min(bytes.length, at + INPUT_SLICE)));
+    }
+    await writer.close();
+  })();
+  // A cancelled or failed read ends the feeding with an error that the read already reports.
+  feeding.catch(() => undefined);
   const chunks: Uint8Array[] = [];
   let total = 0;
   for (;;) {
     const { done, value } = await reader.read();
-    if (done) return chunks;
+    if (done) break;
     total += value.length;
     if (total > limit) {
       reader.cancel().catch(() => undefined);
@@ -89,6 +100,8 @@ async function inflateNative(bytes: Uint8Array, limit: number): Promise<Uint8Arr
     }
     chunks.push(value);
   }
+  await feeding;
+  return chunks;
 }
 
 async function inflateScript(bytes: Uint8Array, limit: number): Promise<Uint8Array[]> {

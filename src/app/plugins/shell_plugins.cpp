@@ -267,7 +267,7 @@ void register_opener_plugin(CommandRegistry& r, PluginServices& s) {
     return nullptr;
   });
   add(r, "plugin:opener|reveal_item_in_dir", A, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
-    show_in_folder(s.desktop, ctx.args.required<std::string>("path"));
+    show_in_folder(s.desktop, ctx.args.required_path("path"));
     return nullptr;
   });
 }

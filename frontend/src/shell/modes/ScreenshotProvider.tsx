@@ -10,6 +10,7 @@ import {
   useSyncExternalStore,
   type ReactNode,
 } from 'react';
+import { createScreenAnnotation } from '../../annotation';
 import { hasWatermarkText, useWatermark } from '../../editor/watermark';
 import { useItemStore } from '../../engine/store';
 import { currentWindow, emit, listen, once } from '../../core/api';
@@ -133,6 +134,16 @@ export function ScreenshotProvider({
       loadFonts: () => void loadFonts(),
       log,
     });
+    const annotation = createScreenAnnotation({
+      flow,
+      switchToCompactMode: modes.switchToCompactMode,
+      window: win,
+      screenSize: () => ({
+        width: Math.round(window.screen.width * (window.devicePixelRatio || 1)),
+        height: Math.round(window.screen.height * (window.devicePixelRatio || 1)),
+      }),
+      log: (message, data) => log('capture.annotation', message, data),
+    });
     const capture: CaptureFlow = createCaptureFlow({
       flow,
       commands: shellCaptureCommands,
@@ -155,6 +166,8 @@ export function ScreenshotProvider({
     });
     const actions: CaptureFlowActions = givenActions ?? {
       ...createStandInCaptureFlow(flow),
+      startScreenAnnotation: annotation.startScreenAnnotation,
+      stopScreenAnnotation: annotation.stopScreenAnnotation,
       captureScreen: capture.captureScreen,
       captureEveryMonitor: capture.captureEveryMonitor,
       captureRectangle: capture.captureRectangle,
@@ -197,7 +210,7 @@ export function ScreenshotProvider({
     };
     const routing = createCaptureRouting(deps);
     openInEditor = routing.finishCapture;
-    return { flow, modes, actions, routing, capture };
+    return { flow, modes, actions, annotation, routing, capture };
   });
 
   useEffect(() => {
@@ -213,12 +226,15 @@ export function ScreenshotProvider({
     );
     const onOffset = (e: Event) => core.routing.setSelectionOffset((e as CustomEvent<{ x: number; y: number }>).detail);
     window.addEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
+    // Both annotation windows are gone: a main window hidden for the annotation comes back.
+    const stopClosed = listen('screen-annotation-closed', () => void core.annotation.closed());
     const pickHandlers = core.capture.windowHandlers.map(([event, handle]) => {
       const listener = (e: Event) => void handle((e as CustomEvent).detail);
       window.addEventListener(event, listener);
       return () => window.removeEventListener(event, listener);
     });
     return () => {
+      stopClosed();
       setup.dispose();
       window.removeEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
       pickHandlers.forEach((drop) => drop());

@@ -1,0 +1,1 @@
+export { createScreenAnnotation } from './screenAnnotation';

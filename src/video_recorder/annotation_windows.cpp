@@ -1,0 +1,279 @@
+#include "src/video_recorder/annotation_windows.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "src/lib/log.h"
+#include "src/lib/quietly.h"
+#include "src/lib/vocabulary.h"
+
+namespace vantorel::video_recorder {
+
+namespace {
+
+const std::string kOverlay{kAnnotationOverlayWindow};
+const std::string kSidebar{kAnnotationSidebarWindow};
+const std::string kMain{kMainWindow};
+
+// Logical size of the tool bar and its gap to the rectangle, before the primary monitor's factor.
+constexpr double kBarWidth = 548;
+constexpr double kBarHeight = 62;
+constexpr double kBarGap = 6;
+
+// The window functions each page defines for the other one; nothing else can be called.
+constexpr std::array<std::string_view, 7> kOverlayFunctions{"setTool",           "clearTool",      "updatePenAnchor",
+                                                            "openShapeMenu",     "closeShapeMenu", "showSidebarTooltip",
+                                                            "hideSidebarTooltip"};
+constexpr std::array<std::string_view, 2> kSidebarFunctions{"__sidebarSyncTool", "__sidebarShapeMenuSync"};
+// Only the annotation pages themselves and the main window drive the annotation pages.
+constexpr std::array<std::string_view, 3> kCallers{kAnnotationOverlayWindow, kAnnotationSidebarWindow, kMainWindow};
+
+// Whether the overlay takes mouse input: swapped atomically, so that repeated requests for the
+// same state change nothing.
+std::atomic<bool> annotation_interactive{false};
+
+std::int32_t saturate_i32(std::int64_t v) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+bool exists(platform::WindowHost& w, const std::string& label) {
+  try {
+    return w.exists(label);
+  } catch (const std::exception& e) {
+    write_log("WARN", "[capture.annotation] " + label + " could not be looked up: " + e.what());
+    return false;
+  }
+}
+
+// Window positions and sizes are logical; the annotation windows are placed in physical pixels.
+double scale_of(platform::WindowHost& w, const std::string& label) {
+  double s = 1.0;
+  quietly([&] { s = w.scale_factor(label); });
+  return s > 0 ? s : 1.0;
+}
+
+platform::WindowOptions annotation_window(const std::string& url, const std::string& title, bool takes_keys) {
+  platform::WindowOptions o;
+  o.url = url;
+  o.title = title;
+  o.visible = false;
+  o.decorations = false;
+  o.resizable = false;
+  o.maximizable = false;
+  o.always_on_top = true;
+  o.skip_taskbar = true;
+  // The overlay never takes the keyboard from the application below, also when clicked. The tool
+  // bar must take it (Escape and Z are its keys), and X11 gives focus only to windows that accept it.
+  o.focus = takes_keys;
+  o.transparent = true;
+  o.shadow = false;
+  return o;
+}
+
+void clear_background(platform::WindowHost& w, const std::string& label) {
+  // The shell keeps one background for the window and its web view, so one call clears both.
+  quietly([&] { w.set_background_color(label, 0, 0, 0, 0); });
+}
+
+nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
+  const auto x = ctx.args.required<std::int32_t>("x");
+  const auto y = ctx.args.required<std::int32_t>("y");
+  const auto width = ctx.args.required<std::uint32_t>("width");
+  const auto height = ctx.args.required<std::uint32_t>("height");
+  auto& w = ctx.app.windows;
+  annotation_interactive.store(false);
+  const platform::PhysicalRect rect{x, y, width, height};
+  if (exists(w, kOverlay)) {
+    // Its drawing stays; it only moves and goes back to letting clicks through.
+    quietly([&] { w.set_ignore_cursor_events(kOverlay, true); });
+    quietly([&] { w.place_topmost(kOverlay, rect); });
+    quietly([&] { w.show(kOverlay); });
+    return nullptr;
+  }
+  const std::string url = "annotation-overlay.html?x=" + std::to_string(x) + "&y=" + std::to_string(y) +
+                          "&w=" + std::to_string(width) + "&h=" + std::to_string(height);
+  try {
+    w.create_window(kOverlay, annotation_window(url, kOverlay, false));
+  } catch (const std::exception& e) {
+    const std::string text = std::string("Failed to build annotation-overlay: ") + e.what();
+    write_log("ERROR", text);
+    throw CommandError(text);
+  }
+  clear_background(w, kOverlay);
+  // Parked off-screen while the web view settles, so that its first frames never show.
+  const double s = scale_of(w, kOverlay);
+  quietly([&] { w.set_position(kOverlay, {-32000 / s, -32000 / s}); });
+  quietly([&] { w.set_size(kOverlay, {std::max<double>(1, width) / s, std::max<double>(1, height) / s}); });
+  quietly([&] { w.set_ignore_cursor_events(kOverlay, true); });
+  quietly([&] { w.show(kOverlay); });
+  // The input shape is switched through once while nobody can see the window; it ends
+  // click-through, and the tool bar waits for this before it makes the overlay interactive.
+  for (const bool ignore : {false, true, false, true}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    quietly([&] { w.set_ignore_cursor_events(kOverlay, ignore); });
+  }
+  quietly([&] { w.place_topmost(kOverlay, rect); });
+  // X11 has no per-window lock of the stacking order: the tool bar raises itself every 200 ms
+  // and on every switch to interactive, which keeps it above the overlay just as well.
+  write_log("INFO", "Created annotation-overlay window at " + std::to_string(x) + "," + std::to_string(y) + " " +
+                        std::to_string(width) + "x" + std::to_string(height));
+  return nullptr;
+}
+
+nlohmann::ordered_json show_annotation_sidebar(CommandContext& ctx, const std::function<double()>& primary_scale) {
+  const auto rx = ctx.args.required<std::int32_t>("regionX");
+  const auto ry = ctx.args.required<std::int32_t>("regionY");
+  const auto rw = ctx.args.required<std::uint32_t>("regionW");
+  const auto rh = ctx.args.required<std::uint32_t>("regionH");
+  auto& w = ctx.app.windows;
+  if (exists(w, kSidebar)) {
+    // A hidden bar comes back where it was; the rectangle is not looked at.
+    quietly([&] { w.show(kSidebar); });
+    quietly([&] { w.set_focus(kSidebar); });
+    return nullptr;
+  }
+  double k = 1.0;
+  quietly([&] { k = primary_scale ? primary_scale() : 1.0; });
+  if (!(k > 0)) k = 1.0;
+  const SidebarPlacement p = place_sidebar(rx, ry, rw, rh, k);
+  const std::string url = "annotation-sidebar.html?rx=" + std::to_string(rx) + "&ry=" + std::to_string(ry) +
+                          "&rw=" + std::to_string(rw) + "&rh=" + std::to_string(rh) + "&openDirection=" + p.direction;
+  try {
+    w.create_window(kSidebar, annotation_window(url, kSidebar, true));
+  } catch (const std::exception& e) {
+    throw CommandError(e.what());
+  }
+  clear_background(w, kSidebar);
+  const double s = scale_of(w, kSidebar);
+  quietly([&] { w.set_position(kSidebar, {p.x / s, p.y / s}); });
+  quietly([&] { w.set_size(kSidebar, {p.width / s, p.height / s}); });
+  quietly([&] { w.show(kSidebar); });
+  quietly([&] { w.set_focus(kSidebar); });
+  quietly([&] { w.raise(kSidebar); });
+  return nullptr;
+}
+
+nlohmann::ordered_json set_annotation_interactive(CommandContext& ctx) {
+  const bool interactive = ctx.args.required<bool>("interactive");
+  if (annotation_interactive.exchange(interactive) == interactive) return nullptr;
+  write_log("INFO", std::string("annotation interactive=") + (interactive ? "true" : "false"));
+  auto& w = ctx.app.windows;
+  if (exists(w, kOverlay)) quietly([&] { w.set_ignore_cursor_events(kOverlay, !interactive); });
+  if (interactive && exists(w, kSidebar)) quietly([&] { w.raise(kSidebar); });
+  return nullptr;
+}
+
+nlohmann::ordered_json call_annotation_page(CommandContext& ctx, const std::string& command, AnnotationTarget target) {
+  const auto name = ctx.args.required<std::string>("name");
+  const auto args = ctx.args.required_with("args", [](const nlohmann::json& v) {
+    if (!v.is_array()) throw ArgMismatch("invalid type: " + json_kind_text(v) + ", expected a sequence");
+    return v;
+  });
+  const std::string& caller = ctx.request.window_label;
+  if (std::find(kCallers.begin(), kCallers.end(), caller) == kCallers.end()) {
+    write_log("WARN", "[capture.annotation] " + command + " refused for window '" + caller + "'");
+    throw CommandError(command + " is not allowed from window '" + caller + "'");
+  }
+  const auto script = annotation_call_script(target, name, args);
+  if (!script) throw CommandError(command + ": unknown function or arguments not a list: " + name);
+  const std::string& label = target == AnnotationTarget::Overlay ? kOverlay : kSidebar;
+  auto& w = ctx.app.windows;
+  if (!exists(w, label)) return nullptr;
+  try {
+    w.eval(label, *script);
+  } catch (const platform::WindowNotFound&) {
+    // Closed meanwhile: the same as no window.
+  } catch (const std::exception& e) {
+    throw CommandError(e.what());
+  }
+  return nullptr;
+}
+
+nlohmann::ordered_json hide(CommandContext& ctx, const std::string& label) {
+  auto& w = ctx.app.windows;
+  if (exists(w, label)) quietly([&] { w.hide(label); });
+  return nullptr;
+}
+
+nlohmann::ordered_json cleanup_annotations(CommandContext& ctx) {
+  annotation_interactive.store(false);
+  auto& w = ctx.app.windows;
+  for (const auto* label : {&kOverlay, &kSidebar})
+    if (exists(w, *label)) quietly([&] { w.destroy(*label); });
+  try {
+    w.emit_to(kMain, "screen-annotation-closed", nullptr);
+  } catch (const std::exception&) {
+    // Nobody to tell: the windows are closed all the same.
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SidebarPlacement place_sidebar(std::int32_t region_x, std::int32_t region_y, std::uint32_t region_w,
+                               std::uint32_t region_h, double scale) {
+  const auto scaled = [scale](double v) { return saturate_i32(std::llround(v * scale)); };
+  SidebarPlacement p;
+  p.width = scaled(kBarWidth);
+  p.height = scaled(kBarHeight);
+  const std::int32_t gap = scaled(kBarGap);
+  // Centred on the rectangle, never left of the desktop's origin; 64 bits so nothing wraps.
+  const std::int64_t centred = std::int64_t{region_x} + region_w / 2 - p.width / 2;
+  p.x = saturate_i32(std::max<std::int64_t>(0, centred));
+  const std::int64_t above = std::int64_t{region_y} - p.height - gap;
+  if (above >= 0) {
+    p.y = saturate_i32(above);
+    p.direction = "down";
+  } else {
+    p.y = saturate_i32(std::max(std::int64_t{region_y} + gap, std::int64_t{region_y} + region_h - p.height - gap));
+    p.direction = "up";
+  }
+  return p;
+}
+
+std::optional<std::string> annotation_call_script(AnnotationTarget target, const std::string& name,
+                                                  const nlohmann::json& args) {
+  const bool overlay = target == AnnotationTarget::Overlay;
+  const auto known = [&](const auto& table) { return std::find(table.begin(), table.end(), name) != table.end(); };
+  if (!(overlay ? known(kOverlayFunctions) : known(kSidebarFunctions)) || !args.is_array()) return std::nullopt;
+  // ASCII-only JSON: a valid JavaScript literal in any engine, whatever the text holds.
+  const std::string n = nlohmann::json(name).dump(-1, ' ', true);
+  const std::string a = args.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  if (!overlay)
+    return "(function(n,a){var f=window[n];if(typeof f==='function')f.apply(null,a);})(" + n + "," + a + ");";
+  // Calls that arrive before the page has defined its functions wait, the latest one per name.
+  return "(function(n,a){var f=window[n];if(typeof f==='function'){f.apply(null,a);return;}"
+         "var q=Array.isArray(window.__annotationQueue)?window.__annotationQueue:[];"
+         "q=q.filter(function(e){return e[0]!==n;});q.push([n,a]);window.__annotationQueue=q;})(" +
+         n + "," + a + ");";
+}
+
+void register_annotation_window_commands(CommandRegistry& r, std::function<double()> primary_scale) {
+  using M = CommandMode;
+  r.add({"show_annotation_overlay", M::Async, show_annotation_overlay});
+  r.add({"hide_annotation_overlay", M::Async, [](CommandContext& ctx) { return hide(ctx, kOverlay); }});
+  r.add({"show_annotation_sidebar", M::Async,
+         [scale = std::move(primary_scale)](CommandContext& ctx) { return show_annotation_sidebar(ctx, scale); }});
+  r.add({"hide_annotation_sidebar", M::Async, [](CommandContext& ctx) { return hide(ctx, kSidebar); }});
+  r.add({"set_annotation_interactive", M::Async, set_annotation_interactive});
+  r.add({"raise_annotation_controls", M::Async, [](CommandContext& ctx) -> nlohmann::ordered_json {
+           auto& w = ctx.app.windows;
+           if (exists(w, kSidebar)) quietly([&] { w.raise(kSidebar); });
+           return nullptr;
+         }});
+  r.add({"eval_annotation_overlay", M::Async, [](CommandContext& ctx) {
+           return call_annotation_page(ctx, "eval_annotation_overlay", AnnotationTarget::Overlay);
+         }});
+  r.add({"eval_annotation_sidebar", M::Async, [](CommandContext& ctx) {
+           return call_annotation_page(ctx, "eval_annotation_sidebar", AnnotationTarget::Sidebar);
+         }});
+  r.add({"cleanup_annotations", M::Async, cleanup_annotations});
+}
+
+}  // namespace vantorel::video_recorder
