@@ -21,6 +21,14 @@ struct LogicalPosition {
   double y = 0;
 };
 
+// A rectangle in physical pixels of the virtual desktop.
+struct PhysicalRect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
 // How a window is made. Sizes and positions are logical pixels.
 struct WindowOptions {
   std::string url;  // page of the embedded assets, e.g. "index.html" or "color-toast.html?x=1"
@@ -60,6 +68,9 @@ class WindowHost {
   virtual void show(const std::string& label) = 0;
   virtual void hide(const std::string& label) = 0;
   virtual void close(const std::string& label) = 0;
+  // Destroys the window without asking its close handler; returns once it is gone and its label
+  // is free for a new window.
+  virtual void destroy(const std::string& label) = 0;
   virtual void set_focus(const std::string& label) = 0;
   virtual void center(const std::string& label) = 0;
   virtual void maximize(const std::string& label) = 0;
@@ -85,6 +96,15 @@ class WindowHost {
   // What the window shows where its page has not painted (yet); 8-bit channels.
   virtual void set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                     std::uint8_t a) = 0;
+
+  // Moves and sizes the window so that its visible frame (what the user sees of it, without the
+  // window manager's invisible borders) covers `rect` exactly, puts it at the top of the
+  // always-on-top band and leaves the keyboard focus where it is.
+  virtual void place_topmost(const std::string& label, const PhysicalRect& rect) = 0;
+  // Keeps only a band `thickness` pixels wide along the window's edges: the rest is no part of
+  // the window, neither drawn nor hit, so what lies below shows through even where no compositor
+  // blends transparent windows. 0 gives the window back its whole rectangle.
+  virtual void set_frame_shape(const std::string& label, int thickness) = 0;
 
   // Kept per window: whether screen captures must leave the window out.
   virtual void set_excluded_from_capture(const std::string& label, bool excluded) = 0;

@@ -92,6 +92,13 @@ void FakeWindowHost::close(const std::string& label) {
   record("close " + label);
 }
 
+void FakeWindowHost::destroy(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  get(label);
+  windows_.erase(label);
+  record("destroy " + label);
+}
+
 bool FakeWindowHost::is_maximized(const std::string& label) {
   std::lock_guard lock(mutex_);
   return get(label).maximized;
@@ -161,6 +168,22 @@ void FakeWindowHost::set_background_color(const std::string& label, std::uint8_t
   get(label);
   record("set_background_color " + label + " " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) +
          "," + std::to_string(a));
+}
+
+void FakeWindowHost::place_topmost(const std::string& label, const PhysicalRect& r) {
+  std::lock_guard lock(mutex_);
+  Window& w = get(label);
+  w.position = {static_cast<double>(r.x), static_cast<double>(r.y)};
+  w.size = {static_cast<double>(r.width), static_cast<double>(r.height)};
+  w.always_on_top = true;
+  record("place_topmost " + label + " " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+         std::to_string(r.width) + "x" + std::to_string(r.height));
+}
+
+void FakeWindowHost::set_frame_shape(const std::string& label, int thickness) {
+  std::lock_guard lock(mutex_);
+  get(label).frame_shape = thickness;
+  record("set_frame_shape " + label + " " + std::to_string(thickness));
 }
 
 void FakeWindowHost::start_dragging(const std::string& label) {

@@ -19,6 +19,7 @@ class FakeWindowHost : public WindowHost {
     bool resizable = true;
     bool ignore_cursor = false;
     bool excluded = false;
+    int frame_shape = 0;
     LogicalSize size;
     LogicalPosition position;
     std::vector<std::string> scripts;
@@ -48,6 +49,7 @@ class FakeWindowHost : public WindowHost {
   void show(const std::string& label) override;
   void hide(const std::string& label) override;
   void close(const std::string& label) override;
+  void destroy(const std::string& label) override;
   void set_focus(const std::string& label) override;
   void center(const std::string& label) override;
   void maximize(const std::string& label) override;
@@ -69,6 +71,8 @@ class FakeWindowHost : public WindowHost {
   void set_ignore_cursor_events(const std::string& label, bool on) override;
   void set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                             std::uint8_t a) override;
+  void place_topmost(const std::string& label, const PhysicalRect& rect) override;
+  void set_frame_shape(const std::string& label, int thickness) override;
   void set_excluded_from_capture(const std::string& label, bool excluded) override;
   bool excluded_from_capture(const std::string& label) override;
   void eval(const std::string& label, const std::string& script) override;

@@ -32,6 +32,10 @@ struct ShellOptions {
   std::string identifier;   // names the folders of the web data and cache
   std::string dev_url;      // when set, main's pages come from this server instead of the assets
   bool automation = false;  // WebKitWebDriver drives the app: views are made on its request
+  // The camera page sees WebKit's stand-in cameras instead of the machine's (tests without one).
+  bool mock_capture_devices = false;
+  // The windows whose pages may ask for the camera; every other page is refused it.
+  std::vector<std::string> camera_windows;
 };
 
 // How the host hands a request on: returns false when no command has that name.
@@ -63,6 +67,7 @@ class GtkShell final : public WindowHost, public CaptureExclusion {
   void show(const std::string& label) override;
   void hide(const std::string& label) override;
   void close(const std::string& label) override;
+  void destroy(const std::string& label) override;
   void set_focus(const std::string& label) override;
   void center(const std::string& label) override;
   void maximize(const std::string& label) override;
@@ -84,6 +89,8 @@ class GtkShell final : public WindowHost, public CaptureExclusion {
   void set_ignore_cursor_events(const std::string& label, bool on) override;
   void set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                             std::uint8_t a) override;
+  void place_topmost(const std::string& label, const PhysicalRect& rect) override;
+  void set_frame_shape(const std::string& label, int thickness) override;
   void set_excluded_from_capture(const std::string& label, bool excluded) override;
   bool excluded_from_capture(const std::string& label) override;
   // X11 has no per-window exclusion from screen grabs: excluded windows leave the screen while

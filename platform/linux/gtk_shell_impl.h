@@ -54,7 +54,18 @@ struct GtkShell::Impl {
     bool resize_pending = false;
     gint64 resize_asked_us = 0;
     std::optional<LogicalSize> min_size;
+    // Pointer input passes through the window (its X input shape is empty).
+    bool click_through = false;
+    // When above 0, the window is cut down to a band this wide along its edges.
+    int frame_thickness = 0;
   };
+  // Asks for a new size of the window (logical pixels), keeping the pinned size hints in step.
+  void resize(Window& w, int width, int height);
+  // The X shapes that follow the window: the frame band after a resize, the empty input shape on
+  // the window manager's frame once mapped (gtk_window_placement.cpp).
+  static void apply_frame_shape(Window& w, int width, int height);
+  static void apply_click_through(Window& w);
+  static gboolean on_map(GtkWidget*, GdkEvent*, gpointer data);
   void apply_size_hints(Window& w);
   // By label, so that a handler also covers a window created after it was set (the driver's
   // main window under automation).
@@ -114,6 +125,7 @@ struct GtkShell::Impl {
                                    gpointer data);
   static void on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
   WebKitWebView* make_view(const std::string& label, bool automation);
+  static gboolean on_camera_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
 
   // Windows by label (gtk_shell_windows.cpp).
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);

@@ -48,6 +48,7 @@ gboolean GtkShell::Impl::on_configure(GtkWidget*, GdkEventConfigure* event, gpoi
     w.width = event->width;
     w.height = event->height;
   }
+  if (w.frame_thickness > 0) apply_frame_shape(w, event->width, event->height);
   return FALSE;
 }
 
@@ -102,6 +103,7 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
   auto* tag = new std::pair<Impl*, std::string>(this, label);
   g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), tag);
   g_signal_connect(win, "configure-event", G_CALLBACK(on_configure), tag);
+  g_signal_connect(win, "map-event", G_CALLBACK(on_map), tag);
   g_signal_connect_data(
       win, "destroy", G_CALLBACK(on_destroy), tag,
       [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); }, GConnectFlags(0));
@@ -182,6 +184,11 @@ VANTOREL_UI_OP(unmaximize, gtk_window_unmaximize(w))
 VANTOREL_UI_OP(minimize, gtk_window_iconify(w))
 #undef VANTOREL_UI_OP
 
+void GtkShell::destroy(const std::string& label) {
+  // The destroy handler drops the entry, so the label is free when this returns.
+  run_on_ui([&] { gtk_widget_destroy(GTK_WIDGET(impl_->gtk_window(label))); });
+}
+
 void GtkShell::center(const std::string& label) {
   run_on_ui([&] {
     auto& entry = impl_->get(label);
@@ -202,17 +209,18 @@ bool GtkShell::is_visible(const std::string& label) {
 }
 
 void GtkShell::set_size(const std::string& label, LogicalSize size) {
-  run_on_ui([&] {
-    auto& entry = impl_->get(label);
-    GtkWindow* w = GTK_WINDOW(entry.window);
-    entry.width = static_cast<int>(size.width);
-    entry.height = static_cast<int>(size.height);
-    entry.resize_pending = true;
-    entry.resize_asked_us = g_get_monotonic_time();
-    if (entry.fixed) impl_->apply_size_hints(entry);
-    gtk_window_set_default_size(w, entry.width, entry.height);
-    gtk_window_resize(w, entry.width, entry.height);
-  });
+  run_on_ui([&] { impl_->resize(impl_->get(label), static_cast<int>(size.width), static_cast<int>(size.height)); });
+}
+
+void GtkShell::Impl::resize(Window& entry, int width, int height) {
+  GtkWindow* w = GTK_WINDOW(entry.window);
+  entry.width = width;
+  entry.height = height;
+  entry.resize_pending = true;
+  entry.resize_asked_us = g_get_monotonic_time();
+  if (entry.fixed) apply_size_hints(entry);
+  gtk_window_set_default_size(w, entry.width, entry.height);
+  gtk_window_resize(w, entry.width, entry.height);
 }
 
 void GtkShell::set_min_size(const std::string& label, std::optional<LogicalSize> size) {
@@ -284,19 +292,6 @@ void GtkShell::set_skip_taskbar(const std::string& label, bool on) {
     gtk_window_set_skip_pager_hint(impl_->gtk_window(label), on);
   });
 }
-void GtkShell::set_ignore_cursor_events(const std::string& label, bool on) {
-  run_on_ui([&] {
-    GtkWidget* w = GTK_WIDGET(impl_->gtk_window(label));
-    if (on) {
-      cairo_region_t* empty = cairo_region_create();
-      gtk_widget_input_shape_combine_region(w, empty);
-      cairo_region_destroy(empty);
-    } else {
-      gtk_widget_input_shape_combine_region(w, nullptr);
-    }
-  });
-}
-
 void GtkShell::set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                     std::uint8_t a) {
   run_on_ui([&] {

@@ -1,6 +1,7 @@
 // Web views: the page scripts injected first, the settings, console forwarding and the navigation policy.
 #include "platform/linux/gtk_shell_impl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +47,21 @@ void GtkShell::Impl::on_console_message(WebKitUserContentManager*, WebKitJavascr
   g_object_unref(text);
 }
 
+// A camera page gets the camera and nothing else: no microphone (recorded natively) and no
+// screen sharing.
+gboolean GtkShell::Impl::on_camera_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;
+  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+  const bool camera_only = webkit_user_media_permission_is_for_video_device(media) &&
+                           !webkit_user_media_permission_is_for_audio_device(media) &&
+                           !webkit_user_media_permission_is_for_display_device(media);
+  if (camera_only)
+    webkit_permission_request_allow(request);
+  else
+    webkit_permission_request_deny(request);
+  return TRUE;
+}
+
 WebKitWebView* GtkShell::Impl::make_view(const std::string& label, bool automation) {
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   // First, and in every frame: no page code runs before it.
@@ -78,12 +94,19 @@ WebKitWebView* GtkShell::Impl::make_view(const std::string& label, bool automati
     }
     webkit_feature_list_unref(features);
   }
+  const bool camera =
+      std::find(options.camera_windows.begin(), options.camera_windows.end(), label) != options.camera_windows.end();
+  if (camera) {
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    if (options.mock_capture_devices) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+  }
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                             ucm, "settings", settings, "is-controlled-by-automation",
                                             automation ? TRUE : FALSE, nullptr));
   g_object_unref(ucm);
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  if (camera) g_signal_connect(view, "permission-request", G_CALLBACK(on_camera_permission), nullptr);
   return view;
 }
 

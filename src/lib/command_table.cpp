@@ -10,6 +10,7 @@
 #include "src/native_recorder/native_recorder_commands.h"
 #include "src/ocr/ocr_commands.h"
 #include "src/overlay/overlay_commands.h"
+#include "src/video_recorder/recording_windows.h"
 #include "src/voice_recorder/voice_commands.h"
 
 namespace vantorel {
@@ -116,6 +117,7 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
   register_annotated_encoder_commands(registry, services.annotated_export);
   register_ocr_commands(registry, services.ocr_resources);
   register_image_export_commands(registry);
+  video_recorder::register_recording_window_commands(registry);
   register_pending_commands(registry);
 }
 

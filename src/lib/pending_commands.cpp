@@ -28,34 +28,6 @@ void pending(CommandRegistry& r, const char* name, Decode decode = nullptr) {
 }  // namespace
 
 void register_pending_commands(CommandRegistry& r) {
-  // the recording windows
-  pending(r, "show_region_border", [](const CommandArgs& a) {
-    a.required<std::int32_t>("x");
-    a.required<std::int32_t>("y");
-    a.required<std::uint32_t>("width");
-    a.required<std::uint32_t>("height");
-  });
-  pending(r, "hide_region_border");
-  pending(r, "show_webcam_bubble", [](const CommandArgs& a) {
-    a.required<std::int32_t>("x");
-    a.required<std::int32_t>("y");
-    a.required<std::uint32_t>("size");
-    a.required<std::int32_t>("regionX");
-    a.required<std::int32_t>("regionY");
-    a.required<std::uint32_t>("regionW");
-    a.required<std::uint32_t>("regionH");
-  });
-  pending(r, "hide_webcam_bubble");
-  pending(r, "move_webcam", [](const CommandArgs& a) {
-    a.required<std::int32_t>("x");
-    a.required<std::int32_t>("y");
-    a.required<std::int32_t>("rx");
-    a.required<std::int32_t>("ry");
-    a.required<std::uint32_t>("rw");
-    a.required<std::uint32_t>("rh");
-    a.required<std::uint32_t>("size");
-  });
-  pending(r, "get_webcam_pos");
   pending(r, "show_media_notification_window", [](const CommandArgs& a) {
     a.required_path("filePath");
     a.required<std::uint64_t>("fileSize");

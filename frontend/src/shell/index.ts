@@ -17,4 +17,4 @@ export type { Notice, NoticeVariant } from './noticeTimer';
 export { Tooltip } from './Tooltip';
 export { loadFonts } from './fonts';
 export { preloadEditorChunks } from './preload';
-export { autostart, clipboard, dialog, fs, globalShortcut, opener } from './plugins';
+export { autostart, clipboard, dialog, fs, globalShortcut, opener, path } from './plugins';

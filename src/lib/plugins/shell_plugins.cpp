@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "src/lib/base64.h"
+#include "src/lib/permissions.h"
 #include "src/lib/plugins/scoped_fs.h"
 #include "src/lib/text.h"
 #include "src/lib/general_commands.h"
@@ -289,7 +290,37 @@ void register_autostart_plugin(CommandRegistry& r, PluginServices& s) {
       [&s, guarded](CommandContext&) -> json { return guarded([&] { return json(s.autostart.is_enabled()); }); });
 }
 
+// The folders the pages may name: those of the file scope, by the numbers the pages' path module
+// gives them.
+void register_path_plugin(CommandRegistry& r) {
+  add(r, "plugin:path|resolve_directory", CommandMode::Async, [](CommandContext& ctx) -> json {
+    const auto directory = ctx.args.required<std::uint32_t>("directory");
+    const ScopeFolders f = scope_folders_from_environment();
+    fs::path base;
+    switch (directory) {
+      case 6:
+        base = f.document;
+        break;
+      case 7:
+        base = f.download;
+        break;
+      case 12:
+        base = f.temp;
+        break;
+      case 18:
+        base = f.desktop;
+        break;
+      default:
+        throw CommandError("unknown path");
+    }
+    if (base.empty()) throw CommandError("unknown path");
+    if (auto rest = ctx.args.optional<std::string>("path"); rest && !rest->empty()) base /= *rest;
+    return base.string();
+  });
+}
+
 void register_shell_plugins(CommandRegistry& plugins, PluginServices& services) {
+  register_path_plugin(plugins);
   register_window_plugin(plugins);
   register_autostart_plugin(plugins, services);
   register_opener_plugin(plugins, services);

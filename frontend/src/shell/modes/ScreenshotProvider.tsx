@@ -20,6 +20,7 @@ import { createStandInCaptureFlow, type CaptureFlowActions } from './captureFlow
 import { createFlowStore, type FlowState, type FlowStore } from './flowState';
 import { setupShellListeners } from './listeners';
 import { captureId, createCaptureRouting, type FinishCaptureInput, type RoutingDeps } from './routing';
+import { createRecorderHandOff, type RecorderHandOff } from './recorderHandOff';
 import { createModeSwitches, type ModeSwitches } from './switches';
 import { shellWindow, type WindowPort } from './windowPort';
 
@@ -27,7 +28,8 @@ export const REGION_SELECTION_OFFSET_EVENT = 'region-selection-offset';
 
 export type ScreenshotContextValue = FlowState &
   Omit<ModeSwitches, 'enterEditorSlots'> &
-  CaptureFlowActions & {
+  CaptureFlowActions &
+  Omit<RecorderHandOff, 'screenAnnotationClosed'> & {
     flow: FlowStore;
     finishCapture(input: FinishCaptureInput): Promise<void>;
     endSelection(): void;
@@ -91,7 +93,6 @@ export function ScreenshotProvider({
 
   const [core] = useState(() => {
     const flow = createFlowStore();
-    const actions = givenActions ?? createStandInCaptureFlow(flow);
     const log = (scope: string, message: string, data?: unknown) => frontendLogger.scoped(scope, 'info', message, data);
     const modes = createModeSwitches({
       flow,
@@ -102,6 +103,36 @@ export function ScreenshotProvider({
       loadFonts: () => void loadFonts(),
       log,
     });
+    const handOff = createRecorderHandOff({
+      flow,
+      modes,
+      window: win,
+      invoke: (command, args) => invoke(command, args),
+      wait,
+      log: (scope, level, message, data) => frontendLogger.scoped(scope, level, message, data),
+      // VIDEO ANNOTATION SEAM: the address through which a page plays a local recording, and the
+      // loading of its frames, come with the video-annotation feature; until then a finished
+      // recording cannot be opened and the window returns to the launcher.
+      recordingSource: async (path) => {
+        throw new Error(`this build cannot open ${path} for annotation yet`);
+      },
+      loadFirstFrame: async () => {
+        throw new Error('this build cannot load the frames of a recording yet');
+      },
+      screenSize: () => ({
+        width: Math.round(window.screen.width * (window.devicePixelRatio || 1)),
+        height: Math.round(window.screen.height * (window.devicePixelRatio || 1)),
+      }),
+      now: () => Date.now(),
+    });
+    const actions: CaptureFlowActions = givenActions ?? {
+      ...createStandInCaptureFlow(flow),
+      captureVoiceover: handOff.captureVoiceover,
+      startScreenAnnotation: handOff.startScreenAnnotation,
+      stopScreenAnnotation: handOff.stopScreenAnnotation,
+      openVideoAnnotation: handOff.openVideoAnnotation,
+      screenAnnotationClosed: handOff.screenAnnotationClosed,
+    };
     const deps: RoutingDeps = {
       flow,
       modes,
@@ -128,7 +159,7 @@ export function ScreenshotProvider({
       now: () => Date.now(),
       random: Math.random,
     };
-    return { flow, modes, actions, routing: createCaptureRouting(deps) };
+    return { flow, modes, actions, handOff, routing: createCaptureRouting(deps) };
   });
 
   useEffect(() => {
@@ -152,9 +183,11 @@ export function ScreenshotProvider({
 
   const state = useSyncExternalStore(core.flow.subscribe, core.flow.get, core.flow.get);
   const value = useMemo<ScreenshotContextValue>(() => {
-    const { flow, modes, actions, routing } = core;
+    const { flow, modes, actions, routing, handOff } = core;
+    const { screenAnnotationClosed: _closed, ...handOffActions } = handOff;
     return {
       ...state,
+      ...handOffActions,
       ...actions,
       switchToCompactMode: modes.switchToCompactMode,
       switchToEditorMode: modes.switchToEditorMode,

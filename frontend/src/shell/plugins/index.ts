@@ -4,3 +4,4 @@ export * as clipboard from './clipboard';
 export * as globalShortcut from './globalShortcut';
 export * as opener from './opener';
 export * as autostart from './autostart';
+export * as path from './path';

@@ -10,7 +10,8 @@ import { frontendLogger } from '../log';
 import { useScreenshot, viewState, type ViewState } from '../modes';
 import { whenIdle } from '../preload';
 import { isInShell } from '../transport';
-import { cancelRegionSelection, RecorderToolbarSeam, ScrollingCaptureSeam, SelectionOverlaySeam } from './seams';
+import { GifRecorderToolbar, VideoRecorderToolbar, VoiceRecorderToolbar, type VideoSettings } from '../../recording';
+import { cancelRegionSelection, ScrollingCaptureSeam, SelectionOverlaySeam } from './seams';
 import {
   REGION_PICK_EVENTS,
   regionConfirmedDetail,
@@ -102,13 +103,18 @@ export function App() {
     case 'gif-recording':
       return (
         <RecorderToolbarHost>
-          <RecorderToolbarSeam name="GIF recorder" onFinish={() => void flow.returnToLauncher()} />
+          <GifRecorderToolbar region={flow.gifRegion} onFinished={(path, ms) => void flow.endGifRecording(path, ms)} />
         </RecorderToolbarHost>
       );
     case 'video-recording':
       return (
         <RecorderToolbarHost>
-          <RecorderToolbarSeam name="Screen recorder" onFinish={() => void flow.returnToLauncher()} />
+          <VideoRecorderToolbar
+            region={flow.videoRegion}
+            autoStart
+            initialSettings={(flow.videoSettings as Partial<VideoSettings> | null) ?? undefined}
+            onFinished={(path, ms) => void flow.endVideoRecording(path, ms)}
+          />
         </RecorderToolbarHost>
       );
     default:
@@ -118,7 +124,7 @@ export function App() {
     case 'voice-recording':
       return (
         <RecorderToolbarHost>
-          <RecorderToolbarSeam name="Voice recorder" onFinish={() => void flow.returnToLauncher()} />
+          <VoiceRecorderToolbar onFinished={() => void flow.endVoiceRecording()} />
         </RecorderToolbarHost>
       );
     case 'quick-capture-overlay':

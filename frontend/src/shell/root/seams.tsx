@@ -48,25 +48,6 @@ export async function cancelRegionSelection(endSelection: () => void): Promise<v
   endSelection();
 }
 
-/** RECORDER SEAM: the recording feature's toolbars; finishing without a file returns to the launcher. */
-export function RecorderToolbarSeam({ name, onFinish }: { name: string; onFinish(): void }) {
-  useEscape(onFinish);
-  return (
-    <div
-      data-no-drag
-      style={{
-        padding: '12px 20px',
-        borderRadius: 999,
-        background: '#FDFDFD',
-        border: '1px solid #EDEDED',
-        font: '500 13px Inter, system-ui, sans-serif',
-      }}
-    >
-      {name}
-    </div>
-  );
-}
-
 /** SCROLLING CAPTURE SEAM: `ScrollingCaptureOverlay` of the scrolling-capture feature. */
 export function ScrollingCaptureSeam() {
   const flow = useScreenshot();

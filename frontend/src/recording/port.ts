@@ -1,0 +1,90 @@
+// Everything the tool bars ask of the back end and the shell, as one object: the app passes the
+// real wrappers, tests a recorder of calls.
+import { fs, path as pathPlugin } from '../shell';
+import * as c from './commands';
+import type { RecordingRegion } from './commands';
+
+// SCREEN ANNOTATION SEAM: the annotation windows come with their own feature; until its commands
+// answer, a bar records without them instead of failing.
+const NOT_YET = /is not available yet$/;
+function annotationCall<T>(run: () => Promise<T>): () => Promise<T | undefined> {
+  return async () => {
+    try {
+      return await run();
+    } catch (error) {
+      if (NOT_YET.test(String(error instanceof Error ? error.message : error))) return undefined;
+      throw error;
+    }
+  };
+}
+
+export interface RecorderPort {
+  startGifRecording(region: RecordingRegion, fps: number): Promise<void>;
+  pauseGifRecording(): Promise<void>;
+  resumeGifRecording(): Promise<void>;
+  cancelGifRecording(): Promise<void>;
+  stopGifRecording(): Promise<c.GifRecordingResult>;
+  getAudioDevices(): Promise<c.AudioDevice[]>;
+  startVideoRecording(region: RecordingRegion, fps: number, quality: number, deviceId: string): Promise<void>;
+  pauseVideoRecording(): Promise<void>;
+  resumeVideoRecording(): Promise<void>;
+  cancelVideoRecording(): Promise<void>;
+  stopVideoRecording(): Promise<c.RecordingResult>;
+  startVoiceRecording(deviceId: string): Promise<void>;
+  pauseVoiceRecording(): Promise<void>;
+  resumeVoiceRecording(): Promise<void>;
+  cancelVoiceRecording(): Promise<void>;
+  stopVoiceRecording(): Promise<c.RecordingResult>;
+  showWebcamBubble(x: number, y: number, size: number, rx: number, ry: number, rw: number, rh: number): Promise<void>;
+  hideWebcamBubble(): Promise<void>;
+  showRegionBorder(region: RecordingRegion): Promise<void>;
+  hideRegionBorder(): Promise<void>;
+  setControlsHiddenInCapture(hidden: boolean): Promise<void>;
+  setWindowDisplayAffinity(enabled: boolean): Promise<void>;
+  showAnnotationSidebar(region: RecordingRegion): Promise<void>;
+  hideAnnotationSidebar(): Promise<void>;
+  setAnnotationInteractive(interactive: boolean): Promise<void>;
+  cleanupAnnotations(): Promise<void>;
+  showMediaNotification(n: c.MediaNotification): Promise<void>;
+  desktopDir(): Promise<string>;
+  copyFile(from: string, to: string): Promise<void>;
+  now(): number;
+  log(level: 'info' | 'error', message: string): void;
+}
+
+export function shellRecorderPort(log: RecorderPort['log']): RecorderPort {
+  const v = (name: string, args?: Record<string, unknown>) => c.invokeVoice(name, args);
+  return {
+    startGifRecording: c.startGifRecording,
+    pauseGifRecording: c.pauseGifRecording,
+    resumeGifRecording: c.resumeGifRecording,
+    cancelGifRecording: c.cancelGifRecording,
+    stopGifRecording: c.stopGifRecording,
+    getAudioDevices: c.getAudioDevices,
+    startVideoRecording: c.startVideoRecording,
+    pauseVideoRecording: c.pauseVideoRecording,
+    resumeVideoRecording: c.resumeVideoRecording,
+    cancelVideoRecording: c.cancelVideoRecording,
+    stopVideoRecording: c.stopVideoRecording,
+    startVoiceRecording: (audioDeviceId) => v('start_voice_recording', { audioDeviceId }) as Promise<void>,
+    pauseVoiceRecording: () => v('pause_voice_recording') as Promise<void>,
+    resumeVoiceRecording: () => v('resume_voice_recording') as Promise<void>,
+    cancelVoiceRecording: () => v('cancel_voice_recording') as Promise<void>,
+    stopVoiceRecording: () => v('stop_voice_recording') as Promise<c.RecordingResult>,
+    showWebcamBubble: c.showWebcamBubble,
+    hideWebcamBubble: c.hideWebcamBubble,
+    showRegionBorder: c.showRegionBorder,
+    hideRegionBorder: c.hideRegionBorder,
+    setControlsHiddenInCapture: c.setControlsHiddenInCapture,
+    setWindowDisplayAffinity: c.setWindowDisplayAffinity,
+    showAnnotationSidebar: (r) => annotationCall(() => c.showAnnotationSidebar(r))() as Promise<void>,
+    hideAnnotationSidebar: annotationCall(c.hideAnnotationSidebar) as () => Promise<void>,
+    setAnnotationInteractive: (on) => annotationCall(() => c.setAnnotationInteractive(on))() as Promise<void>,
+    cleanupAnnotations: annotationCall(c.cleanupAnnotations) as () => Promise<void>,
+    showMediaNotification: c.showMediaNotification,
+    desktopDir: pathPlugin.desktopDir,
+    copyFile: fs.copyFile,
+    now: () => Date.now(),
+    log,
+  };
+}

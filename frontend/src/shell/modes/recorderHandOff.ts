@@ -1,0 +1,233 @@
+// The main window's side of the recorders and the screen annotation: the voice recorder's window,
+// the end of GIF and video recordings, opening a recording for annotation, and opening and closing
+// the screen annotation around the main window.
+import type { FlowState, FlowStore, ScreenshotRecord } from './flowState';
+import type { ModeSwitches } from './switches';
+import type { WindowPort } from './windowPort';
+
+export const VOICE_WINDOW_SIZE = Object.freeze({ width: 460, height: 64 });
+export const VOICE_SETTLE_MS = 60;
+const RECORDING_EXTENSIONS = ['.mp4', '.webm', '.gif'];
+
+export interface FirstFrame {
+  dataUrl: string;
+  width: number;
+  height: number;
+}
+
+interface MonitorInfo {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  is_primary: boolean;
+}
+
+export interface HandOffDeps {
+  flow: FlowStore;
+  modes: Pick<ModeSwitches, 'switchToCompactMode' | 'switchToEditorMode' | 'returnToLauncher'>;
+  window: WindowPort;
+  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
+  wait(ms: number): Promise<void>;
+  log(scope: string, level: 'info' | 'error', message: string, data?: unknown): void;
+  /** The address a page loads the recording from. */
+  recordingSource(path: string): Promise<string>;
+  /** The frames of a recording: for a GIF all of them over its duration, for a video the first. */
+  loadFirstFrame(src: string, isGif: boolean, durationMs: number | undefined): Promise<FirstFrame>;
+  /** The screen in physical pixels, for when no monitor is listed. */
+  screenSize(): { width: number; height: number };
+  now(): number;
+}
+
+export const isRecordingPath = (path: string) => RECORDING_EXTENSIONS.some((ext) => path.toLowerCase().endsWith(ext));
+
+export function createRecorderHandOff(deps: HandOffDeps) {
+  const { flow, modes, window: win } = deps;
+  // The main window was hidden for the screen annotation and comes back when it closes.
+  let restoreHost = false;
+
+  const captureVoiceover = async () => {
+    const s = flow.get();
+    if (s.isCapturing || s.isGifRecording || s.isVideoRecording || s.isVoiceRecording) return;
+    flow.set({ isVoiceRecording: true });
+    try {
+      await win.setDecorations(false);
+      await win.setResizable(false);
+      await win.setSize(VOICE_WINDOW_SIZE);
+      await win.center();
+      await win.setAlwaysOnTop(true);
+      await deps.wait(VOICE_SETTLE_MS);
+      await win.show();
+      await win.setFocus();
+    } catch (error) {
+      console.error('Failed to open voice recorder:', error);
+      flow.set({ isVoiceRecording: false });
+    }
+  };
+
+  const endVoiceRecording = async () => {
+    flow.set({ isVoiceRecording: false });
+    try {
+      await modes.returnToLauncher();
+    } catch (error) {
+      console.error('Failed to return to compact mode after voice recording:', error);
+    }
+  };
+
+  const openVideoAnnotation = async (path: string, options: { durationMs?: number } = {}) => {
+    deps.log('capture.video', 'info', `openVideoAnnotation called with: ${path}`);
+    try {
+      const src = await deps.recordingSource(path);
+      const isGif = path.toLowerCase().endsWith('.gif');
+      flow.set({
+        isVideoRecording: false,
+        videoRegion: null,
+        videoSettings: null,
+        isGifRecording: false,
+        gifRegion: null,
+      });
+      const frame = await deps.loadFirstFrame(src, isGif, options.durationMs);
+      const now = deps.now();
+      const screenshot: ScreenshotRecord = {
+        dataUrl: frame.dataUrl,
+        originalDataUrl: frame.dataUrl,
+        width: frame.width,
+        height: frame.height,
+        timestamp: now,
+        captureId: `video-${now}`,
+      };
+      flow.set({
+        videoAnnotationFilePath: path,
+        videoAnnotationSrc: src,
+        videoAnnotationDurationMs: options.durationMs ?? null,
+        isVideoAnnotating: true,
+        whiteboardCopied: false,
+        screenshot,
+        watermarkApplied: false,
+      });
+      await modes.switchToEditorMode();
+    } catch (error) {
+      deps.log(
+        'capture.video',
+        'error',
+        `Failed to open video for annotation: ${error instanceof Error ? (error.stack ?? error.message) : String(error)}`,
+      );
+      flow.set({
+        captureError: 'Failed to open video for annotation',
+        isVideoAnnotating: false,
+        videoAnnotationSrc: null,
+        videoAnnotationFilePath: null,
+        videoAnnotationDurationMs: null,
+      });
+      await modes.switchToCompactMode().catch(() => undefined);
+    }
+  };
+
+  const endRecording = (kind: 'gif' | 'video') => async (filePath?: string, durationMs?: number) => {
+    if (filePath) {
+      if (kind === 'video') flow.set({ isLoadingVideoAnnotation: true });
+      try {
+        await openVideoAnnotation(filePath, { durationMs });
+      } finally {
+        if (kind === 'video') flow.set({ isLoadingVideoAnnotation: false });
+      }
+      return;
+    }
+    const cleared: Partial<FlowState> =
+      kind === 'gif'
+        ? { isGifRecording: false, gifRegion: null }
+        : { isVideoRecording: false, videoRegion: null, videoSettings: null };
+    flow.set({ ...cleared, captureRunning: false });
+    await modes.returnToLauncher();
+  };
+
+  const restoreScreenAnnotationHost = async () => {
+    if (!restoreHost) return;
+    restoreHost = false;
+    try {
+      await win.show();
+      await win.setFocus();
+    } catch (error) {
+      deps.log('capture.annotation', 'error', 'restore screen annotation host failed', { error: String(error) });
+    }
+  };
+
+  const stopScreenAnnotation = async () => {
+    try {
+      await deps.invoke('set_annotation_interactive', { interactive: false });
+      await deps.invoke('cleanup_annotations');
+    } catch (error) {
+      deps.log('capture.annotation', 'error', 'stopScreenAnnotation failed', { error: String(error) });
+    }
+    flow.set({ isScreenAnnotationOpen: false });
+    await restoreScreenAnnotationHost();
+  };
+
+  const primaryMonitor = async (): Promise<{ x: number; y: number; width: number; height: number }> => {
+    const monitors = await deps.invoke<MonitorInfo[]>('get_monitors_info');
+    const m = monitors.find((x) => x.is_primary) ?? monitors[0];
+    if (m) return m;
+    return { x: 0, y: 0, ...deps.screenSize() };
+  };
+
+  const startScreenAnnotation = async (options: { preserveCurrentWindow?: boolean } = {}) => {
+    const s = flow.get();
+    if (s.isCapturing || s.isSelecting || s.isGifRecording || s.isVideoRecording || s.captureRunning) {
+      deps.log('capture.annotation', 'info', 'startScreenAnnotation skipped', {
+        isCapturing: s.isCapturing,
+        isSelecting: s.isSelecting,
+        isGifRecording: s.isGifRecording,
+        isVideoRecording: s.isVideoRecording,
+        isCapturingRef: s.captureRunning,
+      });
+      return;
+    }
+    if (s.isScreenAnnotationOpen) {
+      await stopScreenAnnotation();
+      return;
+    }
+    try {
+      await deps.invoke('cleanup_annotations');
+      if (options.preserveCurrentWindow === true && s.appMode !== 'compact') {
+        await win.hide();
+        restoreHost = true;
+      } else if (s.appMode !== 'compact') {
+        await modes.switchToCompactMode();
+      }
+      const m = await primaryMonitor();
+      await deps.invoke('show_annotation_sidebar', { regionX: m.x, regionY: m.y, regionW: m.width, regionH: m.height });
+      await deps.invoke('set_annotation_interactive', { interactive: false });
+      flow.set({ isScreenAnnotationOpen: true });
+    } catch (error) {
+      deps.log('capture.annotation', 'error', 'startScreenAnnotation failed', { error: String(error) });
+      flow.set({ isScreenAnnotationOpen: false });
+      await restoreScreenAnnotationHost();
+    }
+  };
+
+  return {
+    captureVoiceover,
+    endVoiceRecording,
+    endGifRecording: endRecording('gif'),
+    endVideoRecording: endRecording('video'),
+    openVideoAnnotation,
+    closeVideoAnnotation: () =>
+      flow.set({
+        isVideoAnnotating: false,
+        videoAnnotationSrc: null,
+        videoAnnotationFilePath: null,
+        videoAnnotationDurationMs: null,
+      }),
+    setVideoAnnotationExportMeta: (timings: FlowState['videoAnnotationTimings'], fps: number) =>
+      flow.set({ videoAnnotationTimings: timings, videoAnnotationFps: fps }),
+    startScreenAnnotation,
+    stopScreenAnnotation,
+    /** The annotation windows closed on their own. */
+    screenAnnotationClosed: async () => {
+      flow.set({ isScreenAnnotationOpen: false });
+      await restoreScreenAnnotationHost();
+    },
+  };
+}
+
+export type RecorderHandOff = ReturnType<typeof createRecorderHandOff>;
