@@ -4,3 +4,4 @@ export { VoiceRecorderToolbar, VOICE_BAR_WIDTH } from './VoiceRecorderToolbar';
 export { friendlyVideoError, formatRecordingTime } from './format';
 export * from './commands';
 export { RECORDER_BAR_SIZE, type VideoSettings, type OnFinished } from './sequences';
+export { RegionModeToolbar, type RegionModeToolbarProps } from './RegionModeToolbar';

@@ -290,31 +290,21 @@ void register_autostart_plugin(CommandRegistry& r, PluginServices& s) {
       [&s, guarded](CommandContext&) -> json { return guarded([&] { return json(s.autostart.is_enabled()); }); });
 }
 
-// The folders the pages may name: those of the file scope, by the numbers the pages' path module
-// gives them.
+// The folders of the file scope by name, as absolute paths.
 void register_path_plugin(CommandRegistry& r) {
   add(r, "plugin:path|resolve_directory", CommandMode::Async, [](CommandContext& ctx) -> json {
-    const auto directory = ctx.args.required<std::uint32_t>("directory");
+    const auto directory = ctx.args.required<std::string>("directory");
     const ScopeFolders f = scope_folders_from_environment();
     fs::path base;
-    switch (directory) {
-      case 6:
-        base = f.document;
-        break;
-      case 7:
-        base = f.download;
-        break;
-      case 12:
-        base = f.temp;
-        break;
-      case 18:
-        base = f.desktop;
-        break;
-      default:
-        throw CommandError("unknown path");
-    }
-    if (base.empty()) throw CommandError("unknown path");
-    if (auto rest = ctx.args.optional<std::string>("path"); rest && !rest->empty()) base /= *rest;
+    if (directory == "desktop")
+      base = f.desktop;
+    else if (directory == "temp")
+      base = f.temp;
+    else if (directory == "download")
+      base = f.download;
+    else if (directory == "document")
+      base = f.document;
+    if (base.empty()) throw CommandError("unknown path: " + directory);
     return base.string();
   });
 }

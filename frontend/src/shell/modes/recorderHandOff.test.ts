@@ -205,7 +205,7 @@ describe('seeding the whiteboard from the editor', () => {
     const a = ed.addShape(box(200, 200, 400, 200));
     const b = ed.addShape(box(1400, 200, 400, 200));
     ed.addArrowStroke(arrow({ startX: 600, startY: 300, endX: 1400, endY: 300, sourceShapeId: a, targetShapeId: b }));
-    ed.addScreenshotImage({ ...image(), x: 800, y: 800, width: 200, height: 100 });
+    ed.addScreenshotImage({ ...image(), type: 'screenshot-image', x: 800, y: 800, width: 200, height: 100 });
     // Drawn moved by (100, 50) and doubled: the whiteboard shows it where the editor did.
     ed.addLineStroke({ ...line(), startX: 0, startY: 0, endX: 50, endY: 0, x: 100, y: 50, scaleX: 2, scaleY: 2 });
     ed.addPenStroke({ ...pen(8), x: 10, y: 20 });

@@ -1,8 +1,17 @@
-// The folders of the file scope by name, as absolute paths.
+// The user's well-known folders as the shell resolves them.
 import { invoke } from '../api';
 
-const DIRECTORY = { document: 6, download: 7, temp: 12, desktop: 18 } as const;
+export type KnownFolder = 'temp' | 'desktop' | 'download';
 
-export function desktopDir(): Promise<string> {
-  return invoke<string>('plugin:path|resolve_directory', { directory: DIRECTORY.desktop });
+export function resolveDirectory(directory: KnownFolder): Promise<string> {
+  return invoke<string>('plugin:path|resolve_directory', { directory });
+}
+
+export const tempDir = () => resolveDirectory('temp');
+export const desktopDir = () => resolveDirectory('desktop');
+export const downloadDir = () => resolveDirectory('download');
+
+/** Joins with one "/" between the parts. */
+export function join(folder: string, name: string): string {
+  return `${folder.replace(/\/+$/, '')}/${name}`;
 }
