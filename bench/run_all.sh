@@ -31,6 +31,8 @@ echo "== project files"
 "$root/bench/frontend/projects/run.sh"
 echo "== recording (GIF encode, voice CPU)"
 "$root/bench/recording/run.sh" "$build"
+echo "== local media server"
+"$root/bench/media/run.sh" "$build"
 echo "== text recognition"
 "$root/bench/ocr/run.sh" "$build"
 uptime

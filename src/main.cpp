@@ -15,6 +15,7 @@
 #include "platform/linux/ffmpeg_mp4_encoder.h"
 #include "platform/linux/gtk_host.h"
 #include "platform/linux/pulse_audio_input.h"
+#include "platform/linux/loopback_media_server.h"
 #include "platform/linux/shell_services.h"
 #include "platform/linux/x11_desktop_windows.h"
 #include "platform/linux/x11_pointer.h"
@@ -151,6 +152,13 @@ int run(int argc, char** argv) {
   platform::X11GlobalShortcuts shortcuts;
   platform::AppIndicatorTray tray(native);
   PluginPermissions permissions(scope_folders_from_environment());
+  auto media_access = std::make_shared<media::MediaAccess>(
+      std::filesystem::temp_directory_path(),
+      [&permissions](const std::filesystem::path& p) { return permissions.picked(p); });
+  auto media_server = std::make_shared<platform::LoopbackMediaServer>(
+      [media_access](const std::filesystem::path& p) { return media_access->admits(p); });
+  if (std::string error; !media_server->start(&error))
+    write_log("ERROR", "[media] the local media server could not start: " + error);
 
   CommandServices services{
       .general = {autostart, desktop, work_area, printer},
@@ -175,6 +183,7 @@ int run(int argc, char** argv) {
                            },
                            [](std::string_view text) { return vantorel::base64_decode(text); }},
       .ocr_resources = platform::resource_directory,
+      .media = {media_access, media_server},
   };
   CommandRegistry commands;
   register_all_commands(commands, services);

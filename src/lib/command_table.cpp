@@ -116,6 +116,7 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
   register_native_recorder_commands(registry, services.video);
   register_annotated_encoder_commands(registry, services.annotated_export);
   register_ocr_commands(registry, services.ocr_resources);
+  register_media_commands(registry, services.media);
   register_image_export_commands(registry);
   video_recorder::register_recording_window_commands(registry);
   register_pending_commands(registry);

@@ -11,6 +11,7 @@
 #include "src/lib/command.h"
 #include "src/lib/general_commands.h"
 #include "src/native_recorder/video_recorder.h"
+#include "src/media/media_access.h"
 #include "src/ocr/ocr_worker.h"
 #include "src/scrolling_capture/scrolling_commands.h"
 
@@ -41,6 +42,7 @@ struct CommandServices {
   native_recorder::RecorderPlatform video;
   annotated_encoder::ExportPlatform annotated_export;
   ocr::ResourceDirectory ocr_resources;
+  media::MediaServices media;
 };
 
 // Registers all 72, each once: every built area's bodies, and for areas not built yet a body that

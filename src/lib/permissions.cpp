@@ -195,4 +195,13 @@ std::optional<std::string> check_plugin_permission(const PluginPermissions& perm
   return permissions.check(request);
 }
 
+bool PluginPermissions::picked(const fs::path& path) const {
+  const auto p = normalise(path.string());
+  if (!p) return false;
+  std::lock_guard lock(picked_mutex_);
+  if (std::find(picked_files_.begin(), picked_files_.end(), *p) != picked_files_.end()) return true;
+  return std::any_of(picked_folders_.begin(), picked_folders_.end(),
+                     [&](const fs::path& f) { return below(*p, f).has_value(); });
+}
+
 }  // namespace vantorel

@@ -13,9 +13,11 @@ using testing::CommandHarness;
 TEST(CommandTable, HoldsSeventyTwoCommandsElevenOfThemSync) {
   CommandHarness h;
   EXPECT_EQ(command_table().size(), 72u);
-  // The app's registry: the table's 72 and encode_webp, which the image export adds beside them.
-  EXPECT_EQ(h.registry.size(), 73u);
+  // The app's registry: the table's 72, encode_webp, which the image export adds beside them, and
+  // media_url, the address of a local file for pages.
+  EXPECT_EQ(h.registry.size(), 74u);
   EXPECT_NE(h.registry.find("encode_webp"), nullptr);
+  EXPECT_NE(h.registry.find("media_url"), nullptr);
   std::set<std::string> sync;
   for (const auto& c : command_table()) {
     const CommandSpec* spec = h.registry.find(c.name);

@@ -16,5 +16,6 @@ export type { NoticeHandle } from './Notice';
 export type { Notice, NoticeVariant } from './noticeTimer';
 export { Tooltip } from './Tooltip';
 export { loadFonts } from './fonts';
+export { mediaUrl } from './media';
 export { preloadEditorChunks } from './preload';
 export { autostart, clipboard, dialog, fs, globalShortcut, opener, path } from './plugins';
