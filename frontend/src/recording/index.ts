@@ -5,3 +5,4 @@ export { friendlyVideoError, formatRecordingTime } from './format';
 export * from './commands';
 export { RECORDER_BAR_SIZE, type VideoSettings, type OnFinished } from './sequences';
 export { RegionModeToolbar, type RegionModeToolbarProps } from './RegionModeToolbar';
+export { loadFirstFrame } from './firstFrame';

@@ -12,7 +12,9 @@ import {
 } from 'react';
 import { useItemStore } from '../../engine/store';
 import { currentWindow, emit, invoke, listen, once } from '../api';
+import { loadFirstFrame } from '../../recording/firstFrame';
 import { loadFonts } from '../fonts';
+import { mediaUrl } from '../media';
 import { frontendLogger } from '../log';
 import { useAppOptions } from '../options';
 import { clipboard } from '../plugins';
@@ -110,15 +112,9 @@ export function ScreenshotProvider({
       invoke: (command, args) => invoke(command, args),
       wait,
       log: (scope, level, message, data) => frontendLogger.scoped(scope, level, message, data),
-      // VIDEO ANNOTATION SEAM: the address through which a page plays a local recording, and the
-      // loading of its frames, come with the video-annotation feature; until then a finished
-      // recording cannot be opened and the window returns to the launcher.
-      recordingSource: async (path) => {
-        throw new Error(`this build cannot open ${path} for annotation yet`);
-      },
-      loadFirstFrame: async () => {
-        throw new Error('this build cannot load the frames of a recording yet');
-      },
+      recordingSource: mediaUrl,
+      // VIDEO ANNOTATION SEAM: the annotation timeline's frame loading replaces the first picture.
+      loadFirstFrame: (src, isGif) => loadFirstFrame(src, isGif),
       screenSize: () => ({
         width: Math.round(window.screen.width * (window.devicePixelRatio || 1)),
         height: Math.round(window.screen.height * (window.devicePixelRatio || 1)),
