@@ -41,6 +41,15 @@ async function pickRegion(app, button, from, to) {
 }
 
 let app;
+// The card's "Delete" and the editor's way back both end in this event.
+const backToLauncher = async () => {
+  await app.run(() =>
+    window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'delete-screenshot-editor', payload: null }), {
+      'Content-Type': 'application/json',
+    }),
+  );
+  await until(async () => (await viewOf(app)) === 'compact', 'the launcher');
+};
 try {
   const home = mkdtempSync(join(tmpdir(), 'vantorel-e2e-flow-home-'));
   mkdirSync(join(home, 'Desktop'));
@@ -77,8 +86,12 @@ try {
         await until(async () => seconds(await textOf(app, '[data-testid="recording-time"]')) >= 3, 'three seconds recorded');
         await clickElement(app, input, '[data-testid="recorder-stop"]', 'Stop');
         await until(() => newest('recording_', '.mp4'), 'the MP4');
-        await until(async () => (await viewOf(app)) !== 'video-recording', 'the bar gone');
         await until(() => probe('recording-border') === null, 'the border gone');
+        // The recording opens in the editor for annotation (where the web view can decode H.264).
+        const playable = (await app.run(() => document.createElement('video').canPlayType('video/mp4; codecs="avc1.640028"'))).ok;
+        const after = await until(async () => ['editor', 'compact'].includes(await viewOf(app)) && (await viewOf(app)), 'the hand-off');
+        if (playable) assert.equal(after, 'editor');
+        await backToLauncher();
 
         const file = join(temp, newest('recording_', '.mp4'));
         const info = ffprobe(file);
@@ -110,7 +123,8 @@ try {
         await until(async () => seconds(await textOf(app, '[data-testid="recording-time"]')) >= 1.5, 'GIF frames');
         await clickElement(app, input, '[data-testid="recorder-stop"]', 'Stop');
         const name = await until(() => newest('gif_record_', '.gif'), 'the GIF file');
-        await until(async () => (await viewOf(app)) !== 'gif-recording', 'the bar gone');
+        assert.equal(await until(async () => ['editor', 'compact'].includes(await viewOf(app)) && (await viewOf(app)), 'the hand-off'), 'editor');
+        await backToLauncher();
         const info = ffprobe(join(temp, name));
         assert.equal(info.streams[0].codec_name, 'gif');
         assert.deepEqual([info.streams[0].width, info.streams[0].height], [160, 120]);
