@@ -87,10 +87,10 @@ try {
         await clickElement(app, input, '[data-testid="recorder-stop"]', 'Stop');
         await until(() => newest('recording_', '.mp4'), 'the MP4');
         await until(() => probe('recording-border') === null, 'the border gone');
+        await until(() => probe('media-notification'), 'the card');
         // The recording opens in the editor for annotation (where the web view can decode H.264).
         const playable = (await app.run(() => document.createElement('video').canPlayType('video/mp4; codecs="avc1.640028"'))).ok;
-        const after = await until(async () => ['editor', 'compact'].includes(await viewOf(app)) && (await viewOf(app)), 'the hand-off');
-        if (playable) assert.equal(after, 'editor');
+        if (playable) await until(async () => (await viewOf(app)) === 'editor', 'the recording in the editor');
         await backToLauncher();
 
         const file = join(temp, newest('recording_', '.mp4'));
@@ -123,7 +123,7 @@ try {
         await until(async () => seconds(await textOf(app, '[data-testid="recording-time"]')) >= 1.5, 'GIF frames');
         await clickElement(app, input, '[data-testid="recorder-stop"]', 'Stop');
         const name = await until(() => newest('gif_record_', '.gif'), 'the GIF file');
-        assert.equal(await until(async () => ['editor', 'compact'].includes(await viewOf(app)) && (await viewOf(app)), 'the hand-off'), 'editor');
+        await until(async () => (await viewOf(app)) === 'editor', 'the GIF in the editor');
         await backToLauncher();
         const info = ffprobe(join(temp, name));
         assert.equal(info.streams[0].codec_name, 'gif');
