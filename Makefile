@@ -1,11 +1,12 @@
-# make run: install what is missing, build, start the app.  make test: install, build, run every suite.
+# make run: install what is missing, build, start the app.  make test: install, build, run every suite
+# but the ones labelled slow; make test-slow runs those, make test-all both.
 # make format: apply the C++ and front-end formatting.
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all install configure build run test bench format clean
+.PHONY: all install configure build run test test-slow test-all bench format clean
 
 all: build
 
@@ -22,6 +23,12 @@ run: build
 	@$(BUILD_DIR)/vantorel
 
 test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900 -LE slow
+
+test-slow: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900 -L slow
+
+test-all: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 bench: build

@@ -1,5 +1,5 @@
 import { resolve } from 'node:path';
-import { defineConfig } from 'vitest/config';
+import { configDefaults, defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 
 // One HTML page per window; the back end serves them from the embedded asset table.
@@ -30,6 +30,8 @@ export default defineConfig({
   server: { port: 1420, strictPort: true },
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    // Slow suites run only when asked for (the ctest label "slow").
+    exclude: [...configDefaults.exclude, ...(process.env.VANTOREL_SLOW_TESTS ? [] : ['src/**/*.slow.test.ts'])],
     environment: 'node',
   },
 });

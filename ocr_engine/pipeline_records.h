@@ -30,13 +30,10 @@ float crop_aspect_ratio(const RgbImage& crop);
 // One recognised text region.
 struct PipelineRegion {
   Polygon polygon;
-  std::optional<Polygon> second_polygon;
-  std::optional<Polygon> third_polygon;
   std::optional<std::vector<Polygon>> word_boxes;
   std::optional<float> confidence;
   std::optional<float> line_angle;
-  SharedText text;         // present (possibly empty) in every recognised region
-  SharedText second_text;  // never filled
+  SharedText text;  // present (possibly empty) in every recognised region
 };
 
 // The region slots of one image: one optional region per ordered polygon.

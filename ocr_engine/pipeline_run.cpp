@@ -84,8 +84,6 @@ Status orient_lines(const OrientationClassifierAdapter& stage, std::vector<Regio
 void rotate_region_back(PipelineRegion& region, float angle, std::uint32_t width, std::uint32_t height) {
   auto back = [&](Polygon& p) { p = rotate_points_back(p, angle, width, height); };
   back(region.polygon);
-  if (region.second_polygon) back(*region.second_polygon);
-  if (region.third_polygon) back(*region.third_polygon);
   if (region.word_boxes) {
     for (Polygon& box : *region.word_boxes) back(box);
   }

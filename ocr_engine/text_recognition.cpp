@@ -120,8 +120,6 @@ Status run_batch(const TextRecognitionAdapter& stage, const std::vector<RegionCr
       region.word_boxes =
           character_boxes(crop.polygon, crop.aspect_ratio, ratio, d.text, d.character_steps, d.step_count);
     }
-    region.second_polygon = crop.polygon;
-    region.third_polygon = crop.polygon;
     region.confidence = d.confidence;
     region.line_angle = crop.line_angle;
     region.text = std::make_shared<const std::string>(std::move(d.text));

@@ -25,27 +25,27 @@
 #include "src/lib/base64.h"
 #include "platform/log_sink.h"
 #include "platform/resource_directory.h"
-#include "src/capture/capture_commands.h"
 #include "src/annotated_encoder/export_inputs.h"
 #include "src/capture/capture_core.h"
-#include "src/capture/png_codec.h"
+#include "src/lib/png_codec.h"
 #include "src/capture/excluding_source.h"
-#include "src/jump_list/jump_list.h"
+#include "src/app/jump_list.h"
 #include "src/lib/app_state.h"
 #include "platform/linux/xdg/autostart.h"
 #include "src/lib/command.h"
-#include "src/lib/command_table.h"
-#include "src/lib/general_commands.h"
-#include "src/lib/host_config.h"
-#include "src/lib/launch_actions.h"
+#include "src/app/allocator.h"
+#include "src/app/command_table.h"
+#include "src/app/general_commands.h"
+#include "src/app/host_config.h"
+#include "src/app/launch_actions.h"
 #include "src/lib/log.h"
-#include "src/lib/permissions.h"
-#include "src/lib/plugins/shell_plugins.h"
-#include "src/lib/setup.h"
-#include "src/lib/single_instance.h"
-#include "src/lib/startup.h"
+#include "src/app/permissions.h"
+#include "src/app/plugins/shell_plugins.h"
+#include "src/app/setup.h"
+#include "src/app/single_instance.h"
+#include "src/app/startup.h"
 #include "src/lib/task_pool.h"
-#include "src/lib/tray_menu.h"
+#include "src/app/tray_menu.h"
 #include "src/native_recorder/microphone.h"
 #include "src/lib/vocabulary.h"
 
@@ -79,7 +79,7 @@ std::vector<std::uint8_t> icon_png(const context::AppContext& ctx) {
   icon.height = 16;
   icon.pixels.assign(ctx.icon_rgba.begin(), ctx.icon_rgba.end());
   try {
-    return capture::encode_png(icon, false);
+    return encode_png(icon, false);
   } catch (const std::exception& e) {
     write_log("WARN", std::string("The tray icon could not be encoded: ") + e.what());
     return {};
@@ -135,7 +135,9 @@ int run(int argc, char** argv) {
     for (const auto& entry : table->entries()) table->get_shared(entry);
   });
 
-  capture::set_screen_source(capture::excluding_windows(platform::make_x11_screen_source(), shell));
+  tune_allocator_for_large_buffers();
+  const std::shared_ptr<platform::ScreenSource> screen =
+      capture::excluding_windows(platform::make_x11_screen_source(), shell);
 
   const platform::NativeAccess native{
       [&shell](const std::function<void()>& fn) { shell.run_on_ui(fn); },
@@ -162,7 +164,8 @@ int run(int argc, char** argv) {
 
   CommandServices services{
       .general = {autostart, desktop, work_area, printer},
-      .scrolling = {platform::make_x11_desktop_windows(), capture::png_capture_result},
+      .capture = {screen},
+      .scrolling = {platform::make_x11_desktop_windows(), png_capture_result},
       .eyedropper = {shell,
                      clipboard,
                      platform::make_x11_screen_source(),
@@ -173,7 +176,7 @@ int run(int argc, char** argv) {
       .gif = {platform::make_x11_screen_source(), platform::make_x11_pointer_source},
       .video = {[] { return platform::make_x11_frame_grabber(); }, platform::make_ffmpeg_mp4_encoder,
                 native_recorder::microphone_access(platform::make_pulse_audio_input()),
-                [&shell](const std::string& e, const nlohmann::json& p) { shell.emit(e, p); },
+                [&shell](const std::string& e, const nlohmann::ordered_json& p) { shell.emit(e, p); },
                 std::filesystem::temp_directory_path()},
       .annotated_export = {platform::make_ffmpeg_mp4_encoder,
                            [&permissions](const std::string& path) {
@@ -202,7 +205,7 @@ int run(int argc, char** argv) {
       [&](const CommandRequest& request) { return check_plugin_permission(permissions, request); });
 
   SetupSteps steps;
-  steps.capture_probes = [] { capture::run_capture_probes(); };
+  steps.capture_probes = [screen] { capture::run_capture_probes(*screen); };
   steps.jump_list = [] { jump_list::build_jump_list(); };
   steps.store_launch_action = [&] {
     store_launch_action(pending_action, args);

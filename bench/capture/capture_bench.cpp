@@ -19,6 +19,7 @@
 
 #include "platform/fakes/fake_window_host.h"
 #include "platform/linux/x11_screen.h"
+#include "src/app/allocator.h"
 #include "src/lib/base64.h"
 #include "src/capture/capture_core.h"
 #include "src/lib/log.h"
@@ -121,7 +122,7 @@ Timing time_runs(int runs, F&& f) {
 
 int fullscreen(int runs, const char* out) {
   auto source = vantorel::platform::make_x11_screen_source();
-  vantorel::capture::set_screen_source(source);  // as main does
+  vantorel::tune_allocator_for_large_buffers();  // as main does
   vantorel::capture::CoreOptions options;
   options.border_supported = [] { return true; };
   vantorel::capture::CaptureCore core(*source, options);
@@ -157,7 +158,7 @@ int lasso(int runs) {
     path.push_back({static_cast<std::int32_t>(500 + 520 * r * std::cos(a)),
                     static_cast<std::int32_t>(400 + 420 * r * std::sin(a))});
   }
-  vantorel::capture::tune_allocator_for_captures();  // as main does, through set_screen_source
+  vantorel::tune_allocator_for_large_buffers();  // as main does
   vantorel::overlay::RegionSelection selection;
   // Each run completes a fresh selection; storing it is the set-up's work, not the completion's.
   std::vector<vantorel::overlay::StoredScreenshot> shots(static_cast<std::size_t>(runs) + 1);

@@ -18,7 +18,7 @@
 #include "platform/linux/x11_frame_grabber.h"
 #include "src/native_recorder/video_recorder.h"
 #include "tests/native_recorder/media_probe.h"
-#include "xvfb.h"
+#include "tests/support/xvfb.h"
 
 // Last: Xlib's macros (None, Bool) would clash with the test library's names above.
 #include <X11/Xlib.h>

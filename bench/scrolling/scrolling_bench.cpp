@@ -13,12 +13,12 @@
 #include "platform/linux/x11_desktop_windows.h"
 #include "platform/linux/x11_screen_pointer.h"
 #include "src/lib/base64.h"
-#include "src/capture/png_codec.h"
+#include "src/lib/png_codec.h"
 #include "src/eyedropper/sampler.h"
 #include "src/scrolling_capture/scroll_loop.h"
 #include "src/scrolling_capture/stitching.h"
 #include "synthetic.h"
-#include "xvfb.h"
+#include "tests/support/xvfb.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ void bench_scrolling(testing::XvfbServer& server) {
       "  append with seam search: median %.3f ms, max %.3f ms; end-of-content test %.3f ms; band detection %.3f ms\n",
       median(append_ms), max_of(append_ms), median(similar_ms), band_ms);
   t = Clock::now();
-  const auto png = capture::encode_png(*state.stitched, false);
+  const auto png = encode_png(*state.stitched, false);
   const double png_ms = ms_since(t);
   t = Clock::now();
   const auto b64 = vantorel::base64_encode(png);

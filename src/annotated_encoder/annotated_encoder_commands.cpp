@@ -20,13 +20,13 @@ void register_annotated_encoder_commands(CommandRegistry& registry, annotated_en
                   const auto width = ctx.args.required<std::uint32_t>("width");
                   const auto height = ctx.args.required<std::uint32_t>("height");
                   const auto fps = ctx.args.required<std::uint32_t>("fps");
-                  const auto audio = ctx.args.optional_with("audio", [](const nlohmann::json& v) {
+                  const auto audio = ctx.args.optional_with("audio", [](const nlohmann::ordered_json& v) {
                     return annotated_encoder::AudioConfig{read_field<std::uint32_t>(v, "sampleRate"),
                                                           read_field<std::uint32_t>(v, "channels")};
                   });
                   return answer<ExportError>([&] {
                     const auto size = exporter->start(path, width, height, fps, audio);
-                    return nlohmann::json{{"width", size.width}, {"height", size.height}};
+                    return nlohmann::ordered_json{{"width", size.width}, {"height", size.height}};
                   });
                 }});
   registry.add({"push_annotated_frame", CommandMode::Async, [exporter](CommandContext& ctx) {
@@ -37,7 +37,7 @@ void register_annotated_encoder_commands(CommandRegistry& registry, annotated_en
                   if (!ctx.request.is_raw) throw CommandError("push_annotated_frame: expected a raw RGBA body");
                   return answer<ExportError>([&] {
                     exporter->push_frame(ctx.request.raw, *ms);
-                    return nlohmann::json(nullptr);
+                    return nlohmann::ordered_json(nullptr);
                   });
                 }});
   registry.add({"push_annotated_audio", CommandMode::Async, [exporter](CommandContext& ctx) {
@@ -45,18 +45,18 @@ void register_annotated_encoder_commands(CommandRegistry& registry, annotated_en
                   const auto ts = ctx.args.required<double>("timestampMs");
                   return answer<ExportError>([&] {
                     exporter->push_audio(pcm, ts);
-                    return nlohmann::json(nullptr);
+                    return nlohmann::ordered_json(nullptr);
                   });
                 }});
   registry.add({"finish_annotated_encode", CommandMode::Async, [exporter](CommandContext&) {
                   return answer<ExportError>([&] {
                     exporter->finish();
-                    return nlohmann::json(nullptr);
+                    return nlohmann::ordered_json(nullptr);
                   });
                 }});
   registry.add({"cancel_annotated_encode", CommandMode::Async, [exporter](CommandContext&) {
                   exporter->cancel();
-                  return nlohmann::json(nullptr);
+                  return nlohmann::ordered_json(nullptr);
                 }});
 }
 

@@ -69,12 +69,12 @@ namespace vantorel {
 
 namespace {
 
-// Runs a body with a core over the process's screen and turns capture failures into replies.
+// Runs a body with a core over the app's screen and turns capture failures into replies.
 template <typename F>
-nlohmann::ordered_json with_core(F&& body) {
+nlohmann::ordered_json with_core(const std::shared_ptr<platform::ScreenSource>& screen, F&& body) {
   try {
-    const auto source = capture::screen_source();
-    capture::CaptureCore core(*source);
+    if (!screen) throw capture::CaptureError("Screen capture is not available");
+    capture::CaptureCore core(*screen);
     return body(core);
   } catch (const capture::CaptureError& e) {
     throw CommandError(e.what());
@@ -83,33 +83,35 @@ nlohmann::ordered_json with_core(F&& body) {
 
 }  // namespace
 
-void register_capture_commands(CommandRegistry& registry) {
-  registry.add({"get_monitors_info", CommandMode::Async, [](CommandContext&) {
-                  return with_core([](capture::CaptureCore& core) { return to_json(core.list_monitors()); });
+void register_capture_commands(CommandRegistry& registry, CaptureServices services) {
+  auto screen = std::move(services.screen);
+  registry.add({"get_monitors_info", CommandMode::Async, [screen](CommandContext&) {
+                  return with_core(screen, [](capture::CaptureCore& core) { return to_json(core.list_monitors()); });
                 }});
-  registry.add({"capture_monitor", CommandMode::Async, [](CommandContext& ctx) {
+  registry.add({"capture_monitor", CommandMode::Async, [screen](CommandContext& ctx) {
                   const auto index = ctx.args.required<std::uint64_t>("monitorIndex");
-                  return with_core([&](capture::CaptureCore& core) {
+                  return with_core(screen, [&](capture::CaptureCore& core) {
                     if (index > SIZE_MAX) throw capture::CaptureError("Monitor index out of range");
                     return to_json(capture::capture_monitor(core, static_cast<std::size_t>(index)));
                   });
                 }});
-  registry.add({"capture_region", CommandMode::Async, [](CommandContext& ctx) {
+  registry.add({"capture_region", CommandMode::Async, [screen](CommandContext& ctx) {
                   const auto x = ctx.args.required<std::int32_t>("x");
                   const auto y = ctx.args.required<std::int32_t>("y");
                   const auto width = ctx.args.required<std::uint32_t>("width");
                   const auto height = ctx.args.required<std::uint32_t>("height");
                   const bool fast = ctx.args.optional<bool>("fast").value_or(false);
-                  return with_core([&](capture::CaptureCore& core) {
+                  return with_core(screen, [&](capture::CaptureCore& core) {
                     return to_json(capture::capture_region(core, x, y, width, height, fast));
                   });
                 }});
-  registry.add({"capture_fullscreen", CommandMode::Async, [](CommandContext&) {
-                  return with_core([](capture::CaptureCore& core) { return to_json(core.capture_fullscreen()); });
+  registry.add({"capture_fullscreen", CommandMode::Async, [screen](CommandContext&) {
+                  return with_core(screen,
+                                   [](capture::CaptureCore& core) { return to_json(core.capture_fullscreen()); });
                 }});
-  registry.add({"capture_all_monitors", CommandMode::Async, [](CommandContext&) {
+  registry.add({"capture_all_monitors", CommandMode::Async, [screen](CommandContext&) {
                   return with_core(
-                      [](capture::CaptureCore& core) { return to_json(capture::capture_all_monitors(core)); });
+                      screen, [](capture::CaptureCore& core) { return to_json(capture::capture_all_monitors(core)); });
                 }});
 }
 

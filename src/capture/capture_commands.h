@@ -1,6 +1,7 @@
 #pragma once
 // The front end's direct still-capture commands over the capture core.
 #include <cstdint>
+#include <memory>
 
 #include "src/capture/capture_core.h"
 #include "src/lib/command.h"
@@ -16,7 +17,13 @@ CaptureResult capture_all_monitors(CaptureCore& core);
 
 namespace vantorel {
 
-// Registers every capture and region-selection command under its name, replacing placeholders.
-void register_capture_commands(CommandRegistry& registry);
+// What the still captures run on: the app's screen (null when there is none: every capture then
+// fails with "Screen capture is not available").
+struct CaptureServices {
+  std::shared_ptr<platform::ScreenSource> screen;
+};
+
+// Registers the still-capture commands under their names.
+void register_capture_commands(CommandRegistry& registry, CaptureServices services);
 
 }  // namespace vantorel

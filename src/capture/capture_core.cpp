@@ -1,7 +1,5 @@
 #include "src/capture/capture_core.h"
 
-#include <malloc.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -15,9 +13,6 @@
 namespace vantorel::capture {
 namespace {
 
-std::mutex g_source_mutex;
-std::shared_ptr<platform::ScreenSource> g_source;
-
 void log_display(std::string_view level, const std::string& message) {
   write_log(level, "[capture.display] " + message);
 }
@@ -26,9 +21,9 @@ void log_debug(const std::string& message) {
   if (verbose_logging()) write_log("DEBUG", message);
 }
 
-bool fast_path_probe() {
+bool fast_path_probe(platform::ScreenSource& screen) {
   try {
-    return screen_source()->fast_path_available();
+    return screen.fast_path_available();
   } catch (const std::exception& e) {
     log_display("WARN", std::string("the fast capture path could not be probed: ") + e.what());
     return false;  // a probe never fails towards its caller
@@ -37,37 +32,15 @@ bool fast_path_probe() {
 
 }  // namespace
 
-void tune_allocator_for_captures() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    constexpr int kMmapThreshold = 512 << 20;  // above the largest frame a capture handles at once
-    constexpr int kTrimThreshold = 1024 << 20;
-    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
-    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-  });
-}
-
-void set_screen_source(std::shared_ptr<platform::ScreenSource> source) {
-  if (source) tune_allocator_for_captures();
-  std::lock_guard lock(g_source_mutex);
-  g_source = std::move(source);
-}
-
-std::shared_ptr<platform::ScreenSource> screen_source() {
-  std::lock_guard lock(g_source_mutex);
-  if (!g_source) throw CaptureError("Screen capture is not available");
-  return g_source;
-}
-
 const char* border_mode_name(BorderMode mode) {
   return mode == BorderMode::Borderless ? "borderless" : "system default";
 }
 
 // The fast path draws no capture border at all, so a borderless session is possible exactly when
 // the fast path is; the same holds for pacing its updates.
-bool border_support_probe() {
-  static const bool supported = [] {
-    const bool ok = fast_path_probe();
+bool border_support_probe(platform::ScreenSource& screen) {
+  static const bool supported = [&] {
+    const bool ok = fast_path_probe(screen);
     write_log("INFO", cat("[capture.windows] border_supported=", ok, " \u2192 ",
                           border_mode_name(ok ? BorderMode::Borderless : BorderMode::SystemDefault)));
     return ok;
@@ -75,18 +48,18 @@ bool border_support_probe() {
   return supported;
 }
 
-bool min_update_interval_probe() {
-  static const bool supported = [] {
-    const bool ok = fast_path_probe();
+bool min_update_interval_probe(platform::ScreenSource& screen) {
+  static const bool supported = [&] {
+    const bool ok = fast_path_probe(screen);
     write_log("INFO", cat("[capture.windows] min_update_interval_supported=", ok));
     return ok;
   }();
   return supported;
 }
 
-void run_capture_probes() {
-  border_support_probe();
-  min_update_interval_probe();
+void run_capture_probes(platform::ScreenSource& screen) {
+  border_support_probe(screen);
+  min_update_interval_probe(screen);
 }
 
 platform::ScreenRect clip_to_monitor(const platform::ScreenMonitor& monitor, std::int32_t x, std::int32_t y,
@@ -100,7 +73,9 @@ platform::ScreenRect clip_to_monitor(const platform::ScreenMonitor& monitor, std
 }
 
 CaptureCore::CaptureCore(platform::ScreenSource& screen, CoreOptions options)
-    : screen_(screen), options_(std::move(options)) {}
+    : screen_(screen), options_(std::move(options)) {
+  if (!options_.border_supported) options_.border_supported = [&screen] { return border_support_probe(screen); };
+}
 
 std::vector<MonitorInfo> CaptureCore::list_monitors() {
   std::vector<platform::ScreenMonitor> found;

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/screen_source.h"
-#include "src/capture/png_codec.h"
+#include "src/lib/png_codec.h"
 #include "src/lib/records.h"
 
 namespace vantorel::capture {
+
+using platform::RgbaImage;
 
 // A capture failure; the text is what the front end gets.
 class CaptureError : public std::runtime_error {
@@ -26,33 +28,17 @@ class BorderModeRefused : public CaptureError {
   using CaptureError::CaptureError;
 };
 
-// The process's screen, set once by main (the Linux source) or by a test (a fake). Setting a
-// source also calls tune_allocator_for_captures().
-void set_screen_source(std::shared_ptr<platform::ScreenSource> source);
-
-// Captures pass buffers of many megabytes (pixels, PNG, base64, JSON). By default the allocator
-// maps each such buffer freshly and unmaps it on release, so every capture pays a page fault per
-// 4 KiB page, which costs more than the encoding itself. This keeps released memory in the
-// process for reuse instead. Process-wide and idempotent.
-void tune_allocator_for_captures();
-// Throws CaptureError when none was set.
-std::shared_ptr<platform::ScreenSource> screen_source();
-
 enum class BorderMode { SystemDefault, Borderless };
 const char* border_mode_name(BorderMode mode);
 
-// One-time probes of what the fast path can do; the first call computes and logs the answer.
-bool border_support_probe();
-bool min_update_interval_probe();
+// One-time probes of what the fast path can do; the first call computes and logs the answer for
+// the process (there is one screen per process).
+bool border_support_probe(platform::ScreenSource& screen);
+bool min_update_interval_probe(platform::ScreenSource& screen);
 // Called by the setup hook right after the log is open: border first, then update interval.
-void run_capture_probes();
+void run_capture_probes(platform::ScreenSource& screen);
 
-// A capture together with what it was made of, for callers that keep working on the pixels.
-struct CapturedFrame {
-  CaptureResult result;
-  std::vector<std::uint8_t> png;
-  RgbaImage pixels;
-};
+using vantorel::CapturedFrame;
 
 // What the snapshot thread is asked to do: a region relative to the monitor's top-left corner.
 struct SnapshotRequest {
@@ -67,8 +53,8 @@ struct SnapshotRequest {
 
 struct CoreOptions {
   std::chrono::milliseconds snapshot_timeout{5000};
-  // Reads the border probe; tests replace it.
-  std::function<bool()> border_supported = border_support_probe;
+  // Reads the border probe of the core's screen when left empty; tests replace it.
+  std::function<bool()> border_supported;
 };
 
 class CaptureCore {

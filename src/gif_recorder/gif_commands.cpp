@@ -41,7 +41,7 @@ void register_gif_commands(CommandRegistry& registry, std::shared_ptr<platform::
   gif_recorder::GifPlatform platform;
   platform.screen = std::move(screen);
   platform.pointer = std::move(pointer);
-  platform.emit = [s = service.get()](const std::string& event, const nlohmann::json& payload) {
+  platform.emit = [s = service.get()](const std::string& event, const nlohmann::ordered_json& payload) {
     s->events.emit(event, payload);
   };
   service->recorder = std::make_unique<GifRecorder>(std::move(platform));
@@ -49,33 +49,33 @@ void register_gif_commands(CommandRegistry& registry, std::shared_ptr<platform::
   registry.add({"start_gif_recording", CommandMode::Async, [service](CommandContext& ctx) {
                   const auto region = ctx.args.required_with("region", gif_recorder::read_gif_region);
                   const auto fps = ctx.args.required<std::uint32_t>("fps");
-                  return service->run(ctx, [&](GifRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [&](GifRecorder& r) -> nlohmann::ordered_json {
                     r.start(region, fps);
                     return nullptr;
                   });
                 }});
   registry.add({"pause_gif_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::ordered_json {
                     r.pause();
                     return nullptr;
                   });
                 }});
   registry.add({"resume_gif_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::ordered_json {
                     r.resume();
                     return nullptr;
                   });
                 }});
   registry.add({"stop_gif_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::json { return to_json(r.stop()); });
+                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::ordered_json { return to_json(r.stop()); });
                 }});
   registry.add({"cancel_gif_recording", CommandMode::Async, [service](CommandContext& ctx) {
-                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::json {
+                  return service->run(ctx, [](GifRecorder& r) -> nlohmann::ordered_json {
                     r.cancel();
                     return nullptr;
                   });
                 }});
-  registry.add({"save_recorded_file", CommandMode::Async, [](CommandContext& ctx) -> nlohmann::json {
+  registry.add({"save_recorded_file", CommandMode::Async, [](CommandContext& ctx) -> nlohmann::ordered_json {
                   const auto src = ctx.args.required_path("srcPath");
                   const auto dst = ctx.args.required_path("dstPath");
                   std::error_code ec;

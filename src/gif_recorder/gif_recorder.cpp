@@ -28,7 +28,7 @@ GifRegion read_gif_region(const nlohmann::json& v) {
           read_field<std::uint32_t>(v, "height")};
 }
 
-nlohmann::json to_json(const GifResult& r) {
+nlohmann::ordered_json to_json(const GifResult& r) {
   return {{"file_path", r.file_path},     {"file_size", r.file_size}, {"frame_count", r.frame_count},
           {"duration_ms", r.duration_ms}, {"width", r.width},         {"height", r.height}};
 }
@@ -87,7 +87,7 @@ GifRecorder::~GifRecorder() {
   join_grabber();
 }
 
-void GifRecorder::emit(const std::string& event, const nlohmann::json& payload) {
+void GifRecorder::emit(const std::string& event, const nlohmann::ordered_json& payload) {
   if (!platform_.emit) return;
   try {
     platform_.emit(event, payload);

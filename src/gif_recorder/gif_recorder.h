@@ -38,7 +38,7 @@ struct GifResult {
   std::uint32_t width = 0;  // the region's, also when the frames were scaled down
   std::uint32_t height = 0;
 };
-nlohmann::json to_json(const GifResult& r);
+nlohmann::ordered_json to_json(const GifResult& r);
 
 class GifRecorderError : public std::runtime_error {
  public:
@@ -48,7 +48,7 @@ class GifRecorderError : public std::runtime_error {
 struct GifPlatform {
   std::shared_ptr<platform::ScreenSource> screen;
   platform::PointerSourceFactory pointer;  // may be empty: no pointer is drawn
-  std::function<void(const std::string& event, const nlohmann::json& payload)> emit;
+  std::function<void(const std::string& event, const nlohmann::ordered_json& payload)> emit;
   std::filesystem::path temp_folder;  // empty: the system's temporary folder at each start
   unsigned encode_threads = 0;        // 0: every processor
 };
@@ -79,7 +79,7 @@ class GifRecorder {
 
   void grab_loop(Config config, platform::ScreenRect bounds, std::stop_token stop);
   void join_grabber();
-  void emit(const std::string& event, const nlohmann::json& payload);
+  void emit(const std::string& event, const nlohmann::ordered_json& payload);
 
   GifPlatform platform_;
   std::atomic<bool> recording_{false};

@@ -37,14 +37,14 @@ double quality_header(const CommandRequest& request) {
 
 void register_image_export_commands(CommandRegistry& registry) {
   // Encoding a full screen takes tens of milliseconds: off the main thread.
-  registry.add({"encode_webp", CommandMode::Async, [](CommandContext& ctx) -> nlohmann::json {
+  registry.add({"encode_webp", CommandMode::Async, [](CommandContext& ctx) -> nlohmann::ordered_json {
                   const auto& request = ctx.request;
                   if (!request.is_raw) throw CommandError("encode_webp: expected a raw RGBA body");
                   const auto width = side_header(request, "x-width");
                   const auto height = side_header(request, "x-height");
                   return answer<image_export::WebpError>([&] {
                     const auto webp = image_export::encode_webp(request.raw, width, height, quality_header(request));
-                    return nlohmann::json{{"data", base64_encode(webp)}};
+                    return nlohmann::ordered_json{{"data", base64_encode(webp)}};
                   });
                 }});
 }

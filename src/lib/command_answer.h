@@ -9,7 +9,7 @@
 namespace vantorel {
 
 template <typename Error, typename F>
-nlohmann::json answer(F&& body) {
+nlohmann::ordered_json answer(F&& body) {
   try {
     return std::forward<F>(body)();
   } catch (const Error& e) {

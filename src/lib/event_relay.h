@@ -13,7 +13,7 @@ namespace vantorel {
 class EventRelay {
  public:
   void learn(platform::WindowHost& windows) { windows_ = &windows; }
-  void emit(const std::string& event, const nlohmann::json& payload) {
+  void emit(const std::string& event, const nlohmann::ordered_json& payload) {
     if (auto* w = windows_.load()) w->emit(event, payload);
   }
 

@@ -18,7 +18,7 @@ struct RecorderService {
   // Runs one command's body on the recorder; the recorder's own failure becomes the command's
   // error text, word for word.
   template <typename F>
-  nlohmann::json run(CommandContext& ctx, F&& body) {
+  nlohmann::ordered_json run(CommandContext& ctx, F&& body) {
     events.learn(ctx.app.windows);
     return answer<Error>([&] { return body(*recorder); });
   }

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/screen_source.h"
+
 namespace vantorel {
 
 // A still capture: the PNG as standard base64 (with padding, no data-URL prefix) and a size.
@@ -14,6 +16,13 @@ struct CaptureResult {
   std::string data;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+};
+
+// A capture together with what it was made of, for callers that keep working on the pixels.
+struct CapturedFrame {
+  CaptureResult result;
+  std::vector<std::uint8_t> png;
+  platform::RgbaImage pixels;
 };
 
 // A selected rectangle handed back as it was received.

@@ -24,7 +24,7 @@ void register_native_recorder_commands(CommandRegistry& registry, native_recorde
                   auto device = ctx.args.optional<std::string>("audioDeviceId");
                   return answer<RecorderError>([&] {
                     recorder->start(region, fps, quality, std::move(device));
-                    return nlohmann::json(nullptr);
+                    return nlohmann::ordered_json(nullptr);
                   });
                 }});
   registry.add({"stop_video_recording", CommandMode::Async, [recorder](CommandContext&) {
@@ -32,19 +32,19 @@ void register_native_recorder_commands(CommandRegistry& registry, native_recorde
                 }});
   registry.add({"pause_video_recording", CommandMode::Async, [recorder](CommandContext&) {
                   recorder->pause();
-                  return nlohmann::json(nullptr);
+                  return nlohmann::ordered_json(nullptr);
                 }});
   registry.add({"resume_video_recording", CommandMode::Async, [recorder](CommandContext&) {
                   recorder->resume();
-                  return nlohmann::json(nullptr);
+                  return nlohmann::ordered_json(nullptr);
                 }});
   registry.add({"cancel_video_recording", CommandMode::Async, [recorder](CommandContext&) {
                   recorder->cancel();
-                  return nlohmann::json(nullptr);
+                  return nlohmann::ordered_json(nullptr);
                 }});
   registry.add({"get_audio_devices", CommandMode::Async, [recorder](CommandContext&) {
                   return answer<RecorderError>([&] {
-                    nlohmann::json list = nlohmann::json::array();
+                    nlohmann::ordered_json list = nlohmann::ordered_json::array();
                     for (const auto& name : recorder->audio_devices())
                       list.push_back({{"device_id", name}, {"label", name}});
                     return list;

@@ -28,12 +28,12 @@ std::string output_path_in(const std::filesystem::path& folder) {
 
 }  // namespace
 
-nlohmann::json to_json(const RecordingResult& r) {
-  nlohmann::json j = nlohmann::json::object();
+nlohmann::ordered_json to_json(const RecordingResult& r) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["file_path"] = r.file_path;
   j["file_size"] = r.file_size;
   j["duration_ms"] = r.duration_ms;
-  j["audio_error"] = r.audio_error ? nlohmann::json(*r.audio_error) : nlohmann::json(nullptr);
+  j["audio_error"] = r.audio_error ? nlohmann::ordered_json(*r.audio_error) : nlohmann::ordered_json(nullptr);
   return j;
 }
 
@@ -231,7 +231,7 @@ void VideoRecorder::finish_run(const std::shared_ptr<Run>& run) {
 
 void VideoRecorder::progress_loop(std::shared_ptr<Run> run) {
   for (;;) {
-    nlohmann::json payload;
+    nlohmann::ordered_json payload;
     {
       std::lock_guard lock(mutex_);
       if (!is_recording_ || run_ != run) return;

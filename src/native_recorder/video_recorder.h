@@ -36,7 +36,7 @@ struct RecordingResult {
   // Why the recording has no microphone sound although one was asked for.
   std::optional<std::string> audio_error;
 };
-nlohmann::json to_json(const RecordingResult& r);
+nlohmann::ordered_json to_json(const RecordingResult& r);
 
 struct MicrophoneFormat {
   std::uint32_t sample_rate = 44'100;
@@ -66,7 +66,7 @@ struct RecorderPlatform {
   platform::FrameGrabberFactory grabber;
   platform::VideoEncoderFactory encoder;
   MicrophoneAccess microphone;
-  std::function<void(const std::string& event, const nlohmann::json& payload)> emit;
+  std::function<void(const std::string& event, const nlohmann::ordered_json& payload)> emit;
   std::filesystem::path temp_folder;
 };
 

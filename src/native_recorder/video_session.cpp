@@ -253,7 +253,7 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
   session.release_flag(run);
   if (error) {
     write_log("ERROR", "Video recording platform error: " + *error);
-    if (platform.emit) platform.emit(std::string(events::kVideoRecordingError), nlohmann::json(*error));
+    if (platform.emit) platform.emit(std::string(events::kVideoRecordingError), nlohmann::ordered_json(*error));
   } else {
     write_log("INFO", "Video recording platform session finished successfully");
   }

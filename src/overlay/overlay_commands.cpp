@@ -1,6 +1,5 @@
 #include "src/overlay/overlay_commands.h"
 
-#include "src/capture/capture_core.h"
 #include "src/overlay/masks.h"
 #include "src/overlay/region_selection.h"
 
@@ -21,25 +20,12 @@ SystemClock& system_clock() {
   return clock;
 }
 
-// Runs one selection operation with the shell of the request and the process's screen.
+using Services = std::shared_ptr<const OverlayServices>;
+
+// Runs one selection operation with the shell of the request and the app's screen.
 template <typename F>
-nlohmann::ordered_json with_env(CommandContext& ctx, F&& body) {
-  auto source_or_null = []() -> std::shared_ptr<platform::ScreenSource> {
-    try {
-      return capture::screen_source();
-    } catch (const capture::CaptureError&) {
-      return nullptr;
-    }
-  }();
-  OverlayEnv env{ctx.app.windows, system_clock(),
-                 [source_or_null] {
-                   if (!source_or_null) throw capture::CaptureError("Screen capture is not available");
-                   return capture::CaptureCore(*source_or_null).list_monitors();
-                 },
-                 [source_or_null] {
-                   if (!source_or_null) throw capture::CaptureError("Screen capture is not available");
-                   return capture::CaptureCore(*source_or_null).capture_fullscreen_frame();
-                 }};
+nlohmann::ordered_json with_env(CommandContext& ctx, const Services& services, F&& body) {
+  OverlayEnv env{ctx.app.windows, system_clock(), services->list_monitors, services->capture_fullscreen};
   try {
     return body(env);
   } catch (const SelectionError& e) {
@@ -56,20 +42,22 @@ RegionRect read_rect(CommandContext& ctx) {
   return r;
 }
 
-CommandSpec start_command(const char* name, const std::string& event) {
-  return {name, CommandMode::Async, [event](CommandContext& ctx) {
-            return with_env(ctx, [event](OverlayEnv& env) { return to_json(region_selection().start(env, event)); });
+CommandSpec start_command(const Services& services, const char* name, const std::string& event) {
+  return {name, CommandMode::Async, [services, event](CommandContext& ctx) {
+            return with_env(ctx, services,
+                            [event](OverlayEnv& env) { return to_json(region_selection().start(env, event)); });
           }};
 }
 
 }  // namespace
 
-void register_overlay_commands(CommandRegistry& registry) {
-  registry.add(start_command("start_region_capture", kStartRegionSelection));
-  registry.add(start_command("pick_gif_region", kStartGifRegionSelection));
-  registry.add(start_command("pick_video_region", kStartVideoRegionSelection));
-  registry.add({"cancel_region_capture", CommandMode::Async, [](CommandContext& ctx) {
-                  return with_env(ctx, [](OverlayEnv& env) {
+void register_overlay_commands(CommandRegistry& registry, OverlayServices overlay_services) {
+  const auto services = std::make_shared<const OverlayServices>(std::move(overlay_services));
+  registry.add(start_command(services, "start_region_capture", kStartRegionSelection));
+  registry.add(start_command(services, "pick_gif_region", kStartGifRegionSelection));
+  registry.add(start_command(services, "pick_video_region", kStartVideoRegionSelection));
+  registry.add({"cancel_region_capture", CommandMode::Async, [services](CommandContext& ctx) {
+                  return with_env(ctx, services, [](OverlayEnv& env) {
                     region_selection().cancel(env);
                     return nlohmann::ordered_json(nullptr);
                   });
@@ -78,23 +66,23 @@ void register_overlay_commands(CommandRegistry& registry) {
                   region_selection().reset();
                   return nlohmann::ordered_json(nullptr);
                 }});
-  registry.add({"complete_region_capture", CommandMode::Async, [](CommandContext& ctx) {
+  registry.add({"complete_region_capture", CommandMode::Async, [services](CommandContext& ctx) {
                   const RegionRect r = read_rect(ctx);
                   const bool circle = ctx.args.optional<bool>("isCircle").value_or(false);
                   const auto lasso = ctx.args.optional_with("lassoPath", read_lasso);
-                  return with_env(ctx, [&](OverlayEnv& env) {
+                  return with_env(ctx, services, [&](OverlayEnv& env) {
                     return to_json(region_selection().complete_region(env, r.x, r.y, r.width, r.height, circle, lasso));
                   });
                 }});
-  registry.add({"complete_gif_region", CommandMode::Async, [](CommandContext& ctx) {
+  registry.add({"complete_gif_region", CommandMode::Async, [services](CommandContext& ctx) {
                   const RegionRect r = read_rect(ctx);
-                  return with_env(ctx, [&](OverlayEnv& env) {
+                  return with_env(ctx, services, [&](OverlayEnv& env) {
                     return to_json(region_selection().complete_recording_region(env, RecordingKind::Gif, r));
                   });
                 }});
-  registry.add({"complete_video_region", CommandMode::Async, [](CommandContext& ctx) {
+  registry.add({"complete_video_region", CommandMode::Async, [services](CommandContext& ctx) {
                   const RegionRect r = read_rect(ctx);
-                  return with_env(ctx, [&](OverlayEnv& env) {
+                  return with_env(ctx, services, [&](OverlayEnv& env) {
                     return to_json(region_selection().complete_recording_region(env, RecordingKind::Video, r));
                   });
                 }});

@@ -1,9 +1,20 @@
 #pragma once
 // The region-selection commands: the three starts, cancel, reset and the three completions.
+#include <functional>
+#include <vector>
+
 #include "src/lib/command.h"
+#include "src/lib/records.h"
 
 namespace vantorel::overlay {
 
-void register_overlay_commands(CommandRegistry& registry);
+// What the selection needs of the screen: its monitors and one still of all of it. Either may
+// throw; the text then reaches the front end.
+struct OverlayServices {
+  std::function<std::vector<MonitorInfo>()> list_monitors;
+  std::function<CapturedFrame()> capture_fullscreen;
+};
+
+void register_overlay_commands(CommandRegistry& registry, OverlayServices services);
 
 }  // namespace vantorel::overlay

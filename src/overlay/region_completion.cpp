@@ -1,6 +1,6 @@
 // The end of a region selection: the cut and masked screenshot, or the chosen recording region.
 #include "src/lib/base64.h"
-#include "src/capture/png_codec.h"
+#include "src/lib/png_codec.h"
 #include "src/lib/text.h"
 #include "src/lib/vocabulary.h"
 #include "src/lib/log.h"
@@ -48,8 +48,8 @@ CaptureResult RegionSelection::complete_region(OverlayEnv& env, std::uint32_t x,
   RgbaImage decoded;
   if (!shot->pixels) {
     try {
-      decoded = capture::decode_png(shot->png);
-    } catch (const capture::PngError& e) {
+      decoded = decode_png(shot->png);
+    } catch (const PngError& e) {
       fail_completion(env, cat("Failed to load image: ", e.what()));
     }
   }
@@ -62,8 +62,8 @@ CaptureResult RegionSelection::complete_region(OverlayEnv& env, std::uint32_t x,
 
   std::vector<std::uint8_t> png;
   try {
-    png = capture::encode_png(cut, true);
-  } catch (const capture::PngError& e) {
+    png = encode_png(cut, true);
+  } catch (const PngError& e) {
     fail_completion(env, cat("Failed to encode cropped image: ", e.what()));
   }
   CaptureResult result{base64_encode(png), cut.width, cut.height};

@@ -158,7 +158,7 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
   env.clock.sleep_for(kHideSettle);
 
   write_log("INFO", "Calling capture_fullscreen");
-  capture::CapturedFrame frame;
+  CapturedFrame frame;
   try {
     frame = env.capture_fullscreen();
   } catch (const std::exception& e) {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/window_host.h"
-#include "src/capture/capture_core.h"
 #include "src/lib/records.h"
 #include "src/lib/vocabulary.h"
 
@@ -61,7 +60,7 @@ struct OverlayEnv {
   platform::WindowHost& windows;
   Clock& clock;
   std::function<std::vector<MonitorInfo>()> list_monitors;
-  std::function<capture::CapturedFrame()> capture_fullscreen;
+  std::function<CapturedFrame()> capture_fullscreen;
 };
 
 // The failure of a selection command; the text is the reply.

@@ -23,7 +23,7 @@ void bring_back_main(platform::WindowHost& windows) {
 
 }  // namespace
 
-nlohmann::json to_json(const ScrollingCaptureProgress& p) {
+nlohmann::ordered_json to_json(const ScrollingCaptureProgress& p) {
   return {{"step", p.step}, {"total_estimated", p.total_estimated}, {"phase", p.phase}};
 }
 

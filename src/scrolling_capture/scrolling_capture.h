@@ -40,7 +40,7 @@ class ScrollingCaptureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-nlohmann::json to_json(const ScrollingCaptureProgress& p);
+nlohmann::ordered_json to_json(const ScrollingCaptureProgress& p);
 
 CaptureResult start_scrolling_capture(ScrollingCaptureEnv& env, const ScrollingCaptureArgs& args);
 

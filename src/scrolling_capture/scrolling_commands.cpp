@@ -12,7 +12,7 @@ void register_scrolling_capture_commands(CommandRegistry& registry, ScrollingCap
   auto session = std::make_shared<scrolling::CaptureSession>();
 
   registry.add({"get_open_windows", CommandMode::Async, [shared](CommandContext&) {
-                  nlohmann::json list = nlohmann::json::array();
+                  nlohmann::ordered_json list = nlohmann::ordered_json::array();
                   try {
                     for (const auto& w : scrolling::get_open_windows(*shared->desktop)) list.push_back(to_json(w));
                   } catch (const std::exception& e) {
@@ -33,7 +33,7 @@ void register_scrolling_capture_commands(CommandRegistry& registry, ScrollingCap
                 }});
   registry.add({"cancel_scrolling_capture", CommandMode::Async, [session](CommandContext&) {
                   session->cancel();
-                  return nlohmann::json(nullptr);
+                  return nlohmann::ordered_json(nullptr);
                 }});
 }
 

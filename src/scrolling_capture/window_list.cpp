@@ -21,14 +21,14 @@ bool blank(const std::string& s) {
 
 }  // namespace
 
-nlohmann::json to_json(const OpenWindowInfo& w) {
-  nlohmann::json j;
+nlohmann::ordered_json to_json(const OpenWindowInfo& w) {
+  nlohmann::ordered_json j;
   j["hwnd"] = w.hwnd;
   j["title"] = w.title;
   j["process_name"] = w.process_name;
   j["width"] = w.width;
   j["height"] = w.height;
-  j["tab_index"] = w.tab_index ? nlohmann::json(*w.tab_index) : nlohmann::json(nullptr);
+  j["tab_index"] = w.tab_index ? nlohmann::ordered_json(*w.tab_index) : nlohmann::ordered_json(nullptr);
   return j;
 }
 

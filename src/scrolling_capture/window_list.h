@@ -21,7 +21,7 @@ struct OpenWindowInfo {
   std::optional<std::int32_t> tab_index;  // never set: no window is split into tabs
 };
 
-nlohmann::json to_json(const OpenWindowInfo& w);
+nlohmann::ordered_json to_json(const OpenWindowInfo& w);
 
 // The lower-cased file name of the window's executable, else a name made from its class.
 std::string process_exe_name(const platform::DesktopWindow& w);

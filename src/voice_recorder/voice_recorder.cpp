@@ -35,8 +35,8 @@ struct VoiceRecorder::Buffer {
   }
 };
 
-nlohmann::json to_json(const VoiceResult& r) {
-  nlohmann::json j = nlohmann::json::object();
+nlohmann::ordered_json to_json(const VoiceResult& r) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["file_path"] = r.file_path;
   j["file_size"] = r.file_size;
   j["duration_ms"] = r.duration_ms;

@@ -27,7 +27,7 @@ struct VoiceResult {
   // after that moment was left out.
   bool size_limit_reached = false;
 };
-nlohmann::json to_json(const VoiceResult& r);
+nlohmann::ordered_json to_json(const VoiceResult& r);
 
 // A refusal with the text the front end shows.
 class VoiceError : public std::runtime_error {
@@ -39,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 struct VoicePlatform {
   std::shared_ptr<platform::AudioInput> input;
-  std::function<void(const std::string& event, const nlohmann::json& payload)> emit;
+  std::function<void(const std::string& event, const nlohmann::ordered_json& payload)> emit;
   std::filesystem::path temp_folder;  // empty: the system's temporary folder at each start
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
   // Samples kept at most (all channels counted); 0 picks the WAV header's limit, lowered to a

@@ -8,9 +8,10 @@
 #include "platform/linux/ffmpeg_mp4_encoder.h"
 #include "src/annotated_encoder/annotated_encoder_commands.h"
 #include "src/lib/base64.h"
-#include "tests/capture/log_capture.h"
+#include "tests/support/log_capture.h"
 #include "tests/lib/command_harness.h"
 #include "tests/native_recorder/media_probe.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantorel::annotated_encoder {
 namespace {
@@ -19,19 +20,14 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 struct Export {
-  fs::path dir;
+  testing::TempDir temp{"vantorel-export"};
+  const fs::path dir = temp.path();
   testing::CommandHarness h{[this](CommandServices& s) {
-    char tmpl[] = "/tmp/vantorel-export-XXXXXX";
-    dir = mkdtemp(tmpl);
     s.annotated_export = {platform::make_ffmpeg_mp4_encoder,
                           [this](const std::string& path) { return path.rfind(dir.string(), 0) == 0; },
                           [](std::string_view t) { return vantorel::base64_decode(t); }};
   }};
-  ~Export() {
-    h.call("cancel_annotated_encode");
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  ~Export() { h.call("cancel_annotated_encode"); }
   std::string path(const char* name) const { return (dir / name).string(); }
   CommandReply start(const std::string& out, std::uint32_t w, std::uint32_t hgt, json audio = nullptr) {
     return *h.call("start_annotated_encode",

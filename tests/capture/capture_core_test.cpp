@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 #include "platform/fakes/fake_screen.h"
 #include "src/lib/base64.h"
 #include "src/capture/capture_commands.h"

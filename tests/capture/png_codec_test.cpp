@@ -1,4 +1,4 @@
-#include "src/capture/png_codec.h"
+#include "src/lib/png_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 
 namespace vantorel::capture {
 namespace {
+
+using platform::RgbaImage;
 
 struct RoundTripCase {
   std::uint32_t width, height;

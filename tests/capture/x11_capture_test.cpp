@@ -4,12 +4,12 @@
 
 #include <thread>
 
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 #include "platform/linux/x11_screen.h"
 #include "src/lib/base64.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/capture_core.h"
-#include "xvfb.h"
+#include "tests/support/xvfb.h"
 
 namespace vantorel::capture {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/fakes/fake_window_host.h"
 #include "platform/linux/x11_screen_pointer.h"
 #include "src/eyedropper/eyedropper.h"
-#include "xvfb.h"
+#include "tests/support/xvfb.h"
 
 // Last: Xlib's macros (None, Bool...) would break the headers above.
 #include <X11/Xlib.h>

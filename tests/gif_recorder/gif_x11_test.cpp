@@ -9,7 +9,8 @@
 #include "platform/linux/x11_screen.h"
 #include "src/gif_recorder/gif_commands.h"
 #include "tests/lib/command_harness.h"
-#include "xvfb.h"
+#include "tests/support/xvfb.h"
+#include "tests/support/temp_dir.h"
 
 // Xlib last: its macros clash with names in the test framework.
 #include <X11/Xlib.h>
@@ -27,16 +28,14 @@ class GifX11Test : public ::testing::Test {
     server_ = new testing::XvfbServer(640, 480);
     if (server_->running()) setenv("DISPLAY", server_->name().c_str(), 1);
     // A temporary folder of this process's own, so that other suites' recordings do not count.
-    char pattern[] = "/tmp/vantorel-gifx11-XXXXXX";
-    if (mkdtemp(pattern)) {
-      temp_ = pattern;
-      setenv("TMPDIR", pattern, 1);
-    }
+    temp_ = new testing::TempDir("vantorel-gifx11");
+    setenv("TMPDIR", temp_->str().c_str(), 1);
   }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
-    if (!temp_.empty()) std::filesystem::remove_all(temp_);
+    delete temp_;
+    temp_ = nullptr;
     unsetenv("TMPDIR");
   }
   void SetUp() override {
@@ -77,12 +76,12 @@ class GifX11Test : public ::testing::Test {
   }
 
   static testing::XvfbServer* server_;
-  static std::string temp_;
+  static testing::TempDir* temp_;
   // Made once the display is known to be up: the screen source connects to it.
   std::optional<testing::CommandHarness> h_;
 };
 testing::XvfbServer* GifX11Test::server_ = nullptr;
-std::string GifX11Test::temp_;
+testing::TempDir* GifX11Test::temp_ = nullptr;
 
 TEST_F(GifX11Test, OneSecondAtTenFps) {
   Display* d = XOpenDisplay(server_->name().c_str());

@@ -7,8 +7,9 @@
 #include <sstream>
 
 #include "platform/linux/xdg/desktop_entry.h"
-#include "src/jump_list/jump_list.h"
+#include "src/app/jump_list.h"
 #include "platform/linux/xdg/autostart.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantorel::jump_list {
 namespace {
@@ -33,15 +34,10 @@ TEST(ExecQuoting, ReservedCharactersAreQuotedAndEscaped) {
 }
 
 struct Folder : ::testing::Test {
-  fs::path root;
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantorel-jl-XXXXXX";
-    root = mkdtemp(tmpl);
-  }
-  void TearDown() override {
-    chmod(root.c_str(), 0700);
-    fs::remove_all(root);
-  }
+  vantorel::testing::TempDir temp{"vantorel-jl"};
+  const fs::path root = temp.path();
+  // A test may leave the folder unwritable; it is removed all the same.
+  void TearDown() override { chmod(root.c_str(), 0700); }
   static std::string read(const fs::path& p) {
     std::stringstream s;
     s << std::ifstream(p).rdbuf();

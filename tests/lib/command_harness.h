@@ -9,8 +9,7 @@
 #include "platform/fakes/fake_shell_services.h"
 #include "platform/fakes/fake_audio_input.h"
 #include "platform/fakes/fake_window_host.h"
-#include "src/capture/capture_core.h"
-#include "src/lib/command_table.h"
+#include "src/app/command_table.h"
 
 namespace vantorel::testing {
 
@@ -34,6 +33,7 @@ struct CommandHarness {
   // Every area over fakes; a test that drives an area over real services swaps its entry.
   CommandServices services{
       .general = {autostart, desktop, work_area, printer},
+      .capture = {screen},
       .scrolling = {desktop_windows,
                     [](const platform::RgbaImage& img) {
                       return CaptureResult{"", img.width, img.height};
@@ -58,11 +58,9 @@ struct CommandHarness {
   // `adjust` swaps the services of the areas a test runs for real, before anything is registered.
   explicit CommandHarness(const std::function<void(CommandServices&)>& adjust) {
     screen->monitor_list = {{0, 0, 32, 24, true}};
-    capture::set_screen_source(screen);
     adjust(services);
     register_all_commands(registry, services);
   }
-  ~CommandHarness() { capture::set_screen_source(nullptr); }
 
   // nullopt: the dispatcher did not know the name.
   std::optional<CommandReply> send(CommandRequest req) {

@@ -2,9 +2,10 @@
 
 #include <fstream>
 
-#include "src/lib/launch_actions.h"
+#include "src/app/launch_actions.h"
 #include "src/lib/log.h"
 #include "tests/lib/command_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -13,13 +14,9 @@ using nlohmann::json;
 using testing::CommandHarness;
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/vantorel-general-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
+struct TempDir : testing::TempDir {
+  TempDir() : testing::TempDir("vantorel-general") {}
+  const fs::path& path = testing::TempDir::path();
 };
 
 TEST(ShowInFolder, HostilePathReachesTheOpenerAsOneArgument) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fakes/fake_window_host.h"
-#include "src/lib/launch_actions.h"
+#include "src/app/launch_actions.h"
 
 namespace vantorel {
 namespace {

@@ -4,7 +4,8 @@
 #include <set>
 
 #include "context/capabilities.h"
-#include "src/lib/permissions.h"
+#include "src/app/permissions.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -32,17 +33,15 @@ TEST(CapabilityTable, ResolvedCounts) {
 }
 
 struct Folders : ::testing::Test {
-  fs::path root;
+  testing::TempDir temp{"vantorel-perm"};
+  const fs::path root = temp.path();
   std::unique_ptr<PluginPermissions> perms;
   void SetUp() override {
-    char tmpl[] = "/tmp/vantorel-perm-XXXXXX";
-    root = mkdtemp(tmpl);
     for (const char* d : {"tmp", "home/Desk top", "home/Downloads", "home/Docs/deep/er", "elsewhere"})
       fs::create_directories(root / d);
     const std::string user_dirs = "XDG_DESKTOP_DIR=\"$HOME/Desk top\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
     perms = std::make_unique<PluginPermissions>(scope_folders(root / "tmp", root / "home", user_dirs));
   }
-  void TearDown() override { fs::remove_all(root); }
 
   std::optional<std::string> call(const std::string& label, const std::string& key, json args = json::object()) {
     CommandRequest r;

@@ -1,4 +1,4 @@
-#include "src/lib/setup.h"
+#include "src/app/setup.h"
 
 #include <gtest/gtest.h>
 

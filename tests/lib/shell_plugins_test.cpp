@@ -8,9 +8,10 @@
 
 #include "platform/fakes/fake_plugin_services.h"
 #include "src/lib/base64.h"
-#include "src/lib/plugins/shell_plugins.h"
+#include "src/app/plugins/shell_plugins.h"
 #include "src/lib/recording_files.h"
 #include "tests/lib/command_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -21,7 +22,8 @@ using nlohmann::json;
 // Plug-in calls as the host makes them: the gate first, then the command.
 struct PluginHarness : ::testing::Test {
   testing::CommandHarness h;
-  fs::path root;
+  testing::TempDir temp{"vantorel-plug"};
+  const fs::path root = temp.path();
   std::unique_ptr<PluginPermissions> perms;
   platform::FakeDialogs dialogs;
   platform::FakeClipboard clipboard;
@@ -30,8 +32,6 @@ struct PluginHarness : ::testing::Test {
   CommandRegistry plugins;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/vantorel-plug-XXXXXX";
-    root = mkdtemp(tmpl);
     fs::create_directories(root / "home/Desktop");
     fs::create_directories(root / "outside");
     perms = std::make_unique<PluginPermissions>(scope_folders(root / "tmp", root / "home", ""));
@@ -42,7 +42,6 @@ struct PluginHarness : ::testing::Test {
     h.windows.add_window("annotation-overlay");
     h.windows.add_window("color-toast");
   }
-  void TearDown() override { fs::remove_all(root); }
 
   CommandReply send(CommandRequest r) {
     if (r.window_label.empty()) r.window_label = "main";

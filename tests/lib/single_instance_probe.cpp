@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/lib/single_instance.h"
+#include "src/app/single_instance.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) return 2;

@@ -9,14 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cstring>
 #include <fstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "src/lib/single_instance.h"
+#include "src/app/single_instance.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -36,12 +39,8 @@ TEST(HandoverFrame, EveryCharacterSurvives) {
 }
 
 struct Launches : ::testing::Test {
-  fs::path root;
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantorel-si-XXXXXX";
-    root = mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(root); }
+  testing::TempDir temp{"vantorel-si"};
+  const fs::path root = temp.path();
 
   pid_t start(const fs::path& cwd, const std::vector<std::string>& extra, const std::string& log) {
     std::vector<std::string> args{SINGLE_INSTANCE_PROBE, (root / "instance").string(), (root / "record.json").string(),
@@ -175,6 +174,70 @@ TEST_F(Launches, ALaunchThatCannotHandOverLeavesTheLiveSocketAlone) {
   ::close(probe);
   ::close(listener);
   ::close(lock);
+}
+
+// Fails the first `n` calls of one kind, then behaves as the system does.
+struct FailingCalls : SocketCalls {
+  std::atomic<int> failing_sends{0}, failing_recvs{0}, failing_accepts{0}, failing_connects{0};
+  static bool take(std::atomic<int>& left) { return left.fetch_sub(1) > 0; }
+  long send(int fd, const std::uint8_t* data, std::size_t size) override {
+    if (take(failing_sends)) return errno = EPIPE, -1;
+    return SocketCalls::send(fd, data, size);
+  }
+  long recv(int fd, std::uint8_t* data, std::size_t size) override {
+    if (take(failing_recvs)) return errno = ECONNRESET, -1;
+    return SocketCalls::recv(fd, data, size);
+  }
+  int accept(int listen_fd) override {
+    if (take(failing_accepts)) return errno = EMFILE, -1;
+    return SocketCalls::accept(listen_fd);
+  }
+  int connect(int fd, const std::string& path) override {
+    if (take(failing_connects)) return errno = ECONNREFUSED, -1;
+    return SocketCalls::connect(fd, path);
+  }
+};
+
+struct FailureCase {
+  const char* what;
+  std::function<void(FailingCalls& server, FailingCalls& launch)> fail;
+  bool handed_over;  // what the failing launch reports
+};
+
+// A socket call failing on either side costs at most that one launch: it says whether its
+// hand-over arrived, and the next launch is served as if nothing happened.
+TEST_F(Launches, AFailingSocketCallCostsOnlyItsOwnLaunch) {
+  const std::vector<FailureCase> cases{
+      {"the launch cannot send", [](FailingCalls&, FailingCalls& l) { l.failing_sends = 1; }, false},
+      {"the server cannot read", [](FailingCalls& s, FailingCalls&) { s.failing_recvs = 1; }, false},
+      {"the server cannot accept once", [](FailingCalls& s, FailingCalls&) { s.failing_accepts = 1; }, true},
+      {"the server is not listening yet", [](FailingCalls&, FailingCalls& l) { l.failing_connects = 3; }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::TempDir dir{"vantorel-si-fail"};
+    auto server_calls = std::make_shared<FailingCalls>();
+    auto launch_calls = std::make_shared<FailingCalls>();
+    std::mutex mutex;
+    std::vector<std::string> actions;
+    SingleInstance server(dir.path(), server_calls);
+    ASSERT_FALSE(server.hand_over({"/", {"app"}}));  // the first instance
+    server.serve(
+        [&](Handover h) {
+          std::lock_guard lock(mutex);
+          actions.push_back(h.args.back());
+        },
+        [](std::function<void()> f) { f(); });
+    c.fail(*server_calls, *launch_calls);
+
+    EXPECT_EQ(SingleInstance(dir.path(), launch_calls).hand_over({"/", {"app", "--action=first"}}), c.handed_over);
+    EXPECT_TRUE(SingleInstance(dir.path()).hand_over({"/", {"app", "--action=next"}}));
+    const std::vector<std::string> expected = c.handed_over
+                                                  ? std::vector<std::string>{"--action=first", "--action=next"}
+                                                  : std::vector<std::string>{"--action=next"};
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(actions, expected);
+  }
 }
 
 }  // namespace

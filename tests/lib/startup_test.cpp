@@ -1,4 +1,4 @@
-#include "src/lib/startup.h"
+#include "src/app/startup.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "src/lib/quit.h"
-#include "src/lib/tray_menu.h"
+#include "src/app/quit.h"
+#include "src/app/tray_menu.h"
 #include "tests/lib/command_harness.h"
 
 namespace vantorel {

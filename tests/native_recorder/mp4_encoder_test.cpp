@@ -12,6 +12,7 @@
 
 #include "media_probe.h"
 #include "platform/linux/ffmpeg_mp4_encoder.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantorel::platform {
 namespace {
@@ -19,17 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ffprobe;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/vantorel-encoder-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string file(const char* name) const { return (path / name).string(); }
+struct TempDir : vantorel::testing::TempDir {
+  TempDir() : vantorel::testing::TempDir("vantorel-encoder") {}
+  std::string file(const char* name) const { return (path() / name).string(); }
 };
 
 // BGRA, bottom row first: the top half red and the bottom half blue as the picture is seen.

@@ -19,7 +19,8 @@
 #include "pulse_fixture.h"
 #include "src/native_recorder/microphone.h"
 #include "src/native_recorder/video_recorder.h"
-#include "xvfb.h"
+#include "tests/support/xvfb.h"
+#include "tests/support/temp_dir.h"
 
 // Last: Xlib's macros (None, Bool) would clash with the test library's names above.
 #include <X11/Xlib.h>
@@ -37,12 +38,11 @@ testing::XvfbServer& screen() {
 
 struct Recording {
   testing::PulseDaemon pulse;
-  fs::path dir;
+  testing::TempDir temp{"vantorel-recording"};
+  const fs::path dir = temp.path();
   std::unique_ptr<VideoRecorder> recorder;
 
   Recording() {
-    char tmpl[] = "/tmp/vantorel-recording-XXXXXX";
-    dir = mkdtemp(tmpl);
     RecorderPlatform p;
     const std::string display = screen().name();
     p.grabber = [display] { return platform::make_x11_frame_grabber(display); };
@@ -51,11 +51,7 @@ struct Recording {
     p.temp_folder = dir;
     recorder = std::make_unique<VideoRecorder>(p);
   }
-  ~Recording() {
-    recorder.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  ~Recording() { recorder.reset(); }
 };
 
 void move_pointer(int x, int y) {
@@ -184,8 +180,8 @@ TEST(ScreenRecording, DevicesAreTheMicrophonesAndAnUnusableOneIsReportedWithTheR
 
 TEST(ScreenRecording, AProcessKilledMidRecordingLeavesAPlayableFile) {
   ASSERT_TRUE(screen().running());
-  char tmpl[] = "/tmp/vantorel-killed-XXXXXX";
-  const fs::path dir = mkdtemp(tmpl);
+  const testing::TempDir temp("vantorel-killed");
+  const fs::path dir = temp.path();
   screen().fill(0, 0, 320, 240, 0x2080c0);
   int out[2];
   ASSERT_EQ(pipe(out), 0);
@@ -223,8 +219,6 @@ TEST(ScreenRecording, AProcessKilledMidRecordingLeavesAPlayableFile) {
   // on a busy machine drops frames to keep time.
   EXPECT_GE(std::stod(p.video.value("duration", "0")), 1.0) << p.video.dump();
   EXPECT_GE(std::stoi(p.video.value("nb_read_frames", "0")), 1);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include "platform/fakes/fake_frame_grabber.h"
 #include "platform/fakes/fake_video_encoder.h"
 #include "src/native_recorder/video_recorder.h"
-#include "tests/capture/log_capture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantorel::native_recorder {
 namespace {
@@ -32,7 +33,8 @@ struct Events {
 struct FakeMic : MicrophoneStream {};
 
 struct Rig {
-  fs::path dir;
+  testing::TempDir temp{"vantorel-recorder"};
+  const fs::path dir = temp.path();
   platform::FakeFrameGrabberState screen;
   platform::FakeEncoderLog encoder;
   Events events;
@@ -41,8 +43,6 @@ struct Rig {
   std::unique_ptr<VideoRecorder> recorder;
 
   Rig() {
-    char tmpl[] = "/tmp/vantorel-recorder-XXXXXX";
-    dir = mkdtemp(tmpl);
     RecorderPlatform p;
     p.grabber = platform::fake_frame_grabber_factory(screen);
     p.encoder = platform::fake_video_encoder_factory(encoder);
@@ -61,11 +61,7 @@ struct Rig {
     };
     recorder = std::make_unique<VideoRecorder>(p);
   }
-  ~Rig() {
-    recorder.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  ~Rig() { recorder.reset(); }
   // Waits (bounded) for a condition that the recording's threads bring about.
   template <typename F>
   bool eventually(F&& f, std::chrono::milliseconds limit = 3s) {

@@ -35,16 +35,6 @@ std::string data_url_of(const cv::Mat& bgr, const std::string& extension, const 
   return data_url_of_bytes(bytes, media);
 }
 
-TempFolder::TempFolder() {
-  char pattern[] = "/tmp/vantorel-ocr-test-XXXXXX";
-  path_ = ::mkdtemp(pattern);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 void TempFolder::link_resource(const std::string& name, const std::string& sub) const {
   const fs::path folder = sub.empty() ? fs::path(path_) : fs::path(path_) / sub;
   fs::create_directories(folder);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace vantorel::ocr::test {
 
 // Black text on white in the given font (a path below /usr/share/fonts/truetype), BGR.
@@ -19,17 +21,14 @@ std::string data_url_of_bytes(const std::vector<std::uint8_t>& bytes, const std:
 // A fresh folder, removed with everything in it by the destructor.
 class TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return path_; }
   // Links the shipped model file `name` to <folder>/<sub>/name.
   void link_resource(const std::string& name, const std::string& sub = "ocr") const;
   std::vector<std::string> entries() const;
 
  private:
-  std::string path_;
+  vantorel::testing::TempDir dir_{"vantorel-ocr-test"};
+  std::string path_ = dir_.str();
 };
 
 }  // namespace vantorel::ocr::test

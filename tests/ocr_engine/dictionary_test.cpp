@@ -8,6 +8,7 @@
 #include "ocr_engine/character_dictionary.h"
 #include "ocr_engine/pipeline_builder.h"
 #include "test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantorel::ocr {
 namespace {
@@ -79,8 +80,8 @@ TEST(CharacterDictionary, ReadFailures) {
 // Anything but a bounded regular file is refused with the engine's error, at once: no abort
 // on a folder, no endless read of a device, no wait on a FIFO without a writer.
 TEST(CharacterDictionary, OnlyBoundedRegularFilesAreRead) {
-  char pattern[] = "/tmp/vantorel-dict-XXXXXX";
-  const std::string folder = ::mkdtemp(pattern);
+  const vantorel::testing::TempDir dir("vantorel-dict");
+  const std::string folder = dir.str();
   const std::string fifo = folder + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string large = folder + "/large.txt";
@@ -100,7 +101,6 @@ TEST(CharacterDictionary, OnlyBoundedRegularFilesAreRead) {
     ASSERT_FALSE(lines.ok()) << path;
     EXPECT_EQ(lines.error().text(), "invalid input: Failed to read character dictionary from '" + path + "': " + why);
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST(CharacterDictionary, ApplicationDictionaryMatchesTheModelWidth) {

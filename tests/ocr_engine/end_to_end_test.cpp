@@ -99,10 +99,7 @@ TEST_F(EndToEnd, FindsEveryLineAndReadsItsWords) {
   for (const auto& region : regions) {
     ASSERT_EQ(region.polygon.size(), 4u);
     EXPECT_TRUE(region.confidence.has_value());
-    EXPECT_EQ(region.second_polygon, region.polygon);
-    EXPECT_EQ(region.third_polygon, region.polygon);
     EXPECT_FALSE(region.word_boxes.has_value());
-    EXPECT_FALSE(region.second_text);
     for (const Point& p : region.polygon) {
       EXPECT_GE(p.x, 0.0f);
       EXPECT_LE(p.x, 1000.0f);

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "ocr_engine/app_settings.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/freetype.hpp>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 namespace vantorel::ocr::test {
 
@@ -25,14 +27,14 @@ std::string dictionary() { return resource("en_dict.txt"); }
 
 std::string synthetic_model(const std::string& name) {
   static std::once_flag once;
+  static std::optional<vantorel::testing::TempDir> dir;  // removed when the process ends
   static std::string folder;
   std::call_once(once, [] {
-    char pattern[] = "/tmp/vantorel-ocr-models-XXXXXX";
-    folder = ::mkdtemp(pattern);
+    dir.emplace("vantorel-ocr-models");
+    folder = dir->str();
     const std::string command =
         std::string(VANTOREL_PYTHON) + " " + VANTOREL_OCR_TEST_DIR + "/make_models.py " + folder;
     if (std::system(command.c_str()) != 0) folder.clear();
-    std::atexit([] { std::filesystem::remove_all(folder); });
   });
   if (folder.empty()) ADD_FAILURE() << "make_models.py failed (python3-onnx missing?)";
   return folder + "/" + name;

@@ -3,13 +3,12 @@
 
 #include <future>
 
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 #include "platform/fakes/fake_screen.h"
 #include "platform/fakes/fake_window_host.h"
 #include "src/lib/base64.h"
-#include "src/capture/capture_commands.h"
-#include "src/overlay/overlay_commands.h"
-#include "src/capture/png_codec.h"
+#include "src/app/command_table.h"
+#include "src/lib/png_codec.h"
 #include "src/overlay/region_selection.h"
 
 namespace vantorel {
@@ -18,20 +17,22 @@ namespace {
 class CommandsTest : public ::testing::Test {
  protected:
   CommandsTest() {
-    register_capture_commands(registry);
-    overlay::register_overlay_commands(registry);
     screen->fill({0, 0, 64, 48}, 0x112233);
     screen->fill({10, 10, 4, 4}, 0xff0000);
-    capture::set_screen_source(screen);
+    register_over(screen);
     platform::WindowOptions main;
     main.width = 630;
     main.height = 122;
     host.add_window("main", main);
     overlay::region_selection().reset();
   }
-  ~CommandsTest() override {
-    capture::set_screen_source(nullptr);
-    overlay::region_selection().reset();
+  ~CommandsTest() override { overlay::region_selection().reset(); }
+
+  // The registry the app has, with the still captures and the selection over this screen.
+  void register_over(std::shared_ptr<platform::ScreenSource> source) {
+    registry = CommandRegistry{};
+    register_capture_commands(registry, {source});
+    overlay::register_overlay_commands(registry, overlay_services_over(source));
   }
 
   CommandReply call(const std::string& name, nlohmann::json args = nlohmann::json::object()) {
@@ -81,7 +82,7 @@ TEST_F(CommandsTest, CaptureCommandsAnswerJson) {
   ASSERT_TRUE(region.ok) << region.body;
   const auto r = nlohmann::json::parse(region.body);
   EXPECT_EQ(r["width"], 3);
-  const auto img = capture::decode_png(base64_decode(r["data"].get<std::string>()));
+  const auto img = decode_png(base64_decode(r["data"].get<std::string>()));
   EXPECT_EQ(img.row(1)[4], 255);  // (10, 10) is red
 
   EXPECT_EQ(call("capture_monitor", {{"monitorIndex", 1}}).body, "Monitor index out of range");
@@ -92,7 +93,7 @@ TEST_F(CommandsTest, CaptureCommandsAnswerJson) {
 }
 
 TEST_F(CommandsTest, WithoutAScreenTheCommandsSaySo) {
-  capture::set_screen_source(nullptr);
+  register_over(nullptr);
   EXPECT_EQ(call("capture_fullscreen").body, "Screen capture is not available");
   EXPECT_EQ(call("start_region_capture").body, "No primary monitor found");
 }
@@ -115,7 +116,7 @@ TEST_F(CommandsTest, RegionSelectionRoundTrip) {
   ASSERT_TRUE(done.ok) << done.body;
   const auto result = nlohmann::json::parse(done.body);
   EXPECT_EQ(result["width"], 8);
-  const auto img = capture::decode_png(base64_decode(result["data"].get<std::string>()));
+  const auto img = decode_png(base64_decode(result["data"].get<std::string>()));
   EXPECT_EQ(img.row(7)[7 * 4 + 3], 0);  // outside the triangle
   EXPECT_EQ(img.row(2)[2 * 4 + 3], 255);
   EXPECT_EQ(host.emitted().back().event, "region-capture-complete");

@@ -5,10 +5,10 @@
 #include <future>
 #include <thread>
 
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 #include "platform/fakes/fake_window_host.h"
 #include "src/lib/base64.h"
-#include "src/capture/png_codec.h"
+#include "src/lib/png_codec.h"
 
 namespace vantorel::overlay {
 namespace {
@@ -56,10 +56,10 @@ RgbaImage gradient(std::uint32_t w, std::uint32_t h) {
   return img;
 }
 
-capture::CapturedFrame frame_of(const RgbaImage& img) {
-  capture::CapturedFrame f;
+CapturedFrame frame_of(const RgbaImage& img) {
+  CapturedFrame f;
   f.pixels = img;
-  f.png = capture::encode_png(img, true);
+  f.png = encode_png(img, true);
   f.result = {base64_encode(f.png), img.width, img.height};
   return f;
 }
@@ -80,7 +80,7 @@ class SelectionTest : public ::testing::Test {
     env.list_monitors = [this] { return monitors; };
     env.capture_fullscreen = [this] {
       ++captures;
-      if (capture_error) throw capture::CaptureError(*capture_error);
+      if (capture_error) throw std::runtime_error(*capture_error);
       return frame_of(screen);
     };
   }
@@ -109,7 +109,7 @@ TEST_F(SelectionTest, StartTurnsMainIntoTheOverlayAndWaitsForTheReadyAnswer) {
   const CaptureResult r = selection.start(env, kStartRegionSelection);
   EXPECT_EQ(r.width, 320u);
   EXPECT_EQ(r.height, 200u);
-  EXPECT_EQ(capture::decode_png(base64_decode(r.data)).pixels, screen.pixels);
+  EXPECT_EQ(decode_png(base64_decode(r.data)).pixels, screen.pixels);
 
   const std::vector<std::string> want{
       "hide main",
@@ -365,7 +365,7 @@ TEST_F(SelectionTest, CompletionCutsMasksAndHandsMainBack) {
       selection.complete_region(env, 300, 190, 50, 50, true, std::vector<Point>{{0, 0}, {20, 0}, {0, 10}});
   EXPECT_EQ(r.width, 20u);  // cut at the screenshot's edge
   EXPECT_EQ(r.height, 10u);
-  const RgbaImage img = capture::decode_png(base64_decode(r.data));
+  const RgbaImage img = decode_png(base64_decode(r.data));
   EXPECT_EQ(img.row(0)[0], 44);  // x 300 of the gradient
   EXPECT_EQ(img.row(0)[1], 190);
   EXPECT_EQ(img.row(0)[3], 0);           // circle corner

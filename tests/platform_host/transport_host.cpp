@@ -9,8 +9,8 @@
 #include "context/app_context.h"
 #include "platform/linux/gtk_host.h"
 #include "src/lib/command.h"
-#include "src/lib/host_config.h"
-#include "src/lib/permissions.h"
+#include "src/app/host_config.h"
+#include "src/app/permissions.h"
 
 using namespace vantorel;
 

@@ -10,7 +10,7 @@
 #include "platform/fakes/fake_desktop_windows.h"
 #include "platform/fakes/fake_window_host.h"
 #include "src/lib/base64.h"
-#include "src/capture/png_codec.h"
+#include "src/lib/png_codec.h"
 #include "synthetic.h"
 
 namespace vantorel::scrolling {
@@ -25,7 +25,7 @@ struct Fixture {
   platform::FakeWindowHost windows;
   CaptureSession session;
   testing::ScrolledWindow page;
-  ScrollingCaptureEnv env{desktop, windows, session, capture::png_capture_result, 0ms};
+  ScrollingCaptureEnv env{desktop, windows, session, png_capture_result, 0ms};
 
   explicit Fixture(bool minimized = false) {
     page.page = testing::noise(160, 400 + 12 * 58, 5);
@@ -70,7 +70,7 @@ std::string error_of(Fixture& f, const ScrollingCaptureArgs& a) {
 TEST(ScrollingCaptureTest, ReturnsThePageAsOneImageAndPutsTheDesktopBack) {
   Fixture f(/*minimized=*/true);
   const CaptureResult r = start_scrolling_capture(f.env, f.args());
-  const RgbaImage img = capture::decode_png(vantorel::base64_decode(r.data));
+  const RgbaImage img = decode_png(vantorel::base64_decode(r.data));
   EXPECT_EQ(r.width, 160u);
   EXPECT_EQ(r.height, f.page.page.height);
   EXPECT_TRUE(img.pixels == f.page.page.pixels);

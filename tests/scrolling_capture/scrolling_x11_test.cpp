@@ -9,11 +9,11 @@
 #include "platform/fakes/fake_window_host.h"
 #include "platform/linux/x11_desktop_windows.h"
 #include "src/lib/base64.h"
-#include "src/capture/png_codec.h"
+#include "src/lib/png_codec.h"
 #include "src/scrolling_capture/scrolling_capture.h"
 #include "src/scrolling_capture/window_list.h"
 #include "synthetic.h"
-#include "xvfb.h"
+#include "tests/support/xvfb.h"
 
 namespace vantorel::scrolling {
 namespace {
@@ -114,12 +114,12 @@ PageRun page_window(std::int32_t x, std::int32_t y, std::uint32_t notches = 10) 
 platform::RgbaImage capture(platform::DesktopWindows& desktop, std::int64_t id) {
   platform::FakeWindowHost windows;
   CaptureSession session;
-  ScrollingCaptureEnv env{desktop, windows, session, capture::png_capture_result, 100ms};
+  ScrollingCaptureEnv env{desktop, windows, session, png_capture_result, 100ms};
   ScrollingCaptureArgs args;
   args.hwnd = id;
   args.scroll_delay_ms = 120;  // generous: the fixture must redraw before the next grab, also on a busy machine
   const CaptureResult r = start_scrolling_capture(env, args);
-  return capture::decode_png(vantorel::base64_decode(r.data));
+  return decode_png(vantorel::base64_decode(r.data));
 }
 
 TEST_F(X11Scrolling, ScrolledWindowComesBackAsTheWholePage) {

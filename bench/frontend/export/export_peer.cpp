@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "src/capture/png_codec.h"
+#include "src/lib/png_codec.h"
 #include "src/image_export/webp_encoder.h"
 
 int main(int argc, char** argv) {
@@ -18,12 +18,12 @@ int main(int argc, char** argv) {
   }
   std::ifstream in(argv[1], std::ios::binary);
   const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto image = vantorel::capture::decode_png(file);
+  const auto image = vantorel::decode_png(file);
   using clock = std::chrono::steady_clock;
   const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (bool fast : {false, true}) {
     const auto t = clock::now();
-    const auto png = vantorel::capture::encode_png(image, fast);
+    const auto png = vantorel::encode_png(image, fast);
     std::printf("capture back end PNG (%s): %zu KiB in %.0f ms; the export's PNG: %zu KiB\n",
                 fast ? "fast" : "balanced", png.size() / 1024, ms(clock::now() - t), file.size() / 1024);
   }

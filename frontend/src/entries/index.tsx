@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { loadFonts } from '../shell';
+import { loadFonts } from '../shell/fonts';
 import { whenIdle } from '../shell/preload';
 import { App, AppProviders, ErrorBoundary } from '../shell/root';
 import { installWindowDragging } from '../shell/windowDrag';

@@ -1,7 +1,7 @@
 import { StrictMode, useEffect, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { setEngineLog } from '../engine/log';
-import { currentWindow, frontendLogger, isInShell } from '../shell';
+import { currentWindow, frontendLogger, isInShell } from '../core';
 
 function ShowWhenMounted({ children }: { children: ReactNode }) {
   useEffect(() => {

@@ -181,8 +181,12 @@ describe('item lists of the wrong shape', () => {
 });
 
 describe('decompressed size', () => {
+  // The cap is the same code whatever its size; content.slow.test.ts runs a bomb over the real one.
   it('refuses a gzip bomb with its own message rather than a damaged-file one', async () => {
-    const bomb = gzipSync(new Uint8Array(260 * 1024 * 1024), { level: 1 });
-    await expect(readScreenshotProject(bomb)).rejects.toThrow(PROJECT_TOO_LARGE_MESSAGE);
-  }, 30_000);
+    const bomb = gzipSync(new Uint8Array(2 * 1024 * 1024), { level: 1 });
+    const small = { maxTextBytes: 1024 * 1024 };
+    await expect(readScreenshotProject(bomb, small)).rejects.toThrow(PROJECT_TOO_LARGE_MESSAGE);
+    await expect(readWhiteboardProject(bomb, small)).rejects.toThrow(PROJECT_TOO_LARGE_MESSAGE);
+    await expect(readVideoAnnotationProject(bomb, small)).rejects.toThrow(PROJECT_TOO_LARGE_MESSAGE);
+  });
 });

@@ -19,6 +19,8 @@ export interface ProjectEnvelope {
 
 export interface DecodeOptions {
   requestPassword?: RequestPassword;
+  /** The most text a file may inflate to; MAX_PROJECT_TEXT_BYTES when absent. */
+  maxTextBytes?: number;
 }
 
 export interface ProjectKind {
@@ -91,10 +93,14 @@ export function kindMessages(kind: ProjectKind, invalid: string): KindMessages {
 
 /** Bytes to the parsed JSON value. With `messages`, damage is reported in those words; without,
  *  the underlying error passes unchanged. A file over the size cap always says so. */
-export async function parseProjectBytes(bytes: Uint8Array, messages?: ReadMessages): Promise<unknown> {
+export async function parseProjectBytes(
+  bytes: Uint8Array,
+  messages?: ReadMessages,
+  maxTextBytes?: number,
+): Promise<unknown> {
   let text: string;
   try {
-    text = await gunzipToText(bytes);
+    text = await gunzipToText(bytes, maxTextBytes);
   } catch (e) {
     if (e instanceof ProjectTooLargeError || !messages) throw e;
     throw new Error(messages.decompress, { cause: e });

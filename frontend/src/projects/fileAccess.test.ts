@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setShellTransport } from '../shell';
-import { createFakeShell, type FakeShell } from '../shell/fake-shell';
+import { desktopFiles, setShellTransport } from '../core';
+import { createFakeShell, type FakeShell } from '../core/fake-shell';
 import {
   decodeVideoEnvelope,
   encodeVideoAnnotationProject,
@@ -37,24 +37,24 @@ afterEach(() => {
 const kinds = [
   {
     kind: 'screenshot',
-    save: () => exportScreenshotProject(screenshotArgs()),
-    open: () => importScreenshotProject(),
+    save: () => exportScreenshotProject(screenshotArgs(), desktopFiles()),
+    open: () => importScreenshotProject(desktopFiles()),
     name: 'screenshot.halvorne_screenshot',
     filter: { name: 'Halvorne Screenshot', extensions: ['halvorne_screenshot'] },
     logged: true,
   },
   {
     kind: 'whiteboard',
-    save: () => exportWhiteboard(whiteboardArgs()),
-    open: () => importWhiteboard(),
+    save: () => exportWhiteboard(whiteboardArgs(), desktopFiles()),
+    open: () => importWhiteboard(desktopFiles()),
     name: 'whiteboard.halvorne',
     filter: { name: 'Halvorne Whiteboard', extensions: ['halvorne'] },
     logged: true,
   },
   {
     kind: 'video annotation',
-    save: () => exportVideoAnnotationProject(videoArgs()),
-    open: () => importVideoAnnotationProject(),
+    save: () => exportVideoAnnotationProject(videoArgs(), desktopFiles()),
+    open: () => importVideoAnnotationProject(desktopFiles()),
     name: 'video-annotation.halvorne_video',
     filter: { name: 'Halvorne Video Annotation', extensions: ['halvorne_video'] },
     logged: false,
@@ -93,10 +93,22 @@ describe.each(kinds)('$kind project in the shell', ({ save, open, name, filter, 
 
 it('checks a video path through the shell file system when no check is given', async () => {
   const env = JSON.parse(await gunzipToText(await encodeVideoAnnotationProject(videoArgs())));
-  await expect(decodeVideoEnvelope(env)).resolves.toMatchObject({ videoFilePath: videoArgs().videoFilePath });
-  await expect(decodeVideoEnvelope({ ...env, videoFilePath: '/tmp/other.mp4' })).rejects.toThrow(
+  const other = await encodeVideoAnnotationProject({ ...videoArgs(), videoFilePath: '/tmp/other.mp4' });
+  written.set('/home/u/other.halvorne_video', other);
+  written.set('/home/u/v.halvorne_video', await encodeVideoAnnotationProject(videoArgs()));
+  let chosen = '/home/u/v.halvorne_video';
+  shell.handle('plugin:dialog|open', () => chosen);
+  await expect(importVideoAnnotationProject(desktopFiles())).resolves.toMatchObject({
+    videoFilePath: videoArgs().videoFilePath,
+  });
+  chosen = '/home/u/other.halvorne_video';
+  await expect(importVideoAnnotationProject(desktopFiles())).rejects.toThrow(
     "The project's video file was not found: /tmp/other.mp4",
   );
+  // Decoding on its own, with no file access handed in, leaves the path unchecked.
+  await expect(decodeVideoEnvelope({ ...env, videoFilePath: '/tmp/other.mp4' })).resolves.toMatchObject({
+    videoFilePath: '/tmp/other.mp4',
+  });
   expect(shell.callsOf('plugin:fs|exists').map((c) => c.args)).toEqual([
     { path: videoArgs().videoFilePath },
     { path: '/tmp/other.mp4' },

@@ -1,21 +1,32 @@
-// Where project bytes come from and go to: the shell's dialogs and file system inside the app, a
-// download or a file chooser in a plain browser.
-// The plug-in wrappers and the transport alone: the shell's index would pull its fonts and
-// views into every page that reads a project.
-import { dialog, fs } from '../shell/plugins';
-import { isInShell } from '../shell/transport';
+// Where project bytes come from and go to: the desktop's dialogs and files inside the app, a
+// download or a file chooser in a plain browser. The app hands its file access in, so project
+// files stay free of the transport and run the same under tests.
 
 export interface FileFilter {
   name: string;
   extensions: string[];
 }
 
+/** The desktop's dialogs and files as the app offers them; a plain browser has none (null). */
+export interface ProjectFiles {
+  save(options: { defaultPath: string; filters: FileFilter[] }): Promise<string | null>;
+  open(options: { multiple: false; filters: FileFilter[] }): Promise<string | string[] | null>;
+  writeFile(path: string, bytes: Uint8Array): Promise<void>;
+  readFile(path: string): Promise<Uint8Array>;
+  exists(path: string): Promise<boolean>;
+}
+
 /** True when written (or handed to the browser), false when the save dialog was dismissed. */
-export async function saveProjectBytes(bytes: Uint8Array, defaultName: string, filter: FileFilter): Promise<boolean> {
-  if (isInShell()) {
-    const path = await dialog.save({ defaultPath: defaultName, filters: [filter] });
+export async function saveProjectBytes(
+  files: ProjectFiles | null,
+  bytes: Uint8Array,
+  defaultName: string,
+  filter: FileFilter,
+): Promise<boolean> {
+  if (files) {
+    const path = await files.save({ defaultPath: defaultName, filters: [filter] });
     if (!path) return false;
-    await fs.writeFile(path, bytes);
+    await files.writeFile(path, bytes);
     return true;
   }
   const url = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: 'application/octet-stream' }));
@@ -33,12 +44,12 @@ export async function saveProjectBytes(bytes: Uint8Array, defaultName: string, f
 }
 
 /** The chosen file's bytes, or null when nothing was chosen. */
-export async function openProjectBytes(filter: FileFilter): Promise<Uint8Array | null> {
-  if (isInShell()) {
-    const chosen = await dialog.open({ multiple: false, filters: [filter] });
+export async function openProjectBytes(files: ProjectFiles | null, filter: FileFilter): Promise<Uint8Array | null> {
+  if (files) {
+    const chosen = await files.open({ multiple: false, filters: [filter] });
     const path = Array.isArray(chosen) ? chosen[0] : chosen;
     if (!path) return null;
-    return fs.readFile(path);
+    return files.readFile(path);
   }
   return chooseInBrowser(filter.extensions.map((e) => `.${e}`).join(','));
 }
@@ -65,31 +76,30 @@ function chooseInBrowser(accept: string): Promise<Uint8Array | null> {
   });
 }
 
-/** How a project's video path is checked: through the shell's file system, or not at all in a
- *  plain browser, where no local path can be opened anyway. */
-export function shellFileExists(): ((path: string) => Promise<boolean>) | null {
-  return isInShell() ? (path) => fs.exists(path) : null;
-}
-
 /** Save and open for one kind: the kind's default name and single filter. With `logAs`, a
  *  dialog or file failure is written to the console under that name before it is passed on. */
 export async function saveKindBytes(
+  files: ProjectFiles | null,
   bytes: Uint8Array,
   defaultName: string,
   filter: FileFilter,
   logAs?: string,
 ): Promise<boolean> {
   try {
-    return await saveProjectBytes(bytes, defaultName, filter);
+    return await saveProjectBytes(files, bytes, defaultName, filter);
   } catch (e) {
     if (logAs) console.error(`${logAs} export failed:`, e);
     throw e;
   }
 }
 
-export async function openKindBytes(filter: FileFilter, logAs?: string): Promise<Uint8Array | null> {
+export async function openKindBytes(
+  files: ProjectFiles | null,
+  filter: FileFilter,
+  logAs?: string,
+): Promise<Uint8Array | null> {
   try {
-    return await openProjectBytes(filter);
+    return await openProjectBytes(files, filter);
   } catch (e) {
     if (logAs) console.error(`${logAs} import failed:`, e);
     throw e;

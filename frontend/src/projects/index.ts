@@ -38,6 +38,7 @@ export {
 export type { VideoProject, VideoProjectArgs, VideoDecodeOptions, MediaKind } from './videoFile';
 
 export type { ProjectEnvelope, DecodeOptions } from './envelope';
+export type { FileFilter, ProjectFiles } from './fileAccess';
 export type { EditorItemLists, WhiteboardItemLists } from './items';
 export { gunzipToText, MAX_PROJECT_TEXT_BYTES, ProjectTooLargeError, PROJECT_TOO_LARGE_MESSAGE } from './gzip';
 export { ProjectContentError, IMAGE_NOT_ALLOWED_MESSAGE, VIDEO_PATH_FORM_MESSAGE } from './content';

@@ -14,7 +14,7 @@ import {
   type ProjectKind,
   type ProtectionArgs,
 } from './envelope';
-import { openKindBytes, saveKindBytes } from './fileAccess';
+import { openKindBytes, saveKindBytes, type ProjectFiles } from './fileAccess';
 import { EDITOR_LIST_KEYS, emptyLists, pickLists, type EditorItemLists } from './items';
 
 export const FILE_FORMAT_ID = 'halvorne_screenshot';
@@ -74,9 +74,12 @@ export function encodeScreenshotProject(args: ScreenshotProjectArgs, now?: Date)
   return encodeEnvelope(KIND, payload, placeholders, args, now);
 }
 
-export async function exportScreenshotProject(args: ScreenshotProjectArgs): Promise<boolean> {
+export async function exportScreenshotProject(
+  args: ScreenshotProjectArgs,
+  files: ProjectFiles | null,
+): Promise<boolean> {
   const bytes = await encodeScreenshotProject(args);
-  return saveKindBytes(bytes, defaultFileName(KIND), kindFilter(KIND), 'Screenshot project');
+  return saveKindBytes(files, bytes, defaultFileName(KIND), kindFilter(KIND), 'Screenshot project');
 }
 
 export function validateScreenshotFile(value: unknown): value is ProjectEnvelope {
@@ -127,10 +130,13 @@ export async function readScreenshotProject(
   bytes: Uint8Array,
   options: DecodeOptions = {},
 ): Promise<ScreenshotProject> {
-  return decodeScreenshotEnvelope(await parseProjectBytes(bytes, SCREENSHOT_MESSAGES), options);
+  return decodeScreenshotEnvelope(await parseProjectBytes(bytes, SCREENSHOT_MESSAGES, options.maxTextBytes), options);
 }
 
-export async function importScreenshotProject(options: DecodeOptions = {}): Promise<ScreenshotProject | null> {
-  const bytes = await openKindBytes(kindFilter(KIND), 'Screenshot project');
+export async function importScreenshotProject(
+  files: ProjectFiles | null,
+  options: DecodeOptions = {},
+): Promise<ScreenshotProject | null> {
+  const bytes = await openKindBytes(files, kindFilter(KIND), 'Screenshot project');
   return bytes === null ? null : readScreenshotProject(bytes, options);
 }

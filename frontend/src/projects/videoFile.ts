@@ -12,7 +12,7 @@ import {
   type ProjectKind,
   type ProtectionArgs,
 } from './envelope';
-import { openKindBytes, saveKindBytes, shellFileExists } from './fileAccess';
+import { openKindBytes, saveKindBytes, type ProjectFiles } from './fileAccess';
 import { gunzipToText } from './gzip';
 import { EDITOR_LIST_KEYS, emptyLists, pickLists, type EditorItemLists } from './items';
 import { unwrapProjectSecurity } from './security/block';
@@ -72,8 +72,11 @@ export function encodeVideoAnnotationProject(args: VideoProjectArgs, now?: Date)
   return encodeEnvelope(KIND, payload, placeholders, args, now);
 }
 
-export async function exportVideoAnnotationProject(args: VideoProjectArgs): Promise<boolean> {
-  return saveKindBytes(await encodeVideoAnnotationProject(args), defaultFileName(KIND), kindFilter(KIND));
+export async function exportVideoAnnotationProject(
+  args: VideoProjectArgs,
+  files: ProjectFiles | null,
+): Promise<boolean> {
+  return saveKindBytes(files, await encodeVideoAnnotationProject(args), defaultFileName(KIND), kindFilter(KIND));
 }
 
 function validateVideoFile(value: unknown): value is ProjectEnvelope {
@@ -104,8 +107,7 @@ export async function decodeVideoEnvelope(envelope: unknown, options: VideoDecod
     throw new Error(VIDEO_INVALID_MESSAGE);
   if (thumbnailDataUrl !== null) checkImage(thumbnailDataUrl);
   checkItemImages(items);
-  const fileExists = options.fileExists === undefined ? shellFileExists() : options.fileExists;
-  const videoFilePath = await checkVideoPath(payload.videoFilePath, fileExists);
+  const videoFilePath = await checkVideoPath(payload.videoFilePath, options.fileExists ?? null);
 
   return {
     videoFilePath,
@@ -120,10 +122,15 @@ export async function readVideoAnnotationProject(
   bytes: Uint8Array,
   options: VideoDecodeOptions = {},
 ): Promise<VideoProject> {
-  return decodeVideoEnvelope(await parseProjectBytes(bytes), options);
+  return decodeVideoEnvelope(await parseProjectBytes(bytes, undefined, options.maxTextBytes), options);
 }
 
-export async function importVideoAnnotationProject(options: VideoDecodeOptions = {}): Promise<VideoProject | null> {
-  const bytes = await openKindBytes(kindFilter(KIND));
-  return bytes === null ? null : readVideoAnnotationProject(bytes, options);
+/** With the app's files the video path is checked on disk unless `options` says otherwise. */
+export async function importVideoAnnotationProject(
+  files: ProjectFiles | null,
+  options: VideoDecodeOptions = {},
+): Promise<VideoProject | null> {
+  const bytes = await openKindBytes(files, kindFilter(KIND));
+  const fileExists = options.fileExists === undefined ? (files?.exists ?? null) : options.fileExists;
+  return bytes === null ? null : readVideoAnnotationProject(bytes, { ...options, fileExists });
 }

@@ -14,7 +14,7 @@ import {
   type ProjectKind,
   type ProtectionArgs,
 } from './envelope';
-import { openKindBytes, saveKindBytes } from './fileAccess';
+import { openKindBytes, saveKindBytes, type ProjectFiles } from './fileAccess';
 import { emptyLists, pickLists, WHITEBOARD_LIST_KEYS, type WhiteboardItemLists } from './items';
 
 export const FILE_FORMAT_ID = 'halvorne';
@@ -61,9 +61,9 @@ export function encodeWhiteboardProject(args: WhiteboardProjectArgs, now?: Date)
   return encodeEnvelope(KIND, payload, placeholders, args, now);
 }
 
-export async function exportWhiteboard(args: WhiteboardProjectArgs): Promise<boolean> {
+export async function exportWhiteboard(args: WhiteboardProjectArgs, files: ProjectFiles | null): Promise<boolean> {
   const bytes = await encodeWhiteboardProject(args);
-  return saveKindBytes(bytes, defaultFileName(KIND), kindFilter(KIND), 'Whiteboard');
+  return saveKindBytes(files, bytes, defaultFileName(KIND), kindFilter(KIND), 'Whiteboard');
 }
 
 function isCanvasView(value: unknown): value is WhiteboardCanvasView {
@@ -107,10 +107,13 @@ export async function readWhiteboardProject(
   bytes: Uint8Array,
   options: DecodeOptions = {},
 ): Promise<WhiteboardProject> {
-  return decodeWhiteboardEnvelope(await parseProjectBytes(bytes, WHITEBOARD_MESSAGES), options);
+  return decodeWhiteboardEnvelope(await parseProjectBytes(bytes, WHITEBOARD_MESSAGES, options.maxTextBytes), options);
 }
 
-export async function importWhiteboard(options: DecodeOptions = {}): Promise<WhiteboardProject | null> {
-  const bytes = await openKindBytes(kindFilter(KIND), 'Whiteboard');
+export async function importWhiteboard(
+  files: ProjectFiles | null,
+  options: DecodeOptions = {},
+): Promise<WhiteboardProject | null> {
+  const bytes = await openKindBytes(files, kindFilter(KIND), 'Whiteboard');
   return bytes === null ? null : readWhiteboardProject(bytes, options);
 }

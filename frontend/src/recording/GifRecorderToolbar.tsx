@@ -32,9 +32,9 @@ import {
 } from './sequences';
 import { usePort, useProgress, useShellEvent, useStopGuard } from './useRecorderBase';
 
-export type GifView = 'ready' | 'recording' | 'stopping' | 'error';
+type GifView = 'ready' | 'recording' | 'stopping' | 'error';
 
-export interface GifRecorderToolbarProps {
+interface GifRecorderToolbarProps {
   region: RecordingRegion | null;
   onFinished: OnFinished;
   mode?: 'record' | 'region';

@@ -5,7 +5,7 @@ import { GifRecorderToolbar } from './GifRecorderToolbar';
 import type { VideoSettings } from './sequences';
 import { VideoRecorderToolbar } from './VideoRecorderToolbar';
 
-export interface RegionModeToolbarProps {
+interface RegionModeToolbarProps {
   kind: 'gif' | 'video';
   region: RecordingRegion | null;
   aspectRatio: string;

@@ -1,7 +1,7 @@
 // The screen recorder's bar: settings (frame rate, quality, microphone, webcam), the running
 // recording, and the finalising step; kept out of the recording itself while mounted.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { frontendLogger } from '../shell';
+import { frontendLogger } from '../core';
 import { NO_AUDIO, type AudioDevice, type RecordingRegion } from './commands';
 import { friendlyVideoError } from './format';
 import {
@@ -38,11 +38,11 @@ import {
 } from './sequences';
 import { usePort, useProgress, useShellEvent, useStopGuard } from './useRecorderBase';
 
-export type VideoView = 'settings' | 'recording' | 'stopping' | 'error';
+type VideoView = 'settings' | 'recording' | 'stopping' | 'error';
 
-export const ENTER_WITHOUT_REGION = 'Enter ignored — no valid region selected yet (draw a selection first)';
+const ENTER_WITHOUT_REGION = 'Enter ignored — no valid region selected yet (draw a selection first)';
 
-export interface VideoRecorderToolbarProps {
+interface VideoRecorderToolbarProps {
   region: RecordingRegion | null;
   onFinished: OnFinished;
   mode?: 'record' | 'region';

@@ -7,11 +7,11 @@ import { DEFAULT_MICROPHONE, errorText, startVoice, stopVoice, voiceDeviceChoice
 import { usePort, useProgress, useStopGuard } from './useRecorderBase';
 
 /** The voice window's size; the bar fills it. */
-export const VOICE_BAR_WIDTH = 440;
+const VOICE_BAR_WIDTH = 440;
 
-export type VoiceView = 'settings' | 'recording' | 'stopping' | 'error';
+type VoiceView = 'settings' | 'recording' | 'stopping' | 'error';
 
-export interface VoiceRecorderToolbarProps {
+interface VoiceRecorderToolbarProps {
   onFinished: OnFinished;
   port?: RecorderPort;
   initialDevices?: AudioDevice[];

@@ -1,8 +1,5 @@
-export { GifRecorderToolbar, type GifRecorderToolbarProps } from './GifRecorderToolbar';
-export { VideoRecorderToolbar, type VideoRecorderToolbarProps } from './VideoRecorderToolbar';
-export { VoiceRecorderToolbar, VOICE_BAR_WIDTH } from './VoiceRecorderToolbar';
-export { friendlyVideoError, formatRecordingTime } from './format';
-export * from './commands';
-export { RECORDER_BAR_SIZE, type VideoSettings, type OnFinished } from './sequences';
-export { RegionModeToolbar, type RegionModeToolbarProps } from './RegionModeToolbar';
-export { loadFirstFrame } from './firstFrame';
+export { GifRecorderToolbar } from './GifRecorderToolbar';
+export { VideoRecorderToolbar } from './VideoRecorderToolbar';
+export { VoiceRecorderToolbar } from './VoiceRecorderToolbar';
+export { type VideoSettings } from './sequences';
+export { RegionModeToolbar } from './RegionModeToolbar';

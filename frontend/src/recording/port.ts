@@ -1,6 +1,7 @@
 // Everything the tool bars ask of the back end and the shell, as one object: the app passes the
 // real wrappers, tests a recorder of calls.
-import { fs, path as pathPlugin } from '../shell';
+import { fs } from '../core/plugins';
+import { desktopDir } from '../core/plugins/path';
 import * as c from './commands';
 import type { RecordingRegion } from './commands';
 
@@ -53,7 +54,6 @@ export interface RecorderPort {
 }
 
 export function shellRecorderPort(log: RecorderPort['log']): RecorderPort {
-  const v = (name: string, args?: Record<string, unknown>) => c.invokeVoice(name, args);
   return {
     startGifRecording: c.startGifRecording,
     pauseGifRecording: c.pauseGifRecording,
@@ -66,11 +66,11 @@ export function shellRecorderPort(log: RecorderPort['log']): RecorderPort {
     resumeVideoRecording: c.resumeVideoRecording,
     cancelVideoRecording: c.cancelVideoRecording,
     stopVideoRecording: c.stopVideoRecording,
-    startVoiceRecording: (audioDeviceId) => v('start_voice_recording', { audioDeviceId }) as Promise<void>,
-    pauseVoiceRecording: () => v('pause_voice_recording') as Promise<void>,
-    resumeVoiceRecording: () => v('resume_voice_recording') as Promise<void>,
-    cancelVoiceRecording: () => v('cancel_voice_recording') as Promise<void>,
-    stopVoiceRecording: () => v('stop_voice_recording') as Promise<c.RecordingResult>,
+    startVoiceRecording: c.startVoiceRecording,
+    pauseVoiceRecording: c.pauseVoiceRecording,
+    resumeVoiceRecording: c.resumeVoiceRecording,
+    cancelVoiceRecording: c.cancelVoiceRecording,
+    stopVoiceRecording: c.stopVoiceRecording,
     showWebcamBubble: c.showWebcamBubble,
     hideWebcamBubble: c.hideWebcamBubble,
     showRegionBorder: c.showRegionBorder,
@@ -82,7 +82,7 @@ export function shellRecorderPort(log: RecorderPort['log']): RecorderPort {
     setAnnotationInteractive: (on) => annotationCall(() => c.setAnnotationInteractive(on))() as Promise<void>,
     cleanupAnnotations: annotationCall(c.cleanupAnnotations) as () => Promise<void>,
     showMediaNotification: c.showMediaNotification,
-    desktopDir: pathPlugin.desktopDir,
+    desktopDir,
     copyFile: fs.copyFile,
     now: () => Date.now(),
     log,

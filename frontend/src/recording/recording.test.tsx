@@ -1,7 +1,7 @@
 import { renderToString } from 'react-dom/server';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { createFakeShell, type FakeShell } from '../shell/fake-shell';
-import { setShellTransport } from '../shell/transport';
+import { createFakeShell, type FakeShell } from '../core/fake-shell';
+import { setShellTransport } from '../core/transport';
 import { friendlyVideoError, formatRecordingTime } from './format';
 import { GifRecorderToolbar } from './GifRecorderToolbar';
 import { shellRecorderPort, type RecorderPort } from './port';

@@ -7,10 +7,10 @@ import { runSteps, type Step } from './steps';
 
 /** The bars' own size; the window around them is a little larger. */
 export const RECORDER_BAR_SIZE = Object.freeze({ width: 900, height: 60 });
-export const WEBCAM_SIZE = 140;
-export const WEBCAM_INSET = 16;
+const WEBCAM_SIZE = 140;
+const WEBCAM_INSET = 16;
 /** The smallest region the bubble is offered for. */
-export const WEBCAM_MIN_REGION = 300;
+const WEBCAM_MIN_REGION = 300;
 export const GIF_MIN_REGION = 10;
 export const VIDEO_MIN_REGION = 64;
 
@@ -34,7 +34,7 @@ export const regionChosen = (region: RecordingRegion | null, min: number): regio
 export const webcamOffered = (region: RecordingRegion | null) => regionChosen(region, WEBCAM_MIN_REGION);
 
 /** The bubble's corner: 16 px in from the region's left edge and above its bottom edge. */
-export function webcamPlacement(region: RecordingRegion) {
+function webcamPlacement(region: RecordingRegion) {
   return { x: region.x + WEBCAM_INSET, y: region.y + region.height - WEBCAM_SIZE - WEBCAM_INSET };
 }
 

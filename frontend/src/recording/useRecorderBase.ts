@@ -1,10 +1,10 @@
 // State and wiring the recorder bars share: the port, progress events, the stop guard.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { frontendLogger, listen } from '../shell';
+import { frontendLogger, listen } from '../core';
 import { shellRecorderPort, type RecorderPort } from './port';
 import { createStopGuard } from './sequences';
 
-export const defaultPort = (): RecorderPort =>
+const defaultPort = (): RecorderPort =>
   shellRecorderPort((level, message) =>
     level === 'error' ? frontendLogger.error(message) : frontendLogger.info(message),
   );
@@ -20,7 +20,7 @@ export function useShellEvent<T>(event: string, handler: (payload: T) => void) {
   useEffect(() => listen<T>(event, ({ payload }) => current.current(payload)), [event]);
 }
 
-export interface Progress {
+interface Progress {
   elapsedMs: number;
   frameCount: number;
   paused: boolean;

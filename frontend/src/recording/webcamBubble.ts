@@ -1,7 +1,7 @@
 // The camera bubble's page: the camera in a video element and dragging the window, which the back
 // end keeps inside the recorded rectangle.
 
-export interface BubbleQuery {
+interface BubbleQuery {
   rx: number;
   ry: number;
   rw: number;
@@ -19,14 +19,26 @@ export function readBubbleQuery(search: string): BubbleQuery {
   return { rx: num('rx', 0), ry: num('ry', 0), rw: num('rw', 9999), rh: num('rh', 9999), sz: num('sz', 140) };
 }
 
-type Invoke = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+interface BubbleBridge {
+  getWebcamPos(): Promise<{ x: number; y: number }>;
+  moveWebcam(args: {
+    x: number;
+    y: number;
+    rx: number;
+    ry: number;
+    rw: number;
+    rh: number;
+    size: number;
+  }): Promise<void>;
+}
 
-export interface BubblePage {
+interface BubblePage {
   video: HTMLVideoElement;
   error: HTMLElement;
   drag: HTMLElement;
   mediaDevices?: Pick<MediaDevices, 'getUserMedia'>;
-  invoke: Invoke | null;
+  /** The back end, when the page runs in the shell. */
+  bridge: BubbleBridge | null;
   pixelRatio: number;
   query: BubbleQuery;
 }
@@ -57,7 +69,7 @@ export function dragTarget(
 }
 
 export function installDragging(page: BubblePage): void {
-  const { drag, invoke, query } = page;
+  const { drag, bridge, query } = page;
   let active = false;
   let origin = { x: 0, y: 0 };
   let start = { x: 0, y: 0 };
@@ -67,12 +79,12 @@ export function installDragging(page: BubblePage): void {
   };
   drag.addEventListener('pointerdown', (e) => {
     e.preventDefault();
-    if (!invoke) return;
+    if (!bridge) return;
     const pointer = { x: e.screenX, y: e.screenY };
     const id = e.pointerId;
-    invoke('get_webcam_pos').then(
+    bridge.getWebcamPos().then(
       (pos) => {
-        origin = pos as { x: number; y: number };
+        origin = pos;
         start = pointer;
         active = true;
         drag.classList.add('dragging');
@@ -86,11 +98,11 @@ export function installDragging(page: BubblePage): void {
     );
   });
   drag.addEventListener('pointermove', (e) => {
-    if (!active || !invoke) return;
+    if (!active || !bridge) return;
     const { x, y } = dragTarget(origin, start, { x: e.screenX, y: e.screenY }, page.pixelRatio);
-    void invoke('move_webcam', { x, y, rx: query.rx, ry: query.ry, rw: query.rw, rh: query.rh, size: query.sz }).catch(
-      () => undefined,
-    );
+    void bridge
+      .moveWebcam({ x, y, rx: query.rx, ry: query.ry, rw: query.rw, rh: query.rh, size: query.sz })
+      .catch(() => undefined);
   });
   drag.addEventListener('pointerup', (e) => {
     end();

@@ -35,7 +35,7 @@ export function idle(): Promise<void> {
 }
 
 const pageHost = (): IdleHost => {
-  const page = globalThis as unknown as Partial<IdleHost>;
+  const page: Partial<IdleHost> = globalThis;
   return {
     requestIdleCallback: page.requestIdleCallback?.bind(globalThis),
     setTimeout: (task, ms) => setTimeout(task, ms),

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createFontLoader } from './fonts';
 import { preloadEditorChunks, PRELOAD_FALLBACK_DELAY_MS, PRELOAD_IDLE_TIMEOUT_MS } from './preload';
-import { tooltipAnchor, tooltipBubbleStyle } from './Tooltip';
+import { tooltipAnchor, tooltipBubbleStyle } from '../core/Tooltip';
 
 describe('font loading', () => {
   it('requests the sheets once however often it is called', async () => {

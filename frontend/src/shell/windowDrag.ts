@@ -1,7 +1,7 @@
 // Frameless windows move by their drag areas: a primary-button press inside an element marked
 // `data-drag-region`, and not on a control or inside `data-no-drag`, hands the move to the shell.
-import { invoke } from './api';
-import { isInShell } from './transport';
+import { call } from '../core/commands';
+import { isInShell } from '../core/transport';
 
 const CONTROLS = 'button, input, select, textarea, a, [role="switch"], [role="radio"], [data-no-drag]';
 
@@ -16,6 +16,6 @@ export function isDragPress(target: Element | null, button: number): boolean {
 export function installWindowDragging(doc: Document = document): void {
   doc.addEventListener('pointerdown', (event) => {
     if (!isInShell() || !isDragPress(event.target as Element | null, event.button)) return;
-    invoke('plugin:window|start_dragging').catch((error: unknown) => console.error('Window drag failed:', error));
+    call('plugin:window|start_dragging').catch((error: unknown) => console.error('Window drag failed:', error));
   });
 }

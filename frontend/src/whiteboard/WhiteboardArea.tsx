@@ -7,6 +7,7 @@ import { useItemStore } from '../engine/store';
 import { useWhiteboardTool } from '../engine/tools';
 import { afterResize, applyWheel, INITIAL_VIEW, viewTransformOf, zoomStep, type CameraView } from './camera';
 import { WhiteboardCanvas } from './WhiteboardCanvas';
+import { theme } from '../theme/tokens';
 
 export interface WhiteboardAreaHandle {
   view: CameraView;
@@ -154,7 +155,14 @@ export function WhiteboardArea({ onView }: WhiteboardAreaProps) {
     <div
       ref={areaRef}
       data-testid="whiteboard-area"
-      style={{ position: 'relative', width: '100%', height: '100%', overflow: 'hidden', cursor, background: '#FFFFFF' }}
+      style={{
+        position: 'relative',
+        width: '100%',
+        height: '100%',
+        overflow: 'hidden',
+        cursor,
+        background: theme.color.white,
+      }}
       onPointerDownCapture={(e) => {
         if (e.button !== 1) return;
         // The middle button pans anywhere, before the surface sees the press.

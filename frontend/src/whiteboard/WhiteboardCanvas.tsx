@@ -11,7 +11,7 @@ import {
   useSurfaceController,
 } from '../engine/surface';
 import { useWhiteboardTool } from '../engine/tools';
-import { frontendLogger, isInShell } from '../shell';
+import { frontendLogger, isInShell } from '../core';
 import { CalloutLabelLayer, useCalloutDrops } from './CalloutLayer';
 import { ItemOptionBars } from './ItemOptionBars';
 

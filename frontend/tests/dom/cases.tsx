@@ -5,8 +5,8 @@ import { DEFAULT_HOTKEYS, HOTKEY_STORAGE_KEY, HotkeyProvider, useHotkeys, type H
 import { AppOptionsProvider, createAppOptionsHolder, type AppOptionsHolder } from '../../src/shell/options';
 import { SettingsDialog } from '../../src/shell/settings';
 import { App, AppProviders, ErrorBoundary } from '../../src/shell/root';
-import { createFakeShell } from '../../src/shell/fake-shell';
-import { setShellTransport } from '../../src/shell/transport';
+import { createFakeShell } from '../../src/core/fake-shell';
+import { setShellTransport } from '../../src/core/transport';
 import { isDragPress } from '../../src/shell/windowDrag';
 import { expectEqual, exposeCases, test } from '../domCases';
 

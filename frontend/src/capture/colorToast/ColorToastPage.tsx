@@ -1,4 +1,5 @@
 import { useEffect, useState, type CSSProperties } from 'react';
+import { theme } from '../../theme/tokens';
 
 declare global {
   interface Window {
@@ -6,7 +7,7 @@ declare global {
   }
 }
 
-const TEAL = '#359E92';
+const TEAL = theme.color.accent;
 
 const styles = {
   page: {
@@ -47,7 +48,7 @@ const styles = {
   text: {
     fontFamily: '"Consolas", "Monaco", "Courier New", monospace',
     fontWeight: 600,
-    fontSize: 13,
+    fontSize: theme.font.body,
     color: '#1f2937',
     letterSpacing: 0.4,
   },

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import { MAGNIFIER_CANVAS_SIZE, drawMagnifier, type MagnifierSurface } from './drawMagnifier';
 import { createSampleChannel, decodeSample } from './sample';
+import { theme } from '../../theme/tokens';
 
 declare global {
   interface Window {
@@ -18,7 +19,7 @@ export function installMagnifierBridge(target: Window = window): void {
   target.copied = (hex) => confirmations.publish({ data: '', side: 0, hex });
 }
 
-const TEAL = '#359E92';
+const TEAL = theme.color.accent;
 const MONO = '"Consolas", "Monaco", "Courier New", monospace';
 
 const styles = {
@@ -43,7 +44,7 @@ const styles = {
   text: {
     fontFamily: MONO,
     fontWeight: 600,
-    fontSize: 12,
+    fontSize: theme.font.small,
     color: 'rgba(255,255,255,0.9)',
     letterSpacing: 0.4,
   },

@@ -1,5 +1,5 @@
 // PDF exports: one page the size of the image, and a whiteboard on A4.
-import { dialog, fs, isInShell } from '../../shell';
+import { dialog, fs, isInShell } from '../../core';
 import { decodeImage, imageSize } from '../canvas';
 import { browserDownload, PDF_FILTERS } from './save';
 

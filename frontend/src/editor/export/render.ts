@@ -31,12 +31,39 @@ export function fittedRatio(width: number, height: number, ratio: number): numbe
   return Math.min(ratio, bySide, byArea);
 }
 
+interface ImageExportOptions {
+  format?: ExportFormat;
+  watermarkSettings?: WatermarkSettings | null;
+  watermarkApplied?: boolean;
+}
+
 /**
  * The screenshot with its items painted over it. Items go onto a layer of their own first, so an
  * eraser pen clears earlier annotations but never the screenshot, and blur and pixelate sample the
  * screenshot alone. With the watermark applied the pattern covers only pixels that exist.
  */
-export async function exportImageWithShapes(
+async function exportImageItems(
+  imageDataUrl: string,
+  items: ExportItems,
+  { format = 'png', watermarkSettings, watermarkApplied }: ImageExportOptions = {},
+): Promise<string> {
+  const image = await decodeImage(imageDataUrl, 'Failed to load image');
+  const { width, height } = imageSize(image);
+  const base = makeWorkCanvas(width, height, 'Failed to get canvas context');
+  base.ctx.drawImage(image, 0, 0);
+  const overlay = makeWorkCanvas(width, height, 'Failed to get overlay canvas context');
+  await paintLayer(overlay.ctx, width, height, items, base.canvas, null);
+  base.ctx.drawImage(overlay.canvas, 0, 0);
+  if (watermarkApplied && watermarkSettings) {
+    base.ctx.globalCompositeOperation = 'source-atop';
+    drawWatermark(base.ctx, width, height, watermarkSettings);
+    base.ctx.globalCompositeOperation = 'source-over';
+  }
+  return format === 'jpeg' ? canvasDataUrl(base.canvas, 'image/jpeg', EXPORT_JPEG_QUALITY) : canvasDataUrl(base.canvas);
+}
+
+/** `exportImageItems` with the lists one by one, as its callers pass them. */
+export function exportImageWithShapes(
   imageDataUrl: string,
   shapes: ExportItems['shapes'],
   penStrokes: ExportItems['penStrokes'],
@@ -51,34 +78,29 @@ export async function exportImageWithShapes(
   watermarkSettings?: WatermarkSettings | null,
   watermarkApplied?: boolean,
 ): Promise<string> {
-  const image = await decodeImage(imageDataUrl, 'Failed to load image');
-  const { width, height } = imageSize(image);
-  const base = makeWorkCanvas(width, height, 'Failed to get canvas context');
-  base.ctx.drawImage(image, 0, 0);
-  const overlay = makeWorkCanvas(width, height, 'Failed to get overlay canvas context');
-  const items = {
-    shapes,
-    penStrokes,
-    highlighterStrokes,
-    lineStrokes,
-    arrowStrokes,
-    textItems,
-    whiteboardImages,
-    effectRegions,
-    screenshotImages,
-  };
-  await paintLayer(overlay.ctx, width, height, items, base.canvas, null);
-  base.ctx.drawImage(overlay.canvas, 0, 0);
-  if (watermarkApplied && watermarkSettings) {
-    base.ctx.globalCompositeOperation = 'source-atop';
-    drawWatermark(base.ctx, width, height, watermarkSettings);
-    base.ctx.globalCompositeOperation = 'source-over';
-  }
-  return format === 'jpeg' ? canvasDataUrl(base.canvas, 'image/jpeg', EXPORT_JPEG_QUALITY) : canvasDataUrl(base.canvas);
+  const items = { shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems };
+  return exportImageItems(
+    imageDataUrl,
+    { ...items, whiteboardImages, effectRegions, screenshotImages },
+    { format, watermarkSettings, watermarkApplied },
+  );
 }
 
 /** The items alone on a transparent canvas, as PNG: one frame of an annotated video export. */
-export async function exportAnnotationsAsOverlay(
+async function exportOverlayItems(
+  width: number,
+  height: number,
+  items: ExportItems,
+  effectSource?: EffectSource | null,
+  preloaded?: DecodedImages | null,
+): Promise<string> {
+  const { canvas, ctx } = makeWorkCanvas(width, height, 'Failed to get canvas context');
+  await paintLayer(ctx, width, height, items, effectSource, preloaded);
+  return canvasDataUrl(canvas);
+}
+
+/** `exportOverlayItems` with the lists one by one, as its callers pass them. */
+export function exportAnnotationsAsOverlay(
   width: number,
   height: number,
   shapes: ExportItems['shapes'],
@@ -93,20 +115,14 @@ export async function exportAnnotationsAsOverlay(
   effectSource?: EffectSource | null,
   preloaded?: DecodedImages | null,
 ): Promise<string> {
-  const { canvas, ctx } = makeWorkCanvas(width, height, 'Failed to get canvas context');
-  const items = {
-    shapes,
-    penStrokes,
-    highlighterStrokes,
-    lineStrokes,
-    arrowStrokes,
-    textItems,
-    whiteboardImages,
-    effectRegions,
-    screenshotImages,
-  };
-  await paintLayer(ctx, width, height, items, effectSource, preloaded);
-  return canvasDataUrl(canvas);
+  const items = { shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems };
+  return exportOverlayItems(
+    width,
+    height,
+    { ...items, whiteboardImages, effectRegions, screenshotImages },
+    effectSource,
+    preloaded,
+  );
 }
 
 /** Editor items in stacking order onto a layer of their own, with the screenshot attachments
@@ -154,28 +170,12 @@ export function whiteboardBounds(items: readonly Drawable[]): Box | null {
  * A whole whiteboard on white, with a margin, at `pixelRatio` pixels per item unit; null when no
  * item has an area. The watermark for whiteboards covers the whole image, margin included.
  */
-export async function exportWhiteboardAsImage(
-  shapes: ExportItems['shapes'],
-  penStrokes: ExportItems['penStrokes'],
-  highlighterStrokes: ExportItems['highlighterStrokes'],
-  lineStrokes: ExportItems['lineStrokes'],
-  arrowStrokes: ExportItems['arrowStrokes'],
-  textItems: ExportItems['textItems'],
-  whiteboardImages: readonly WhiteboardImage[] = [],
-  effectRegions: readonly EffectRegion[] = [],
+async function exportWhiteboardItems(
+  lists: ExportItems,
   watermarkSettings?: WatermarkSettings | null,
   pixelRatio = 2,
 ): Promise<string | null> {
-  const items = sortedItems({
-    shapes,
-    penStrokes,
-    highlighterStrokes,
-    lineStrokes,
-    arrowStrokes,
-    textItems,
-    whiteboardImages,
-    effectRegions,
-  });
+  const items = sortedItems(lists);
   const bounds = whiteboardBounds(items);
   if (!bounds) return null;
   const asked = pixelRatio > 0 && Number.isFinite(pixelRatio) ? pixelRatio : 2;
@@ -187,7 +187,7 @@ export async function exportWhiteboardAsImage(
   ctx.fillStyle = WHITEBOARD_BACKGROUND;
   ctx.fillRect(0, 0, width / ratio, height / ratio);
   ctx.translate(WHITEBOARD_MARGIN - bounds.x, WHITEBOARD_MARGIN - bounds.y);
-  const decoded = await preloadScreenshotImages(whiteboardImages);
+  const decoded = await preloadScreenshotImages(lists.whiteboardImages ?? []);
   // Effects read the board drawn so far, as on the whiteboard's own canvas.
   paintItems(ctx, items, width, height, null, decoded, { drawImage: isWhiteboardImage, eraserClears: false });
   if (watermarkSettings?.whiteboardEnabled) {
@@ -195,4 +195,21 @@ export async function exportWhiteboardAsImage(
     drawWatermark(ctx, width, height, watermarkSettings);
   }
   return canvasDataUrl(canvas);
+}
+
+/** `exportWhiteboardItems` with the lists one by one, as its callers pass them. */
+export function exportWhiteboardAsImage(
+  shapes: ExportItems['shapes'],
+  penStrokes: ExportItems['penStrokes'],
+  highlighterStrokes: ExportItems['highlighterStrokes'],
+  lineStrokes: ExportItems['lineStrokes'],
+  arrowStrokes: ExportItems['arrowStrokes'],
+  textItems: ExportItems['textItems'],
+  whiteboardImages: readonly WhiteboardImage[] = [],
+  effectRegions: readonly EffectRegion[] = [],
+  watermarkSettings?: WatermarkSettings | null,
+  pixelRatio = 2,
+): Promise<string | null> {
+  const items = { shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems };
+  return exportWhiteboardItems({ ...items, whiteboardImages, effectRegions }, watermarkSettings, pixelRatio);
 }

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createFakeShell } from '../../shell/fake-shell';
-import { setShellTransport } from '../../shell/transport';
+import { createFakeShell } from '../../core/fake-shell';
+import { setShellTransport } from '../../core/transport';
 import { bytesAreOfType, dataUrlBytes, mimeOfPath } from './dataUrl';
 import { fitPdfPage, PDF_MAX_PAGE_UNITS, placeOnA4 } from './pdf';
 import { copyImageToClipboard, downloadImage, IMAGE_FILTERS } from './save';

@@ -1,7 +1,7 @@
 // Saving and copying image data: the shell's save dialog, file write and clipboard inside the
 // app; a download link and the browser clipboard outside it.
 import { bytesToBase64 } from '../../projects';
-import { clipboard, dialog, fs, invoke, isInShell } from '../../shell';
+import { call, clipboard, dialog, fs, isInShell } from '../../core';
 
 interface DialogFilter {
   name: string;
@@ -45,7 +45,7 @@ export async function encodeAs(dataUrl: string, mime: ImageMime, quality = SAVE_
 export async function encodeWebpInShell(pixels: ImageData, quality = SAVE_QUALITY): Promise<Uint8Array> {
   const body = new Uint8Array(pixels.data.buffer, pixels.data.byteOffset, pixels.data.byteLength);
   const headers = { 'x-width': String(pixels.width), 'x-height': String(pixels.height), 'x-quality': String(quality) };
-  const { data } = await invoke<{ data: string }>('encode_webp', body, { headers });
+  const { data } = await call('encode_webp', body, { headers });
   return dataUrlBytes(`data:image/webp;base64,${data}`);
 }
 

@@ -6,8 +6,9 @@ import { drawWatermarkPreview, PREVIEW_HEIGHT, PREVIEW_WIDTH } from './dialog/pr
 import { WatermarkColorPopover } from './dialog/WatermarkColorPopover';
 import { WATERMARK_FONTS, WATERMARK_RANGES, type WatermarkSettings } from './settings';
 import { defaultsOf, useWatermarkCopy, type WatermarkValue, type WatermarkVariant } from './WatermarkProvider';
+import { theme } from '../../theme/tokens';
 
-const TEAL = '#359E92';
+const TEAL = theme.color.accent;
 
 export interface WatermarkDialogProps {
   variant?: WatermarkVariant;
@@ -81,7 +82,7 @@ function OpenDialog({
           width: 'min(1000px, 95vw)',
           height: 'min(700px, 95vh)',
           borderRadius: 24,
-          background: '#FFFFFF',
+          background: theme.color.white,
           zIndex: 9999,
           display: 'flex',
           overflow: 'hidden',
@@ -127,8 +128,8 @@ function OpenDialog({
                     top: '100%',
                     left: 0,
                     right: 0,
-                    background: '#FFFFFF',
-                    borderRadius: 12,
+                    background: theme.color.white,
+                    borderRadius: theme.radius.card,
                     boxShadow: '0 8px 24px rgba(0,0,0,0.15)',
                     zIndex: 1,
                     padding: 4,
@@ -145,10 +146,10 @@ function OpenDialog({
                       }}
                       style={{
                         padding: '6px 10px',
-                        borderRadius: 8,
+                        borderRadius: theme.radius.medium,
                         cursor: 'pointer',
                         fontFamily: font,
-                        background: font === work.font ? '#EDEDED' : 'transparent',
+                        background: font === work.font ? theme.color.line : 'transparent',
                       }}
                     >
                       {font}
@@ -177,8 +178,8 @@ function OpenDialog({
                   style={{
                     width: 36,
                     height: 36,
-                    borderRadius: 8,
-                    border: '1px solid #EDEDED',
+                    borderRadius: theme.radius.medium,
+                    border: `1px solid ${theme.color.line}`,
                     background: work.color,
                     cursor: 'pointer',
                   }}
@@ -230,8 +231,10 @@ function OpenDialog({
             }}
           >
             <span>
-              <span style={{ display: 'block', fontSize: 14, fontWeight: 500 }}>Auto-apply after capture</span>
-              <span style={{ display: 'block', fontSize: 12, color: '#919191' }}>
+              <span style={{ display: 'block', fontSize: theme.font.large, fontWeight: 500 }}>
+                Auto-apply after capture
+              </span>
+              <span style={{ display: 'block', fontSize: theme.font.small, color: theme.color.muted }}>
                 Automatically add watermark to new screenshots
               </span>
             </span>
@@ -247,14 +250,19 @@ function OpenDialog({
             <button
               type="button"
               onClick={apply}
-              style={{ ...BUTTON, background: TEAL, color: '#FFFFFF', border: 'none' }}
+              style={{ ...BUTTON, background: TEAL, color: theme.color.white, border: 'none' }}
             >
               Apply
             </button>
             <button
               type="button"
               onClick={() => setWork({ ...defaultsOf(variant) })}
-              style={{ ...BUTTON, background: '#FFFFFF', color: '#1F1F20', border: '1px solid #EDEDED' }}
+              style={{
+                ...BUTTON,
+                background: theme.color.white,
+                color: theme.color.ink,
+                border: `1px solid ${theme.color.line}`,
+              }}
             >
               Use default
             </button>
@@ -280,7 +288,7 @@ function OpenDialog({
               height: 36,
               borderRadius: 18,
               border: 'none',
-              background: '#FFFFFF',
+              background: theme.color.white,
               cursor: 'pointer',
               fontSize: 16,
             }}
@@ -304,22 +312,22 @@ function OpenDialog({
 }
 
 const FIELD = { display: 'flex', flexDirection: 'column', gap: 6, flex: 1, minWidth: 0 } as const;
-const LABEL = { fontSize: 13, color: '#555555' } as const;
+const LABEL = { fontSize: theme.font.body, color: '#555555' } as const;
 const ROW = { display: 'flex', gap: 16 } as const;
 const INPUT = {
   height: 36,
-  borderRadius: 8,
-  border: '1px solid #EDEDED',
+  borderRadius: theme.radius.medium,
+  border: `1px solid ${theme.color.line}`,
   padding: '0 10px',
-  fontSize: 14,
+  fontSize: theme.font.large,
   boxSizing: 'border-box',
-  background: '#FFFFFF',
+  background: theme.color.white,
 } as const;
 const BUTTON = {
   height: 40,
   padding: '0 20px',
-  borderRadius: 12,
-  fontSize: 14,
+  borderRadius: theme.radius.card,
+  fontSize: theme.font.large,
   fontWeight: 500,
   cursor: 'pointer',
 } as const;

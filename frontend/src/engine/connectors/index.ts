@@ -14,7 +14,6 @@ export {
 export { reattachConnector, isAttachedTo, type ConnectorPatch } from './reattach';
 export { computeElbowRoute, ELBOW_STUB } from '../geometry/elbow';
 export { buildPortHoverGhost, GHOST_ID } from './ghost';
-export { drawShapePorts } from './drawPorts';
 export {
   entrySide,
   quickShapeSize,

@@ -3,9 +3,9 @@ import { arrowRoute } from '../geometry/arrowGeometry';
 import { arrowAt, penAt } from '../model/testing';
 import type { LineStroke, StrokePoint } from '../model';
 import { arrow as arrowValues, box, line, testStore } from '../store/testing';
-import { arrowTouchesCircle, cutPenStroke, eraseArrowPartially } from './cut';
+import { arrowTouchesCircle, cutPenStroke, eraseArrowPartially } from '../geometry/cut';
 import { EraseGesture } from './gesture';
-import { circleCrossings, splitPolylineByCircle, splitSegmentByCircle } from './geometry';
+import { circleCrossings, splitPolylineByCircle, splitSegmentByCircle } from '../geometry/circleCut';
 
 const p = (x: number, y: number): StrokePoint => ({ x, y, pressure: 0.5, timestamp: x });
 const round = (v: number) => Math.round(v * 1000) / 1000;

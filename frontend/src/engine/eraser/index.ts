@@ -5,7 +5,7 @@ export {
   splitSegmentByCircle,
   pointsTouchCircle,
   splitId,
-} from './geometry';
+} from '../geometry/circleCut';
 export {
   cutPenStroke,
   cutHighlighterStroke,
@@ -13,6 +13,6 @@ export {
   eraseArrowPartially,
   arrowTouchesCircle,
   type ArrowCut,
-} from './cut';
+} from '../geometry/cut';
 export { EraseGesture, type EraseContext, type EraserMode } from './gesture';
 export { EraserModePopup, ERASER_MODES, type EraserModePopupProps } from './EraserModePopup';

@@ -179,7 +179,3 @@ export class ArrowKeyState {
 
 /** The page's arrow-key state. */
 export const pageArrowKeys = new ArrowKeyState();
-export const registerArrowPress = (key: ArrowKeyId) => pageArrowKeys.press(key);
-export const scheduleArrowRelease = (key: ArrowKeyId) => pageArrowKeys.scheduleRelease(key);
-export const resetArrowKeys = () => pageArrowKeys.reset();
-export const getNudgeDelta = (step: number) => pageArrowKeys.delta(step);

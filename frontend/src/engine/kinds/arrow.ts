@@ -1,4 +1,4 @@
-import { arrowTouchesCircle, eraseArrowPartially } from '../eraser/cut';
+import { arrowTouchesCircle, eraseArrowPartially } from '../geometry/cut';
 import { MISS } from './erasing';
 import { arrowBounds } from '../geometry/bounds';
 import { hitArrow } from '../hit/itemHits';
@@ -12,16 +12,7 @@ export const arrowKind: KindModule<ArrowStroke, 'ArrowStroke', true> = {
   list: 'arrowStrokes',
   selection: 'selectedArrowStrokeId',
   storeName: 'ArrowStroke',
-  onAdd: {
-    selects: true,
-    clears: [
-      'selectedShapeId',
-      'selectedPenStrokeId',
-      'selectedHighlighterStrokeId',
-      'selectedLineStrokeId',
-      'selectedTextItemId',
-    ],
-  },
+  onAdd: { selects: true },
   replaceable: true,
   hitKind: 'arrow',
   owns: isArrowStroke,

@@ -11,7 +11,7 @@ export const effectKind: KindModule<EffectRegion, 'EffectRegion', false> = {
   list: 'effectRegions',
   selection: 'selectedEffectRegionId',
   storeName: 'EffectRegion',
-  onAdd: { selects: false, clears: [] },
+  onAdd: { selects: false },
   replaceable: false,
   hitKind: 'effect',
   owns: isEffectRegion,

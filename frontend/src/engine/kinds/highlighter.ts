@@ -1,4 +1,4 @@
-import { cutHighlighterStroke } from '../eraser/cut';
+import { cutHighlighterStroke } from '../geometry/cut';
 import { piecesOf } from './erasing';
 import { highlighterBounds } from '../geometry/bounds';
 import { hitHighlighterStroke } from '../hit/itemHits';
@@ -12,7 +12,7 @@ export const highlighterKind: KindModule<HighlighterStroke, 'HighlighterStroke',
   list: 'highlighterStrokes',
   selection: 'selectedHighlighterStrokeId',
   storeName: 'HighlighterStroke',
-  onAdd: { selects: false, clears: [] },
+  onAdd: { selects: false },
   replaceable: true,
   hitKind: 'highlighter',
   owns: isHighlighterStroke,

@@ -1,4 +1,4 @@
-import { cutLine } from '../eraser/cut';
+import { cutLine } from '../geometry/cut';
 import { piecesOf } from './erasing';
 import { lineBounds } from '../geometry/bounds';
 import { hitLine } from '../hit/itemHits';
@@ -12,16 +12,7 @@ export const lineKind: KindModule<LineStroke, 'LineStroke', true> = {
   list: 'lineStrokes',
   selection: 'selectedLineStrokeId',
   storeName: 'LineStroke',
-  onAdd: {
-    selects: true,
-    clears: [
-      'selectedShapeId',
-      'selectedPenStrokeId',
-      'selectedHighlighterStrokeId',
-      'selectedArrowStrokeId',
-      'selectedTextItemId',
-    ],
-  },
+  onAdd: { selects: true },
   replaceable: true,
   hitKind: 'line',
   owns: isLineStroke,

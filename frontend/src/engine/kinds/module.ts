@@ -64,8 +64,13 @@ export interface KindModule<
   readonly selection: SelectionKey;
   /** The suffix of the store's typed operations: addShape, updatePenStroke, … */
   readonly storeName: Name;
-  /** What adding one does to the single selections: whether it becomes selected, which others clear. */
-  readonly onAdd: { readonly selects: boolean; readonly clears: readonly SelectionKey[] };
+  /**
+   * What adding one does to the single selections: whether it becomes selected. One that does
+   * clears the selections of the drawn kinds (all but images and effects) and `alsoClears`.
+   */
+  readonly onAdd: { readonly selects: boolean; readonly alsoClears?: readonly SelectionKey[] };
+  /** The editor's store holds the kind, the whiteboard's does not. */
+  readonly editorOnly?: true;
   /** Whether the store offers replaceX (the eraser puts pieces in place of an item). */
   readonly replaceable: Replaceable;
   readonly hitKind: HitKind;

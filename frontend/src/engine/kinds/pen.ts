@@ -1,4 +1,4 @@
-import { cutPenStroke } from '../eraser/cut';
+import { cutPenStroke } from '../geometry/cut';
 import { piecesOf } from './erasing';
 import { penBounds } from '../geometry/bounds';
 import { hitPenStroke } from '../hit/itemHits';
@@ -12,7 +12,7 @@ export const penKind: KindModule<PenStroke, 'PenStroke', true> = {
   list: 'penStrokes',
   selection: 'selectedPenStrokeId',
   storeName: 'PenStroke',
-  onAdd: { selects: false, clears: [] },
+  onAdd: { selects: false },
   replaceable: true,
   hitKind: 'pen',
   owns: isPenStroke,

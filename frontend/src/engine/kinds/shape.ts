@@ -12,16 +12,7 @@ export const shapeKind: KindModule<ShapeItem, 'Shape', false> = {
   list: 'shapes',
   selection: 'selectedShapeId',
   storeName: 'Shape',
-  onAdd: {
-    selects: true,
-    clears: [
-      'selectedPenStrokeId',
-      'selectedHighlighterStrokeId',
-      'selectedLineStrokeId',
-      'selectedArrowStrokeId',
-      'selectedTextItemId',
-    ],
-  },
+  onAdd: { selects: true },
   replaceable: false,
   hitKind: 'shape',
   owns: isShapeItem,

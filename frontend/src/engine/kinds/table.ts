@@ -5,7 +5,7 @@ import { effectKind } from './effect';
 import { highlighterKind } from './highlighter';
 import { screenshotImageKind, whiteboardImageKind } from './image';
 import { lineKind } from './line';
-import type { KindModule } from './module';
+import type { KindModule, SelectionKey } from './module';
 import { penKind } from './pen';
 import { shapeKind } from './shape';
 import { textKind } from './text';
@@ -31,6 +31,26 @@ export type StoreNameOf<K extends ItemKind> = (typeof ITEM_KINDS)[K]['storeName'
 export type IsReplaceable<K extends ItemKind> = (typeof ITEM_KINDS)[K]['replaceable'];
 
 export const ALL_KINDS = Object.keys(ITEM_KINDS) as ItemKind[];
+
+/** The item lists of the editor's store, in the table's order. */
+export const LIST_KEYS = ALL_KINDS.map((kind) => ITEM_KINDS[kind].list);
+/** The lists of kinds only the editor's store keeps. */
+export const EDITOR_ONLY_LISTS: ReadonlySet<string> = new Set(
+  ALL_KINDS.filter((kind) => ITEM_KINDS[kind].editorOnly).map((kind) => ITEM_KINDS[kind].list),
+);
+
+/** Every single-selection field. */
+export const SELECTION_KEYS: readonly SelectionKey[] = ALL_KINDS.map((kind) => ITEM_KINDS[kind].selection);
+
+const drawn = (kind: ItemKind) => !['image', 'effect'].includes(ITEM_KINDS[kind].hitKind);
+
+/** The single selections adding an item of the kind clears: none for kinds that stay unselected. */
+export function clearedOnAdd(kind: ItemKind): readonly SelectionKey[] {
+  const rule: KindModule['onAdd'] = ITEM_KINDS[kind].onAdd;
+  if (!rule.selects) return [];
+  const others = ALL_KINDS.filter((other) => other !== kind && drawn(other));
+  return [...others.map((other) => ITEM_KINDS[other].selection), ...(rule.alsoClears ?? [])];
+}
 
 const BY_TAG = new Map<string, ItemKind>();
 for (const kind of ALL_KINDS) {

@@ -12,16 +12,7 @@ export const textKind: KindModule<TextItem, 'TextItem', false> = {
   list: 'textItems',
   selection: 'selectedTextItemId',
   storeName: 'TextItem',
-  onAdd: {
-    selects: true,
-    clears: [
-      'selectedShapeId',
-      'selectedPenStrokeId',
-      'selectedHighlighterStrokeId',
-      'selectedLineStrokeId',
-      'selectedArrowStrokeId',
-    ],
-  },
+  onAdd: { selects: true },
   replaceable: false,
   hitKind: 'text',
   owns: isTextItem,

@@ -1,5 +1,5 @@
 // The interaction pass: spotlights, hover and selection marks, previews, ports and the marquee.
-import { drawShapePorts } from '../connectors/drawPorts';
+import { drawShapePorts } from '../render/drawPorts';
 import { findSmartTarget } from '../connectors/portHit';
 import { getPortOf } from '../connectors/ports';
 import { penBounds } from '../geometry/bounds';

@@ -1,7 +1,7 @@
 // The idle ports of the shapes on screen while a connector is drawn, drawn once and put back each
 // frame: they change only with the shapes, the camera or the buffer, while drawing them all again
 // costs a software rasteriser tens of milliseconds a frame on a full board.
-import { drawShapePorts } from '../connectors/drawPorts';
+import { drawShapePorts } from '../render/drawPorts';
 import type { ShapeItem } from '../model';
 import { makeCanvas, type AnyCanvas, type AnyContext } from '../render/canvas2d';
 import type { RenderState } from './types';

@@ -14,8 +14,6 @@ export interface ChunkedList<T> {
 
 const EMPTY: ChunkedList<never> = Object.freeze({ chunks: Object.freeze([]), length: 0 });
 
-export const emptyChunkedList = <T>(): ChunkedList<T> => EMPTY;
-
 /** Every live array that has been stored maps to its stored form, so an unchanged list costs nothing. */
 const storedForm = new WeakMap<readonly unknown[], ChunkedList<unknown>>();
 

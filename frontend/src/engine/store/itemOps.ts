@@ -3,7 +3,7 @@ import { clampWidth, HIGHLIGHTER_WIDTH_RANGE } from './constants';
 import { renumberCallouts } from './callouts';
 import { detachConnectors } from './connectorLinks';
 import type { ItemStoreCore, Recording } from './itemStore';
-import { ITEM_KINDS, type ItemKind, type ItemOf } from './kinds';
+import { clearedOnAdd, ITEM_KINDS, type ItemKind, type ItemOf } from './kinds';
 import { NO_SELECTION, type ItemStoreState, type SingleSelection } from './state';
 
 export type ItemValues<K extends ItemKind> = Omit<ItemOf<K>, 'id' | 'zIndex'>;
@@ -27,10 +27,9 @@ export function addItem<K extends ItemKind>(core: ItemStoreCore, kind: K, values
   if (kind === 'screenshotImage') item = { ...item, type: 'screenshot-image' } as ItemOf<K>;
   const state = core.getState();
   const patch: Partial<ItemStoreState> = { [ITEM_KINDS[kind].list]: [...listOf(state, kind), item] };
-  const rule = ITEM_KINDS[kind].onAdd;
-  if (rule.selects) {
+  if (ITEM_KINDS[kind].onAdd.selects) {
     const selection = patch as Partial<SingleSelection>;
-    for (const cleared of rule.clears) selection[cleared] = null;
+    for (const cleared of clearedOnAdd(kind)) selection[cleared] = null;
     selection[ITEM_KINDS[kind].selection] = id;
   }
   core.change(patch, 'record');

@@ -1,4 +1,6 @@
-import { ITEM_LIST_KEYS, type ItemListKey } from '../model';
+import type { ItemListKey } from '../model';
+import type { SelectionKey } from '../kinds/module';
+import { EDITOR_ONLY_LISTS, LIST_KEYS, SELECTION_KEYS } from './kinds';
 import type { ItemLists, Spotlight, ToolDefaults, ZoomInset } from '../model';
 
 /** Which of the two stores: the editor's (also the annotation overlay's) or the whiteboard's. */
@@ -16,45 +18,25 @@ export interface StoreLists extends Required<ItemLists> {
 
 export type StoreListKey = keyof StoreLists;
 
-export const ITEM_LIST_KEYS_EDITOR: readonly ItemListKey[] = ITEM_LIST_KEYS;
+export const ITEM_LIST_KEYS_EDITOR: readonly ItemListKey[] = LIST_KEYS;
 
-export const ITEM_LIST_KEYS_WHITEBOARD = [
-  'shapes',
-  'penStrokes',
-  'highlighterStrokes',
-  'lineStrokes',
-  'arrowStrokes',
-  'textItems',
-  'whiteboardImages',
-  'effectRegions',
-] as const satisfies readonly StoreListKey[];
+/** The whiteboard's lists: all but those of the editor-only kinds (screenshot attachments). */
+export type WhiteboardListKey = Exclude<ItemListKey, 'screenshotImages'>;
+export const ITEM_LIST_KEYS_WHITEBOARD: readonly WhiteboardListKey[] = LIST_KEYS.filter(
+  (key): key is WhiteboardListKey => !EDITOR_ONLY_LISTS.has(key),
+);
 
 export type { ItemListKey };
 
-export interface SingleSelection {
-  selectedShapeId: string | null;
-  selectedPenStrokeId: string | null;
-  selectedHighlighterStrokeId: string | null;
-  selectedLineStrokeId: string | null;
-  selectedArrowStrokeId: string | null;
-  selectedTextItemId: string | null;
-  selectedWhiteboardImageId: string | null;
-  /** Editor store only. */
-  selectedScreenshotImageId: string | null;
-  selectedEffectRegionId: string | null;
-}
+/**
+ * The single selection of each kind's list (`selectedShapeId`, …); the whiteboard's
+ * `selectedScreenshotImageId` stays null.
+ */
+export type SingleSelection = Record<SelectionKey, string | null>;
 
-export const NO_SELECTION: SingleSelection = Object.freeze({
-  selectedShapeId: null,
-  selectedPenStrokeId: null,
-  selectedHighlighterStrokeId: null,
-  selectedLineStrokeId: null,
-  selectedArrowStrokeId: null,
-  selectedTextItemId: null,
-  selectedWhiteboardImageId: null,
-  selectedScreenshotImageId: null,
-  selectedEffectRegionId: null,
-});
+export const NO_SELECTION: SingleSelection = Object.freeze(
+  Object.fromEntries(SELECTION_KEYS.map((key) => [key, null])) as SingleSelection,
+);
 
 export interface InteractionFlags {
   isDrawing: boolean;

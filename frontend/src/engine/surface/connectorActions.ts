@@ -5,14 +5,9 @@ import { getPortOf } from '../connectors/ports';
 import { buildQuickShape } from '../connectors/quickShape';
 import type { Point } from '../geometry/vec';
 import type { PortSide, ShapeItem } from '../model';
-import type { SurfaceController } from './controller';
+import type { GestureHost } from './host';
 
-export function finishConnector(
-  c: SurfaceController,
-  press: ConnectorPress,
-  end: Point,
-  snap: PortOnShape | null,
-): void {
+export function finishConnector(c: GestureHost, press: ConnectorPress, end: Point, snap: PortOnShape | null): void {
   const store = c.store;
   const state = store.getState();
   // A source shape undone away mid-drag leaves nothing to connect from.
@@ -69,12 +64,12 @@ export function finishConnector(
 }
 
 /** The editor and overlay keep a log line of every connector they create; the whiteboard does not. */
-function logConnector(c: SurfaceController, id: string, sourceId: string): void {
+function logConnector(c: GestureHost, id: string, sourceId: string): void {
   if (c.options.surface === 'editor') c.options.log?.(`Connector arrow created (ID: ${id}) from ${sourceId}`);
 }
 
 /** Connects a hovered port to the shape in front of it, or to a new copy of its shape. */
-export function altArrow(c: SurfaceController, shape: ShapeItem, direction: PortSide): void {
+export function altArrow(c: GestureHost, shape: ShapeItem, direction: PortSide): void {
   const store = c.store;
   const plan = planAltArrow(shape, direction, store.getState().shapes, c.options.surface);
   if (!plan) return;
@@ -96,7 +91,7 @@ export function altArrow(c: SurfaceController, shape: ShapeItem, direction: Port
  * start attaches the shape as the source: attaching it as the target would pull the arrow's end
  * back onto its own start and drop whatever the end was attached to.
  */
-export function applyQuickShape(c: SurfaceController, kind: string): void {
+export function applyQuickShape(c: GestureHost, kind: string): void {
   const popup = c.quickShape;
   c.quickShape = null;
   const store = c.store;

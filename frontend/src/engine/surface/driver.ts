@@ -15,6 +15,7 @@ import { SurfaceController } from './controller';
 import { nudgeSelection } from './nudgeSelection';
 import type { CaptureZoomRegion, SceneCanvas } from './magnifier';
 import { handleSurfaceKey } from './surfaceKeys';
+import type { ToolRows } from './toolRows';
 import type { Modifiers } from './types';
 
 export interface DriverOptions {
@@ -32,6 +33,7 @@ export interface DriverOptions {
   /** Screen pixels per canvas unit without a camera. */
   displayScale?: number;
   clipToImageBounds?: boolean;
+  toolRows?: ToolRows;
 }
 
 /** A clock the test moves by hand; timers fire as time passes them. */
@@ -122,6 +124,7 @@ export class SurfaceDriver {
       clientOrigin: options.clientOrigin && (() => options.clientOrigin!),
       displayScale: options.displayScale === undefined ? undefined : () => options.displayScale!,
       clipToImageBounds: options.clipToImageBounds,
+      toolRows: options.toolRows,
     });
   }
 

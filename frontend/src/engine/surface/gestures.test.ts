@@ -357,3 +357,28 @@ describe('spotlights', () => {
     expect(d.state().spotlights).toEqual(before);
   });
 });
+
+describe('tool rows a host adds', () => {
+  // A stamp tool: a press that meets nothing places a box there; the row replaces no other tool.
+  const stamp = (kind: 'editor' | 'whiteboard') =>
+    surfaceDriver({
+      kind,
+      tool: 'stamp',
+      toolRows: { stamp: { empty: (h, { p }) => void h.store.addShape(box(p.x, p.y, 10, 10)) } },
+    });
+
+  it.each(['editor', 'whiteboard'] as const)('on the %s a press on nothing runs the row', (kind) => {
+    const d = stamp(kind).click(300, 300);
+    expect(d.state().shapes).toHaveLength(1);
+    expect(d.controller.gesture.kind).toBe('idle');
+  });
+
+  it('a press on an item still selects and drags it rather than running the row', () => {
+    const d = stamp('whiteboard');
+    d.store.addShape(box(100, 100));
+    d.store.selectShape(null);
+    d.drag([150, 125], [170, 145]);
+    expect(d.state().shapes).toHaveLength(1);
+    expect(d.state().shapes[0]).toMatchObject({ x: 120, y: 120 });
+  });
+});

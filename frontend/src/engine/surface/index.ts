@@ -1,4 +1,14 @@
-export { SurfaceController, EFFECT_TOOLS } from './controller';
+export { SurfaceController } from './controller';
+export {
+  EFFECT_TOOLS,
+  PROFILES,
+  type Press,
+  type PressClaim,
+  type SurfaceProfile,
+  type ToolRow,
+  type ToolRows,
+} from './toolRows';
+export type { GestureHost } from './host';
 export { resolvePress, itemUnderPress, type PressTarget, type PressContext } from './pressResolution';
 export { SurfaceClipboard, PASTE_OFFSET } from './clipboard';
 export {

@@ -136,13 +136,6 @@ export const PANELS_CLOSED_WHEN: Readonly<
   ],
 };
 
-export function closePanels<S extends ToolState>(state: S, panels: readonly (keyof PanelFlags)[]): S {
-  if (panels.every((panel) => !state[panel])) return state;
-  const next: S = { ...state };
-  for (const panel of panels) next[panel] = false;
-  return next;
-}
-
 function sameFields(a: object, b: object): boolean {
   const ak = Object.keys(a);
   if (ak.length !== Object.keys(b).length) return false;

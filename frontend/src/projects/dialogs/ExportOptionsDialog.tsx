@@ -11,6 +11,7 @@ import {
   type ExportOptionsResult,
 } from './exportOptionsForm';
 import { AccentButton, LINE, Modal, ModalFooter, ModalHeader, OutlinedButton, PasswordInput, Switch } from './parts';
+import { theme } from '../../theme/tokens';
 
 const UNITS: readonly ExpiryUnit[] = ['hours', 'days', 'months'];
 
@@ -24,8 +25,8 @@ function Row({ title, text, children }: { title: string; text: string; children:
   return (
     <div style={{ display: 'flex', alignItems: 'center', gap: 12 }}>
       <div style={{ flex: 1 }}>
-        <div style={{ fontSize: 13, fontWeight: 600, color: '#1F1F20' }}>{title}</div>
-        <div style={{ fontSize: 12, color: '#919191', marginTop: 2 }}>{text}</div>
+        <div style={{ fontSize: theme.font.body, fontWeight: 600, color: theme.color.ink }}>{title}</div>
+        <div style={{ fontSize: theme.font.small, color: theme.color.muted, marginTop: 2 }}>{text}</div>
       </div>
       {children}
     </div>
@@ -86,13 +87,16 @@ export function ExportOptionsDialog({ defaults, onConfirm, onCancel }: Props) {
                 width: 72,
                 height: 36,
                 boxSizing: 'border-box',
-                borderRadius: 12,
+                borderRadius: theme.radius.card,
                 border: `1px solid ${LINE}`,
                 padding: '0 10px',
-                fontSize: 13,
+                fontSize: theme.font.body,
               }}
             />
-            <div role="radiogroup" style={{ display: 'flex', background: '#F4F4F4', borderRadius: 12, padding: 3 }}>
+            <div
+              role="radiogroup"
+              style={{ display: 'flex', background: theme.color.surface, borderRadius: theme.radius.card, padding: 3 }}
+            >
               {UNITS.map((unit) => (
                 <button
                   key={unit}
@@ -104,11 +108,11 @@ export function ExportOptionsDialog({ defaults, onConfirm, onCancel }: Props) {
                     height: 30,
                     padding: '0 12px',
                     border: 'none',
-                    borderRadius: 10,
-                    fontSize: 12,
+                    borderRadius: theme.radius.large,
+                    fontSize: theme.font.small,
                     cursor: 'pointer',
                     textTransform: 'capitalize',
-                    background: form.unit === unit ? '#FFFFFF' : 'transparent',
+                    background: form.unit === unit ? theme.color.white : 'transparent',
                     boxShadow: form.unit === unit ? '0 1px 3px rgba(0,0,0,0.08)' : 'none',
                   }}
                 >

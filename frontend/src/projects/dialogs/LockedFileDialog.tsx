@@ -2,6 +2,7 @@
 import { useState, type KeyboardEvent } from 'react';
 import { Lock } from 'lucide-react';
 import { AccentButton, Modal, ModalFooter, ModalHeader, OutlinedButton, PasswordInput } from './parts';
+import { theme } from '../../theme/tokens';
 
 interface Props {
   showError: boolean;
@@ -31,7 +32,7 @@ export function LockedFileDialog({ showError, onSubmit, onCancel }: Props) {
     <Modal width={420} onCancel={onCancel} onKeyDown={onPanelKey} label="Locked file">
       <ModalHeader icon={<Lock size={16} />} title="Locked file" onClose={onCancel} />
       <div style={{ padding: 20, display: 'flex', flexDirection: 'column', gap: 12 }}>
-        <div style={{ fontSize: 13, color: '#6B6B6F' }}>
+        <div style={{ fontSize: theme.font.body, color: '#6B6B6F' }}>
           This file is password protected. Enter its password to open it.
         </div>
         <PasswordInput
@@ -42,7 +43,9 @@ export function LockedFileDialog({ showError, onSubmit, onCancel }: Props) {
           autoFocus
           onKeyDown={onFieldKey}
         />
-        {showError && <div style={{ fontSize: 12, color: '#E5484D' }}>Incorrect password — try again.</div>}
+        {showError && (
+          <div style={{ fontSize: theme.font.small, color: '#E5484D' }}>Incorrect password — try again.</div>
+        )}
       </div>
       <ModalFooter>
         <OutlinedButton onClick={onCancel}>Cancel</OutlinedButton>

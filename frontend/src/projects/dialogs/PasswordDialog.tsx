@@ -3,6 +3,7 @@ import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 
 import { Lock } from 'lucide-react';
 import { ACCENT, Modal, RevealToggle } from './parts';
 import { passwordEntryError, type PasswordDialogMode } from './exportOptionsForm';
+import { theme } from '../../theme/tokens';
 
 export interface PasswordDialogProps {
   open: boolean;
@@ -34,10 +35,10 @@ const fieldStyle = {
   width: '100%',
   boxSizing: 'border-box',
   height: 40,
-  borderRadius: 10,
+  borderRadius: theme.radius.large,
   border: '1px solid rgba(31,31,32,0.12)',
   padding: '0 40px 0 12px',
-  fontSize: 13,
+  fontSize: theme.font.body,
 } as const;
 
 export function PasswordDialog(props: PasswordDialogProps) {
@@ -95,9 +96,9 @@ function PasswordDialogBody({
   const buttonStyle = {
     height: 36,
     padding: '0 16px',
-    borderRadius: 12,
+    borderRadius: theme.radius.card,
     border: 'none',
-    fontSize: 13,
+    fontSize: theme.font.body,
     opacity: busy ? 0.6 : 1,
     cursor: busy ? 'default' : 'pointer',
   } as const;
@@ -118,11 +119,22 @@ function PasswordDialogBody({
         gap: 12,
       }}
     >
-      <div style={{ display: 'flex', alignItems: 'center', gap: 8, fontSize: 15, fontWeight: 600, color: '#1F1F20' }}>
+      <div
+        style={{
+          display: 'flex',
+          alignItems: 'center',
+          gap: 8,
+          fontSize: theme.font.title,
+          fontWeight: 600,
+          color: theme.color.ink,
+        }}
+      >
         <Lock size={16} />
         {title ?? texts.title}
       </div>
-      <div style={{ fontSize: 13, color: '#6B6B6B', lineHeight: 1.5 }}>{description ?? texts.description}</div>
+      <div style={{ fontSize: theme.font.body, color: '#6B6B6B', lineHeight: 1.5 }}>
+        {description ?? texts.description}
+      </div>
       <div style={{ position: 'relative' }}>
         <input
           ref={first}
@@ -145,7 +157,7 @@ function PasswordDialogBody({
       )}
       {extraContent}
       {shownError && (
-        <div role="alert" style={{ fontSize: 12, color: '#DC2626' }}>
+        <div role="alert" style={{ fontSize: theme.font.small, color: '#DC2626' }}>
           {shownError}
         </div>
       )}
@@ -154,7 +166,7 @@ function PasswordDialogBody({
           type="button"
           disabled={busy}
           onClick={cancel}
-          style={{ ...buttonStyle, background: '#F4F4F4', color: '#1F1F20' }}
+          style={{ ...buttonStyle, background: theme.color.surface, color: theme.color.ink }}
         >
           Cancel
         </button>
@@ -162,7 +174,7 @@ function PasswordDialogBody({
           type="button"
           disabled={busy}
           onClick={confirm}
-          style={{ ...buttonStyle, background: ACCENT, color: '#FFFFFF' }}
+          style={{ ...buttonStyle, background: ACCENT, color: theme.color.white }}
         >
           {busy ? 'Working…' : (confirmLabel ?? texts.confirm)}
         </button>

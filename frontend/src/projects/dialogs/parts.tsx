@@ -1,10 +1,11 @@
 // Pieces the project dialogs share: the modal frame, the switch and the password field.
 import { useEffect, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode } from 'react';
 import { Eye, EyeOff, X } from 'lucide-react';
+import { theme } from '../../theme/tokens';
 
-export const ACCENT = '#359E92';
+export const ACCENT = theme.color.accent;
 export const ACCENT_DISABLED = '#A8D5CF';
-export const LINE = '#EDEDED';
+export const LINE = theme.color.line;
 
 interface ModalProps {
   width: number;
@@ -46,7 +47,7 @@ export function Modal({
           zIndex: 10301,
           width,
           maxWidth: '95vw',
-          background: '#FFFFFF',
+          background: theme.color.white,
           borderRadius: 24,
           boxShadow: '0px 20px 60px rgba(0,0,0,0.15)',
           fontFamily: 'inherit',
@@ -76,7 +77,7 @@ export function ModalHeader({ icon, title, onClose }: { icon: ReactNode; title: 
         style={{
           width: 32,
           height: 32,
-          borderRadius: 10,
+          borderRadius: theme.radius.large,
           background: 'rgba(53,158,146,0.12)',
           color: ACCENT,
           display: 'grid',
@@ -85,7 +86,7 @@ export function ModalHeader({ icon, title, onClose }: { icon: ReactNode; title: 
       >
         {icon}
       </div>
-      <div style={{ flex: 1, fontSize: 15, fontWeight: 600, color: '#1F1F20' }}>{title}</div>
+      <div style={{ flex: 1, fontSize: theme.font.title, fontWeight: 600, color: theme.color.ink }}>{title}</div>
       <button
         type="button"
         aria-label="Close"
@@ -94,8 +95,8 @@ export function ModalHeader({ icon, title, onClose }: { icon: ReactNode; title: 
           width: 36,
           height: 36,
           border: 'none',
-          borderRadius: 12,
-          background: '#F4F4F4',
+          borderRadius: theme.radius.card,
+          background: theme.color.surface,
           display: 'grid',
           placeItems: 'center',
           cursor: 'pointer',
@@ -118,8 +119,8 @@ export function ModalFooter({ children }: { children: ReactNode }) {
 const buttonBase: CSSProperties = {
   height: 36,
   padding: '0 16px',
-  borderRadius: 12,
-  fontSize: 13,
+  borderRadius: theme.radius.card,
+  fontSize: theme.font.body,
   fontWeight: 500,
   cursor: 'pointer',
 };
@@ -138,7 +139,7 @@ export function OutlinedButton({
       type="button"
       onClick={onClick}
       disabled={disabled}
-      style={{ ...buttonBase, background: '#FFFFFF', border: `1px solid ${LINE}`, color: '#1F1F20' }}
+      style={{ ...buttonBase, background: theme.color.white, border: `1px solid ${LINE}`, color: theme.color.ink }}
     >
       {children}
     </button>
@@ -162,7 +163,7 @@ export function AccentButton({
       style={{
         ...buttonBase,
         border: 'none',
-        color: '#FFFFFF',
+        color: theme.color.white,
         background: disabled ? ACCENT_DISABLED : ACCENT,
         cursor: disabled ? 'default' : 'pointer',
       }}
@@ -196,7 +197,7 @@ export function Switch({
         height: 22,
         padding: 2,
         border: 'none',
-        borderRadius: 999,
+        borderRadius: theme.radius.pill,
         background: checked ? ACCENT : '#D4D4D8',
         opacity: disabled ? 0.5 : 1,
         transition: 'background-color 160ms',
@@ -209,8 +210,8 @@ export function Switch({
           display: 'block',
           width: 18,
           height: 18,
-          borderRadius: 999,
-          background: '#FFFFFF',
+          borderRadius: theme.radius.pill,
+          background: theme.color.white,
           transform: `translateX(${checked ? 18 : 0}px)`,
           transition: 'transform 160ms',
         }}
@@ -266,7 +267,7 @@ export function PasswordInput({
           borderRadius: radius,
           border: border ?? `1px solid ${borderColor}`,
           padding: '0 40px 0 12px',
-          fontSize: 13,
+          fontSize: theme.font.body,
           outline: 'none',
         }}
       />

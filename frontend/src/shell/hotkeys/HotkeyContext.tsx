@@ -1,9 +1,9 @@
 // The one hotkey table of the main window: loaded from web storage at mount, stored on every
 // change, registered with the shell, suspended while the Settings dialog records combinations.
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { emit } from '../api';
-import { isInShell } from '../transport';
-import { globalShortcut } from '../plugins';
+import { emit } from '../../core/api';
+import { isInShell } from '../../core/transport';
+import { globalShortcut } from '../../core/plugins';
 import { idle } from '../preload';
 import { createShortcutRegistrar, type ShortcutPort, type ShortcutRegistrar } from './registrar';
 import { loadHotkeys, pageStorage, saveHotkeys, type HotkeyEntry, type KeyValueStorage } from './table';

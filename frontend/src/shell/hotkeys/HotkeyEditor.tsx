@@ -1,9 +1,10 @@
 // The "Hotkeys" section of the Settings dialog: one row per hotkey, a click records a new
 // combination. The dialog owns the editor state, since its footer saves, resets and cancels.
 import { useEffect, useState, type Dispatch, type SetStateAction } from 'react';
-import { Tooltip } from '../Tooltip';
+import { Tooltip } from '../../core/Tooltip';
 import { clearShortcut, recordPress, toggleRecording, type EditorState } from './recorder';
 import { ShortcutKeys } from './ShortcutKeys';
+import { theme } from '../../theme/tokens';
 
 const PULSE_CSS = '@keyframes vantorel-pulse{0%,100%{opacity:1}50%{opacity:.45}}';
 
@@ -37,8 +38,8 @@ export function HotkeyEditor({
             padding: '8px 12px',
             background: '#FEF3C7',
             border: '1px solid #FDE68A',
-            borderRadius: 8,
-            fontSize: 13,
+            borderRadius: theme.radius.medium,
+            fontSize: theme.font.body,
             color: '#92400E',
             marginBottom: 8,
           }}
@@ -90,12 +91,30 @@ function HotkeyRow({ first, last, label, description, shortcut, isRecording, onR
         gap: 12,
         paddingTop: first ? 0 : 10,
         paddingBottom: 10,
-        borderBottom: last ? 'none' : '1px solid #EDEDED',
+        borderBottom: last ? 'none' : `1px solid ${theme.color.line}`,
       }}
     >
       <div style={{ flex: 1, minWidth: 0 }}>
-        <div style={{ fontSize: 14, fontWeight: 500, lineHeight: '22px', color: '#1F1F20', ...ellipsis }}>{label}</div>
-        <div style={{ fontSize: 12, fontWeight: 400, lineHeight: '16px', color: '#919191', ...ellipsis }}>
+        <div
+          style={{
+            fontSize: theme.font.large,
+            fontWeight: 500,
+            lineHeight: '22px',
+            color: theme.color.ink,
+            ...ellipsis,
+          }}
+        >
+          {label}
+        </div>
+        <div
+          style={{
+            fontSize: theme.font.small,
+            fontWeight: 400,
+            lineHeight: '16px',
+            color: theme.color.muted,
+            ...ellipsis,
+          }}
+        >
           {description}
         </div>
       </div>
@@ -107,16 +126,16 @@ function HotkeyRow({ first, last, label, description, shortcut, isRecording, onR
             background: 'transparent',
             cursor: 'pointer',
             padding: isRecording ? '4px 10px' : 0,
-            border: isRecording ? '1px dashed #359E92' : 'none',
-            borderRadius: 8,
+            border: isRecording ? `1px dashed ${theme.color.accent}` : 'none',
+            borderRadius: theme.radius.medium,
           }}
         >
           {isRecording ? (
             <span
               style={{
-                fontSize: 12,
+                fontSize: theme.font.small,
                 fontWeight: 500,
-                color: '#359E92',
+                color: theme.color.accent,
                 animation: 'vantorel-pulse 1.2s ease-in-out infinite',
               }}
             >
@@ -142,7 +161,7 @@ function HotkeyRow({ first, last, label, description, shortcut, isRecording, onR
               border: 'none',
               background: 'transparent',
               cursor: 'pointer',
-              color: clearHovered ? '#EF4444' : '#919191',
+              color: clearHovered ? theme.color.danger : theme.color.muted,
               visibility: hovered ? 'visible' : 'hidden',
             }}
           >

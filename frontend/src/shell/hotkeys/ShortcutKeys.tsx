@@ -1,5 +1,6 @@
 // An accelerator drawn as key caps; Apple platforms get their own modifier glyphs.
 import type { CSSProperties } from 'react';
+import { theme } from '../../theme/tokens';
 
 export interface KeyCap {
   text: string;
@@ -26,15 +27,16 @@ const capStyle = (width: number): CSSProperties => ({
   justifyContent: 'center',
   width,
   height: 28,
-  borderRadius: 6,
-  background: '#EDEDED',
+  borderRadius: theme.radius.small,
+  background: theme.color.line,
   color: '#555555',
-  fontSize: 15,
+  fontSize: theme.font.title,
   fontWeight: 500,
 });
 
 export function ShortcutKeys({ shortcut }: { shortcut: string }) {
-  if (!shortcut) return <span style={{ fontSize: 12, fontWeight: 500, color: '#919191' }}>None</span>;
+  if (!shortcut)
+    return <span style={{ fontSize: theme.font.small, fontWeight: 500, color: theme.color.muted }}>None</span>;
   const platform = typeof navigator === 'undefined' ? '' : (navigator.platform ?? '');
   return (
     <span style={{ display: 'inline-flex', gap: 4 }}>

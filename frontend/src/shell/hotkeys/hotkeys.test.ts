@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createFakeShell } from '../fake-shell';
-import { SHORTCUT_EVENT } from '../plugins/globalShortcut';
-import { setShellTransport } from '../transport';
+import { createFakeShell } from '../../core/fake-shell';
+import { SHORTCUT_EVENT } from '../../core/plugins/globalShortcut';
+import { setShellTransport } from '../../core/transport';
 import { shellShortcutPort } from './HotkeyContext';
 import { formatShortcut, type KeyPress } from './formatShortcut';
 import { keyCaps } from './ShortcutKeys';

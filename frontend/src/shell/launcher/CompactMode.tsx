@@ -1,8 +1,8 @@
 // The launcher: a floating pill of actions in a small transparent window.
 import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useItemStore } from '../../engine/store';
-import { currentWindow } from '../api';
-import { frontendLogger } from '../log';
+import { currentWindow } from '../../core/api';
+import { frontendLogger } from '../../core/log';
 import {
   LAUNCHER_PILL_BOTTOM,
   LAUNCHER_PILL_HEIGHT,
@@ -10,16 +10,17 @@ import {
   LAUNCHER_SIZE,
   useScreenshot,
 } from '../modes';
-import { useNotice } from '../Notice';
-import { clipboard } from '../plugins';
+import { useNotice } from '../../core/Notice';
+import { clipboard } from '../../core/plugins';
 import { preloadEditorChunks } from '../preload';
-import { Tooltip } from '../Tooltip';
-import { isInShell } from '../transport';
+import { Tooltip } from '../../core/Tooltip';
+import { isInShell } from '../../core/transport';
 import * as Icons from './icons';
 import { openProjectFile } from './openProjectFile';
 import { applyPickedColour } from './pickedColour';
 import type { PromptForPassword } from './PasswordPromptHost';
 import { loadProjectReaders, pickProjectFile } from './projectSource';
+import { theme } from '../../theme/tokens';
 
 const PasswordPromptHost = lazy(() => import('./PasswordPromptHost'));
 
@@ -47,7 +48,15 @@ function PillButton({
   children: ReactNode;
 }) {
   const [hover, setHover] = useState(false);
-  const background = close ? (hover ? '#2D8A7F' : '#359E92') : active ? '#359E92' : hover ? '#F4F4F4' : 'transparent';
+  const background = close
+    ? hover
+      ? theme.color.accentHover
+      : theme.color.accent
+    : active
+      ? theme.color.accent
+      : hover
+        ? theme.color.surface
+        : 'transparent';
   return (
     <Tooltip text={label}>
       <button
@@ -186,7 +195,7 @@ export function CompactMode() {
           display: 'flex',
           gap: 8,
           background: 'rgba(255, 255, 255, 0.95)',
-          border: '2px solid #359E92',
+          border: `2px solid ${theme.color.accent}`,
           boxShadow: '0 15px 25px rgba(0, 0, 0, 0.08)',
           borderRadius: 222,
           cursor: grabbing ? 'grabbing' : 'grab',

@@ -1,5 +1,6 @@
 // The launcher's button icons: outlines in one stroke style, drawn white on an active button.
 import type { ReactNode } from 'react';
+import { theme } from '../../theme/tokens';
 
 export const ICON_STROKE = '#555555';
 export const ICON_STROKE_WIDTH = 1.46667;
@@ -102,7 +103,7 @@ export const CloseIcon = () => (
     height={13}
     viewBox="0 0 13 13"
     fill="none"
-    stroke="#FFFFFF"
+    stroke={theme.color.white}
     strokeWidth={1.83333}
     strokeLinecap="round"
     aria-hidden="true"

@@ -1,6 +1,6 @@
 // Where the launcher gets project bytes and decoders from.
-import { dialog, fs } from '../plugins';
-import { isInShell } from '../transport';
+import { dialog, fs } from '../../core/plugins';
+import { isInShell } from '../../core/transport';
 import type { ProjectDecoders, ProjectUnpacker } from './openProjectFile';
 
 // The project formats load on first use, not with the launcher.

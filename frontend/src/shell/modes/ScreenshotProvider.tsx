@@ -11,13 +11,14 @@ import {
   type ReactNode,
 } from 'react';
 import { useItemStore } from '../../engine/store';
-import { currentWindow, emit, invoke, listen, once } from '../api';
-import { loadFirstFrame } from '../../recording/firstFrame';
+import { currentWindow, emit, listen, once } from '../../core/api';
+import { call } from '../../core/commands';
 import { loadFonts } from '../fonts';
-import { mediaUrl } from '../media';
-import { frontendLogger } from '../log';
+import { frontendLogger } from '../../core/log';
+import { mediaUrl } from '../../core/media';
+import { loadFirstFrame } from '../../recording/firstFrame';
 import { useAppOptions } from '../options';
-import { clipboard } from '../plugins';
+import { clipboard } from '../../core/plugins';
 import { createStandInCaptureFlow, type CaptureFlowActions } from './captureFlow';
 import { createFlowStore, type FlowState, type FlowStore } from './flowState';
 import { setupShellListeners } from './listeners';
@@ -109,7 +110,7 @@ export function ScreenshotProvider({
       flow,
       modes,
       window: win,
-      invoke: (command, args) => invoke(command, args),
+      call,
       wait,
       log: (scope, level, message, data) => frontendLogger.scoped(scope, level, message, data),
       recordingSource: mediaUrl,
@@ -134,7 +135,7 @@ export function ScreenshotProvider({
       modes,
       actions,
       editorStore,
-      invoke: (command, args) => invoke(command, args),
+      call,
       emit,
       waitForShellEvent,
       waitForWindowEvent,
@@ -167,7 +168,7 @@ export function ScreenshotProvider({
             .then(() => handler(payload))
             .catch((error: unknown) => console.error(`Handling ${event} failed:`, error));
         }),
-      (command) => invoke(command),
+      (command) => call(command),
     );
     const onOffset = (e: Event) => core.routing.setSelectionOffset((e as CustomEvent<{ x: number; y: number }>).detail);
     window.addEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);

@@ -2,8 +2,8 @@
 // recorders, screen annotation and video annotator are built in their own feature folders; until
 // one is wired in, its action is a stand-in that says so in the log and raises the window event
 // CAPTURE_FLOW_SEAM_EVENT, so the route that reached it can still be followed and tested.
-import { invoke } from '../api';
-import { frontendLogger } from '../log';
+import { call } from '../../core/commands';
+import { frontendLogger } from '../../core/log';
 import type { FlowStore } from './flowState';
 
 export const CAPTURE_FLOW_SEAM_EVENT = 'capture-flow-seam';
@@ -41,7 +41,7 @@ function standIn(name: ActionName) {
 /** The colour pick needs nothing of the capture feature but its command, so it is the real one. */
 export function createEyedropper(
   flow: FlowStore,
-  pick: () => Promise<string | null> = () => invoke<string | null>('pick_screen_color'),
+  pick: () => Promise<string | null> = () => call('pick_screen_color'),
 ) {
   return async (onColor: (color: string) => void): Promise<void> => {
     const { captureRunning, isCapturing, isSelecting, isScrollCapturing } = flow.get();

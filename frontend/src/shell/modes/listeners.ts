@@ -4,6 +4,9 @@
 // mode discards a first mount) must not ask, or the live mount would never hear the event.
 import type { ShellEventHandler } from './routing';
 
+/** The commands the main window runs around its subscriptions. */
+export type StartupCommand = 'reset_capture_state' | 'reset_window_state' | 'dispatch_pending_taskbar_action';
+
 export type Subscribe = (event: string, handler: ShellEventHandler) => Promise<() => void>;
 
 export interface ListenerSetup {
@@ -16,7 +19,7 @@ export interface ListenerSetup {
 export function setupShellListeners(
   handlers: readonly (readonly [string, ShellEventHandler])[],
   subscribe: Subscribe,
-  invoke: (command: string) => Promise<unknown>,
+  run: (command: StartupCommand) => Promise<unknown>,
 ): ListenerSetup {
   let disposed = false;
   const drops: (() => void)[] = [];
@@ -26,7 +29,7 @@ export function setupShellListeners(
     ['reset_window_state', 'Failed to reset window state:'],
   ] as const) {
     Promise.resolve()
-      .then(() => invoke(command))
+      .then(() => run(command))
       .catch((error: unknown) => console.error(label, error));
   }
 
@@ -41,7 +44,7 @@ export function setupShellListeners(
         drops.push(drop);
       }
       if (disposed) return;
-      await invoke('dispatch_pending_taskbar_action');
+      await run('dispatch_pending_taskbar_action');
     } catch (error) {
       console.error('Failed to setup listeners:', error);
     }

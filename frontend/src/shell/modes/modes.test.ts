@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { setShellTransport } from '../transport';
+import { setShellTransport } from '../../core/transport';
 import { box, pen } from '../../engine/store/testing';
 import { LAUNCHER_PILL_HEIGHT, LAUNCHER_PILL_WIDTH, LAUNCHER_SIZE } from './geometry';
 import { testWindow } from './testing';

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { arrow, box, image, line, pen } from '../../engine/store/testing';
-import { setShellTransport } from '../transport';
+import type { CommandCall } from '../../core/commands';
+import { setShellTransport } from '../../core/transport';
 import { createRecorderHandOff, type HandOffDeps } from './recorderHandOff';
 import { testWindow } from './testing';
 import type { FlowState } from './flowState';
@@ -26,10 +27,10 @@ function handOff(initial: Partial<FlowState> = {}, over: Partial<HandOffDeps> = 
     flow: w.flow,
     modes: w.modes,
     window: shellWindow,
-    invoke: async (command, args) => {
+    call: (async (command: string, args?: Record<string, unknown>) => {
       w.invoked.push(args ? `${command} ${JSON.stringify(args)}` : command);
       return w.shell.invoke(command, args);
-    },
+    }) as CommandCall,
     wait: async (ms) => void w.log.push(`wait ${ms}`),
     log: (scope, level, message) => void logged.push(`${scope} ${level} ${message}`),
     recordingSource: async (path) => `http://127.0.0.1:9/t/${path}`,

@@ -1,33 +1,25 @@
 // The main window's side of the recorders and the screen annotation: the voice recorder's window,
 // the end of GIF and video recordings, opening a recording for annotation, and opening and closing
 // the screen annotation around the main window.
+import type { CommandCall } from '../../core/commands';
 import type { FlowState, FlowStore, ScreenshotRecord } from './flowState';
 import type { ModeSwitches } from './switches';
 import type { WindowPort } from './windowPort';
 
-export const VOICE_WINDOW_SIZE = Object.freeze({ width: 460, height: 64 });
-export const VOICE_SETTLE_MS = 60;
-const RECORDING_EXTENSIONS = ['.mp4', '.webm', '.gif'];
+const VOICE_WINDOW_SIZE = Object.freeze({ width: 460, height: 64 });
+const VOICE_SETTLE_MS = 60;
 
-export interface FirstFrame {
+interface FirstFrame {
   dataUrl: string;
   width: number;
   height: number;
-}
-
-interface MonitorInfo {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-  is_primary: boolean;
 }
 
 export interface HandOffDeps {
   flow: FlowStore;
   modes: Pick<ModeSwitches, 'switchToCompactMode' | 'switchToEditorMode' | 'returnToLauncher'>;
   window: WindowPort;
-  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
+  call: CommandCall;
   wait(ms: number): Promise<void>;
   log(scope: string, level: 'info' | 'error', message: string, data?: unknown): void;
   /** The address a page loads the recording from. */
@@ -38,8 +30,6 @@ export interface HandOffDeps {
   screenSize(): { width: number; height: number };
   now(): number;
 }
-
-export const isRecordingPath = (path: string) => RECORDING_EXTENSIONS.some((ext) => path.toLowerCase().endsWith(ext));
 
 export function createRecorderHandOff(deps: HandOffDeps) {
   const { flow, modes, window: win } = deps;
@@ -154,8 +144,8 @@ export function createRecorderHandOff(deps: HandOffDeps) {
 
   const stopScreenAnnotation = async () => {
     try {
-      await deps.invoke('set_annotation_interactive', { interactive: false });
-      await deps.invoke('cleanup_annotations');
+      await deps.call('set_annotation_interactive', { interactive: false });
+      await deps.call('cleanup_annotations');
     } catch (error) {
       deps.log('capture.annotation', 'error', 'stopScreenAnnotation failed', { error: String(error) });
     }
@@ -164,7 +154,7 @@ export function createRecorderHandOff(deps: HandOffDeps) {
   };
 
   const primaryMonitor = async (): Promise<{ x: number; y: number; width: number; height: number }> => {
-    const monitors = await deps.invoke<MonitorInfo[]>('get_monitors_info');
+    const monitors = await deps.call('get_monitors_info');
     const m = monitors.find((x) => x.is_primary) ?? monitors[0];
     if (m) return m;
     return { x: 0, y: 0, ...deps.screenSize() };
@@ -187,7 +177,7 @@ export function createRecorderHandOff(deps: HandOffDeps) {
       return;
     }
     try {
-      await deps.invoke('cleanup_annotations');
+      await deps.call('cleanup_annotations');
       if (options.preserveCurrentWindow === true && s.appMode !== 'compact') {
         await win.hide();
         restoreHost = true;
@@ -195,8 +185,8 @@ export function createRecorderHandOff(deps: HandOffDeps) {
         await modes.switchToCompactMode();
       }
       const m = await primaryMonitor();
-      await deps.invoke('show_annotation_sidebar', { regionX: m.x, regionY: m.y, regionW: m.width, regionH: m.height });
-      await deps.invoke('set_annotation_interactive', { interactive: false });
+      await deps.call('show_annotation_sidebar', { regionX: m.x, regionY: m.y, regionW: m.width, regionH: m.height });
+      await deps.call('set_annotation_interactive', { interactive: false });
       flow.set({ isScreenAnnotationOpen: true });
     } catch (error) {
       deps.log('capture.annotation', 'error', 'startScreenAnnotation failed', { error: String(error) });

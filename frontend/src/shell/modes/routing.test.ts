@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { setShellTransport } from '../transport';
+import { setShellTransport } from '../../core/transport';
 import { box } from '../../engine/store/testing';
 import { setupShellListeners, type Subscribe } from './listeners';
 import { captureId, type ShellEventHandler } from './routing';

@@ -1,6 +1,7 @@
 // Shell events of the main window and what each does. Trigger events from hotkeys, tray, jump
 // list and second launches are guarded by the capture-running flag of the flow store, read at
 // once rather than from the last render.
+import type { CommandCall } from '../../core/commands';
 import type { ItemStore } from '../../engine/store';
 import type { CaptureFlowActions } from './captureFlow';
 import type { CaptureImage, FlowStore, SelectionMode } from './flowState';
@@ -21,7 +22,7 @@ export interface RoutingDeps {
   modes: ModeSwitches;
   actions: CaptureFlowActions;
   editorStore: ItemStore;
-  invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
+  call: CommandCall;
   emit(event: string, payload?: unknown): Promise<void>;
   /** Resolves with the payload of the first `event` within `ms`, or null. */
   waitForShellEvent<T>(event: string, ms: number): Promise<T | null>;
@@ -85,7 +86,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
     await closeAnnotation(true);
     flow.set({ captureRunning: true, isCapturing: true, selectionMode: mode, isQuickCapture: false });
     try {
-      await deps.invoke('start_region_capture');
+      await deps.call('start_region_capture');
     } catch (error) {
       console.error(`${label} capture failed:`, error);
       keptAnnotationItems = null;
@@ -140,7 +141,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
           isCapturing: true,
         });
         try {
-          await deps.invoke('start_region_capture');
+          await deps.call('start_region_capture');
         } catch (error) {
           console.error('Quick capture failed:', error);
           keptAnnotationItems = null;
@@ -173,7 +174,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
           .emit('prepare-annotation-capture', {})
           .catch((e: unknown) => deps.log('capture.annotation', 'prepare-annotation-capture failed', String(e)));
         await deps
-          .invoke('hide_annotation_sidebar')
+          .call('hide_annotation_sidebar')
           .catch((e: unknown) =>
             deps.log('capture.annotation', 'hide annotation sidebar before capture failed', String(e)),
           );
@@ -246,7 +247,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
         });
         if (flow.get().isScreenAnnotationOpen)
           await deps
-            .invoke('show_annotation_sidebar', { regionX: 0, regionY: 0, regionW: 0, regionH: 0 })
+            .call('show_annotation_sidebar', { regionX: 0, regionY: 0, regionW: 0, regionH: 0 })
             .catch(() => undefined);
         if (flow.get().appMode === 'compact') await modes.switchToCompactMode().catch(() => undefined);
       },
@@ -265,7 +266,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
       async () => {
         if (running()) return;
         try {
-          const color = await deps.invoke<string | null>('pick_screen_color');
+          const color = await deps.call('pick_screen_color');
           if (typeof color === 'string') await deps.writeClipboardText(color).catch(() => undefined);
         } catch (error) {
           console.error('Eyedropper hotkey failed:', error);

@@ -1,8 +1,9 @@
 // A main window for mode and routing tests: a fake shell that records every window operation in
 // one log with the waits, real item stores, and a stand-in capture flow that records its calls.
 import { testStore } from '../../engine/store/testing';
-import { createFakeShell, type FakeShell } from '../fake-shell';
-import { setShellTransport } from '../transport';
+import { createFakeShell, type FakeShell } from '../../core/fake-shell';
+import { call } from '../../core/commands';
+import { setShellTransport } from '../../core/transport';
 import type { CaptureFlowActions } from './captureFlow';
 import { createFlowStore, type FlowState } from './flowState';
 import { createCaptureRouting, type RoutingDeps } from './routing';
@@ -78,9 +79,9 @@ export function testWindow(initial: Partial<FlowState> = {}) {
     modes,
     actions,
     editorStore: stores.editor,
-    invoke: async (command) => {
+    call: async (command, ...params) => {
       invoked.push(command);
-      return shell.invoke(command);
+      return call(command, ...params);
     },
     emit: async (event, payload) => shell.emit(event, payload),
     waitForShellEvent: async () => null,

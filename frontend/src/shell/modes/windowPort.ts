@@ -1,6 +1,7 @@
 // The window operations the mode switches make, as one seam: the app passes the shell's, tests a
 // recorder.
-import { currentWindow, invoke, type LogicalSize } from '../api';
+import { currentWindow, type LogicalSize } from '../../core/api';
+import { call } from '../../core/commands';
 
 export interface WindowPort {
   show(): Promise<void>;
@@ -28,5 +29,5 @@ export const shellWindow: WindowPort = {
   setResizable: currentWindow.setResizable,
   setDecorations: currentWindow.setDecorations,
   setAlwaysOnTop: currentWindow.setAlwaysOnTop,
-  maximizeToWorkArea: () => invoke<void>('maximize_to_work_area'),
+  maximizeToWorkArea: () => call('maximize_to_work_area'),
 };

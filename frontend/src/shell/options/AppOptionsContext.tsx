@@ -1,8 +1,8 @@
 // React access to the app options holder. Without a provider the defaults apply and updates do
 // nothing, which is what pages other than the main window get.
 import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
-import { invoke } from '../api';
-import { isInShell } from '../transport';
+import { call } from '../../core/commands';
+import { isInShell } from '../../core/transport';
 import { pageStorage, type KeyValueStorage } from '../hotkeys';
 import { idle } from '../preload';
 import { DEFAULT_APP_OPTIONS, type AppOptions } from './appOptions';
@@ -17,8 +17,8 @@ const fallback: AppOptionsValue = { settings: DEFAULT_APP_OPTIONS, updateSetting
 const HolderContext = createContext<AppOptionsHolder | null>(null);
 
 const shellAutostart: AutostartPort = {
-  isEnabled: () => invoke<boolean>('is_autostart_enabled'),
-  setEnabled: (enable) => invoke<void>('set_autostart', { enable }),
+  isEnabled: () => call('is_autostart_enabled'),
+  setEnabled: (enable) => call('set_autostart', { enable }),
 };
 
 export interface AppOptionsProviderProps {

@@ -1,9 +1,10 @@
 // App options kept in web storage as one record. Each field has a default and a check; a stored
 // value that fails its check falls back to the default, field by field, so one bad field does not
 // throw away the others.
+import type { ExpiryUnit } from '../../projects/security/expiry';
 import type { KeyValueStorage } from '../hotkeys';
 
-export type ExpiryUnit = 'hours' | 'days' | 'months';
+export type { ExpiryUnit };
 
 export interface LockExpiration {
   value: number;

@@ -3,13 +3,13 @@ import { lazy, Suspense, useEffect, useRef } from 'react';
 import { defaultShapeStyle, defaultTextDefaults } from '../../engine/model';
 import { useItemStore } from '../../engine/store';
 import { useEditorPanelRules } from '../../engine/tools';
-import { currentWindow } from '../api';
+import { currentWindow } from '../../core/api';
 import { loadFonts } from '../fonts';
 import { CompactMode } from '../launcher';
-import { frontendLogger } from '../log';
+import { frontendLogger } from '../../core/log';
 import { useScreenshot, viewState, type ViewState } from '../modes';
 import { whenIdle } from '../preload';
-import { isInShell } from '../transport';
+import { isInShell } from '../../core/transport';
 import { GifRecorderToolbar, VideoRecorderToolbar, VoiceRecorderToolbar, type VideoSettings } from '../../recording';
 import { cancelRegionSelection, ScrollingCaptureSeam, SelectionOverlaySeam } from './seams';
 import {

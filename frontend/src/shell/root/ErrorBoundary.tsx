@@ -1,6 +1,6 @@
 import { Component, type ErrorInfo, type ReactNode } from 'react';
-import { currentWindow } from '../api';
-import { isInShell } from '../transport';
+import { currentWindow } from '../../core/api';
+import { isInShell } from '../../core/transport';
 
 interface State {
   error: Error | null;

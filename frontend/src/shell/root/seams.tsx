@@ -1,10 +1,11 @@
 // Stand-ins for views and providers that other features build. Each is marked with the name of
 // what replaces it; all keep the window usable (a way out, the settings) until then.
 import { useEffect, type ReactNode } from 'react';
-import { invoke } from '../api';
+import { call } from '../../core/commands';
 import { useHotkeys } from '../hotkeys';
 import { Logo } from '../launcher';
 import { useScreenshot } from '../modes';
+import { theme } from '../../theme/tokens';
 
 /** OCR SEAM: the text-recognition feature's `OcrProvider`. */
 export const OcrSeam = ({ children }: { children?: ReactNode }) => <>{children}</>;
@@ -44,7 +45,7 @@ export function SelectionOverlaySeam({
 }
 
 export async function cancelRegionSelection(endSelection: () => void): Promise<void> {
-  await invoke('cancel_region_capture').catch(() => undefined);
+  await call('cancel_region_capture').catch(() => undefined);
   endSelection();
 }
 
@@ -67,11 +68,11 @@ function HeaderButton({ label, onClick }: { label: string; onClick(): void }) {
       style={{
         height: 32,
         padding: '0 12px',
-        borderRadius: 10,
+        borderRadius: theme.radius.large,
         border: 'none',
-        background: '#F4F4F4',
+        background: theme.color.surface,
         font: '500 13px Inter, system-ui, sans-serif',
-        color: '#1F1F20',
+        color: theme.color.ink,
         cursor: 'pointer',
       }}
     >
@@ -96,11 +97,11 @@ export function TitleBarSeam({ title, onBack }: { title: string; onBack(): void 
         alignItems: 'center',
         gap: 10,
         padding: '0 14px',
-        borderBottom: '1px solid #EDEDED',
+        borderBottom: `1px solid ${theme.color.line}`,
       }}
     >
       <Logo size="small" />
-      <span style={{ flex: 1, font: '600 14px Inter, system-ui, sans-serif', color: '#1F1F20' }}>{title}</span>
+      <span style={{ flex: 1, font: '600 14px Inter, system-ui, sans-serif', color: theme.color.ink }}>{title}</span>
       <HeaderButton label="Settings" onClick={openSettings} />
       <HeaderButton label="Back" onClick={onBack} />
     </div>

@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import { useAppOptions } from '../options';
 import { Choice, ExpiryInput, Switch } from './controls';
+import { theme } from '../../theme/tokens';
 
 const FORMATS = [
   { value: 'png' as const, label: 'PNG' },
@@ -10,11 +11,21 @@ const FORMATS = [
 function Row({ title, description, children }: { title: string; description: string; children: ReactNode }) {
   return (
     <div
-      style={{ display: 'flex', alignItems: 'center', gap: 16, padding: '10px 0', borderBottom: '1px solid #EDEDED' }}
+      style={{
+        display: 'flex',
+        alignItems: 'center',
+        gap: 16,
+        padding: '10px 0',
+        borderBottom: `1px solid ${theme.color.line}`,
+      }}
     >
       <div style={{ flex: 1, minWidth: 0, fontFamily: 'Inter, system-ui, sans-serif' }}>
-        <div style={{ fontWeight: 500, fontSize: 14, lineHeight: '22px', color: '#1F1F20' }}>{title}</div>
-        <div style={{ fontWeight: 400, fontSize: 12, lineHeight: '16px', color: '#919191' }}>{description}</div>
+        <div style={{ fontWeight: 500, fontSize: theme.font.large, lineHeight: '22px', color: theme.color.ink }}>
+          {title}
+        </div>
+        <div style={{ fontWeight: 400, fontSize: theme.font.small, lineHeight: '16px', color: theme.color.muted }}>
+          {description}
+        </div>
       </div>
       {children}
     </div>

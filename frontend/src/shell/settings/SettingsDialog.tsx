@@ -5,23 +5,24 @@ import { useCallback, useEffect, useRef, useState, type CSSProperties } from 're
 import { RotateCcw, X } from 'lucide-react';
 import { HotkeyEditor, openEditor, resetToDefaults, useHotkeys, type EditorState } from '../hotkeys';
 import { OptionsSection } from './OptionsSection';
+import { theme } from '../../theme/tokens';
 
 const FONT = 'Inter, system-ui, sans-serif';
 const heading = (top: number, bottom: number): CSSProperties => ({
   fontFamily: FONT,
   fontWeight: 600,
-  fontSize: 12,
+  fontSize: theme.font.small,
   letterSpacing: '0.04em',
   textTransform: 'uppercase',
-  color: '#919191',
+  color: theme.color.muted,
   margin: `${top}px 0 ${bottom}px`,
 });
 const footerButton: CSSProperties = {
   height: 36,
-  borderRadius: 12,
+  borderRadius: theme.radius.card,
   fontFamily: FONT,
   fontWeight: 500,
-  fontSize: 13,
+  fontSize: theme.font.body,
   lineHeight: '20px',
   cursor: 'pointer',
   border: 'none',
@@ -111,7 +112,7 @@ function OpenSettingsDialog() {
           top: '50%',
           transform: 'translate(-50%, -50%)',
           zIndex: 9999,
-          background: '#FFFFFF',
+          background: theme.color.white,
           width: 500,
           maxWidth: '95vw',
           maxHeight: '95vh',
@@ -127,13 +128,13 @@ function OpenSettingsDialog() {
             height: 58,
             boxSizing: 'border-box',
             padding: '11px 20px',
-            borderBottom: '1px solid #EDEDED',
+            borderBottom: `1px solid ${theme.color.line}`,
             display: 'flex',
             alignItems: 'center',
             justifyContent: 'space-between',
           }}
         >
-          <span style={{ fontFamily: FONT, fontWeight: 600, fontSize: 18, lineHeight: '26px', color: '#1F1F20' }}>
+          <span style={{ fontFamily: FONT, fontWeight: 600, fontSize: 18, lineHeight: '26px', color: theme.color.ink }}>
             Settings
           </span>
           <button
@@ -146,13 +147,13 @@ function OpenSettingsDialog() {
               width: 36,
               height: 36,
               padding: 8,
-              borderRadius: 12,
+              borderRadius: theme.radius.card,
               border: 'none',
               cursor: 'pointer',
-              background: hover === 'close' ? '#E5E5E5' : '#F4F4F4',
+              background: hover === 'close' ? theme.color.surfaceHover : theme.color.surface,
             }}
           >
-            <X size={20} strokeWidth={2} color="#1F1F20" />
+            <X size={20} strokeWidth={2} color={theme.color.ink} />
           </button>
         </div>
         <div style={{ padding: 20, overflowY: 'auto' }}>
@@ -164,7 +165,7 @@ function OpenSettingsDialog() {
         <div
           style={{
             padding: 20,
-            borderTop: '1px solid #EDEDED',
+            borderTop: `1px solid ${theme.color.line}`,
             display: 'flex',
             justifyContent: 'space-between',
             gap: 8,
@@ -178,8 +179,8 @@ function OpenSettingsDialog() {
             style={{
               ...footerButton,
               width: 152,
-              border: '1px solid #EDEDED',
-              background: hover === 'reset' ? '#F9F9F9' : '#FFFFFF',
+              border: `1px solid ${theme.color.line}`,
+              background: hover === 'reset' ? '#F9F9F9' : theme.color.white,
               display: 'inline-flex',
               alignItems: 'center',
               justifyContent: 'center',
@@ -195,7 +196,11 @@ function OpenSettingsDialog() {
               onClick={cancel}
               onPointerEnter={() => setHover('cancel')}
               onPointerLeave={() => setHover(null)}
-              style={{ ...footerButton, width: 97, background: hover === 'cancel' ? '#E5E5E5' : '#F4F4F4' }}
+              style={{
+                ...footerButton,
+                width: 97,
+                background: hover === 'cancel' ? theme.color.surfaceHover : theme.color.surface,
+              }}
             >
               Cancel
             </button>
@@ -207,8 +212,8 @@ function OpenSettingsDialog() {
               style={{
                 ...footerButton,
                 width: 60,
-                color: '#FFFFFF',
-                background: hover === 'save' ? '#2C8A7F' : '#359E92',
+                color: theme.color.white,
+                background: hover === 'save' ? theme.color.accentPressed : theme.color.accent,
               }}
             >
               Save

@@ -1,6 +1,7 @@
 // The small controls of the Options section: switch, expiry input and choice strip.
 import type { CSSProperties } from 'react';
 import { parseExpiryValue, type ExpiryUnit, type LockExpiration } from '../options';
+import { theme } from '../../theme/tokens';
 
 export function Switch({
   checked,
@@ -26,9 +27,9 @@ export function Switch({
         height: 22,
         padding: 2,
         border: 'none',
-        borderRadius: 999,
+        borderRadius: theme.radius.pill,
         boxSizing: 'border-box',
-        background: checked ? '#359E92' : '#D4D4D8',
+        background: checked ? theme.color.accent : '#D4D4D8',
         transition: 'background 160ms',
         opacity: disabled ? 0.5 : 1,
         cursor: disabled ? 'default' : 'pointer',
@@ -41,7 +42,7 @@ export function Switch({
           width: 18,
           height: 18,
           borderRadius: '50%',
-          background: '#FFFFFF',
+          background: theme.color.white,
           boxShadow: '0 1px 2px rgba(0, 0, 0, 0.25)',
           transform: checked ? 'translateX(18px)' : 'none',
           transition: 'transform 160ms',
@@ -65,19 +66,25 @@ export function Choice<T extends string>({
   return (
     <div
       role="radiogroup"
-      style={{ display: 'inline-flex', gap: 2, padding: 2, borderRadius: 10, background: '#F4F4F4' }}
+      style={{
+        display: 'inline-flex',
+        gap: 2,
+        padding: 2,
+        borderRadius: theme.radius.large,
+        background: theme.color.surface,
+      }}
     >
       {options.map((o) => {
         const selected = o.value === value;
         const style: CSSProperties = {
           border: 'none',
-          borderRadius: 8,
-          fontSize: 12,
+          borderRadius: theme.radius.medium,
+          fontSize: theme.font.small,
           fontWeight: 500,
           padding,
           cursor: 'pointer',
-          background: selected ? '#FFFFFF' : 'transparent',
-          color: selected ? '#1F1F20' : '#919191',
+          background: selected ? theme.color.white : 'transparent',
+          color: selected ? theme.color.ink : theme.color.muted,
           boxShadow: selected ? '0 1px 2px rgba(0, 0, 0, 0.08)' : 'none',
         };
         return (
@@ -132,11 +139,11 @@ export function ExpiryInput({
           width: 72,
           height: 36,
           boxSizing: 'border-box',
-          borderRadius: 10,
-          border: '1px solid #EDEDED',
+          borderRadius: theme.radius.large,
+          border: `1px solid ${theme.color.line}`,
           padding: '0 10px',
-          fontSize: 13,
-          color: '#1F1F20',
+          fontSize: theme.font.body,
+          color: theme.color.ink,
         }}
       />
       <Choice

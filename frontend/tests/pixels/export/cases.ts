@@ -20,8 +20,8 @@ import {
   preloadScreenshotImages,
   type WatermarkSettings,
 } from '../../../src/editor';
-import { createFakeShell } from '../../../src/shell/fake-shell';
-import { setShellTransport } from '../../../src/shell/transport';
+import { createFakeShell } from '../../../src/core/fake-shell';
+import { setShellTransport } from '../../../src/core/transport';
 import { bytesToBase64 } from '../../../src/projects/base64';
 import { DIALOG_CASES } from './dialogCases';
 import { exportLooksLikeItsCanvas } from './canvasMatch';

@@ -1,9 +1,10 @@
 // A track with a filled bar and a knob, and a small field with its unit and step buttons.
 import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { commitTyped, fractionOf, stepBy, typedCharacters, valueAtFraction, type NumericRange } from './numeric';
+import { theme } from '../../../theme/tokens';
 
-const TEAL = '#359E92';
-const TRACK = '#EDEDED';
+const TEAL = theme.color.accent;
+const TRACK = theme.color.line;
 
 export interface NumericControlProps extends NumericRange {
   label: string;
@@ -40,7 +41,7 @@ export function NumericControl({ label, unit, value, onChange, ...range }: Numer
 
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 6, flex: 1, minWidth: 0 }}>
-      <span style={{ fontSize: 13, color: '#555555' }}>{label}</span>
+      <span style={{ fontSize: theme.font.body, color: '#555555' }}>{label}</span>
       <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
         <div
           ref={track}
@@ -73,8 +74,8 @@ export function NumericControl({ label, unit, value, onChange, ...range }: Numer
               top: 3,
               width: 18,
               height: 12,
-              borderRadius: 6,
-              background: '#FFFFFF',
+              borderRadius: theme.radius.small,
+              background: theme.color.white,
               border: `2px solid ${TEAL}`,
               boxSizing: 'border-box',
             }}
@@ -84,8 +85,8 @@ export function NumericControl({ label, unit, value, onChange, ...range }: Numer
           style={{
             display: 'flex',
             alignItems: 'center',
-            border: '1px solid #EDEDED',
-            borderRadius: 8,
+            border: `1px solid ${theme.color.line}`,
+            borderRadius: theme.radius.medium,
             padding: '2px 4px',
             gap: 2,
           }}
@@ -97,9 +98,9 @@ export function NumericControl({ label, unit, value, onChange, ...range }: Numer
             onChange={(e) => setText(typedCharacters(e.target.value))}
             onBlur={commit}
             onKeyDown={keys}
-            style={{ width: 38, border: 'none', outline: 'none', textAlign: 'right', fontSize: 13 }}
+            style={{ width: 38, border: 'none', outline: 'none', textAlign: 'right', fontSize: theme.font.body }}
           />
-          <span style={{ fontSize: 12, color: '#919191' }}>{unit}</span>
+          <span style={{ fontSize: theme.font.small, color: theme.color.muted }}>{unit}</span>
           <div style={{ display: 'flex', flexDirection: 'column' }}>
             <button
               type="button"
@@ -131,5 +132,5 @@ const STEP_BUTTON = {
   fontSize: 7,
   lineHeight: '8px',
   cursor: 'pointer',
-  color: '#919191',
+  color: theme.color.muted,
 } as const;

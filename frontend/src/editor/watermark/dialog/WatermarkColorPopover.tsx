@@ -3,6 +3,7 @@ import { useEffect, useRef, type CSSProperties } from 'react';
 import { DragGrip, useDragGrip } from '../../../engine/panels';
 import { NumericControl } from './NumericControl';
 import { isLightSwatch, WATERMARK_BRAND_COLORS, WATERMARK_PALETTE } from './palette';
+import { theme } from '../../../theme/tokens';
 
 export interface WatermarkColorPopoverProps {
   /** Viewport point of the popover's top-left corner. */
@@ -31,13 +32,13 @@ function Swatch({
   const style: CSSProperties = {
     width: CELL,
     height: CELL,
-    borderRadius: 6,
+    borderRadius: theme.radius.small,
     border: '1px solid #E4E4E4',
     padding: 0,
     cursor: clear ? 'not-allowed' : 'pointer',
-    background: clear ? 'repeating-conic-gradient(#D4D4D4 0% 25%, #FFFFFF 0% 50%) 0 0 / 8px 8px' : color,
-    color: isLightSwatch(color) ? '#1F1F20' : '#FFFFFF',
-    fontSize: 13,
+    background: clear ? `repeating-conic-gradient(#D4D4D4 0% 25%, ${theme.color.white} 0% 50%) 0 0 / 8px 8px` : color,
+    color: isLightSwatch(color) ? theme.color.ink : theme.color.white,
+    fontSize: theme.font.body,
   };
   return (
     <button
@@ -87,7 +88,7 @@ export function WatermarkColorPopover({ at, color, opacity, onColor, onOpacity, 
         top: at.y,
         width: 304,
         zIndex: 10500,
-        background: '#FFFFFF',
+        background: theme.color.white,
         borderRadius: 16,
         boxShadow: '0 8px 32px rgba(0,0,0,0.18)',
         padding: 12,
@@ -107,7 +108,7 @@ export function WatermarkColorPopover({ at, color, opacity, onColor, onOpacity, 
           />
         ))}
       </div>
-      <div style={{ marginTop: 12, fontSize: 13, color: '#555555' }}>Brand color</div>
+      <div style={{ marginTop: 12, fontSize: theme.font.body, color: '#555555' }}>Brand color</div>
       <div style={{ display: 'flex', gap: 6, marginTop: 6 }}>
         {/* What adding a brand colour stores is not decided yet; the button does nothing. */}
         <button
@@ -117,9 +118,9 @@ export function WatermarkColorPopover({ at, color, opacity, onColor, onOpacity, 
           style={{
             width: CELL,
             height: CELL,
-            borderRadius: 6,
-            border: '1px dashed #B3B3B3',
-            background: '#FFFFFF',
+            borderRadius: theme.radius.small,
+            border: `1px dashed ${theme.color.faint}`,
+            background: theme.color.white,
             cursor: 'pointer',
           }}
         >

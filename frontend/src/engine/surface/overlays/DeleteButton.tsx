@@ -1,7 +1,8 @@
 // The round red button that deletes the selected line or effect region.
 import { Trash2 } from 'lucide-react';
 import { deleteButtonPosition } from './deleteButton';
-import { EFFECT_TOOLS, type SurfaceController } from '../controller';
+import type { SurfaceController } from '../controller';
+import { EFFECT_TOOLS } from '../toolRows';
 import type { ItemStoreState } from '../../store';
 
 export function DeleteButton({ controller, state }: { controller: SurfaceController; state: ItemStoreState }) {

@@ -5,6 +5,7 @@ import { EmptyState } from '../../launcher';
 import { useScreenshot } from '../../modes';
 import { TitleBarSeam } from '../seams';
 import { Veil } from './Veil';
+import { theme } from '../../../theme/tokens';
 
 export default function EditorView() {
   const flow = useScreenshot();
@@ -21,7 +22,7 @@ export default function EditorView() {
                 background: '#FDFDFD',
                 border: '1px solid rgba(0, 0, 0, 0.1)',
                 boxShadow: '0 4px 24px rgba(0, 0, 0, 0.15)',
-                borderRadius: 12,
+                borderRadius: theme.radius.card,
               }
             : {}),
         }}

@@ -6,6 +6,7 @@ import { SettingsDialog } from '../../settings';
 import { useScreenshot } from '../../modes';
 import { TitleBarSeam } from '../seams';
 import { Veil } from './Veil';
+import { theme } from '../../../theme/tokens';
 
 export default function WhiteboardView() {
   const flow = useScreenshot();
@@ -19,7 +20,7 @@ export default function WhiteboardView() {
         display: 'flex',
         flexDirection: 'column',
         background: '#FDFDFD',
-        borderRadius: 12,
+        borderRadius: theme.radius.card,
         overflow: 'hidden',
       }}
     >

@@ -1,5 +1,6 @@
 // Small full-window screens of the view switch.
 import type { ReactNode } from 'react';
+import { theme } from '../../../theme/tokens';
 
 const SPIN = '@keyframes vantorel-spin{to{transform:rotate(360deg)}}';
 
@@ -9,7 +10,7 @@ export function LoadingScreen() {
       style={{
         position: 'fixed',
         inset: 0,
-        background: '#FFFFFF',
+        background: theme.color.white,
         zIndex: 9999,
         display: 'flex',
         flexDirection: 'column',
@@ -26,14 +27,14 @@ export function LoadingScreen() {
           boxSizing: 'border-box',
           borderRadius: '50%',
           border: '3px solid #E5E7EB',
-          borderTopColor: '#359E92',
+          borderTopColor: theme.color.accent,
           animation: 'vantorel-spin 0.8s linear infinite',
         }}
       />
-      <div style={{ marginTop: 20, fontSize: 15, fontWeight: 600, color: '#1F1F20' }}>
+      <div style={{ marginTop: 20, fontSize: theme.font.title, fontWeight: 600, color: theme.color.ink }}>
         Preparing annotation editor...
       </div>
-      <div style={{ marginTop: 6, fontSize: 13, color: '#6B7280' }}>Loading video</div>
+      <div style={{ marginTop: 6, fontSize: theme.font.body, color: '#6B7280' }}>Loading video</div>
     </div>
   );
 }
