@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "command_harness.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace vantorel::video_recorder {
 namespace {
