@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -115,6 +116,10 @@ int run(int argc, char** argv) {
   shell_options.identifier = app_context->config.identifier;
   shell_options.automation = options.automation;
   shell_options.dev_url = options.dev_url;
+  shell_options.camera_windows = {std::string(kWebcamBubbleWindow)};
+  // Driven sessions may stand WebKit's pretend cameras in for the machine's (tests have none).
+  const char* mock_camera = std::getenv("VANTOREL_MOCK_CAMERA");
+  shell_options.mock_capture_devices = options.automation && mock_camera != nullptr && *mock_camera == '1';
   platform::GtkShell shell(host_config_from(*app_context), shell_options);
   // The web process takes longest to come up: start main's page now and build the rest meanwhile.
   shell.create_configured_windows();

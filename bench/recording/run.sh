@@ -5,3 +5,5 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/video.sh" "$@"
 "$here/gif_voice.sh" "$@"
+node "$here/app_recording.mjs" "${1:-$here/../../build}" 10 0
+node "$here/app_recording.mjs" "${1:-$here/../../build}" 10 4

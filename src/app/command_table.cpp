@@ -11,6 +11,7 @@
 #include "src/ocr/ocr_commands.h"
 #include "src/overlay/overlay_commands.h"
 #include "src/video_recorder/annotation_windows.h"
+#include "src/video_recorder/recording_windows.h"
 #include "src/voice_recorder/voice_commands.h"
 
 namespace vantorel {
@@ -111,8 +112,7 @@ overlay::OverlayServices overlay_services_over(std::shared_ptr<platform::ScreenS
   return {[core] { return core().list_monitors(); }, [core] { return core().capture_fullscreen_frame(); }};
 }
 
-// The one place where every area's commands are registered, each exactly once. An area that
-// lands adds its call here and deletes its stand-ins from pending_commands.cpp.
+// The one place where every area's commands are registered, each exactly once.
 void register_all_commands(CommandRegistry& registry, CommandServices& services) {
   register_general_commands(registry, services.general);
   register_capture_commands(registry, services.capture);
@@ -128,8 +128,8 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
   register_image_export_commands(registry);
   video_recorder::register_annotation_window_commands(
       registry, [screen = services.capture.screen] { return screen ? screen->scale_factor() : 1.0; });
+  video_recorder::register_recording_window_commands(registry);
   media_notification::register_media_notification_commands(registry, services.media_notification);
-  register_pending_commands(registry);
 }
 
 }  // namespace vantorel

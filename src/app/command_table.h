@@ -50,14 +50,10 @@ struct CommandServices {
   media_notification::MediaNotificationServices media_notification;
 };
 
-// Registers all 72, each once: every built area's bodies, and for areas not built yet a body that
-// decodes the arguments and then fails with "{name} is not available yet".
+// Registers all 72, each once, with every area's bodies.
 void register_all_commands(CommandRegistry& registry, CommandServices& services);
 
 // The selection's view of the screen: the capture core over the same screen as the still captures.
 overlay::OverlayServices overlay_services_over(std::shared_ptr<platform::ScreenSource> screen);
-
-// Only the stand-ins of the areas still to come (pending_commands.cpp).
-void register_pending_commands(CommandRegistry& registry);
 
 }  // namespace vantorel

@@ -311,6 +311,8 @@ export interface CommandSignatures {
   'plugin:fs|remove'(args: { path: string; recursive?: boolean }): void;
   'plugin:fs|copy_file'(args: { fromPath: string; toPath: string }): void;
   'plugin:fs|write_file'(bytes: Bytes, options: WithHeaders<{ path: string }>): void;
+  // path plug-in
+  'plugin:path|resolve_directory'(args: { directory: string }): string;
   // dialog plug-in
   'plugin:dialog|open'(args: OpenDialogOptions): string | string[] | null;
   'plugin:dialog|save'(args: SaveDialogOptions): string | null;

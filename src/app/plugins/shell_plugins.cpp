@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "src/lib/base64.h"
+#include "src/app/permissions.h"
 #include "src/app/plugins/scoped_fs.h"
 #include "src/lib/text.h"
 #include "src/app/general_commands.h"

@@ -17,6 +17,8 @@ import { currentWindow, emit, listen, once } from '../../core/api';
 import { call } from '../../core/commands';
 import { loadFonts } from '../fonts';
 import { frontendLogger } from '../../core/log';
+import { mediaUrl } from '../../core/media';
+import { loadFirstFrame } from '../../recording/firstFrame';
 import { useAppOptions } from '../options';
 import { clipboard } from '../../core/plugins';
 import { createStandInCaptureFlow, type CaptureFlowActions } from './captureFlow';
@@ -28,6 +30,7 @@ import { notifyScreenshotSaved } from './notifySaved';
 import { createFlowStore, type FlowState, type FlowStore } from './flowState';
 import { setupShellListeners } from './listeners';
 import { captureId, createCaptureRouting, type FinishCaptureInput, type RoutingDeps } from './routing';
+import { createRecorderHandOff, type RecorderHandOff } from './recorderHandOff';
 import { createModeSwitches, type ModeSwitches } from './switches';
 import { shellWindow, type WindowPort } from './windowPort';
 
@@ -35,7 +38,8 @@ export const REGION_SELECTION_OFFSET_EVENT = 'region-selection-offset';
 
 export type ScreenshotContextValue = FlowState &
   Omit<ModeSwitches, 'enterEditorSlots'> &
-  CaptureFlowActions & {
+  CaptureFlowActions &
+  RecorderHandOff & {
     flow: FlowStore;
     finishCapture(input: FinishCaptureInput): Promise<void>;
     endSelection(): void;
@@ -144,6 +148,17 @@ export function ScreenshotProvider({
       }),
       log: (message, data) => log('capture.annotation', message, data),
     });
+    const handOff = createRecorderHandOff({
+      flow,
+      modes,
+      window: win,
+      call,
+      wait,
+      log: (scope, level, message, data) => frontendLogger.scoped(scope, level, message, data),
+      recordingSource: mediaUrl,
+      loadFirstFrame: (src, isGif) => loadFirstFrame(src, isGif),
+      now: () => Date.now(),
+    });
     const capture: CaptureFlow = createCaptureFlow({
       flow,
       commands: shellCaptureCommands,
@@ -179,6 +194,9 @@ export function ScreenshotProvider({
       captureGif: capture.captureGif,
       captureVideo: capture.captureVideo,
       applyAutoWatermark: (url) => applyAutoWatermark(url, watermark.current),
+      captureVoiceover: handOff.captureVoiceover,
+      openVideoAnnotation: handOff.openVideoAnnotation,
+      screenAnnotationClosed: annotation.closed,
     };
     const deps: RoutingDeps = {
       flow,
@@ -210,7 +228,7 @@ export function ScreenshotProvider({
     };
     const routing = createCaptureRouting(deps);
     openInEditor = routing.finishCapture;
-    return { flow, modes, actions, annotation, routing, capture };
+    return { flow, modes, actions, handOff, routing, capture };
   });
 
   useEffect(() => {
@@ -226,15 +244,12 @@ export function ScreenshotProvider({
     );
     const onOffset = (e: Event) => core.routing.setSelectionOffset((e as CustomEvent<{ x: number; y: number }>).detail);
     window.addEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
-    // Both annotation windows are gone: a main window hidden for the annotation comes back.
-    const stopClosed = listen('screen-annotation-closed', () => void core.annotation.closed());
     const pickHandlers = core.capture.windowHandlers.map(([event, handle]) => {
       const listener = (e: Event) => void handle((e as CustomEvent).detail);
       window.addEventListener(event, listener);
       return () => window.removeEventListener(event, listener);
     });
     return () => {
-      stopClosed();
       setup.dispose();
       window.removeEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
       pickHandlers.forEach((drop) => drop());
@@ -243,9 +258,10 @@ export function ScreenshotProvider({
 
   const state = useSyncExternalStore(core.flow.subscribe, core.flow.get, core.flow.get);
   const value = useMemo<ScreenshotContextValue>(() => {
-    const { flow, modes, actions, routing } = core;
+    const { flow, modes, actions, routing, handOff } = core;
     return {
       ...state,
+      ...handOff,
       ...actions,
       switchToCompactMode: modes.switchToCompactMode,
       switchToEditorMode: modes.switchToEditorMode,

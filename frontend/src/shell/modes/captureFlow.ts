@@ -31,6 +31,8 @@ export interface CaptureFlowActions {
   openVideoAnnotation(path: string, options?: { durationMs?: number }): Promise<void>;
   /** Data URL to data URL; the input itself when no watermark applies. */
   applyAutoWatermark(dataUrl: string): Promise<string>;
+  /** The screen annotation's windows closed on their own (not through `stopScreenAnnotation`). */
+  screenAnnotationClosed?(): Promise<void>;
   /** Calls `onColor` with "#rrggbb" when a colour is picked. */
   startEyedropper(onColor: (color: string) => void): Promise<void>;
 }

@@ -55,6 +55,14 @@ export interface FlowState {
   isVoiceRecording: boolean;
   isLoadingVideoAnnotation: boolean;
   isScreenAnnotationOpen: boolean;
+  /** The editor shows a recording for annotation. */
+  isVideoAnnotating: boolean;
+  videoAnnotationSrc: string | null;
+  videoAnnotationFilePath: string | null;
+  videoAnnotationDurationMs: number | null;
+  /** Per-item timings and frame rate the annotation timeline publishes for the annotated export. */
+  videoAnnotationTimings: ReadonlyMap<string, { start: number; duration: number }>;
+  videoAnnotationFps: number;
 }
 
 export const INITIAL_FLOW_STATE: FlowState = Object.freeze({
@@ -82,6 +90,12 @@ export const INITIAL_FLOW_STATE: FlowState = Object.freeze({
   isVoiceRecording: false,
   isLoadingVideoAnnotation: false,
   isScreenAnnotationOpen: false,
+  isVideoAnnotating: false,
+  videoAnnotationSrc: null,
+  videoAnnotationFilePath: null,
+  videoAnnotationDurationMs: null,
+  videoAnnotationTimings: new Map(),
+  videoAnnotationFps: 30,
 });
 
 export interface FlowStore {

@@ -328,6 +328,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
       'screen-annotation-closed',
       async () => {
         flow.set({ isScreenAnnotationOpen: false });
+        await actions.screenAnnotationClosed?.();
       },
     ],
   ];

@@ -6,9 +6,10 @@ import type {
   HighlighterStroke,
   LineStroke,
   PenStroke,
+  ScreenshotImage,
   ShapeItem,
-  StrokePoint,
   TextItem,
+  TransformFields,
   WhiteboardImage,
 } from '../../engine/model';
 import { ITEM_LIST_KEYS_WHITEBOARD, type ItemStore } from '../../engine/store';
@@ -24,17 +25,19 @@ export interface EditorItemsCopy {
   arrowStrokes: ArrowStroke[];
   textItems: TextItem[];
   whiteboardImages: WhiteboardImage[];
+  /** The editor's attached images; on the whiteboard they become plain images. */
+  screenshotImages: ScreenshotImage[];
   effectRegions: EffectRegion[];
 }
 
-type Lists = { [K in keyof EditorItemsCopy]: readonly EditorItemsCopy[K][number][] };
+type Lists = { [K in keyof EditorItemsCopy]?: readonly EditorItemsCopy[K][number][] };
+const COPIED_LISTS = [...ITEM_LIST_KEYS_WHITEBOARD, 'screenshotImages'] as const;
 
-/** A deep copy of the eight lists, or null when the editor holds no item. */
+/** A deep copy of the lists, or null when the editor holds no item. */
 export function copyEditorItems(lists: Lists): EditorItemsCopy | null {
-  // The eight lists a whiteboard holds: everything but the editor's screenshot images.
-  if (ITEM_LIST_KEYS_WHITEBOARD.every((k) => lists[k].length === 0)) return null;
+  if (COPIED_LISTS.every((k) => (lists[k] ?? []).length === 0)) return null;
   return structuredClone(
-    Object.fromEntries(ITEM_LIST_KEYS_WHITEBOARD.map((k) => [k, lists[k]])),
+    Object.fromEntries(COPIED_LISTS.map((k) => [k, lists[k] ?? []])),
   ) as unknown as EditorItemsCopy;
 }
 
@@ -42,6 +45,35 @@ export const whiteboardCopyScale = (width: number, height: number): number =>
   Math.min(1, WHITEBOARD_COPY_MAX_WIDTH / width, WHITEBOARD_COPY_MAX_HEIGHT / height);
 
 const strip = <T extends { id: string; zIndex: number }>({ id: _id, zIndex: _z, ...rest }: T) => rest;
+
+type Point = { x: number; y: number };
+
+/**
+ * The renderer may draw a path-like item moved, scaled and rotated by its transform fields
+ * (position, then rotation, then scale). The copy bakes that into the points, so the whiteboard
+ * shows the item where the editor did. A pen stroke's rotation is its own (about the centre of
+ * its points) and stays.
+ */
+function bakeTransform(t: TransformFields, withRotation: boolean) {
+  const sx = t.scaleX ?? 1;
+  const sy = t.scaleY ?? 1;
+  const angle = withRotation ? ((t.rotation ?? 0) * Math.PI) / 180 : 0;
+  const cos = Math.cos(angle);
+  const sin = Math.sin(angle);
+  const dx = t.x ?? 0;
+  const dy = t.y ?? 0;
+  return {
+    point: (p: Point): Point => {
+      const x = p.x * sx;
+      const y = p.y * sy;
+      return { x: dx + x * cos - y * sin, y: dy + x * sin + y * cos };
+    },
+    /** Strokes scale with their item. */
+    widthScale: (Math.abs(sx) + Math.abs(sy)) / 2,
+  };
+}
+
+const NO_TRANSFORM = { x: undefined, y: undefined, scaleX: undefined, scaleY: undefined };
 
 export function copyCaptureToWhiteboard(
   store: Pick<
@@ -63,7 +95,7 @@ export function copyCaptureToWhiteboard(
   const y0 = (-screenshot.height * s) / 2;
   const px = (x: number) => x * s + x0;
   const py = (y: number) => y * s + y0;
-  const point = (p: StrokePoint): StrokePoint => ({ ...p, x: px(p.x), y: py(p.y) });
+  const place = (p: Point): Point => ({ x: px(p.x), y: py(p.y) });
 
   store.addWhiteboardImage({
     type: 'image',
@@ -76,33 +108,77 @@ export function copyCaptureToWhiteboard(
     rotation: 0,
   });
   if (!items) return;
-  for (const i of items.shapes)
-    store.addShape({ ...strip(i), x: px(i.x), y: py(i.y), width: i.width * s, height: i.height * s });
-  for (const i of items.penStrokes)
-    store.addPenStroke({ ...strip(i), points: i.points.map(point), width: i.width * s });
-  for (const i of items.highlighterStrokes)
-    store.addHighlighterStroke({ ...strip(i), points: i.points.map(point), width: i.width * s });
-  for (const i of items.lineStrokes)
-    store.addLineStroke({
-      ...strip(i),
-      startX: px(i.startX),
-      startY: py(i.startY),
-      endX: px(i.endX),
-      endY: py(i.endY),
-      width: i.width * s,
-    });
+  // The store names each copy anew; connectors follow their shapes to the new names.
+  const newIds = new Map<string, string>();
+  const keep = (old: string, id: string) => void newIds.set(old, id);
+  const box = <T extends { x: number; y: number; width: number; height: number }>(i: T) => ({
+    x: px(i.x),
+    y: py(i.y),
+    width: i.width * s,
+    height: i.height * s,
+  });
+
+  for (const i of items.shapes) keep(i.id, store.addShape({ ...strip(i), ...box(i) }));
+  for (const i of items.whiteboardImages) keep(i.id, store.addWhiteboardImage({ ...strip(i), ...box(i) }));
+  for (const i of items.screenshotImages)
+    keep(i.id, store.addWhiteboardImage({ ...strip(i), type: 'image', ...box(i) }));
+  for (const i of items.penStrokes) {
+    const t = bakeTransform(i, false);
+    const points = i.points.map((p) => ({ ...p, ...place(t.point(p)) }));
+    keep(i.id, store.addPenStroke({ ...strip(i), ...NO_TRANSFORM, points, width: i.width * t.widthScale * s }));
+  }
+  for (const i of items.highlighterStrokes) {
+    const t = bakeTransform(i, true);
+    const points = i.points.map((p) => ({ ...p, ...place(t.point(p)) }));
+    keep(
+      i.id,
+      store.addHighlighterStroke({
+        ...strip(i),
+        ...NO_TRANSFORM,
+        rotation: undefined,
+        points,
+        width: i.width * t.widthScale * s,
+      }),
+    );
+  }
+  const ends = (i: LineStroke | ArrowStroke) => {
+    const t = bakeTransform(i, true);
+    const a = place(t.point({ x: i.startX, y: i.startY }));
+    const b = place(t.point({ x: i.endX, y: i.endY }));
+    return {
+      ...NO_TRANSFORM,
+      rotation: undefined,
+      startX: a.x,
+      startY: a.y,
+      endX: b.x,
+      endY: b.y,
+      width: i.width * t.widthScale * s,
+    };
+  };
+  for (const i of items.lineStrokes) keep(i.id, store.addLineStroke({ ...strip(i), ...ends(i) }));
+  for (const i of items.textItems)
+    keep(i.id, store.addTextItem({ ...strip(i), x: px(i.x), y: py(i.y), fontSize: i.fontSize * s }));
+  for (const i of items.effectRegions) {
+    const t = bakeTransform(i, true);
+    const points = i.points.map((p) => ({ ...p, ...place(t.point(p)) }));
+    keep(
+      i.id,
+      store.addEffectRegion({
+        ...strip(i),
+        ...NO_TRANSFORM,
+        rotation: undefined,
+        points,
+        strokeWidth: i.strokeWidth * t.widthScale * s,
+      }),
+    );
+  }
+  // Last, so that every shape they name already has its new name.
+  const linked = (old: string | undefined) => (old === undefined ? undefined : newIds.get(old));
   for (const i of items.arrowStrokes)
     store.addArrowStroke({
       ...strip(i),
-      startX: px(i.startX),
-      startY: py(i.startY),
-      endX: px(i.endX),
-      endY: py(i.endY),
-      width: i.width * s,
+      ...ends(i),
+      sourceShapeId: linked(i.sourceShapeId),
+      targetShapeId: linked(i.targetShapeId),
     });
-  for (const i of items.textItems) store.addTextItem({ ...strip(i), x: px(i.x), y: py(i.y), fontSize: i.fontSize * s });
-  for (const i of items.effectRegions)
-    store.addEffectRegion({ ...strip(i), points: i.points.map(point), strokeWidth: i.strokeWidth * s });
-  for (const i of items.whiteboardImages)
-    store.addWhiteboardImage({ ...strip(i), x: px(i.x), y: py(i.y), width: i.width * s, height: i.height * s });
 }

@@ -10,7 +10,13 @@ import { frontendLogger } from '../../core/log';
 import { useScreenshot, viewState, type ViewState } from '../modes';
 import { whenIdle } from '../preload';
 import { isInShell } from '../../core/transport';
-import { RecorderToolbarSeam } from './seams';
+import {
+  GifRecorderToolbar,
+  RegionModeToolbar,
+  VideoRecorderToolbar,
+  VoiceRecorderToolbar,
+  type VideoSettings,
+} from '../../recording';
 import {
   REGION_PICK_EVENTS,
   regionConfirmedDetail,
@@ -112,6 +118,7 @@ export function App() {
             image={picks.video!}
             onCancel={cancelPick('video')}
             onConfirm={confirmPick('video')}
+            toolbar={RegionModeToolbar}
             onComplete={picks.clearVideo}
           />
         </Suspense>
@@ -123,6 +130,7 @@ export function App() {
             image={picks.gif!}
             onCancel={cancelPick('gif')}
             onConfirm={confirmPick('gif')}
+            toolbar={RegionModeToolbar}
             onComplete={picks.clearGif}
           />
         </Suspense>
@@ -130,13 +138,18 @@ export function App() {
     case 'gif-recording':
       return (
         <RecorderToolbarHost>
-          <RecorderToolbarSeam name="GIF recorder" onFinish={() => void flow.returnToLauncher()} />
+          <GifRecorderToolbar region={flow.gifRegion} onFinished={(path, ms) => void flow.endGifRecording(path, ms)} />
         </RecorderToolbarHost>
       );
     case 'video-recording':
       return (
         <RecorderToolbarHost>
-          <RecorderToolbarSeam name="Screen recorder" onFinish={() => void flow.returnToLauncher()} />
+          <VideoRecorderToolbar
+            region={flow.videoRegion}
+            autoStart
+            initialSettings={(flow.videoSettings as Partial<VideoSettings> | null) ?? undefined}
+            onFinished={(path, ms) => void flow.endVideoRecording(path, ms)}
+          />
         </RecorderToolbarHost>
       );
     default:
@@ -146,7 +159,7 @@ export function App() {
     case 'voice-recording':
       return (
         <RecorderToolbarHost>
-          <RecorderToolbarSeam name="Voice recorder" onFinish={() => void flow.returnToLauncher()} />
+          <VoiceRecorderToolbar onFinished={() => void flow.endVoiceRecording()} />
         </RecorderToolbarHost>
       );
     case 'quick-capture-overlay':

@@ -1,4 +1,0 @@
-import { EmptyPage } from './EmptyPage';
-import { mountPage } from './mount';
-
-mountPage(<EmptyPage name="webcam-bubble" />, { showWindow: false });

@@ -1,0 +1,295 @@
+// The screen recorder's bar: settings (frame rate, quality, microphone, webcam), the running
+// recording, and the finalising step; kept out of the recording itself while mounted.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { frontendLogger } from '../core';
+import { NO_AUDIO, type AudioDevice, type RecordingRegion } from './commands';
+import { friendlyVideoError } from './format';
+import {
+  Bar,
+  Button,
+  DragHandle,
+  Elapsed,
+  ErrorBar,
+  RecordingDot,
+  Select,
+  Spacer,
+  Spinner,
+  Title,
+  useBarKeys,
+  useFadeIn,
+} from './parts';
+import type { RecorderPort } from './port';
+import {
+  ASPECT_RATIOS,
+  cancelRecording,
+  errorText,
+  onVideoRecorderError,
+  regionChosen,
+  startVideo,
+  stopVideo,
+  toggleAnnotations,
+  toggleWebcam,
+  VIDEO_FPS,
+  VIDEO_MIN_REGION,
+  VIDEO_QUALITY,
+  webcamOffered,
+  type OnFinished,
+  type VideoSettings,
+} from './sequences';
+import { usePort, useProgress, useShellEvent, useStopGuard } from './useRecorderBase';
+
+type VideoView = 'settings' | 'recording' | 'stopping' | 'error';
+
+const ENTER_WITHOUT_REGION = 'Enter ignored — no valid region selected yet (draw a selection first)';
+
+interface VideoRecorderToolbarProps {
+  region: RecordingRegion | null;
+  onFinished: OnFinished;
+  mode?: 'record' | 'region';
+  aspectRatio?: string;
+  onAspectRatioChange?(ratio: string): void;
+  onRegionConfirm?(region: RecordingRegion, settings: VideoSettings): void;
+  onCancel?(): void;
+  initialSettings?: Partial<VideoSettings>;
+  autoStart?: boolean;
+  port?: RecorderPort;
+  /** Devices known before the first answer (tests of the views). */
+  initialDevices?: AudioDevice[];
+  initialView?: VideoView;
+}
+
+/** What Enter and Escape do in the video bar. */
+export function videoKeyAction(s: {
+  key: 'Enter' | 'Escape';
+  view: VideoView;
+  ready: boolean;
+  mode: 'record' | 'region';
+  region: RecordingRegion | null;
+}): 'record' | 'no-region' | 'cancel' | 'close' | null {
+  if (s.key === 'Enter') {
+    if (s.view !== 'settings' || !s.ready) return null;
+    if (s.mode === 'region' && !regionChosen(s.region, VIDEO_MIN_REGION)) return 'no-region';
+    return 'record';
+  }
+  if (s.view === 'recording') return 'cancel';
+  return s.view === 'settings' ? 'close' : null;
+}
+
+export function audioChoices(devices: AudioDevice[]) {
+  return [{ value: NO_AUDIO, label: 'No Audio' }, ...devices.map((d) => ({ value: d.deviceId, label: d.label }))];
+}
+
+export function VideoRecorderToolbar({
+  region,
+  onFinished,
+  mode = 'record',
+  aspectRatio = 'custom',
+  onAspectRatioChange,
+  onRegionConfirm,
+  onCancel,
+  initialSettings,
+  autoStart = false,
+  port: givenPort,
+  initialDevices,
+  initialView = 'settings',
+}: VideoRecorderToolbarProps) {
+  const port = usePort(givenPort);
+  const [view, setView] = useState<VideoView>(initialView);
+  const [devices, setDevices] = useState<AudioDevice[]>(initialDevices ?? []);
+  const [loading, setLoading] = useState(initialDevices === undefined);
+  const [audioDeviceId, setAudioDeviceId] = useState(initialSettings?.audioDeviceId ?? NO_AUDIO);
+  const [fps, setFps] = useState(initialSettings?.fps ?? 30);
+  const [quality, setQuality] = useState(initialSettings?.quality ?? 23);
+  const [annotations, setAnnotations] = useState(initialSettings?.annotationsOpen ?? false);
+  const [webcam, setWebcam] = useState(false);
+  const [error, setError] = useState('');
+  const [starting, setStarting] = useState(false);
+  const autoStarted = useRef(false);
+  const progress = useProgress('video-recording-progress');
+  const guard = useStopGuard();
+  const fade = useFadeIn();
+
+  useEffect(() => {
+    void port.setWindowDisplayAffinity(true).catch((e: unknown) => console.error('Display affinity failed:', e));
+    return () =>
+      void port.setWindowDisplayAffinity(false).catch((e: unknown) => console.error('Display affinity failed:', e));
+  }, [port]);
+
+  useEffect(() => {
+    let live = true;
+    void port.getAudioDevices().then((list) => {
+      if (!live) return;
+      setDevices(list);
+      setLoading(false);
+    });
+    return () => {
+      live = false;
+    };
+  }, [port]);
+
+  const record = useCallback(
+    async (settings: VideoSettings) => {
+      if (mode === 'region') {
+        if (regionChosen(region, VIDEO_MIN_REGION)) onRegionConfirm?.(region, settings);
+        return;
+      }
+      if (!regionChosen(region, VIDEO_MIN_REGION)) return;
+      try {
+        await startVideo(port, region, settings);
+        setView('recording');
+      } catch (e) {
+        setError(errorText(e));
+        setView('error');
+      }
+    },
+    [mode, region, onRegionConfirm, port],
+  );
+
+  const current: VideoSettings = { fps, quality, audioDeviceId, annotationsOpen: annotations };
+
+  useEffect(() => {
+    if (!autoStart || mode !== 'record' || autoStarted.current) return;
+    autoStarted.current = true;
+    setStarting(true);
+    void record({
+      fps: initialSettings?.fps ?? 30,
+      quality: initialSettings?.quality ?? 23,
+      audioDeviceId: initialSettings?.audioDeviceId ?? NO_AUDIO,
+      annotationsOpen: initialSettings?.annotationsOpen ?? false,
+    }).finally(() => setStarting(false));
+  }, [autoStart, mode, record, initialSettings]);
+
+  useShellEvent<unknown>('video-recording-error', (payload) => {
+    guard.clear();
+    setView('error');
+    setError(friendlyVideoError(typeof payload === 'string' ? payload : JSON.stringify(payload)));
+    void onVideoRecorderError(port, payload).then(setError);
+  });
+
+  const stop = () =>
+    guard
+      .run(async () => {
+        setView('stopping');
+        setAnnotations(false);
+        await stopVideo(port, onFinished);
+      })
+      .catch((e: unknown) => {
+        setError(errorText(e));
+        setView('error');
+      });
+
+  const cancel = () => void cancelRecording(port, port.cancelVideoRecording, onFinished);
+  const close = () => {
+    if (mode === 'region') {
+      onCancel?.();
+      return;
+    }
+    void cancelRecording(port, null, onFinished);
+  };
+
+  const pauseResume = () =>
+    (progress.paused ? port.resumeVideoRecording() : port.pauseVideoRecording()).catch((e: unknown) =>
+      console.error('Pause/resume failed:', e),
+    );
+
+  const onKey = (key: 'Enter' | 'Escape') => {
+    const action = videoKeyAction({ key, view, ready: !loading && !starting, mode, region });
+    if (action === 'no-region') frontendLogger.info(ENTER_WITHOUT_REGION);
+    else if (action === 'record') void record(current);
+    else if (action === 'cancel') cancel();
+    else if (action === 'close') close();
+  };
+  const keyRef = useRef(onKey);
+  keyRef.current = onKey;
+  useBarKeys(useCallback((key) => keyRef.current(key), []));
+
+  if (view === 'error') return <ErrorBar text={error} onClose={() => void cancelRecording(port, null, onFinished)} />;
+  if (view === 'stopping')
+    return (
+      <Bar testId="video-stopping">
+        <Spinner />
+        <span>Finalizing video...</span>
+      </Bar>
+    );
+  if (starting)
+    return (
+      <Bar testId="video-starting" style={fade}>
+        <Spinner />
+        <span>Starting recording...</span>
+      </Bar>
+    );
+  if (view === 'recording')
+    return (
+      <Bar testId="video-recording" style={fade}>
+        <DragHandle />
+        <RecordingDot paused={progress.paused} />
+        <Elapsed ms={progress.elapsedMs} />
+        <span>{progress.frameCount} frames</span>
+        <Spacer />
+        <Button
+          onClick={() =>
+            region &&
+            void toggleAnnotations(port, region, annotations, true)
+              .then(setAnnotations)
+              .catch((e: unknown) => console.error(e))
+          }
+        >
+          Annotation tools
+        </Button>
+        <Button onClick={() => void pauseResume()} testId="recorder-pause">
+          {progress.paused ? 'Resume' : 'Pause'}
+        </Button>
+        <Button primary onClick={() => void stop()} testId="recorder-stop">
+          Stop
+        </Button>
+        <Button title="Cancel (Esc)" onClick={cancel}>
+          ✕
+        </Button>
+      </Bar>
+    );
+
+  const audio = audioChoices(devices);
+  const audioLabel = audio.find((a) => a.value === audioDeviceId)?.label ?? 'No Audio';
+  const recordDisabled = loading || (mode === 'region' ? !regionChosen(region, VIDEO_MIN_REGION) : !region);
+  return (
+    <Bar testId="video-settings">
+      <DragHandle />
+      <Title>Video</Title>
+      {mode === 'region' && (
+        <Select
+          value={aspectRatio}
+          options={ASPECT_RATIOS}
+          onChange={(v) => onAspectRatioChange?.(v)}
+          title="Aspect ratio"
+        />
+      )}
+      <Select value={fps} options={VIDEO_FPS} onChange={setFps} title="Frame rate" />
+      <Select value={quality} options={VIDEO_QUALITY} onChange={setQuality} title="Quality" />
+      <Select
+        value={audioDeviceId}
+        options={audio}
+        onChange={setAudioDeviceId}
+        title={audioLabel}
+        testId="audio-select"
+      />
+      <Button
+        title={webcam ? 'Turn off webcam' : 'Turn on webcam'}
+        disabled={!webcamOffered(region)}
+        onClick={() =>
+          void toggleWebcam(port, region, webcam)
+            .then(setWebcam)
+            .catch((e: unknown) => console.error(e))
+        }
+      >
+        Webcam
+      </Button>
+      <Spacer />
+      <Button primary testId="recorder-record" disabled={recordDisabled} onClick={() => void record(current)}>
+        Record
+      </Button>
+      <Button title="Close (Esc)" onClick={close}>
+        ✕
+      </Button>
+    </Bar>
+  );
+}

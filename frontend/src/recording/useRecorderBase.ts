@@ -1,0 +1,44 @@
+// State and wiring the recorder bars share: the port, progress events, the stop guard.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { frontendLogger, listen } from '../core';
+import { shellRecorderPort, type RecorderPort } from './port';
+import { createStopGuard } from './sequences';
+
+const defaultPort = (): RecorderPort =>
+  shellRecorderPort((level, message) =>
+    level === 'error' ? frontendLogger.error(message) : frontendLogger.info(message),
+  );
+
+export function usePort(given?: RecorderPort): RecorderPort {
+  return useMemo(() => given ?? defaultPort(), [given]);
+}
+
+/** Listens to a back-end event for the bar's lifetime; the handler may change between renders. */
+export function useShellEvent<T>(event: string, handler: (payload: T) => void) {
+  const current = useRef(handler);
+  current.current = handler;
+  useEffect(() => listen<T>(event, ({ payload }) => current.current(payload)), [event]);
+}
+
+interface Progress {
+  elapsedMs: number;
+  frameCount: number;
+  paused: boolean;
+}
+
+export function useProgress(event: string) {
+  const [progress, setProgress] = useState<Progress>({ elapsedMs: 0, frameCount: 0, paused: false });
+  useShellEvent<{ elapsed_ms: number; frame_count?: number; is_paused: boolean }>(event, (p) =>
+    // Events come every 100 ms; a render only when something shown changed.
+    setProgress((old) => {
+      const next = { elapsedMs: p.elapsed_ms, frameCount: p.frame_count ?? 0, paused: p.is_paused };
+      const sameTenth = Math.floor(old.elapsedMs / 100) === Math.floor(next.elapsedMs / 100);
+      return sameTenth && old.frameCount === next.frameCount && old.paused === next.paused ? old : next;
+    }),
+  );
+  return progress;
+}
+
+export function useStopGuard() {
+  return useMemo(() => createStopGuard(), []);
+}

@@ -1,0 +1,147 @@
+// The main window's side of the recorders: the voice recorder's window, the end of GIF and video
+// recordings, and opening a recording for annotation.
+import type { CommandCall } from '../../core/commands';
+import type { FlowState, FlowStore, ScreenshotRecord } from './flowState';
+import type { ModeSwitches } from './switches';
+import type { WindowPort } from './windowPort';
+
+const VOICE_WINDOW_SIZE = Object.freeze({ width: 460, height: 64 });
+const VOICE_SETTLE_MS = 60;
+
+interface FirstFrame {
+  dataUrl: string;
+  width: number;
+  height: number;
+}
+
+export interface HandOffDeps {
+  flow: FlowStore;
+  modes: Pick<ModeSwitches, 'switchToCompactMode' | 'switchToEditorMode' | 'returnToLauncher'>;
+  window: WindowPort;
+  call: CommandCall;
+  wait(ms: number): Promise<void>;
+  log(scope: string, level: 'info' | 'error', message: string, data?: unknown): void;
+  /** The address a page loads the recording from. */
+  recordingSource(path: string): Promise<string>;
+  /** The frames of a recording: for a GIF all of them over its duration, for a video the first. */
+  loadFirstFrame(src: string, isGif: boolean, durationMs: number | undefined): Promise<FirstFrame>;
+  now(): number;
+}
+
+export function createRecorderHandOff(deps: HandOffDeps) {
+  const { flow, modes, window: win } = deps;
+
+  const captureVoiceover = async () => {
+    const s = flow.get();
+    if (s.isCapturing || s.isGifRecording || s.isVideoRecording || s.isVoiceRecording) return;
+    flow.set({ isVoiceRecording: true });
+    try {
+      await win.setDecorations(false);
+      await win.setResizable(false);
+      await win.setSize(VOICE_WINDOW_SIZE);
+      await win.center();
+      await win.setAlwaysOnTop(true);
+      await deps.wait(VOICE_SETTLE_MS);
+      await win.show();
+      await win.setFocus();
+    } catch (error) {
+      console.error('Failed to open voice recorder:', error);
+      flow.set({ isVoiceRecording: false });
+    }
+  };
+
+  const endVoiceRecording = async () => {
+    flow.set({ isVoiceRecording: false });
+    try {
+      await modes.returnToLauncher();
+    } catch (error) {
+      console.error('Failed to return to compact mode after voice recording:', error);
+    }
+  };
+
+  const openVideoAnnotation = async (path: string, options: { durationMs?: number } = {}) => {
+    deps.log('capture.video', 'info', `openVideoAnnotation called with: ${path}`);
+    try {
+      const src = await deps.recordingSource(path);
+      const isGif = path.toLowerCase().endsWith('.gif');
+      flow.set({
+        isVideoRecording: false,
+        videoRegion: null,
+        videoSettings: null,
+        isGifRecording: false,
+        gifRegion: null,
+      });
+      const frame = await deps.loadFirstFrame(src, isGif, options.durationMs);
+      const now = deps.now();
+      const screenshot: ScreenshotRecord = {
+        dataUrl: frame.dataUrl,
+        originalDataUrl: frame.dataUrl,
+        width: frame.width,
+        height: frame.height,
+        timestamp: now,
+        captureId: `video-${now}`,
+      };
+      flow.set({
+        videoAnnotationFilePath: path,
+        videoAnnotationSrc: src,
+        videoAnnotationDurationMs: options.durationMs ?? null,
+        isVideoAnnotating: true,
+        whiteboardCopied: false,
+        screenshot,
+        watermarkApplied: false,
+      });
+      await modes.switchToEditorMode();
+    } catch (error) {
+      deps.log(
+        'capture.video',
+        'error',
+        `Failed to open video for annotation: ${error instanceof Error ? (error.stack ?? error.message) : String(error)}`,
+      );
+      flow.set({
+        captureError: 'Failed to open video for annotation',
+        isVideoAnnotating: false,
+        videoAnnotationSrc: null,
+        videoAnnotationFilePath: null,
+        videoAnnotationDurationMs: null,
+      });
+      await modes.switchToCompactMode().catch(() => undefined);
+    }
+  };
+
+  const endRecording = (kind: 'gif' | 'video') => async (filePath?: string, durationMs?: number) => {
+    if (filePath) {
+      if (kind === 'video') flow.set({ isLoadingVideoAnnotation: true });
+      try {
+        await openVideoAnnotation(filePath, { durationMs });
+      } finally {
+        if (kind === 'video') flow.set({ isLoadingVideoAnnotation: false });
+      }
+      return;
+    }
+    const cleared: Partial<FlowState> =
+      kind === 'gif'
+        ? { isGifRecording: false, gifRegion: null }
+        : { isVideoRecording: false, videoRegion: null, videoSettings: null };
+    flow.set({ ...cleared, captureRunning: false });
+    await modes.returnToLauncher();
+  };
+
+  return {
+    captureVoiceover,
+    endVoiceRecording,
+    endGifRecording: endRecording('gif'),
+    endVideoRecording: endRecording('video'),
+    openVideoAnnotation,
+    closeVideoAnnotation: () =>
+      flow.set({
+        isVideoAnnotating: false,
+        videoAnnotationSrc: null,
+        videoAnnotationFilePath: null,
+        videoAnnotationDurationMs: null,
+      }),
+    setVideoAnnotationExportMeta: (timings: FlowState['videoAnnotationTimings'], fps: number) =>
+      flow.set({ videoAnnotationTimings: timings, videoAnnotationFps: fps }),
+  };
+}
+
+export type RecorderHandOff = ReturnType<typeof createRecorderHandOff>;
