@@ -43,10 +43,10 @@ TEST(LineEnds, RenderedLinesKeepTheirFullStop) {
   std::size_t total = 0, kept = 0;
   std::string lost;
   for (const char* font : {"dejavu/DejaVuSans.ttf", "dejavu/DejaVuSerif.ttf", "liberation/LiberationSans-Regular.ttf",
-                           "liberation/LiberationSerif-Regular.ttf",
-                           "../opentype/urw-base35/NimbusSans-Regular.otf", "../opentype/urw-base35/C059-Roman.otf",
-                           "../opentype/urw-base35/P052-Roman.otf", "../opentype/urw-base35/URWGothic-Book.otf",
-                           "dejavu/DejaVuSansCondensed.ttf", "../opentype/urw-base35/NimbusRoman-Regular.otf"}) {
+                           "liberation/LiberationSerif-Regular.ttf", "../opentype/urw-base35/NimbusSans-Regular.otf",
+                           "../opentype/urw-base35/C059-Roman.otf", "../opentype/urw-base35/P052-Roman.otf",
+                           "../opentype/urw-base35/URWGothic-Book.otf", "dejavu/DejaVuSansCondensed.ttf",
+                           "../opentype/urw-base35/NimbusRoman-Regular.otf"}) {
     for (int size : {11, 14, 18, 24}) {
       for (bool dark : {false, true}) {
         const cv::Scalar paper = cv::Scalar::all(dark ? 30 : 255), ink = cv::Scalar::all(dark ? 235 : 30);
@@ -68,8 +68,8 @@ TEST(LineEnds, RenderedLinesKeepTheirFullStop) {
             float right = 0;
             for (const Point& p : region.polygon) right = std::max(right, static_cast<float>(p.x));
             lost += std::string(font) + " " + std::to_string(size) + (dark ? " dark" : " light") + ": \"" + text +
-                    "\" box ends at x " + std::to_string(right) + ", ink at x " + std::to_string(ink_right(image, region)) +
-                    "\n";
+                    "\" box ends at x " + std::to_string(right) + ", ink at x " +
+                    std::to_string(ink_right(image, region)) + "\n";
           }
         }
       }
