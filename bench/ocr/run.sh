@@ -47,3 +47,6 @@ for name in screenshot paragraph held_out; do
     "$(awk '{printf "%.1f", $1/1024}' "$out/$name.tess.mem")"
   awk -v a="$ours" -v b="$median" 'BEGIN {printf "%-11s time ratio vantorel / tesseract: %.2f\n", "", a / b}'
 done
+
+echo "== in the app: editor shown to first boxes and to every tile, beside tesseract"
+node "$root/bench/ocr/app_bench.mjs" "$build/vantorel"

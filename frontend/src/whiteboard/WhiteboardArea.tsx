@@ -1,9 +1,11 @@
 // The canvas area of the whiteboard: the camera (zoom and pan), its gestures (wheel, hand tool,
-// Space and middle-button drags, zoom keys), the viewport size, and the two canvases.
+// Space and middle-button drags, zoom keys), the viewport size, the two canvases, and the text
+// recognised in its images.
 import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { getZoomKeyAction, isEditableTarget } from '../engine/keys';
+import { isEditableTarget } from '../engine/keys';
 import { canvasRenderer } from '../engine/renderer';
-import { useItemStore } from '../engine/store';
+import { useItemStore, useWhiteboardShapes } from '../engine/store';
+import { useWhiteboardOcr, useZoomShortcuts } from '../ocr';
 import { useWhiteboardTool } from '../engine/tools';
 import { afterResize, applyWheel, INITIAL_VIEW, viewTransformOf, zoomStep, type CameraView } from './camera';
 import { WhiteboardCanvas } from './WhiteboardCanvas';
@@ -104,18 +106,21 @@ export function WhiteboardArea({ onView, settling = false }: WhiteboardAreaProps
     };
   }, []);
 
+  const zoomBy = (action: 'in' | 'out') => {
+    const el = areaRef.current;
+    const vp = el ? { width: el.clientWidth, height: el.clientHeight } : viewport;
+    setView((v) => zoomStep(v, vp, action));
+  };
+  useZoomShortcuts({
+    onZoomIn: () => zoomBy('in'),
+    onZoomOut: () => zoomBy('out'),
+    onZoomReset: () => setView((v) => zoomStep(v, viewport, 'reset')),
+    shouldSkip: () => store.getState().isEditingShapeText,
+  });
+
   useEffect(() => {
     const onDown = (e: KeyboardEvent) => {
       const fromField = isEditableTarget(e.target);
-      const action = getZoomKeyAction(e);
-      if (action && !fromField && !store.getState().isEditingShapeText) {
-        e.preventDefault();
-        e.stopPropagation();
-        const el = areaRef.current;
-        const vp = el ? { width: el.clientWidth, height: el.clientHeight } : viewport;
-        setView((v) => zoomStep(v, vp, action));
-        return;
-      }
       if (e.code === 'Space' && !fromField && !store.getState().isEditingShapeText) {
         e.preventDefault();
         if (!e.repeat) setSpaceHeld(true);
@@ -159,6 +164,18 @@ export function WhiteboardArea({ onView, settling = false }: WhiteboardAreaProps
   const cursor = handMode ? (pan ? 'grabbing' : 'grab') : 'default';
   const ready = viewport.width > 0 && viewport.height > 0;
   const viewTransform = viewTransformOf(view, viewport);
+  const { whiteboardImages } = useWhiteboardShapes();
+  const ocr = useWhiteboardOcr({
+    images: whiteboardImages,
+    zoom: viewTransform.effectiveScale,
+    offsetX: viewTransform.offsetX,
+    offsetY: viewTransform.offsetY,
+    viewWidth: viewport.width,
+    viewHeight: viewport.height,
+    container: areaRef,
+    // Lines are picked with the selection tool; every other tool draws over them as usual.
+    pointerEnabled: tool.selectedTool === 'select' && !handMode,
+  });
 
   return (
     <div
@@ -173,13 +190,21 @@ export function WhiteboardArea({ onView, settling = false }: WhiteboardAreaProps
         background: theme.color.white,
       }}
       onPointerDownCapture={(e) => {
-        if (e.button !== 1) return;
+        if (e.button !== 1) {
+          ocr.pointer.onPointerDownCapture(e);
+          return;
+        }
         // The middle button pans anywhere, before the surface sees the press.
         e.preventDefault();
         e.stopPropagation();
         startPan(e);
       }}
-      onPointerMove={movePan}
+      onPointerMove={(e) => {
+        movePan(e);
+        ocr.pointer.onPointerMove(e);
+      }}
+      onPointerLeave={ocr.pointer.onPointerLeave}
+      onContextMenuCapture={ocr.pointer.onContextMenuCapture}
       onPointerUp={endPan}
     >
       {ready && (
@@ -207,6 +232,8 @@ export function WhiteboardArea({ onView, settling = false }: WhiteboardAreaProps
           />
         </>
       )}
+      {ocr.boxes}
+      {ocr.progress}
       {handMode && (
         <div
           data-testid="whiteboard-pan-layer"

@@ -4,15 +4,16 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { ViewTransform } from '../engine/renderer';
 import { useItemStore, useWhiteboardShapes } from '../engine/store';
 import {
+  CalloutLabelLayer,
   DeleteButton,
   RotateTooltip,
   TextEditorOverlay,
   useSurfaceCanvas,
+  useCalloutDrops,
   useSurfaceController,
 } from '../engine/surface';
 import { useWhiteboardTool } from '../engine/tools';
 import { frontendLogger, isInShell } from '../core';
-import { CalloutLabelLayer, useCalloutDrops } from './CalloutLayer';
 import { ItemOptionBars } from './ItemOptionBars';
 
 export interface WhiteboardCanvasProps {

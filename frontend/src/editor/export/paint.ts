@@ -1,5 +1,5 @@
 // Painting items for files: the engine's per-kind painters, so an export looks like the canvas.
-import { drawItem } from '../../engine/kinds';
+import { drawItem, placed } from '../../engine/kinds';
 import {
   allDrawables,
   isEffectRegion,
@@ -96,7 +96,8 @@ export function paintItems(
   const imageSource = (item: ImageItem) => images?.get(item.id) ?? null;
   const run = beginPaint(ctx);
   try {
-    for (const item of items) {
+    for (const stored of items) {
+      const item = placed(stored);
       if (isEffectRegion(item)) {
         paintEffect(run, item, effectSource);
         continue;

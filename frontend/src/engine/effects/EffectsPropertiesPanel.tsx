@@ -151,8 +151,8 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
       if (performance.now() - openedAt.current < OUTSIDE_PRESS_DELAY_MS) return;
       const target = e.target as HTMLElement;
       if (panelRef.current?.contains(target)) return;
-      // The editor's scene-graph canvas keeps the panel open.
-      if (target.closest?.('.konvajs-content')) return;
+      // A press on the editor's canvas keeps the panel open.
+      if (target.closest?.('[data-testid="screenshot-canvas"]')) return;
       closeRef.current();
     };
     window.addEventListener('keydown', onKey, true);

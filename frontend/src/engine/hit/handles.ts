@@ -2,6 +2,7 @@ import { boxOfPoints, growBox, type Box } from '../geometry/rect';
 import { rotatePoint, type Point } from '../geometry/vec';
 import {
   isArrowStroke,
+  isLineStroke,
   isPenStroke,
   isTextItem,
   type ArrowStroke,
@@ -133,8 +134,8 @@ function penRotationCentre(stroke: PenStroke): Point | null {
  */
 export function getRotationHandlePosition(item: Drawable, s: number): Point | null {
   const offset = ROTATION_ICON_OFFSET_PX / s;
-  if (isArrowStroke(item)) {
-    if (!isFreeArrow(item)) return null;
+  if (isArrowStroke(item) || isLineStroke(item)) {
+    if (isArrowStroke(item) && !isFreeArrow(item)) return null;
     const arrowOffset = ARROW_ROTATION_ICON_OFFSET_PX / s;
     return { x: (item.startX + item.endX) / 2 - arrowOffset, y: (item.startY + item.endY) / 2 + arrowOffset };
   }

@@ -7,6 +7,7 @@ import type { Drawable } from '../model';
 import { PaintState } from '../render/paintState';
 import type { HitKind, PaintOptions } from './module';
 import { moduleOf } from './table';
+import { placed } from './transform';
 
 export interface DrawItemOptions extends Partial<PaintOptions> {
   /**
@@ -19,7 +20,8 @@ export interface DrawItemOptions extends Partial<PaintOptions> {
 }
 
 /** Draws one item of any kind in item space. */
-export function drawItem(ctx: CanvasRenderingContext2D, item: Drawable, options: DrawItemOptions = {}): void {
+export function drawItem(ctx: CanvasRenderingContext2D, given: Drawable, options: DrawItemOptions = {}): void {
+  const item = placed(given);
   const paint: PaintOptions = {
     viewScale: options.viewScale ?? 1,
     editingTextId: options.editingTextId,
@@ -49,7 +51,7 @@ export function getDrawableBounds(item: Drawable): Box | null {
   const version = textMeasureVersion();
   const cached = boundsCache.get(item);
   if (cached && cached.version === version) return cached.box;
-  const box = moduleOf(item).bounds(item);
+  const box = moduleOf(item).bounds(placed(item));
   boundsCache.set(item, { version, box });
   return box;
 }
@@ -69,7 +71,7 @@ export function getIndexBounds(item: Drawable): Box | null {
   const version = textMeasureVersion();
   const cached = indexBoxes.get(item);
   if (cached && cached.version === version) return cached.box;
-  const box = moduleOf(item).indexBox(item);
+  const box = moduleOf(item).indexBox(placed(item));
   indexBoxes.set(item, { version, box });
   return box;
 }
@@ -116,7 +118,7 @@ export function hitItem(
   surface: Surface,
 ): HitKind | null {
   const module = moduleOf(item);
-  return module.hit(x, y, item, { tolerance: t, selectTool, surface }) ? module.hitKind : null;
+  return module.hit(x, y, placed(item), { tolerance: t, selectTool, surface }) ? module.hitKind : null;
 }
 
 /** Position of every id in a drawing order, made once per order (a store change makes a new one). */

@@ -46,5 +46,5 @@ export const screenshotImageKind: KindModule<ScreenshotImage, 'ScreenshotImage',
   onAdd: { selects: true, alsoClears: ['selectedWhiteboardImageId', 'selectedEffectRegionId'] },
   owns: isScreenshotImage,
   eraser: { full: false, partial: () => MISS },
-  drag: { inOwnList: false, movesConnectors: false },
+  drag: { inOwnList: true, movesConnectors: false },
 };

@@ -12,3 +12,4 @@ export {
   type ItemAtPointQuery,
 } from './dispatch';
 export { marqueeSelect, MARQUEE_MIN_SIZE, type MarqueeResult } from './marquee';
+export { placed, placedAll } from './transform';

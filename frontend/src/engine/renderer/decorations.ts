@@ -4,7 +4,15 @@ import { penBounds } from '../geometry/bounds';
 import { growBox, type Box } from '../geometry/rect';
 import { getTextItemBounds } from '../geometry/textLayout';
 import { penRotationCentre } from '../hit/itemHits';
-import type { ArrowStroke, LineStroke, PenStroke, ShapeItem, TextItem, WhiteboardImage } from '../model';
+import type {
+  ArrowStroke,
+  LineStroke,
+  PenStroke,
+  ShapeItem,
+  TextItem,
+  ScreenshotImage,
+  WhiteboardImage,
+} from '../model';
 
 const ROTATION_ICON_PATHS = [
   'M17.5091 16.5492H14.1765C10.8829 16.5492 9.23607 16.5492 7.97806 15.9082C6.87149 15.3444 5.97182 14.4447 5.40799 13.3382C4.767 12.0801 4.767 10.4333 4.767 7.13969V0.866669M0.866211 4.76746L4.767 0.866669L8.6678 4.76746',
@@ -98,7 +106,7 @@ export const drawShapeSelection = (ctx: CanvasRenderingContext2D, shape: ShapeIt
 
 export const drawImageSelection = (
   ctx: CanvasRenderingContext2D,
-  image: WhiteboardImage,
+  image: WhiteboardImage | ScreenshotImage,
   s: number,
   hideIcons: boolean,
 ) => drawBoxSelection(ctx, image, image.rotation, s, IMAGE_LOOK, hideIcons);
@@ -138,7 +146,7 @@ export function drawPenSelection(
 /** End dots of a selected line: 8 screen pixels at s = 1, growing as sqrt(s), kept within 5-10. */
 export const lineEndRadius = (s: number): number => Math.max(5 / s, Math.min(10 / s, (8 * Math.sqrt(s)) / s));
 
-export function drawLineSelection(ctx: CanvasRenderingContext2D, line: LineStroke, s: number): void {
+export function drawLineSelection(ctx: CanvasRenderingContext2D, line: LineStroke, s: number, hideIcons = false): void {
   const r = lineEndRadius(s);
   ctx.save();
   ctx.setLineDash([]);
@@ -158,6 +166,8 @@ export function drawLineSelection(ctx: CanvasRenderingContext2D, line: LineStrok
     ctx.stroke();
   }
   ctx.restore();
+  if (!hideIcons)
+    drawRotationIcon(ctx, (line.startX + line.endX) / 2 - 36 / s, (line.startY + line.endY) / 2 + 36 / s, s);
 }
 
 export function drawArrowSelection(

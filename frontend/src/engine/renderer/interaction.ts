@@ -139,7 +139,8 @@ export function drawInteraction(ctx: CanvasRenderingContext2D, input: Interactio
       drawPenSelection(ctx, state.selectedPenStroke, s, hideIcons);
     if (state.selectedHighlighterStroke && !state.highlighterDrawing?.isDrawing)
       drawHighlighterSelection(ctx, state.selectedHighlighterStroke, s);
-    if (state.selectedLineStroke && !state.lineDrawing?.isDrawing) drawLineSelection(ctx, state.selectedLineStroke, s);
+    if (state.selectedLineStroke && !state.lineDrawing?.isDrawing)
+      drawLineSelection(ctx, state.selectedLineStroke, s, hideIcons);
     if (state.selectedArrowStroke && !state.arrowDrawing?.isDrawing)
       drawArrowSelection(ctx, state.selectedArrowStroke, s, hideIcons);
     if (state.selectedIds && state.selectedIds.size > 0) {

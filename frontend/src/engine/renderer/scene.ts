@@ -1,6 +1,6 @@
 // The scene pass: every visible item in drawing order, with the path, image and shape caches.
 import type { Box } from '../geometry/rect';
-import { getDrawableBounds, getIndexBounds, moduleOf } from '../kinds';
+import { getDrawableBounds, getIndexBounds, moduleOf, placed } from '../kinds';
 import {
   isEffectRegion,
   isPenStroke,
@@ -110,6 +110,21 @@ function drawOne(
   const { state } = c;
   if (isPenStroke(item)) {
     const path = c.paths.getOrBuild(item.id, item, () => (item.points.length >= 2 ? buildPenPath(item) : null), c.perf);
+    if (item.isEraser) {
+      // The items lie on a canvas of their own above the screenshot: an eraser clears annotations
+      // below it and lets the screenshot show through, never cutting into the screenshot.
+      run.settle();
+      ctx.save();
+      ctx.globalCompositeOperation = 'destination-out';
+      const own = PaintState.begin(ctx);
+      try {
+        paintPenStroke(own, item, path ?? undefined);
+      } finally {
+        own.end();
+      }
+      ctx.restore();
+      return;
+    }
     paintPenStroke(run, item, path ?? undefined);
     return;
   }
@@ -176,7 +191,8 @@ export function drawScene(ctx: CanvasRenderingContext2D, c: SceneContext): void 
   const deferred: EffectRegion[] = [];
   const run = PaintState.begin(ctx);
   try {
-    for (const item of state.allDrawables) {
+    for (const stored of state.allDrawables) {
+      const item = placed(stored);
       if (!visible(item)) {
         perf.count('totalCulled');
         continue;

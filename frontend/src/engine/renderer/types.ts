@@ -13,6 +13,7 @@ import type {
   PenStroke,
   PortSide,
   ShapeItem,
+  ScreenshotImage,
   ShapeStyle,
   Spotlight,
   StrokePoint,
@@ -83,7 +84,7 @@ export interface RenderState {
   selectedLineStroke?: LineStroke | null;
   selectedArrowStroke?: ArrowStroke | null;
   selectedTextItem?: TextItem | null;
-  selectedImage?: WhiteboardImage | null;
+  selectedImage?: WhiteboardImage | ScreenshotImage | null;
 
   drawing?: BoxDrawing | null;
   penDrawing?: PointsDrawing | null;

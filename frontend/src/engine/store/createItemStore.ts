@@ -19,6 +19,7 @@ import type { ItemStoreState, StoreKind, StoreLists, StoreMode } from './state';
 import { reattachConnector } from '../connectors/reattach';
 import type { SpatialHash } from '../hit/spatialHash';
 import { onTextMeasureChange } from '../geometry/measure';
+import { placedAll } from '../kinds/transform';
 
 export interface ItemStore extends PerKindOperations, GenericKindOperations {
   readonly kind: StoreKind;
@@ -107,7 +108,7 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
     ...options,
   });
   // The editor store leaves attached screenshot images out of its index.
-  const index = new StoreSpatialIndex(config.itemListKeys.filter((key) => key !== 'screenshotImages'));
+  const index = new StoreSpatialIndex(config.itemListKeys);
   core.subscribeLists((lists) => index.sync(lists));
   // Held weakly: a store that is dropped (tests make many) leaves the font listener with it.
   const indexRef = new WeakRef(index);
@@ -117,7 +118,12 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
     else stopRemeasuring();
   });
 
-  const loadWhiteboardData = (lists: Partial<StoreLists>) => {
+  const loadWhiteboardData = (given: Partial<StoreLists>) => {
+    // Loaded records keep no transform fields of their own: moves, crops and the eraser then
+    // work on points that show where the item is drawn.
+    const lists: Partial<StoreLists> = { ...given };
+    for (const key of ['penStrokes', 'highlighterStrokes', 'lineStrokes', 'arrowStrokes', 'effectRegions'] as const)
+      if (given[key]) (lists as Record<string, unknown>)[key] = placedAll(given[key] as readonly Drawable[]);
     if (!config.completesLoadedItems) return core.load(lists);
     core.load({
       ...lists,

@@ -49,7 +49,7 @@ describe('spatial index of a store', () => {
     expect(store.spatialIndex.size).toBe(0);
   });
 
-  it('the editor leaves attached screenshot images out', () => {
+  it('the editor indexes attached screenshot images, which its canvas hits and moves', () => {
     const store = testStore('editor');
     store.addScreenshotImage({
       type: 'screenshot-image',
@@ -62,7 +62,7 @@ describe('spatial index of a store', () => {
       dataUrl: '',
     });
     expect(store.getState().screenshotImages).toHaveLength(1);
-    expect(store.spatialIndex.size).toBe(0);
+    expect(store.spatialIndex.size).toBe(1);
   });
 });
 

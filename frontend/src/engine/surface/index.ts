@@ -40,5 +40,6 @@ export { deleteButtonPosition } from './overlays/deleteButton';
 export { DeleteButton } from './overlays/DeleteButton';
 export { RotateTooltip } from './overlays/RotateTooltip';
 export { TextEditorOverlay } from './overlays/TextEditorOverlay';
+export { CalloutLabelLayer, useCalloutDrops } from './overlays/CalloutLayer';
 export { ShapeCanvas, type ShapeCanvasProps } from './ShapeCanvas';
 export { usePixelRatio, useItemCacheRelease, useDecodedImage } from './canvasHooks';

@@ -122,13 +122,15 @@ function rotate(input: DragInput): Drawable {
       rotation: rotationAfter((item as { rotation: number }).rotation ?? 0, centreOfBox(box), press, pointer),
     } as Drawable;
   }
-  if (item.type === 'arrow') {
+  if (item.type === 'arrow' || item.type === 'line') {
+    // Both ends turn about the middle; the drag's release records the turn as one undo step.
     const a = item as ArrowStroke;
     const mid = { x: (a.startX + a.endX) / 2, y: (a.startY + a.endY) / 2 };
     const turn = rotationAfter(0, mid, press, pointer);
     const s = rotatePoint({ x: a.startX, y: a.startY }, mid, turn);
     const e = rotatePoint({ x: a.endX, y: a.endY }, mid, turn);
-    return { ...a, ...UNLINK, startX: s.x, startY: s.y, endX: e.x, endY: e.y } as Drawable;
+    const unlink = item.type === 'arrow' ? UNLINK : {};
+    return { ...a, ...unlink, startX: s.x, startY: s.y, endX: e.x, endY: e.y } as Drawable;
   }
   const box = item as unknown as { x: number; y: number; width: number; height: number; rotation: number };
   return { ...item, rotation: rotationAfter(box.rotation ?? 0, centreOfBox(box), press, pointer) } as Drawable;

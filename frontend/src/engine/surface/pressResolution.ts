@@ -94,7 +94,8 @@ function grabSelection(x: number, y: number, c: PressContext): PressTarget | nul
 
   const selectedArrow = byId(state.arrowStrokes, state.selectedArrowStrokeId);
   const nearArrowEnd = selectedArrow !== null && lineEndAt(x, y, selectedArrow, END_GRAB_PX / s) !== null;
-  if (c.ports && !nearArrowEnd) {
+  // With several items selected a press moves them all; ports wait for a single selection.
+  if (c.ports && !nearArrowEnd && state.selectedIds.size < 2) {
     for (const shape of state.shapes) {
       if (shape.type === 'callout') continue;
       const port = getPortAt(x, y, shape, s, surface);
@@ -125,6 +126,7 @@ function grabSelection(x: number, y: number, c: PressContext): PressTarget | nul
 
   const line = byId(state.lineStrokes, state.selectedLineStrokeId);
   if (line && !strokeTool && !c.secondClick) {
+    if (hitRotationHandle(x, y, line, s)) return { kind: 'rotate', item: line };
     const end = lineEndAt(x, y, line, END_GRAB_PX / s);
     if (end) return { kind: 'end', item: line, end };
     if (hitLine(x, y, line, t)) return { kind: 'move', item: line };
@@ -147,7 +149,9 @@ function grabSelection(x: number, y: number, c: PressContext): PressTarget | nul
     }
   }
 
-  const image = byId(state.whiteboardImages, state.selectedWhiteboardImageId);
+  const image =
+    byId(state.whiteboardImages, state.selectedWhiteboardImageId) ??
+    byId(state.screenshotImages, state.selectedScreenshotImageId);
   if (image && tool === 'select') {
     if (hitRotationHandle(x, y, image, s)) return { kind: 'rotate', item: image };
     const handle = getImageHandleAt(x, y, image, s);

@@ -55,7 +55,8 @@ export function buildRenderState(i: SceneInput): RenderState {
     selectedLineStroke: find(s.lineStrokes, s.selectedLineStrokeId),
     selectedArrowStroke: find(s.arrowStrokes, s.selectedArrowStrokeId),
     selectedTextItem: find(s.textItems, s.selectedTextItemId),
-    selectedImage: find(s.whiteboardImages, s.selectedWhiteboardImageId),
+    selectedImage:
+      find(s.whiteboardImages, s.selectedWhiteboardImageId) ?? find(s.screenshotImages, s.selectedScreenshotImageId),
     ...i.previews,
     defaults: s.defaults,
     penDefaults: s.penDefaults,

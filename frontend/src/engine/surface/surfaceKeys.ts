@@ -26,6 +26,13 @@ export interface SurfaceKeyContext {
   burst: NudgeBurst;
   /** Whether Tab, duplicate and brackets apply, S opens the shape picker and Z does nothing. */
   whiteboard: boolean;
+  /**
+   * Whether the single-letter tool keys act here (default true). A host with a key table of its
+   * own turns them off, so each press acts once.
+   */
+  letters?: boolean;
+  /** Whether Tab, duplicate and the brackets apply; the whiteboard's setting by default. */
+  ordering?: boolean;
 }
 
 type PanelSetter =
@@ -151,7 +158,8 @@ export function handleSurfaceKey(ctx: SurfaceKeyContext, e: SurfaceKeyEvent): vo
     e.preventDefault();
     store.redo();
   }
-  if (ctx.whiteboard && !mod && !e.altKey && key === 'Tab') {
+  const ordering = ctx.ordering ?? ctx.whiteboard;
+  if (ordering && !mod && !e.altKey && key === 'Tab') {
     const order = allDrawables(store.getState());
     if (order.length === 0) return;
     e.preventDefault();
@@ -162,19 +170,19 @@ export function handleSurfaceKey(ctx: SurfaceKeyContext, e: SurfaceKeyEvent): vo
     if (next) selectOf(store, next);
     return;
   }
-  if (ctx.whiteboard && mod && key === 'd') {
+  if (ordering && mod && key === 'd') {
     e.preventDefault();
     if (asMultiSelection(ctx)) store.duplicateSelected();
     return;
   }
-  if (ctx.whiteboard && mod && (isBracketRight(e) || isBracketLeft(e))) {
+  if (ordering && mod && (isBracketRight(e) || isBracketLeft(e))) {
     e.preventDefault();
     if (!asMultiSelection(ctx)) return;
     if (isBracketRight(e)) (e.shiftKey ? store.bringSelectedToFront : store.bringSelectedForward)();
     else (e.shiftKey ? store.sendSelectedToBack : store.sendSelectedBackward)();
     return;
   }
-  if (mod || e.altKey || editingText || key.length !== 1) return;
+  if (mod || e.altKey || editingText || key.length !== 1 || ctx.letters === false) return;
   if (e.shiftKey && (key === 'e' || key === 'z')) {
     if (key === 'z' && ctx.whiteboard) return;
     e.preventDefault();

@@ -251,8 +251,12 @@ const SHARED_ROWS: ToolRows = {
   ...Object.fromEntries((Object.keys(DRAW_PANEL) as DrawTool[]).map((tool) => [tool, drawRow(tool)])),
 };
 
-/** The whiteboard's callout tool: places a callout, or selects (then edits) the one pressed. */
-const calloutRow: ToolRow = {
+/**
+ * The callout tool: places a callout, or selects (then edits) the one pressed. The whiteboard
+ * returns to the select tool after placing one; the editor keeps the tool, so callouts are placed
+ * one after another, each with the next number, and edits the label of a callout at once.
+ */
+const calloutRow = (keepTool: boolean): ToolRow => ({
   first: (h, { p, state }) => {
     if (h.text.editing?.kind === 'shape') {
       h.text.commit(true);
@@ -261,23 +265,24 @@ const calloutRow: ToolRow = {
     const hit = calloutAt(h.store, p);
     if (hit) {
       // A press on the callout already selected edits its label once released.
-      if (state.selectedShapeId === hit) h.labelEditOnRelease = hit;
+      if (keepTool) h.calloutLabel = hit;
+      else if (state.selectedShapeId === hit) h.labelEditOnRelease = hit;
       h.store.selectMultiple([]);
       h.store.selectShape(hit);
     } else {
       const calloutDefaults = h.options.tools.get().calloutDefaults;
       const id = placeCallout(h.store, p, { ...calloutDefaults, mode: calloutDefaults.mode as never });
-      h.options.tools.actions.setSelectedTool('select');
+      if (!keepTool) h.options.tools.actions.setSelectedTool('select');
       h.calloutLabel = id;
     }
     h.notify();
     return true;
   },
-};
+});
 
 export const PROFILES: Readonly<Record<Surface, SurfaceProfile>> = {
-  editor: { claims: [magnifierClaim, spotlightClaim], tools: SHARED_ROWS },
-  whiteboard: { claims: [], tools: { ...SHARED_ROWS, callout: calloutRow } },
+  editor: { claims: [magnifierClaim, spotlightClaim], tools: { ...SHARED_ROWS, callout: calloutRow(true) } },
+  whiteboard: { claims: [], tools: { ...SHARED_ROWS, callout: calloutRow(false) } },
 };
 
 function singleSelectedId(state: ItemStoreState): string | null {

@@ -40,6 +40,8 @@ export interface SurfaceCanvasInput {
   scale: number;
   /** Effect tools stroke only inside images (a camera without clipping to the image). */
   effectsOnImagesOnly: boolean;
+  /** The surface keys' letters and ordering keys (see `SurfaceKeyContext`). */
+  keys?: { letters?: boolean; ordering?: boolean };
   /** Whether a press at p goes to the surface at all. */
   acceptPress?(e: ReactPointerEvent<HTMLCanvasElement>, p: Point): boolean;
   /** Called after the surface has taken a press. */
@@ -58,6 +60,8 @@ export function useSurfaceCanvas(input: SurfaceCanvasInput) {
   const imageCache = useMemo(() => new Map<string, HTMLImageElement>(), []);
   const dpr = usePixelRatio(() => (rect.current = null));
 
+  const keys = useRef(input.keys);
+  keys.current = input.keys;
   const editing = controller.text.editing;
   const renderState = buildRenderState({
     ...input.scene,
@@ -112,7 +116,7 @@ export function useSurfaceCanvas(input: SurfaceCanvasInput) {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       burst.keyDown(e);
-      handleSurfaceKey({ controller, clipboard, burst, whiteboard }, e);
+      handleSurfaceKey({ controller, clipboard, burst, whiteboard, ...keys.current }, e);
     };
     const onUp = (e: KeyboardEvent) => burst.keyUp(e);
     window.addEventListener('keydown', onKey, true);
@@ -252,5 +256,5 @@ export function useSurfaceCanvas(input: SurfaceCanvasInput) {
       }}
     />
   );
-  return { origin, canvas, ring, quickShape };
+  return { origin, canvas, ring, quickShape, imageCache };
 }

@@ -6,7 +6,7 @@ import { HotkeyProvider } from '../hotkeys';
 import { ScreenshotProvider } from '../modes';
 import { AppOptionsProvider } from '../options';
 import { WatermarkProvider } from '../../editor';
-import { OcrSeam } from './seams';
+import { OcrProvider } from '../../ocr';
 
 export function AppProviders({ children }: { children?: ReactNode }) {
   return (
@@ -19,7 +19,7 @@ export function AppProviders({ children }: { children?: ReactNode }) {
                 <ToolProvider kind="whiteboard">
                   <ShapeProvider kind="whiteboard">
                     <ScreenshotProvider>
-                      <OcrSeam>{children}</OcrSeam>
+                      <OcrProvider>{children}</OcrProvider>
                     </ScreenshotProvider>
                   </ShapeProvider>
                 </ToolProvider>

@@ -7,9 +7,6 @@ import { Logo } from '../launcher';
 import { useScreenshot } from '../modes';
 import { theme } from '../../theme/tokens';
 
-/** OCR SEAM: the text-recognition feature's `OcrProvider`. */
-export const OcrSeam = ({ children }: { children?: ReactNode }) => <>{children}</>;
-
 function useEscape(onEscape: () => void) {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => e.key === 'Escape' && onEscape();
@@ -104,7 +101,7 @@ function HeaderButton({ label, onClick }: { label: string; onClick(): void }) {
  * TITLE BAR SEAM: `ScreenshotHeader` (editor) and `WhiteboardHeader` (whiteboard) of their
  * features. A window drag area with the settings and the way back.
  */
-export function TitleBarSeam({ title, onBack }: { title: string; onBack(): void }) {
+export function TitleBarSeam({ title, onBack, children }: { title: string; onBack(): void; children?: ReactNode }) {
   const { openSettings } = useHotkeys();
   return (
     <div
@@ -121,6 +118,7 @@ export function TitleBarSeam({ title, onBack }: { title: string; onBack(): void 
     >
       <Logo size="small" />
       <span style={{ flex: 1, font: '600 14px Inter, system-ui, sans-serif', color: theme.color.ink }}>{title}</span>
+      {children}
       <HeaderButton label="Settings" onClick={openSettings} />
       <HeaderButton label="Back" onClick={onBack} />
     </div>

@@ -25,6 +25,7 @@ import { setShellTransport } from '../../../src/core/transport';
 import { bytesToBase64 } from '../../../src/projects/base64';
 import { DIALOG_CASES } from './dialogCases';
 import { exportLooksLikeItsCanvas } from './canvasMatch';
+import { EDITOR_CASES } from './editorCases';
 
 interface CaseResult {
   name: string;
@@ -597,6 +598,7 @@ const CASES: (() => Promise<CaseResult | CaseResult[]>)[] = [
   failedSaveDialogFallsBackToADownload,
   exportLooksLikeItsCanvas,
   ...DIALOG_CASES,
+  ...EDITOR_CASES,
 ];
 
 async function runExportCases(): Promise<CaseResult[]> {

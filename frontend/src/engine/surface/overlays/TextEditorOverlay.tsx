@@ -24,7 +24,11 @@ export function TextEditorOverlay({
         baselineOnScreen={controller.toScreen({ x: item.x, y: item.y })}
         value={editing.buffer}
         onInput={(value) => controller.text.type(value)}
-        onCommit={(leaveTool) => controller.text.commit(leaveTool)}
+        onCommit={(leaveTool) => {
+          controller.text.commit(leaveTool);
+          // In the editor, Enter, Escape and leaving the editor all end on the select tool.
+          if (variant === 'editor') controller.options.tools.actions.setSelectedTool('select');
+        }}
         selectAll={!editing.justCreated}
       />
     );

@@ -1,16 +1,12 @@
-// The callout label editor over the canvas, and the canvas as the page's callout drop target.
+// The callout label editor over a surface's canvas, and the canvas as the page's callout drop
+// target; the whiteboard's and the editor's canvases both mount them.
 import { useEffect } from 'react';
-import {
-  CalloutLabelEditor,
-  endCalloutLabelEdit,
-  parseCalloutDrop,
-  registerCalloutDropTarget,
-} from '../engine/callouts';
-import type { SurfaceController } from '../engine/surface';
-import { placeCallout } from '../engine/surface';
-import type { CalloutDefaults } from '../engine/tools';
+import { CalloutLabelEditor, endCalloutLabelEdit, parseCalloutDrop, registerCalloutDropTarget } from '../../callouts';
+import type { SurfaceController } from '../controller';
+import { placeCallout } from '../callouts';
+import type { CalloutDefaults } from '../../tools';
 
-/** Registers the canvas as where dragged callout variants land, in world coordinates. */
+/** Registers the canvas as where dragged callout variants land, in canvas units. */
 export function useCalloutDrops(
   controller: SurfaceController,
   canvas: () => HTMLCanvasElement | null,

@@ -1,0 +1,62 @@
+// What the editor needs of the app around it (the capture flow's screenshot and a few of its
+// actions), handed in by the shell that hosts the editor view.
+import { createContext, useContext, type MouseEvent, type PointerEvent, type ReactNode, type RefObject } from 'react';
+
+/** The DOM event that tells the capture flow a new capture has been painted; detail: its id. */
+export const SCREENSHOT_RENDERED_EVENT = 'editor-screenshot-rendered';
+
+interface EditorScreenshot {
+  dataUrl: string;
+  width: number;
+  height: number;
+  captureId: string;
+  isScrollCapture?: boolean;
+}
+
+export interface EditorHost {
+  screenshot: EditorScreenshot | null;
+  /** The screenshot as it is now, read without waiting for a render. */
+  currentScreenshot(): EditorScreenshot | null;
+  isCapturing: boolean;
+  captureError: string | null;
+  watermarkApplied: boolean;
+  isScreenAnnotationOpen: boolean;
+  updateScreenshot(dataUrl: string, width: number, height: number): void;
+  startScreenAnnotation(options?: { preserveCurrentWindow?: boolean }): Promise<void>;
+  switchToWhiteboardMode(): Promise<void>;
+  /** Text read off the image, when the app recognises text: its boxes, progress and pointer. */
+  useImageText?: (o: ImageTextOptions) => ImageText;
+}
+
+export interface ImageTextOptions {
+  screenshot: EditorScreenshot | null;
+  /** Display pixels per image pixel. */
+  displayScale: number;
+  /** The scrolled part of the image, in display pixels. */
+  scroll: { left: number; top: number; width: number; height: number } | null;
+  container: RefObject<HTMLElement | null>;
+  pointerEnabled: boolean;
+}
+
+export interface ImageText {
+  boxes: ReactNode;
+  progress: ReactNode;
+  pointer: {
+    onPointerMove(e: PointerEvent): void;
+    onPointerLeave(): void;
+    onPointerDownCapture(e: PointerEvent): void;
+    onContextMenuCapture(e: MouseEvent): void;
+  };
+}
+
+const EditorHostContext = createContext<EditorHost | null>(null);
+
+export function EditorHostProvider({ host, children }: { host: EditorHost; children?: ReactNode }) {
+  return <EditorHostContext.Provider value={host}>{children}</EditorHostContext.Provider>;
+}
+
+export function useEditorHost(): EditorHost {
+  const host = useContext(EditorHostContext);
+  if (!host) throw new Error('useEditorHost must be used within an EditorHostProvider');
+  return host;
+}

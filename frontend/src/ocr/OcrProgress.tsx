@@ -1,0 +1,154 @@
+// The card that shows how far text extraction has come, over the canvas.
+import { useCallback, useEffect, useState } from 'react';
+import { useOcr } from './OcrProvider';
+
+type OcrProgressPlacement = 'top-right' | 'above-toolbar' | 'both';
+type OcrProgressSlot = 'top-right' | 'above-toolbar';
+const OCR_PLACEMENT_KEY = 'ocr-progress-placement';
+const OCR_PLACEMENT_EVENT = 'ocr-progress-placement-changed';
+
+const asPlacement = (value: unknown): OcrProgressPlacement =>
+  value === 'above-toolbar' || value === 'both' || value === 'top-right' ? value : 'top-right';
+
+function storedPlacement(): OcrProgressPlacement {
+  try {
+    return asPlacement(localStorage.getItem(OCR_PLACEMENT_KEY));
+  } catch {
+    return 'top-right';
+  }
+}
+
+function useOcrProgressPlacement(): [OcrProgressPlacement, (placement: OcrProgressPlacement) => void] {
+  const [placement, setPlacementState] = useState<OcrProgressPlacement>(storedPlacement);
+  useEffect(() => {
+    const onChange = (e: Event) => {
+      const detail = (e as CustomEvent<unknown>).detail;
+      setPlacementState(detail ? asPlacement(detail) : storedPlacement());
+    };
+    window.addEventListener(OCR_PLACEMENT_EVENT, onChange);
+    return () => window.removeEventListener(OCR_PLACEMENT_EVENT, onChange);
+  }, []);
+  const setPlacement = useCallback((next: OcrProgressPlacement) => {
+    try {
+      localStorage.setItem(OCR_PLACEMENT_KEY, next);
+    } catch {
+      // Storage refused: the choice still holds for this page.
+    }
+    window.dispatchEvent(new CustomEvent(OCR_PLACEMENT_EVENT, { detail: next }));
+  }, []);
+  return [placement, setPlacement];
+}
+
+const shownPercent = (percent: number): number =>
+  Math.min(100, Math.max(0, Math.round(Number.isFinite(percent) ? percent : 0)));
+
+const barWidthPercent = (percent: number, preparing: boolean): number =>
+  Math.max(shownPercent(percent), preparing ? 6 : 2);
+
+interface OcrProgressCardProps {
+  percent: number;
+  preparing?: boolean;
+  imageCount?: number;
+  slot: OcrProgressSlot;
+  compareMode?: boolean;
+}
+
+export function OcrProgressCard({ percent, preparing = false, slot, compareMode = false }: OcrProgressCardProps) {
+  const p = shownPercent(percent);
+  const label = 'Extracting text locally…';
+  const placement: React.CSSProperties =
+    slot === 'top-right'
+      ? { top: 12, right: 12, alignItems: 'flex-end' }
+      : { bottom: 82, left: 0, right: 0, margin: '0 auto', padding: '0 16px', alignItems: 'center' };
+  return (
+    <div
+      data-ocr-progress={slot}
+      style={{
+        position: 'absolute',
+        zIndex: 40,
+        width: '100%',
+        maxWidth: 320,
+        boxSizing: 'border-box',
+        display: 'flex',
+        flexDirection: 'column',
+        gap: 4,
+        pointerEvents: 'none',
+        ...placement,
+      }}
+    >
+      {compareMode && (
+        <div
+          style={{
+            font: '500 10px Inter, system-ui, sans-serif',
+            textTransform: 'uppercase',
+            letterSpacing: '0.025em',
+            color: '#9CA3AF',
+          }}
+        >
+          {slot === 'top-right' ? 'Canvas top right' : 'Above toolbar'}
+        </div>
+      )}
+      <div
+        role="status"
+        aria-live="polite"
+        aria-label={`${label} ${p}%`}
+        style={{
+          width: '100%',
+          boxSizing: 'border-box',
+          borderRadius: 16,
+          border: '1px solid #D7D9E0',
+          background: 'rgba(255, 255, 255, 0.95)',
+          backdropFilter: 'blur(8px)',
+          WebkitBackdropFilter: 'blur(8px)',
+          padding: '12px 16px',
+          boxShadow: '0 20px 25px -5px rgba(0, 0, 0, 0.1), 0 8px 10px -6px rgba(0, 0, 0, 0.1)',
+        }}
+      >
+        <div style={{ display: 'flex', justifyContent: 'space-between', gap: 12, alignItems: 'baseline' }}>
+          <span style={{ font: '500 12px Inter, system-ui, sans-serif', color: '#1F1F20' }}>{label}</span>
+          <span
+            data-ocr-percent=""
+            style={{
+              font: '600 12px Inter, system-ui, sans-serif',
+              fontVariantNumeric: 'tabular-nums',
+              color: '#359E92',
+            }}
+          >
+            {p}%
+          </span>
+        </div>
+        <div style={{ marginTop: 8, height: 6, borderRadius: 9999, background: '#EEEEF4', overflow: 'hidden' }}>
+          <div
+            data-ocr-bar=""
+            style={{
+              height: '100%',
+              borderRadius: 9999,
+              background: '#359E92',
+              width: `${barWidthPercent(percent, preparing)}%`,
+              transition: 'width 300ms cubic-bezier(0, 0, 0.2, 1)',
+            }}
+          />
+        </div>
+      </div>
+    </div>
+  );
+}
+
+export function OcrCanvasProgressOverlay() {
+  const { readingProgress } = useOcr();
+  const [placement] = useOcrProgressPlacement();
+  if (!readingProgress) return null;
+  const both = placement === 'both';
+  const common = {
+    percent: readingProgress.percent,
+    preparing: readingProgress.preparing,
+    imageCount: readingProgress.imageCount,
+    compareMode: both,
+  };
+  return (
+    <>
+      {(placement === 'top-right' || both) && <OcrProgressCard {...common} slot="top-right" />}
+      {(placement === 'above-toolbar' || both) && <OcrProgressCard {...common} slot="above-toolbar" />}
+    </>
+  );
+}

@@ -1,0 +1,61 @@
+// Hit testing of the boxes and a hover tracker that tests at most once per display frame.
+import type { OcrHighlightBox } from './OcrRegionHighlights';
+
+export const OCR_MIN_BOX_PX = 8;
+
+/** The last box in list order that holds the point, edges included: later boxes lie on top. */
+export function hitTestBoxes<B extends { left: number; top: number; width: number; height: number }>(
+  boxes: readonly B[],
+  x: number,
+  y: number,
+): B | null {
+  for (let i = boxes.length - 1; i >= 0; i--) {
+    const b = boxes[i];
+    if (x >= b.left && x <= b.left + b.width && y >= b.top && y <= b.top + b.height) return b;
+  }
+  return null;
+}
+
+interface HoverTracker {
+  move(x: number, y: number): void;
+  leave(): void;
+  dispose(): void;
+}
+
+interface FrameHost {
+  request(callback: () => void): number;
+  cancel(handle: number): void;
+}
+
+const pageFrames: FrameHost = {
+  request: (callback) => requestAnimationFrame(callback),
+  cancel: (handle) => cancelAnimationFrame(handle),
+};
+
+export function createHoverTracker(
+  hitTest: (x: number, y: number) => OcrHighlightBox | null,
+  onChange: (box: OcrHighlightBox | null) => void,
+  frames: FrameHost = pageFrames,
+): HoverTracker {
+  let pending: number | null = null;
+  let point = { x: 0, y: 0 };
+  return {
+    move(x, y) {
+      point = { x, y };
+      if (pending !== null) return;
+      pending = frames.request(() => {
+        pending = null;
+        onChange(hitTest(point.x, point.y));
+      });
+    },
+    leave() {
+      if (pending !== null) frames.cancel(pending);
+      pending = null;
+      onChange(null);
+    },
+    dispose() {
+      if (pending !== null) frames.cancel(pending);
+      pending = null;
+    },
+  };
+}

@@ -1,0 +1,172 @@
+// End-to-end: a region capture opens in the screenshot editor of the real app, where a rectangle,
+// an arrow, a pen stroke and a text are drawn with real pointer and key input, undone and redone,
+// the image is cropped, and the result is copied to the clipboard and read back at its size.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { runCases, startApp, startDisplay } from './harness.mjs';
+
+const [binary] = process.argv.slice(2);
+if (!binary) {
+  console.error('usage: editor.e2e.mjs <path to vantorel>');
+  process.exit(2);
+}
+
+const json = { 'Content-Type': 'application/json' };
+const screen = await startDisplay();
+let app;
+let ok = false;
+try {
+  execFileSync('xsetroot', ['-solid', '#2050d0'], { env: { ...process.env, DISPLAY: screen.display } });
+  app = await startApp(binary, screen.display);
+  await app.open('app://localhost/index.html');
+  // The launcher resets the capture state as it starts; a capture begins once it has settled.
+  await app.run(async () => {
+    for (let i = 0; i < 300 && document.documentElement.dataset.view !== 'compact'; i++) await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, 1500));
+  });
+  const invoke = (command, args) =>
+    app.run((c, a, h) => window.__VANTOREL__.invoke(c, JSON.stringify(a), h), command, args, json);
+  const waitIn = (fn, ...args) => app.run(fn, ...args);
+  const state = async () =>
+    (
+      await app.run(() => {
+        const el = document.querySelector('[data-testid="screenshot-canvas"]');
+        return el && { ...el.dataset };
+      })
+    ).ok;
+  const keys = (...values) =>
+    app.cmd('POST', '/actions', {
+      actions: [
+        {
+          type: 'key',
+          id: 'kb',
+          actions: values
+            .map((v) => ({ type: 'keyDown', value: v }))
+            .concat([...values].reverse().map((v) => ({ type: 'keyUp', value: v }))),
+        },
+      ],
+    });
+  const pointer = async (steps) => {
+    await app.cmd('POST', '/actions', {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: steps }],
+    });
+    await app.cmd('DELETE', '/actions');
+  };
+  const drag = (from, to) =>
+    pointer([
+      { type: 'pointerMove', x: from[0], y: from[1], duration: 0 },
+      { type: 'pointerDown', button: 0 },
+      { type: 'pointerMove', x: Math.round((from[0] + to[0]) / 2), y: Math.round((from[1] + to[1]) / 2), duration: 50 },
+      { type: 'pointerMove', x: to[0], y: to[1], duration: 50 },
+      { type: 'pointerUp', button: 0 },
+    ]);
+  const click = (at) =>
+    pointer([
+      { type: 'pointerMove', x: at[0], y: at[1], duration: 0 },
+      { type: 'pointerDown', button: 0 },
+      { type: 'pointerUp', button: 0 },
+    ]);
+  /** Counts of shapes, arrows, pen strokes and text items, read from the surface's own attributes. */
+  const counts = async () => {
+    const s = await state();
+    return [s.shapes, s.arrows, s.pens, s.texts].map(Number);
+  };
+  let box = null;
+  /** The window point showing image point (x, y). */
+  const at = (x, y) => [Math.round(box.left + x * box.scale), Math.round(box.top + y * box.scale)];
+
+  ok = await runCases([
+    [
+      'a region capture opens in the editor and is reported painted',
+      async () => {
+        const r = await app.run(async (h) => {
+          const bridge = window.__VANTOREL__;
+          let rendered = null;
+          window.addEventListener('editor-screenshot-rendered', (e) => (rendered = e.detail));
+          bridge.listen('start-region-selection', () =>
+            bridge.invoke('plugin:event|emit', JSON.stringify({ event: 'region-selection-ready', payload: null }), h),
+          );
+          await bridge.invoke('start_region_capture', '{}', h);
+          await bridge.invoke('complete_region_capture', JSON.stringify({ x: 100, y: 100, width: 800, height: 500 }), h);
+          for (let i = 0; i < 300 && !rendered; i++) await new Promise((res) => setTimeout(res, 50));
+          return rendered;
+        }, json);
+        assert.ok(r.ok, `painted notice ${JSON.stringify(r)}`);
+        const measured = await waitIn(async () => {
+          await new Promise((res) => setTimeout(res, 500));
+          const c = document.querySelector('[data-testid="editor-scene-canvas"]');
+          const b = c.getBoundingClientRect();
+          return { left: b.left, top: b.top, scale: b.width / 800 };
+        });
+        box = measured.ok;
+        assert.ok(box && box.scale > 0.3, JSON.stringify(measured));
+      },
+    ],
+    [
+      'a rectangle, an arrow, a pen stroke and a text drawn with real input; undone and redone',
+      async () => {
+        await keys('r');
+        await drag(at(50, 50), at(250, 200));
+        await keys('a');
+        await drag(at(300, 100), at(500, 300));
+        await keys('p');
+        await drag(at(550, 50), at(750, 150));
+        await keys('t');
+        await click(at(100, 400));
+        await waitIn(async () => {
+          for (let i = 0; i < 100 && document.activeElement?.tagName !== 'TEXTAREA'; i++) await new Promise((res) => setTimeout(res, 30));
+        });
+        await keys('H');
+        await keys('i');
+        await keys('\uE007');
+        assert.deepEqual(await counts(), [1, 1, 1, 1]);
+        await keys('\uE009', 'z');
+        await keys('\uE009', 'z');
+        await keys('\uE009', 'z');
+        assert.deepEqual(await counts(), [1, 1, 0, 0]);
+        await keys('\uE009', 'y');
+        assert.deepEqual(await counts(), [1, 1, 1, 0]);
+      },
+    ],
+    [
+      'a crop by the crop tool cuts the screenshot and keeps the items over what they marked',
+      async () => {
+        await keys('c');
+        await drag(at(20, 20), at(620, 420));
+        await keys('\uE007');
+        const size = await waitIn(async () => {
+          for (let i = 0; i < 100; i++) {
+            const c = document.querySelector('[data-testid="screenshot-canvas"]');
+            if (c && c.dataset.imageWidth !== '800') return [c.dataset.imageWidth, c.dataset.imageHeight].map(Number);
+            await new Promise((res) => setTimeout(res, 50));
+          }
+          return null;
+        });
+        assert.ok(size.ok && Math.abs(size.ok[0] - 600) <= 2 && Math.abs(size.ok[1] - 400) <= 2, JSON.stringify(size));
+        assert.deepEqual(await counts(), [1, 1, 1, 0]);
+      },
+    ],
+    [
+      'Copy puts the annotated image on the clipboard at its size',
+      async () => {
+        const copied = await waitIn(async () => {
+          document.querySelector('[data-testid="editor-copy"]').click();
+          for (let i = 0; i < 100; i++) {
+            const b = document.querySelector('[data-testid="editor-copy"]');
+            if (b.dataset.copied !== 'idle') return b.dataset.copied;
+            await new Promise((res) => setTimeout(res, 50));
+          }
+          return null;
+        });
+        assert.equal(copied.ok, 'done');
+        const back = await invoke('plugin:clipboard-manager|read_image', {});
+        assert.ok(back.ok, JSON.stringify(back).slice(0, 200));
+        assert.ok(Math.abs(back.ok.width - 600) <= 2 && Math.abs(back.ok.height - 400) <= 2, `${back.ok.width}x${back.ok.height}`);
+      },
+    ],
+  ]);
+} finally {
+  await app?.close();
+  await screen.stop();
+}
+process.exit(ok ? 0 : 1);
