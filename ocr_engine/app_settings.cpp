@@ -10,7 +10,10 @@ TextDetectionOptions application_detection_options() {
   d.max_candidates = 1000;
   d.score_threshold = 0.15f;
   d.box_threshold = 0.35f;
-  d.unclip_ratio = 1.6f;
+  // A line-final full stop scores low on the probability map; at 1.6 the grown box ended on
+  // the stop's last inked column in some fonts (URW Gothic, 18 and 24 px) and the recogniser,
+  // given no paper after it, dropped it.
+  d.unclip_ratio = 1.8f;
   return d;
 }
 

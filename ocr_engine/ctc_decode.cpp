@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ocr_engine/kernels.h"
+#include "ocr_engine/numeric_tokens.h"
 #include "ocr_engine/word_spaces.h"
 
 namespace vantorel::ocr {
@@ -67,6 +68,13 @@ CtcDecodeResult decode(const ScoreView& s, std::size_t row, const CharacterDicti
     previous = best.symbol;
   }
   result.confidence = characters.empty() ? 0.0f : sum / static_cast<float>(characters.size());
+
+  // Before the spaces: a zero read as a letter would otherwise let a space into the number.
+  std::u32string symbols;
+  symbols.reserve(characters.size());
+  for (const DecodedCharacter& c : characters) symbols.push_back(c.symbol);
+  read_zeros_in_numbers(symbols);
+  for (std::size_t i = 0; i < characters.size(); ++i) characters[i].symbol = symbols[i];
 
   // Restored spaces do not count towards the confidence: the model did not score them.
   const std::vector<std::size_t> spaces = word_space_positions(characters);

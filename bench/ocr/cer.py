@@ -5,7 +5,8 @@ Usage: cer.py <truth.tsv> <ours.tsv> | --tesseract <tesseract.tsv>
 Each recognised item (a region, or a tesseract word) is given to the truth line its box
 overlaps most; a line's items are joined left to right. The rate is the sum of the edit
 distances over the sum of the truth lengths; items that fall on no line count as insertions.
-Two figures: whitespace collapsed to single spaces, and whitespace removed.
+Two figures: whitespace collapsed to single spaces, and whitespace removed; and the share of
+the truth's words read whole on their line (word recall).
 """
 import sys
 
@@ -58,22 +59,29 @@ def rates(truth, items):
         (assigned[best] if scores[best] > 0 else stray).append((box, text))
     spaced = [0, 0]
     packed = [0, 0]
+    recalled = [0, 0]  # truth words read whole, words in the truth
     for (box, want), got in zip(truth, assigned):
         read = " ".join(text for _, text in sorted(got, key=lambda g: g[0][0]))
         for norm, acc in ((lambda s: " ".join(s.split()), spaced), (lambda s: "".join(s.split()), packed)):
             acc[0] += distance(norm(read), norm(want))
             acc[1] += len(norm(want))
+        found = read.split()
+        for word in want.split():
+            if word in found:
+                found.remove(word)
+                recalled[0] += 1
+            recalled[1] += 1
     for _, text in stray:
         spaced[0] += len(" ".join(text.split()))
         packed[0] += len("".join(text.split()))
-    return spaced[0] / spaced[1], packed[0] / packed[1]
+    return spaced[0] / spaced[1], packed[0] / packed[1], recalled[0] / recalled[1]
 
 
 def main():
     truth = load_boxes(sys.argv[1])
     items = load_tesseract(sys.argv[3]) if sys.argv[2] == "--tesseract" else load_boxes(sys.argv[2])
-    spaced, packed = rates(truth, items)
-    print(f"cer {spaced * 100:.2f} cer_no_spaces {packed * 100:.2f}")
+    spaced, packed, recall = rates(truth, items)
+    print(f"cer {spaced * 100:.2f} cer_no_spaces {packed * 100:.2f} word_recall {recall * 100:.2f}")
 
 
 if __name__ == "__main__":

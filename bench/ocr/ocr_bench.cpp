@@ -1,5 +1,5 @@
 // OCR benchmark.
-//   ocr_bench generate <folder>        writes screenshot.png and paragraph.png with their known
+//   ocr_bench generate <folder>        writes screenshot.png, paragraph.png and held_out.png with their known
 //                                      text (<name>.truth.tsv: left top right bottom text)
 //   ocr_bench run <image> <out.tsv> [repeats]
 //                                      what run_ocr_on_image does, in process: the image as a
@@ -144,6 +144,36 @@ void paragraph(const std::string& folder) {
   };
   for (int i = 0; i < 13; ++i) c.text({lines[i], 40, 60 + 40 * i, 21, kSerif, kInk});
   c.save(folder, "paragraph");
+}
+
+// Fonts the word-space rule was never tuned on, 10 to 28 px, on light paper and on a dark band.
+void held_out(const std::string& folder) {
+  Canvas c{cv::Mat(1600, 1200, CV_8UC3, cv::Scalar(255, 255, 255)), {}};
+  c.fill({0, 800, 1200, 800}, {43, 45, 49});
+  const char* fonts[] = {"../../opentype/urw-base35/NimbusSans-Regular.otf",
+                         "../../opentype/urw-base35/C059-Roman.otf",
+                         "../../opentype/urw-base35/P052-Roman.otf",
+                         "../../opentype/urw-base35/URWGothic-Book.otf",
+                         "../../opentype/urw-base35/NimbusSansNarrow-Regular.otf",
+                         "../../opentype/urw-base35/URWBookman-Light.otf"};
+  const char* lines[] = {
+      "Nearly a third of the seats stay empty.",
+      "We will review all licences in March and cancel",
+      "the ones nobody used. The budget is $12,400 this year,",
+      "about 40% of what we spent before.",
+  };
+  const int sizes[] = {10, 14, 18, 22, 28, 12};
+  for (int band = 0; band < 2; ++band) {
+    int y = band * 800 + 10;
+    for (int f = 0; f < 6; ++f) {
+      const int size = sizes[(f + band * 3) % 6];
+      for (const char* line : lines) {
+        y += size * 3 / 2 + 4;
+        c.text({line, 30, y, size, fonts[f], band ? kLight : kInk});
+      }
+    }
+  }
+  c.save(folder, "held_out");
 }
 
 using Clock = std::chrono::steady_clock;
@@ -302,6 +332,7 @@ int main(int argc, char** argv) {
   if (mode == "generate" && argc == 3) {
     screenshot(argv[2]);
     paragraph(argv[2]);
+    held_out(argv[2]);
     return 0;
   }
   const int repeats = argc == 5 ? std::atoi(argv[4]) : 5;

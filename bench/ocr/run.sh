@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # OCR benchmark: run_ocr_on_image in process (data URL to JSON, the worker's settings) next to
-# single-threaded tesseract, in the same run, on two rendered images: a screenshot-like page
-# and a paragraph. Times are medians of REPEATS calls (default 5) after the first; the first
+# single-threaded tesseract, in the same run, on three rendered images: a screenshot-like page,
+# a paragraph, and a page in fonts the word-space rule was never tuned on (10 to 28 px, light
+# and dark). Times are medians of REPEATS calls (default 5) after the first; the first
 # call, which loads the models, is shown apart; cpu_ms is processor time per call, a steadier
 # figure than the clock on a busy machine. CER is counted with spaces and without.
 # Usage: bench/ocr/run.sh [build folder]
@@ -19,14 +20,16 @@ bench="$build/bench/ocr/ocr_bench"
 "$bench" generate "$out"
 
 py=/usr/bin/python3
-printf "%-11s %-10s %10s %10s %10s %8s %14s %10s\n" image engine median_ms first_ms cpu_ms cer cer_no_spaces peak_mb
-for name in screenshot paragraph; do
+printf "%-11s %-10s %10s %10s %10s %8s %14s %12s %10s\n" image engine median_ms first_ms cpu_ms cer cer_no_spaces word_recall \
+  peak_mb
+for name in screenshot paragraph held_out; do
   img="$out/$name.png"
   stats=$("$bench" run "$img" "$out/$name.ours.tsv" "$repeats")
   get() { awk -v k="$1" '$1==k {print $2}' <<<"$stats"; }
-  read -r _ cer _ cer_ns < <($py "$root/bench/ocr/cer.py" "$out/$name.truth.tsv" "$out/$name.ours.tsv")
+  read -r _ cer _ cer_ns _ recall < <($py "$root/bench/ocr/cer.py" "$out/$name.truth.tsv" "$out/$name.ours.tsv")
   ours=$(get median_ms)
-  printf "%-11s %-10s %10s %10s %10s %8s %14s %10s\n" "$name" vantorel "$ours" "$(get first_ms)" "$(get cpu_ms)" "$cer" "$cer_ns" \
+  printf "%-11s %-10s %10s %10s %10s %8s %14s %12s %10s\n" "$name" vantorel "$ours" "$(get first_ms)" "$(get cpu_ms)" "$cer" \
+    "$cer_ns" "$recall" \
     "$(get peak_rss_mb)"
 
   times=()
@@ -39,8 +42,8 @@ for name in screenshot paragraph; do
   done
   tcpu=$(printf "%s\n" "${cpus[@]}" | awk '{s += $1} END {printf "%.1f", s / NR}')
   median=$(printf "%s\n" "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]}')
-  read -r _ tcer _ tcer_ns < <($py "$root/bench/ocr/cer.py" "$out/$name.truth.tsv" --tesseract "$out/$name.tess.tsv")
-  printf "%-11s %-10s %10s %10s %10s %8s %14s %10s\n" "$name" tesseract "$median" - "$tcpu" "$tcer" "$tcer_ns" \
+  read -r _ tcer _ tcer_ns _ trecall < <($py "$root/bench/ocr/cer.py" "$out/$name.truth.tsv" --tesseract "$out/$name.tess.tsv")
+  printf "%-11s %-10s %10s %10s %10s %8s %14s %12s %10s\n" "$name" tesseract "$median" - "$tcpu" "$tcer" "$tcer_ns" "$trecall" \
     "$(awk '{printf "%.1f", $1/1024}' "$out/$name.tess.mem")"
   awk -v a="$ours" -v b="$median" 'BEGIN {printf "%-11s time ratio vantorel / tesseract: %.2f\n", "", a / b}'
 done

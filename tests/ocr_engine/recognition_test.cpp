@@ -96,7 +96,7 @@ TEST(TextDetectionStage, FailureTextNamesTheThresholds) {
   ASSERT_FALSE(detected.ok());
   EXPECT_EQ(detected.error().text(),
             "adapter execution failed: TextDetectionAdapter: failed to detect text "
-            "(score_threshold=0.15, box_threshold=0.35, unclip_ratio=1.6)");
+            "(score_threshold=0.15, box_threshold=0.35, unclip_ratio=1.8)");
   ASSERT_NE(detected.error().cause(), nullptr);
   EXPECT_EQ(detected.error().cause()->text(), "inference failed in model 'DB': failed to convert output to 4D array");
   EXPECT_EQ(detected.error().cause()->cause()->text(),

@@ -170,7 +170,7 @@ TEST(PipelineBuilder, WorkerValuesBuildDetectionAndRecognitionOnly) {
   EXPECT_EQ(d.post.max_candidates, 1000u);
   EXPECT_EQ(d.post.score_threshold, 0.15f);
   EXPECT_EQ(d.post.box_threshold, 0.35f);
-  EXPECT_EQ(d.post.unclip_ratio, 1.6f);
+  EXPECT_EQ(d.post.unclip_ratio, 1.8f);
   EXPECT_EQ(d.post.min_box_size, 3.0f);
   EXPECT_EQ(d.post.box_score_mode, BoxScoreMode::Rectangle);
   EXPECT_FALSE(d.post.polygon_output);
