@@ -77,7 +77,9 @@ void GtkShell::Impl::handle_scheme(WebKitURISchemeRequest* request) {
     g_error_free(err);
     return;
   }
-  finish_request(request, 200, "OK", bytes_of(served->bytes), served->content_type, false, {}, true);
+  // Only the main window's page gets the policy: under it the screen annotation overlay drew
+  // nothing, and the small windows' pages start no workers of their own.
+  finish_request(request, 200, "OK", bytes_of(served->bytes), served->content_type, false, {}, label == "main");
 }
 
 void GtkShell::Impl::refuse(WebKitURISchemeRequest* request, const InvokeRefusal& refusal) {

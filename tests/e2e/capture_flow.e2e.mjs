@@ -122,11 +122,16 @@ try {
         const region = { x: 301, y: 203, width: 400, height: 300 };
         const direct = (await invoke('capture_region', region)).ok;
         const want = await pixels(direct.data);
+        // The mark of the first selection would answer for this one: only a new one counts.
+        await app.run(() => performance.clearMarks('selection:ready'));
         x('key', '--clearmodifiers', 'ctrl+shift+c');
         assert.equal(await view('quick-capture-overlay'), 'quick-capture-overlay');
-        await app.run(async () => {
-          for (let i = 0; i < 200 && !performance.getEntriesByName('selection:ready').length; i++) await new Promise((r) => setTimeout(r, 25));
+        const ready = await app.run(async () => {
+          const end = Date.now() + 60000;
+          while (!performance.getEntriesByName('selection:ready').length && Date.now() < end) await new Promise((r) => setTimeout(r, 25));
+          return performance.getEntriesByName('selection:ready').length > 0;
         });
+        assert.equal(ready.ok, true, 'the selection never became ready');
         drag([region.x, region.y], [region.x + region.width, region.y + region.height]);
         assert.equal(await view('editor'), 'editor');
         // The capture's image as the editor took it, written out for the saved-screenshot card.

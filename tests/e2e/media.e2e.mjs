@@ -141,12 +141,19 @@ try {
             const canvas = document.createElement("canvas");
             canvas.width = w;
             canvas.height = h;
-            const g = canvas.getContext("2d");
-            g.drawImage(video, 0, 0, w, h);
-            return {
-              duration,
-              pixels: Array.from(g.getImageData(0, 0, w, h).data),
-            };
+            const g = canvas.getContext("2d", { willReadFrequently: true });
+            // On a loaded machine the sought frame can reach the element after "seeked": read
+            // until two draws agree.
+            let last = null;
+            let pixels = null;
+            for (const end = Date.now() + 20000; Date.now() < end; ) {
+              g.drawImage(video, 0, 0, w, h);
+              pixels = g.getImageData(0, 0, w, h).data;
+              if (last && pixels.every((v, i) => v === last[i])) break;
+              last = pixels;
+              await new Promise((res) => setTimeout(res, 100));
+            }
+            return { duration, pixels: Array.from(pixels) };
           },
           url.ok,
           W,

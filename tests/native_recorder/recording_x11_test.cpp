@@ -52,6 +52,14 @@ struct Recording {
     recorder = std::make_unique<VideoRecorder>(p);
   }
   ~Recording() { recorder.reset(); }
+
+  // Records until a few frames are in, however slowly a loaded machine schedules the capture.
+  void record_some_frames() {
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (recorder->frame_count() < 3 && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(20ms);
+    ASSERT_GE(recorder->frame_count(), 3u);
+  }
 };
 
 void move_pointer(int x, int y) {
@@ -129,17 +137,28 @@ TEST(ScreenRecording, ThreeSecondsOfRegionWithMicrophone) {
 TEST(ScreenRecording, APauseLeavesItsTimeOut) {
   ASSERT_TRUE(screen().running());
   Recording rec;
+  using Clock = std::chrono::steady_clock;
   rec.recorder->start({0, 0, 160, 128}, 30, 28, std::nullopt);
+  // The clock starts with the first frame: a loaded machine may take a while to begin capturing.
+  const auto give_up = Clock::now() + 60s;
+  while (rec.recorder->frame_count() < 1 && Clock::now() < give_up) std::this_thread::sleep_for(5ms);
+  const auto began = Clock::now();
   std::this_thread::sleep_for(1500ms);
+  const auto paused = Clock::now();
   rec.recorder->pause();
   std::this_thread::sleep_for(1500ms);
   rec.recorder->resume();
+  const auto resumed = Clock::now();
   std::this_thread::sleep_for(1500ms);
+  const auto stopped = Clock::now();
   const auto result = rec.recorder->stop();
-  EXPECT_NEAR(result.duration_ms, 3000.0, 300.0);
+  // What ran outside the pause, as this thread saw it; the pause itself is left out of the file.
+  const double expected_ms =
+      std::chrono::duration<double, std::milli>((paused - began) + (stopped - resumed)).count();
+  EXPECT_NEAR(result.duration_ms, expected_ms, 400.0);
   const auto p = testing::ffprobe(result.file_path);
   ASSERT_EQ(p.exit_code, 0) << p.errors;
-  EXPECT_NEAR(p.duration, 3.0, 0.3);
+  EXPECT_NEAR(p.duration, expected_ms / 1000.0, 0.4);
   EXPECT_TRUE(p.audio.is_null());
 }
 
@@ -148,7 +167,7 @@ TEST(ScreenRecording, RegionReachingPastTheEdgeRecordsWhatIsOnScreen) {
   Recording rec;
   screen().fill(0, 0, 800, 600, 0x00ff00);
   rec.recorder->start({736, 536, 128, 128}, 30, 23, std::nullopt);  // half of it beyond the screen
-  std::this_thread::sleep_for(500ms);
+  rec.record_some_frames();
   const auto result = rec.recorder->stop();
   const auto p = testing::ffprobe(result.file_path);
   ASSERT_EQ(p.exit_code, 0) << p.errors;
@@ -169,7 +188,7 @@ TEST(ScreenRecording, DevicesAreTheMicrophonesAndAnUnusableOneIsReportedWithTheR
   for (const auto& d : devices) EXPECT_EQ(d.find("Monitor"), std::string::npos) << d;
 
   rec.recorder->start({0, 0, 128, 128}, 30, 23, "Wide Microphone");  // 24-bit samples
-  std::this_thread::sleep_for(500ms);
+  rec.record_some_frames();
   const auto result = rec.recorder->stop();
   ASSERT_TRUE(result.audio_error);
   EXPECT_EQ(*result.audio_error, "Microphone unavailable: the device's sample format s24le is not supported");

@@ -29,6 +29,8 @@ export function createAppOptionsHolder(
   };
   // Autostart writes are chained so that quick toggles reach the back end in the order made.
   let writes: Promise<void> = Promise.resolve();
+  // Counts the user's changes: a read of the autostart entry begun before one is stale.
+  let changes = 0;
 
   return {
     get: () => current,
@@ -36,9 +38,10 @@ export function createAppOptionsHolder(
       listeners.add(listener);
       return () => listeners.delete(listener);
     },
-    update(changes) {
-      set({ ...current, ...changes });
-      const wanted = changes.openOnStartup;
+    update(patch) {
+      changes++;
+      set({ ...current, ...patch });
+      const wanted = patch.openOnStartup;
       if (!autostart || wanted === undefined) return;
       writes = writes.then(() =>
         autostart.setEnabled(wanted).catch((error: unknown) => {
@@ -50,9 +53,10 @@ export function createAppOptionsHolder(
     },
     async syncAutostart() {
       if (!autostart) return;
+      const seen = changes;
       try {
         const enabled = await autostart.isEnabled();
-        if (current.openOnStartup !== enabled) set({ ...current, openOnStartup: enabled });
+        if (seen === changes && current.openOnStartup !== enabled) set({ ...current, openOnStartup: enabled });
       } catch (error) {
         console.error('Failed to read autostart state:', error);
       }

@@ -89,6 +89,17 @@ describe('the options holder', () => {
     expect(autostart.isOn()).toBe(true);
   });
 
+  it('a read of the autostart entry that a change overtakes leaves the change in force', async () => {
+    let answer: (on: boolean) => void = () => undefined;
+    const port = { isEnabled: () => new Promise<boolean>((r) => (answer = r)), setEnabled: async () => undefined };
+    const holder = createAppOptionsHolder(memory('{"openOnStartup":true}'), port);
+    const reading = holder.syncAutostart();
+    holder.update({ openOnStartup: false });
+    answer(true);
+    await reading;
+    expect(holder.get().openOnStartup).toBe(false);
+  });
+
   it('a failed autostart write puts the switch back and says so', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const autostart = fakeAutostart(false, true);
