@@ -9,10 +9,104 @@ import {
 
 /** The grid never steps by less than this, whatever the settings say. */
 const MIN_STEP_PX = 1;
+/** A tile narrower than this repeats several periods, so resampling it stays negligible. */
+const MIN_TILE_PX = 64;
+/** Tiles never grow past this many device pixels a side; a longer text is drawn coarser. */
+const MAX_TILE_PX = 8192;
+
+interface WatermarkTile {
+  /** One period of the grid in the area's units. */
+  stepX: number;
+  stepY: number;
+  /** The tile covers this many periods across and down. */
+  periodsX: number;
+  periodsY: number;
+  /** The tile's pixel size. */
+  width: number;
+  height: number;
+  /** Anchors of the copies drawn into the tile, in the area's units from the tile's corner:
+   *  the tile's own copies and the neighbours whose turned boxes reach into it. */
+  anchors: { x: number; y: number }[];
+}
+
+/**
+ * How many periods of `period` device pixels a tile spans: at least MIN_TILE_PX wide, and of the
+ * next few counts the one whose width is closest to whole pixels, since the tile is stretched to
+ * the exact period and every pixel of stretch blurs the text a little.
+ */
+function periodsFor(period: number): number {
+  const least = Math.max(1, Math.ceil(MIN_TILE_PX / period));
+  let best = least;
+  let bestError = Infinity;
+  for (let n = least; n < least + 32 && n * period <= MAX_TILE_PX; n++) {
+    const error = Math.abs(n * period - Math.round(n * period));
+    if (error < bestError - 1e-9) {
+      best = n;
+      bestError = error;
+    }
+  }
+  return best;
+}
+
+/**
+ * One tile of the pattern: every copy sits on an upright grid and turns about its own anchor,
+ * so the pattern repeats with the grid's steps and one tile drawn once can fill any area.
+ * `scaleX`, `scaleY` are the device pixels per unit the tile is drawn at.
+ */
+export function watermarkTile(
+  textWidth: number,
+  s: Pick<WatermarkSettings, 'size' | 'horizontalSpacing' | 'verticalSpacing'>,
+  scaleX: number,
+  scaleY: number,
+): WatermarkTile {
+  const stepX = Math.max(MIN_STEP_PX, s.horizontalSpacing + textWidth);
+  const stepY = Math.max(MIN_STEP_PX, s.verticalSpacing + s.size);
+  const kx = Math.min(scaleX > 0 ? scaleX : 1, MAX_TILE_PX / stepX);
+  const ky = Math.min(scaleY > 0 ? scaleY : 1, MAX_TILE_PX / stepY);
+  const periodsX = periodsFor(stepX * kx);
+  const periodsY = periodsFor(stepY * ky);
+  // A copy reaches this far from its anchor whatever its turn.
+  const reach = Math.sqrt(textWidth * textWidth + s.size * s.size) / 2 + 1;
+  const spillX = Math.ceil(reach / stepX);
+  const spillY = Math.ceil(reach / stepY);
+  const anchors: { x: number; y: number }[] = [];
+  for (let j = -spillY; j < periodsY + spillY; j++) {
+    for (let i = -spillX; i < periodsX + spillX; i++) anchors.push({ x: i * stepX, y: j * stepY });
+  }
+  return {
+    stepX,
+    stepY,
+    periodsX,
+    periodsY,
+    width: Math.max(1, Math.round(periodsX * stepX * kx)),
+    height: Math.max(1, Math.round(periodsY * stepY * ky)),
+    anchors,
+  };
+}
+
+type TileCanvas = HTMLCanvasElement | OffscreenCanvas;
+
+function makeTileCanvas(width: number, height: number): TileCanvas | null {
+  try {
+    // A page canvas: in both engines an offscreen one costs several times more to make and to
+    // paint from.
+    if (typeof document !== 'undefined') {
+      const canvas = document.createElement('canvas');
+      canvas.width = width;
+      canvas.height = height;
+      return canvas;
+    }
+    return typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(width, height) : null;
+  } catch {
+    return null;
+  }
+}
 
 /**
  * Tiles the text over (0, 0, width, height) of the context. The grid itself stays upright and
- * is laid from a diagonal before the area, so turned copies still cover the corners.
+ * is laid from a diagonal before the area, so turned copies still cover the corners. One tile is
+ * drawn and the area filled with it as a repeating pattern: the copy-by-copy way took seconds for
+ * a dense grid on a large export.
  */
 export function drawWatermark(
   ctx: CanvasRenderingContext2D,
@@ -24,41 +118,50 @@ export function drawWatermark(
   if (!(width > 0) || !(height > 0)) return;
   // Callers hand over records from storage and project files; the grid must stay finite.
   const s = mergeWatermarkSettings(settings, DEFAULT_WATERMARK_SETTINGS);
+  const font = `${s.size}px ${s.font}`;
   ctx.save();
   try {
-    ctx.font = `${s.size}px ${s.font}`;
-    ctx.fillStyle = s.color;
-    ctx.globalAlpha = s.opacity / 100;
-    ctx.textAlign = 'center';
-    ctx.textBaseline = 'middle';
+    ctx.font = font;
     const tw = ctx.measureText(s.text).width;
     // Text that measures nothing shows nothing, and would only make the grid dense.
     if (!(tw > 0)) return;
-    const stepX = Math.max(MIN_STEP_PX, s.horizontalSpacing + tw);
-    const stepY = Math.max(MIN_STEP_PX, s.verticalSpacing + s.size);
+    const m = ctx.getTransform();
+    const tile = watermarkTile(tw, s, Math.hypot(m.a, m.b), Math.hypot(m.c, m.d));
+    const canvas = makeTileCanvas(tile.width, tile.height);
+    const tctx = canvas?.getContext('2d') as CanvasRenderingContext2D | null | undefined;
+    if (!canvas || !tctx) return;
+    const spanX = tile.periodsX * tile.stepX;
+    const spanY = tile.periodsY * tile.stepY;
+    // The grid's anchors lie a whole number of steps from a diagonal before the area. The tile
+    // starts on a whole device pixel and its copies carry the fraction, so they are drawn where
+    // the grid puts them rather than resampled half a pixel away.
     const d = Math.sqrt(width * width + height * height);
-    // The grid starts a diagonal before the area; copies whose turned box cannot reach the area
-    // are skipped without moving the grid, so dense settings stay cheap.
-    const reach = Math.sqrt(tw * tw + s.size * s.size) / 2 + 1;
-    const firstX = -d + Math.max(0, Math.floor((d - reach) / stepX)) * stepX;
-    const firstY = -d + Math.max(0, Math.floor((d - reach) / stepY)) * stepY;
-    const endX = Math.min(width + d, width + reach);
-    const endY = Math.min(height + d, height + reach);
-    const base = ctx.getTransform();
-    const turn = (s.rotation * Math.PI) / 180;
-    for (let y = firstY; y < endY; y += stepY) {
-      for (let x = firstX; x < endX; x += stepX) {
-        if (turn === 0) {
-          ctx.fillText(s.text, x, y);
-          continue;
-        }
-        // Setting the transform back is much cheaper than a save and restore per copy.
-        ctx.setTransform(base);
-        ctx.translate(x, y);
-        ctx.rotate(turn);
-        ctx.fillText(s.text, 0, 0);
-      }
+    let originX = -d;
+    let originY = -d;
+    if (m.b === 0 && m.c === 0 && m.a !== 0 && m.d !== 0) {
+      originX = (Math.floor(m.a * -d + m.e) - m.e) / m.a;
+      originY = (Math.floor(m.d * -d + m.f) - m.f) / m.d;
     }
+    const shiftX = -d - originX;
+    const shiftY = -d - originY;
+    const toTile = { a: tile.width / spanX, b: 0, c: 0, d: tile.height / spanY, e: 0, f: 0 };
+    tctx.font = font;
+    tctx.fillStyle = s.color;
+    tctx.textAlign = 'center';
+    tctx.textBaseline = 'middle';
+    const turn = (s.rotation * Math.PI) / 180;
+    for (const { x, y } of tile.anchors) {
+      tctx.setTransform(toTile);
+      tctx.translate(x + shiftX, y + shiftY);
+      if (turn !== 0) tctx.rotate(turn);
+      tctx.fillText(s.text, 0, 0);
+    }
+    const pattern = ctx.createPattern(canvas, 'repeat');
+    if (!pattern) return;
+    pattern.setTransform({ a: 1 / toTile.a, b: 0, c: 0, d: 1 / toTile.d, e: originX, f: originY });
+    ctx.globalAlpha = s.opacity / 100;
+    ctx.fillStyle = pattern;
+    ctx.fillRect(0, 0, width, height);
   } finally {
     ctx.restore();
   }
