@@ -11,6 +11,8 @@ import {
 const MIN_STEP_PX = 1;
 /** A tile narrower than this repeats several periods, so resampling it stays negligible. */
 const MIN_TILE_PX = 64;
+/** A tile grows to more periods than it needs only up to this many device pixels a side. */
+const SEARCH_TILE_PX = 2048;
 /** Tiles never grow past this many device pixels a side; a longer text is drawn coarser. */
 const MAX_TILE_PX = 8192;
 
@@ -21,9 +23,11 @@ interface WatermarkTile {
   /** The tile covers this many periods across and down. */
   periodsX: number;
   periodsY: number;
-  /** The tile's pixel size. */
+  /** The tile's pixel size, and the device pixels per unit its copies are drawn at. */
   width: number;
   height: number;
+  scaleX: number;
+  scaleY: number;
   /** Anchors of the copies drawn into the tile, in the area's units from the tile's corner:
    *  the tile's own copies and the neighbours whose turned boxes reach into it. */
   anchors: { x: number; y: number }[];
@@ -38,7 +42,7 @@ function periodsFor(period: number): number {
   const least = Math.max(1, Math.ceil(MIN_TILE_PX / period));
   let best = least;
   let bestError = Infinity;
-  for (let n = least; n < least + 32 && n * period <= MAX_TILE_PX; n++) {
+  for (let n = least; n < least + 32 && n * period <= SEARCH_TILE_PX; n++) {
     const error = Math.abs(n * period - Math.round(n * period));
     if (error < bestError - 1e-9) {
       best = n;
@@ -80,6 +84,8 @@ export function watermarkTile(
     periodsY,
     width: Math.max(1, Math.round(periodsX * stepX * kx)),
     height: Math.max(1, Math.round(periodsY * stepY * ky)),
+    scaleX: kx,
+    scaleY: ky,
     anchors,
   };
 }
@@ -102,11 +108,15 @@ function makeTileCanvas(width: number, height: number): TileCanvas | null {
   }
 }
 
+/** Up to this many glyphs (copies times characters) the copies are drawn one by one: for the
+ *  settings people use that is quicker than making a tile, and exact. */
+const DIRECT_GLYPHS = 20_000;
+
 /**
  * Tiles the text over (0, 0, width, height) of the context. The grid itself stays upright and
- * is laid from a diagonal before the area, so turned copies still cover the corners. One tile is
- * drawn and the area filled with it as a repeating pattern: the copy-by-copy way took seconds for
- * a dense grid on a large export.
+ * is laid from a diagonal before the area, so turned copies still cover the corners. A dense grid
+ * (a dot at size 8 without spacing on an 8K export held the page for 12 s copy by copy) is drawn
+ * once into a tile that fills the area as a repeating pattern.
  */
 export function drawWatermark(
   ctx: CanvasRenderingContext2D,
@@ -118,53 +128,96 @@ export function drawWatermark(
   if (!(width > 0) || !(height > 0)) return;
   // Callers hand over records from storage and project files; the grid must stay finite.
   const s = mergeWatermarkSettings(settings, DEFAULT_WATERMARK_SETTINGS);
-  const font = `${s.size}px ${s.font}`;
   ctx.save();
   try {
-    ctx.font = font;
+    ctx.font = `${s.size}px ${s.font}`;
+    ctx.fillStyle = s.color;
+    ctx.globalAlpha = s.opacity / 100;
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
     const tw = ctx.measureText(s.text).width;
     // Text that measures nothing shows nothing, and would only make the grid dense.
     if (!(tw > 0)) return;
-    const m = ctx.getTransform();
-    const tile = watermarkTile(tw, s, Math.hypot(m.a, m.b), Math.hypot(m.c, m.d));
-    const canvas = makeTileCanvas(tile.width, tile.height);
-    const tctx = canvas?.getContext('2d') as CanvasRenderingContext2D | null | undefined;
-    if (!canvas || !tctx) return;
-    const spanX = tile.periodsX * tile.stepX;
-    const spanY = tile.periodsY * tile.stepY;
-    // The grid's anchors lie a whole number of steps from a diagonal before the area. The tile
-    // starts on a whole device pixel and its copies carry the fraction, so they are drawn where
-    // the grid puts them rather than resampled half a pixel away.
+    const stepX = Math.max(MIN_STEP_PX, s.horizontalSpacing + tw);
+    const stepY = Math.max(MIN_STEP_PX, s.verticalSpacing + s.size);
     const d = Math.sqrt(width * width + height * height);
-    let originX = -d;
-    let originY = -d;
-    if (m.b === 0 && m.c === 0 && m.a !== 0 && m.d !== 0) {
-      originX = (Math.floor(m.a * -d + m.e) - m.e) / m.a;
-      originY = (Math.floor(m.d * -d + m.f) - m.f) / m.d;
-    }
-    const shiftX = -d - originX;
-    const shiftY = -d - originY;
-    const toTile = { a: tile.width / spanX, b: 0, c: 0, d: tile.height / spanY, e: 0, f: 0 };
-    tctx.font = font;
-    tctx.fillStyle = s.color;
-    tctx.textAlign = 'center';
-    tctx.textBaseline = 'middle';
+    // The grid starts a diagonal before the area; copies whose turned box cannot reach the area
+    // are skipped without moving the grid.
+    const reach = Math.sqrt(tw * tw + s.size * s.size) / 2 + 1;
+    const firstX = -d + Math.max(0, Math.floor((d - reach) / stepX)) * stepX;
+    const firstY = -d + Math.max(0, Math.floor((d - reach) / stepY)) * stepY;
+    const endX = Math.min(width + d, width + reach);
+    const endY = Math.min(height + d, height + reach);
+    const copies = Math.ceil((endX - firstX) / stepX) * Math.ceil((endY - firstY) / stepY);
     const turn = (s.rotation * Math.PI) / 180;
-    for (const { x, y } of tile.anchors) {
-      tctx.setTransform(toTile);
-      tctx.translate(x + shiftX, y + shiftY);
-      if (turn !== 0) tctx.rotate(turn);
-      tctx.fillText(s.text, 0, 0);
+    if (copies * s.text.length <= DIRECT_GLYPHS) {
+      const base = ctx.getTransform();
+      for (let y = firstY; y < endY; y += stepY) {
+        for (let x = firstX; x < endX; x += stepX) {
+          if (turn === 0) {
+            ctx.fillText(s.text, x, y);
+            continue;
+          }
+          // Setting the transform back is much cheaper than a save and restore per copy.
+          ctx.setTransform(base);
+          ctx.translate(x, y);
+          ctx.rotate(turn);
+          ctx.fillText(s.text, 0, 0);
+        }
+      }
+      return;
     }
-    const pattern = ctx.createPattern(canvas, 'repeat');
-    if (!pattern) return;
-    pattern.setTransform({ a: 1 / toTile.a, b: 0, c: 0, d: 1 / toTile.d, e: originX, f: originY });
-    ctx.globalAlpha = s.opacity / 100;
-    ctx.fillStyle = pattern;
-    ctx.fillRect(0, 0, width, height);
+    fillFromTile(ctx, width, height, s, tw, turn, -d);
   } finally {
     ctx.restore();
   }
+}
+
+/** The pattern of the grid whose anchors lie a whole number of steps from (`start`, `start`),
+ *  drawn into one tile and repeated over the area. The context's font, colour and alpha are set. */
+function fillFromTile(
+  ctx: CanvasRenderingContext2D,
+  width: number,
+  height: number,
+  s: WatermarkSettings,
+  tw: number,
+  turn: number,
+  start: number,
+): void {
+  const m = ctx.getTransform();
+  const tile = watermarkTile(tw, s, Math.hypot(m.a, m.b), Math.hypot(m.c, m.d));
+  const canvas = makeTileCanvas(tile.width, tile.height);
+  const tctx = canvas?.getContext('2d') as CanvasRenderingContext2D | null | undefined;
+  if (!canvas || !tctx) return;
+  // The tile starts on a whole device pixel and its copies carry the fraction, so they are drawn
+  // where the grid puts them rather than resampled half a pixel away.
+  let originX = start;
+  let originY = start;
+  if (m.b === 0 && m.c === 0 && m.a !== 0 && m.d !== 0) {
+    originX = (Math.floor(m.a * start + m.e) - m.e) / m.a;
+    originY = (Math.floor(m.d * start + m.f) - m.f) / m.d;
+  }
+  // Copies are drawn at the device scale itself, so their glyphs rasterise as they would in
+  // place; the pattern's own transform then stretches the tile by the fraction of a pixel that
+  // makes its width a whole number.
+  const toTile = { a: tile.scaleX, b: 0, c: 0, d: tile.scaleY, e: 0, f: 0 };
+  tctx.font = ctx.font;
+  tctx.fillStyle = s.color;
+  tctx.textAlign = 'center';
+  tctx.textBaseline = 'middle';
+  for (const { x, y } of tile.anchors) {
+    tctx.setTransform(toTile);
+    tctx.translate(x + start - originX, y + start - originY);
+    if (turn !== 0) tctx.rotate(turn);
+    tctx.fillText(s.text, 0, 0);
+  }
+  const pattern = ctx.createPattern(canvas, 'repeat');
+  if (!pattern) return;
+  const a = (tile.periodsX * tile.stepX) / tile.width;
+  const d = (tile.periodsY * tile.stepY) / tile.height;
+  pattern.setTransform({ a, b: 0, c: 0, d, e: originX, f: originY });
+  ctx.fillStyle = pattern;
+  ctx.fillRect(0, 0, width, height);
 }
 
 /** The image with the pattern baked in where it has pixels; transparent areas stay transparent. */

@@ -88,15 +88,15 @@ describe('drawWatermark', () => {
       'a dot turned 30 degrees, no spacing',
       { text: '.', size: 8, horizontalSpacing: 0, verticalSpacing: 0, rotation: 30 },
     ],
-  ])('draws one bounded tile for hostile settings: %s', (_name, over) => {
+  ])('ends with a bounded amount of drawing for hostile settings: %s', (_name, over) => {
     const { ctx, copies } = countingContext(1);
     const tiles = withTiles(ctx);
     drawWatermark(ctx as unknown as CanvasRenderingContext2D, 7680, 4320, settings(over));
-    expect(tiles).toHaveLength(1);
-    expect(Math.max(tiles[0].width, tiles[0].height)).toBeLessThanOrEqual(8192);
     expect(copies()).toBeGreaterThan(0);
-    expect(copies()).toBeLessThan(2_000);
-    expect(ctx.fills.map((f) => f.rect)).toEqual([[0, 0, 7680, 4320]]);
+    expect(copies()).toBeLessThan(20_000);
+    expect(tiles.length).toBeLessThanOrEqual(1);
+    for (const tile of tiles) expect(Math.max(tile.width, tile.height)).toBeLessThanOrEqual(8192);
+    if (tiles.length) expect(ctx.fills.map((f) => f.rect)).toEqual([[0, 0, 7680, 4320]]);
   });
 
   it.each(['', '   ', '\t\n'])('paints nothing for the blank text %j', (text) => {
@@ -119,21 +119,45 @@ describe('drawWatermark', () => {
     expect(copies()).toBe(0);
   });
 
-  it('repeats the tile with the grid steps from a diagonal before the area', () => {
+  it('draws the copies of a sparse grid one by one, from a diagonal before the area to its edges', () => {
     const { ctx, anchors } = countingContext(10);
-    const tiles = withTiles(ctx);
-    const area = { width: 300, height: 400 };
+    const xs: number[] = [];
+    const ys: number[] = [];
+    (ctx as unknown as { fillText: (t: string, x: number, y: number) => void }).fillText = (_t, x, y) => {
+      xs.push(x);
+      ys.push(y);
+    };
     drawWatermark(
       ctx as unknown as CanvasRenderingContext2D,
-      area.width,
-      area.height,
+      300,
+      400,
+      settings({ text: 'ab', size: 20, horizontalSpacing: 30, verticalSpacing: 30 }),
+    );
+    expect(anchors).toEqual([]);
+    // Diagonal 500; steps 50 across and 50 down; a copy reaches about 15 from its anchor.
+    const onGrid = (v: number) => Math.abs(((v + 500) / 50) % 1) < 1e-9;
+    expect(xs.every(onGrid) && ys.every(onGrid)).toBe(true);
+    expect(Math.min(...xs)).toBeLessThanOrEqual(-15);
+    expect(Math.min(...ys)).toBeLessThanOrEqual(-15);
+    expect(Math.max(...xs)).toBeGreaterThanOrEqual(300);
+    expect(Math.max(...ys)).toBeGreaterThanOrEqual(400);
+  });
+
+  it('repeats one tile of a dense grid with the grid steps from a diagonal before the area', () => {
+    const { ctx, anchors } = countingContext(10);
+    const tiles = withTiles(ctx);
+    drawWatermark(
+      ctx as unknown as CanvasRenderingContext2D,
+      30_000,
+      40_000,
       settings({ text: 'ab', size: 20, horizontalSpacing: 30, verticalSpacing: 30, rotation: 30 }),
     );
-    // Steps 50 across and 50 down; diagonal 500; a copy reaches about 15 from its anchor, so the
-    // tile holds its own two periods each way and one neighbour on every side.
+    // Steps 50 across and 50 down; diagonal 50,000; a copy reaches about 15 from its anchor, so
+    // the tile holds its own two periods each way and one neighbour on every side.
+    expect(tiles).toHaveLength(1);
     const pattern = ctx.fills[0].pattern as { transform: DOMMatrix2DInit };
     const { a, d, e, f } = pattern.transform as Required<DOMMatrix2DInit>;
-    expect([e, f]).toEqual([-500, -500]);
+    expect([e, f]).toEqual([-50_000, -50_000]);
     expect(a * tiles[0].width).toBeCloseTo(100, 9);
     expect(d * tiles[0].height).toBeCloseTo(100, 9);
     const xs = [...new Set(anchors.map((p) => p.x))].sort((p, q) => p - q);

@@ -98,6 +98,29 @@ async function tiledMatchesCopyByCopy(): Promise<CaseResult[]> {
       scale: 1,
       over: { opacity: 40, size: 13, horizontalSpacing: 7, verticalSpacing: 3, rotation: 180 },
     },
+    // Dense enough to be drawn from a tile: the copies stand on the same grid, but the tile is
+    // sampled once more on its way to the area, which moves glyph edges at 8 px by part of a pixel.
+    {
+      name: 'dense: size 8 without spacing',
+      w: 1600,
+      h: 1000,
+      scale: 1,
+      over: { size: 8, horizontalSpacing: 0, verticalSpacing: 0 },
+    },
+    {
+      name: 'dense: size 10 turned 30, spacing 2',
+      w: 1200,
+      h: 800,
+      scale: 1,
+      over: { size: 10, rotation: 30, horizontalSpacing: 2, verticalSpacing: 2 },
+    },
+    {
+      name: 'dense: on a double-density canvas',
+      w: 800,
+      h: 600,
+      scale: 2,
+      over: { size: 8, rotation: -20, horizontalSpacing: 0, verticalSpacing: 0, text: 'Draft' },
+    },
   ];
   return table.map(({ name, w, h, scale, over }) => {
     const s = mark(over);
@@ -105,8 +128,8 @@ async function tiledMatchesCopyByCopy(): Promise<CaseResult[]> {
     const after = paint(w, h, scale, (ctx) => drawWatermark(ctx, w, h, s));
     const { mean, off, inked } = compare(before, after);
     return {
-      name: `the tiled watermark paints as copy by copy did: ${name}`,
-      ok: inked > 0 && mean < 16 && off < 0.01,
+      name: `the watermark paints as copy by copy did: ${name}`,
+      ok: inked > 0 && (name.startsWith('dense') ? mean < 40 && off < 0.05 : mean < 16 && off < 0.01),
       detail: `mean alpha difference ${mean.toFixed(2)} where inked, ${(off * 100).toFixed(2)} % of ${inked} inked pixels differ by more than 64`,
     };
   });
