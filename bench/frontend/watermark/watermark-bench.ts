@@ -57,14 +57,14 @@ async function run(): Promise<string[]> {
   const defaults = { ...DEFAULT_WATERMARK_SETTINGS };
   const out: string[] = [];
   out.push(
-    `defaults, 1920 x 1080: tiled ${ms(time(1920, 1080, defaults, drawWatermark, 5))}, copy by copy ${ms(time(1920, 1080, defaults, drawCopyByCopy, 5))}`,
+    `defaults, 1920 x 1080: now ${ms(time(1920, 1080, defaults, drawWatermark, 5))}, before (copy by copy) ${ms(time(1920, 1080, defaults, drawCopyByCopy, 5))}`,
   );
   out.push(
-    `".", size 8, spacing 0, 30 deg, 7680 x 4320: tiled ${ms(time(7680, 4320, dense, drawWatermark, 3))}`,
+    `".", size 8, spacing 0, 30 deg, 7680 x 4320: now ${ms(time(7680, 4320, dense, drawWatermark, 3))}`,
   );
-  out.push(`   copy by copy ${ms(time(7680, 4320, dense, drawCopyByCopy, 1))}`);
+  out.push(`   before (copy by copy) ${ms(time(7680, 4320, dense, drawCopyByCopy, 1))}`);
   out.push(
-    `same on 16384 x 16384: tiled ${ms(time(16384, 16384, dense, drawWatermark, 1))}`,
+    `same on 16384 x 16384: now ${ms(time(16384, 16384, dense, drawWatermark, 1))}`,
   );
   return out;
 }
