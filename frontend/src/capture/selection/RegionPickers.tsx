@@ -1,6 +1,6 @@
 // The region pickers of the GIF and video recorders: the selection screen in region-picking mode
 // under the recorder's tool bar, which confirms the region.
-import { useState, type ComponentType } from 'react';
+import { useRef, useState, type ComponentType } from 'react';
 import type { CaptureResult } from '../../core';
 import type { Rect } from './geometry';
 import { SelectionOverlay } from './SelectionOverlay';
@@ -74,6 +74,13 @@ function RegionPicker({
   const [aspectRatio, setAspectRatio] = useState('custom');
   const [region, setRegion] = useState<Rect | null>(null);
   const Toolbar = toolbar ?? RegionPickToolbarSeam;
+  // The overlay and the recorder's tool bar both hear Escape; the pick ends once.
+  const ended = useRef(false);
+  const cancel = () => {
+    if (ended.current) return;
+    ended.current = true;
+    onCancel();
+  };
   return (
     <>
       <SelectionOverlay
@@ -85,7 +92,7 @@ function RegionPicker({
         aspectRatio={aspectRatio}
         onRegionChange={setRegion}
         onComplete={() => onComplete?.()}
-        onCancel={onCancel}
+        onCancel={cancel}
       />
       <div
         style={{
@@ -106,7 +113,7 @@ function RegionPicker({
             aspectRatio={aspectRatio}
             onAspectRatioChange={setAspectRatio}
             onConfirm={onConfirm}
-            onCancel={onCancel}
+            onCancel={cancel}
           />
         </div>
       </div>

@@ -29,6 +29,8 @@ export function createAppOptionsHolder(
   };
   // Autostart writes are chained so that quick toggles reach the back end in the order made.
   let writes: Promise<void> = Promise.resolve();
+  // Counts the user's changes of the option: a read of the entry begun before one is stale.
+  let choices = 0;
 
   return {
     get: () => current,
@@ -40,6 +42,7 @@ export function createAppOptionsHolder(
       set({ ...current, ...changes });
       const wanted = changes.openOnStartup;
       if (!autostart || wanted === undefined) return;
+      choices++;
       writes = writes.then(() =>
         autostart.setEnabled(wanted).catch((error: unknown) => {
           console.error('Failed to change autostart:', error);
@@ -50,9 +53,11 @@ export function createAppOptionsHolder(
     },
     async syncAutostart() {
       if (!autostart) return;
+      const before = choices;
       try {
+        await writes;
         const enabled = await autostart.isEnabled();
-        if (current.openOnStartup !== enabled) set({ ...current, openOnStartup: enabled });
+        if (choices === before && current.openOnStartup !== enabled) set({ ...current, openOnStartup: enabled });
       } catch (error) {
         console.error('Failed to read autostart state:', error);
       }

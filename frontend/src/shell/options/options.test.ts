@@ -89,6 +89,24 @@ describe('the options holder', () => {
     expect(autostart.isOn()).toBe(true);
   });
 
+  it('a read of the autostart entry answered after the user chose does not undo the choice', async () => {
+    let answer: (on: boolean) => void = () => undefined;
+    const writes: boolean[] = [];
+    const port: AutostartPort = {
+      // The entry still says "on" when the read is made; the answer comes late.
+      isEnabled: () => new Promise((resolve) => (answer = resolve)),
+      setEnabled: async (value) => void writes.push(value),
+    };
+    const holder = createAppOptionsHolder(memory('{"openOnStartup":true}'), port);
+    const sync = holder.syncAutostart();
+    await new Promise((r) => setTimeout(r, 0));
+    holder.update({ openOnStartup: false });
+    answer(true);
+    await sync;
+    expect(writes).toEqual([false]);
+    expect(holder.get().openOnStartup).toBe(false);
+  });
+
   it('a failed autostart write puts the switch back and says so', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const autostart = fakeAutostart(false, true);
