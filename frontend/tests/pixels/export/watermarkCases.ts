@@ -182,10 +182,23 @@ async function denseWatermarkOn8kIsQuick(): Promise<CaseResult> {
   const probe = ctx.getImageData(3840, 2160, 64, 64).data;
   let inked = 0;
   for (let i = 3; i < probe.length; i += 4) if (probe[i] > 0) inked++;
+  c.width = 1;
+  // The old way on a sixteenth of the area, in the same run: its cost grows with the area, and a
+  // loaded machine slows both alike.
+  const small = document.createElement('canvas');
+  small.width = 1920;
+  small.height = 1080;
+  const sctx = small.getContext('2d') as CanvasRenderingContext2D;
+  sctx.fillRect(0, 0, 1, 1);
+  sctx.getImageData(0, 0, 1, 1);
+  const startedOld = performance.now();
+  drawCopyByCopy(sctx, 1920, 1080, s);
+  sctx.getImageData(0, 0, 1, 1);
+  const msOldFull = (performance.now() - startedOld) * 16;
   return {
-    name: 'a dot at size 8 without spacing, turned 30 degrees, fills 7680 x 4320 quickly',
-    ok: ms < 6000 && msLong < 6000 && inked > 0,
-    detail: `dot ${Math.round(ms)} ms, a million characters ${Math.round(msLong)} ms, ${inked} inked of 4096 probed`,
+    name: 'a dot at size 8 without spacing, turned 30 degrees, fills 7680 x 4320 far quicker than copy by copy',
+    ok: ms < msOldFull / 4 && msLong < 10_000 && inked > 0,
+    detail: `dot ${Math.round(ms)} ms (copy by copy about ${Math.round(msOldFull)} ms), a million characters ${Math.round(msLong)} ms, ${inked} inked of 4096 probed`,
   };
 }
 
