@@ -42,6 +42,8 @@ export type { FileFilter, ProjectFiles } from './fileAccess';
 export type { EditorItemLists, WhiteboardItemLists } from './items';
 export { gunzipToText, MAX_PROJECT_TEXT_BYTES, ProjectTooLargeError, PROJECT_TOO_LARGE_MESSAGE } from './gzip';
 export { ProjectContentError, IMAGE_NOT_ALLOWED_MESSAGE, VIDEO_PATH_FORM_MESSAGE } from './content';
+// The one check of loaded items, shared with the whiteboard's import of items.
+export { checkProjectItems, MAX_PROJECT_ITEMS } from './itemChecks';
 
 export { wrapProjectSecurity, unwrapProjectSecurity } from './security/block';
 export type { ProjectSecurity, RequestPassword } from './security/block';

@@ -1,5 +1,6 @@
 // Screenshot projects: the edited screenshot, the editor's items and the watermark state.
 import { checkImage, checkItemImages, itemListsWellFormed } from './content';
+import { checkProjectItems } from './itemChecks';
 import {
   defaultFileName,
   encodeEnvelope,
@@ -99,6 +100,7 @@ export async function decodeScreenshotEnvelope(
   if (screenshot !== null && !isScreenshotRecord(screenshot)) throw new Error(SCREENSHOT_MESSAGES.invalid);
   if (screenshot) checkImage(screenshot.dataUrl);
   checkItemImages(items);
+  checkProjectItems(items, EDITOR_LIST_KEYS);
   const watermark = isRecord(payload.watermark)
     ? {
         isApplied: payload.watermark.isApplied === true,
@@ -116,13 +118,10 @@ export async function decodeScreenshotEnvelope(
   };
 }
 
+const isPixelSide = (v: unknown) => typeof v === 'number' && Number.isFinite(v) && v >= 0 && v <= 1_000_000;
+
 function isScreenshotRecord(value: unknown): value is ProjectScreenshot {
-  return (
-    isRecord(value) &&
-    typeof value.dataUrl === 'string' &&
-    typeof value.width === 'number' &&
-    typeof value.height === 'number'
-  );
+  return isRecord(value) && typeof value.dataUrl === 'string' && isPixelSide(value.width) && isPixelSide(value.height);
 }
 
 /** File bytes to the decoded project, with this kind's messages for damaged files. */

@@ -1,6 +1,7 @@
 // Video-annotation projects: the path of the recording (the media stays on disk), a still of it,
 // and the annotations drawn over it.
 import { checkImage, checkItemImages, checkVideoPath, itemListsWellFormed } from './content';
+import { checkProjectItems } from './itemChecks';
 import {
   defaultFileName,
   encodeEnvelope,
@@ -107,6 +108,7 @@ export async function decodeVideoEnvelope(envelope: unknown, options: VideoDecod
     throw new Error(VIDEO_INVALID_MESSAGE);
   if (thumbnailDataUrl !== null) checkImage(thumbnailDataUrl);
   checkItemImages(items);
+  checkProjectItems(items, EDITOR_LIST_KEYS);
   const videoFilePath = await checkVideoPath(payload.videoFilePath, options.fileExists ?? null);
 
   return {

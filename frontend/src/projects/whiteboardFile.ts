@@ -1,5 +1,6 @@
 // Whiteboard projects: the view record and the whiteboard's items.
 import { checkItemImages, itemListsWellFormed } from './content';
+import { checkCanvasView, checkProjectItems } from './itemChecks';
 import {
   defaultFileName,
   encodeEnvelope,
@@ -94,6 +95,8 @@ export async function decodeWhiteboardEnvelope(
   if (!isCanvasView(canvas) || !hasAllLists(items) || !itemListsWellFormed(items, WHITEBOARD_LIST_KEYS))
     throw new Error(WHITEBOARD_MESSAGES.invalid);
   checkItemImages(items);
+  checkProjectItems(items, WHITEBOARD_LIST_KEYS);
+  checkCanvasView(canvas);
   return {
     canvas,
     items: items as unknown as WhiteboardItemLists,

@@ -46,6 +46,13 @@ async function unmount() {
   await act(async () => root?.unmount());
   root = null;
 }
+/** Waits for the page's view to become `view` (a loaded machine may take a while). */
+async function waitForView(view: string, ms = 10_000) {
+  for (const end = Date.now() + ms; document.documentElement.dataset.view !== view; ) {
+    if (Date.now() > end) throw new Error(`the view stayed ${document.documentElement.dataset.view}, wanted ${view}`);
+    await act(async () => new Promise((r) => setTimeout(r, 20)));
+  }
+}
 /** The lazily loaded screens arrive a little after their view is chosen. */
 async function waitForElement(selector: string, ms = 5000) {
   for (const end = Date.now() + ms; !document.querySelector(selector); ) {
@@ -174,12 +181,15 @@ test('the expiry field and the switches edit a working copy that Save applies', 
 
 test('"Open on startup" reaches the autostart entry on Save only', async () => {
   const writes: boolean[] = [];
-  const autostart = { isEnabled: async () => true, setEnabled: async (on: boolean) => void writes.push(on) };
+  // The entry as the back end keeps it: a read after a write sees the write.
+  let entry = true;
+  const autostart = { isEnabled: async () => entry, setEnabled: async (on: boolean) => void writes.push((entry = on)) };
   for (const [leave, expected] of [
     ['Cancel', []],
     ['Close', []],
     ['Save', [false]],
   ] as const) {
+    entry = true;
     const holder = createAppOptionsHolder(memory(), autostart);
     await openDialog({ holder });
     writes.length = 0;
@@ -292,12 +302,12 @@ test('pending GIF and video picks: shown first, cleared by their own cancel and 
     );
     await settle();
     await act(async () => void window.dispatchEvent(new CustomEvent('start-gif-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } })));
-    expectEqual(document.documentElement.dataset.view, 'gif-selection', 'gif pick shown');
+    await waitForView('gif-selection');
     await waitForElement('[data-testid="selection-overlay"]');
     await key({ key: 'Escape', code: 'Escape' });
     expectEqual([document.documentElement.dataset.view, cancelled], ['compact', ['gif-region-cancelled']], 'own cancel');
     await act(async () => void window.dispatchEvent(new CustomEvent('start-video-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } })));
-    expectEqual(document.documentElement.dataset.view, 'video-selection', 'video pick shown');
+    await waitForView('video-selection');
     await act(async () => void window.dispatchEvent(new CustomEvent('video-region-cancelled')));
     expectEqual(document.documentElement.dataset.view, 'compact', 'cancelled elsewhere');
     await unmount();

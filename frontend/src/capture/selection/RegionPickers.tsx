@@ -74,11 +74,11 @@ function RegionPicker({
   const [aspectRatio, setAspectRatio] = useState('custom');
   const [region, setRegion] = useState<Rect | null>(null);
   const Toolbar = toolbar ?? RegionPickToolbarSeam;
-  // One Escape reaches both the selection screen and the tool bar: the pick is cancelled once.
-  const cancelled = useRef(false);
+  // The overlay and the recorder's tool bar both hear Escape; the pick ends once.
+  const ended = useRef(false);
   const cancel = () => {
-    if (cancelled.current) return;
-    cancelled.current = true;
+    if (ended.current) return;
+    ended.current = true;
     onCancel();
   };
   return (

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { NumericControl } from './dialog/NumericControl';
 import { drawWatermarkPreview, PREVIEW_HEIGHT, PREVIEW_WIDTH } from './dialog/preview';
 import { WatermarkColorPopover } from './dialog/WatermarkColorPopover';
-import { WATERMARK_FONTS, WATERMARK_RANGES, type WatermarkSettings } from './settings';
+import { WATERMARK_FONTS, WATERMARK_RANGES, WATERMARK_TEXT_MAX_LENGTH, type WatermarkSettings } from './settings';
 import { defaultsOf, useWatermarkCopy, type WatermarkValue, type WatermarkVariant } from './WatermarkProvider';
 import { theme } from '../../theme/tokens';
 
@@ -106,9 +106,13 @@ function OpenDialog({
             <input
               value={work.text}
               placeholder="Enter watermark text"
-              onChange={(e) => edit({ text: e.target.value })}
+              maxLength={WATERMARK_TEXT_MAX_LENGTH}
+              onChange={(e) => edit({ text: e.target.value.slice(0, WATERMARK_TEXT_MAX_LENGTH) })}
               style={INPUT}
             />
+            <span style={{ fontSize: theme.font.small, color: theme.color.muted, alignSelf: 'flex-end' }}>
+              {work.text.length} / {WATERMARK_TEXT_MAX_LENGTH} characters
+            </span>
           </label>
           <div style={ROW}>
             <div ref={fontList} style={{ ...FIELD, position: 'relative' }}>

@@ -62,6 +62,9 @@ export const DEFAULT_WHITEBOARD_WATERMARK_SETTINGS: Readonly<WatermarkSettings> 
   color: '#00A3FF',
 });
 
+/** The dialog's text field takes no more; a longer stored or imported text is cut to it. */
+export const WATERMARK_TEXT_MAX_LENGTH = 200;
+
 type NumericField = keyof typeof WATERMARK_RANGES;
 
 function numberIn(value: unknown, field: NumericField, fallback: number): number {
@@ -82,9 +85,9 @@ const boolOr = (value: unknown, fallback: boolean): boolean => (typeof value ===
 export function mergeWatermarkSettings(raw: unknown, defaults: Readonly<WatermarkSettings>): WatermarkSettings {
   const r = (raw && typeof raw === 'object' ? raw : {}) as Record<string, unknown>;
   return {
-    text: textOr(r.text, defaults.text),
-    font: textOr(r.font, defaults.font),
-    color: textOr(r.color, defaults.color),
+    text: textOr(r.text, defaults.text).slice(0, WATERMARK_TEXT_MAX_LENGTH),
+    font: textOr(r.font, defaults.font).slice(0, 100),
+    color: textOr(r.color, defaults.color).slice(0, 100),
     size: numberIn(r.size, 'size', defaults.size),
     rotation: numberIn(r.rotation, 'rotation', defaults.rotation),
     horizontalSpacing: numberIn(r.horizontalSpacing, 'horizontalSpacing', defaults.horizontalSpacing),

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { SpatialHash } from './spatialHash';
+import { LARGE_ITEM_CELLS, SpatialHash } from './spatialHash';
 
 const box = (x: number, y: number, width: number, height: number) => ({ x, y, width, height });
 
@@ -75,5 +75,50 @@ describe('SpatialHash', () => {
     hash.clear();
     expect(hash.size).toBe(0);
     expect(hash.cells.size).toBe(0);
+  });
+
+  it.each([
+    { name: 'a 1e6 x 1e6 rectangle', bounds: box(0, 0, 1e6, 1e6) },
+    { name: 'a 1e7 x 1e7 rectangle', bounds: box(-5e6, -5e6, 1e7, 1e7) },
+    { name: 'a thin line 1e9 long', bounds: box(-5e8, 0, 1e9, 2) },
+    { name: 'a box of infinite width', bounds: box(0, 0, Infinity, 10) },
+  ])('keeps $name in the large list, found by every query that touches it', ({ bounds }) => {
+    const hash = new SpatialHash();
+    const started = performance.now();
+    hash.insert('big', bounds);
+    hash.insert('small', box(5, 0, 10, 10));
+    expect(performance.now() - started).toBeLessThan(100);
+    expect(hash.cells.size).toBe(1);
+    expect([...hash.large]).toEqual(['big']);
+    expect(hash.queryPoint(10, 1).sort()).toEqual(['big', 'small']);
+    expect(hash.queryPoint(bounds.x - 1000, bounds.y - 1000)).toEqual([]);
+    hash.update('big', box(1000, 1000, 10, 10));
+    expect(hash.large.size).toBe(0);
+    expect(hash.queryPoint(1005, 1005)).toEqual(['big']);
+    hash.update('big', bounds);
+    hash.remove('big');
+    expect(hash.large.size).toBe(0);
+    expect(hash.queryPoint(10, 1)).toEqual(['small']);
+  });
+
+  it('grids a box of up to the large-item limit of cells', () => {
+    const hash = new SpatialHash(1);
+    const side = Math.floor(Math.sqrt(LARGE_ITEM_CELLS));
+    hash.insert('a', box(0, 0, side - 1, side - 1));
+    expect(hash.cells.size).toBe(side * side);
+    expect(hash.large.size).toBe(0);
+    hash.insert('a', box(0, 0, side, side));
+    expect(hash.large.size).toBe(1);
+    expect(hash.cells.size).toBe(0);
+  });
+
+  it('answers a query spanning millions of empty cells from the occupied ones', () => {
+    const hash = new SpatialHash();
+    hash.insert('a', box(10, 10, 10, 10));
+    hash.insert('b', box(5000, 5000, 10, 10));
+    const started = performance.now();
+    expect(hash.query(box(-1e7, -1e7, 2e7, 2e7)).sort()).toEqual(['a', 'b']);
+    expect(hash.query(box(-1e7, -1e7, 1e7, 1e7))).toEqual([]);
+    expect(performance.now() - started).toBeLessThan(100);
   });
 });

@@ -3,14 +3,21 @@ import type { Box } from '../geometry/rect';
 /** Edge of a grid cell in item units. */
 export const DEFAULT_CELL_SIZE = 256;
 
+/** A box touching more cells than this is kept out of the grid. A loaded 1e6-unit rectangle
+ *  would otherwise fill some fifteen million cells; a few such items are cheaper to test on
+ *  every query than to spread. */
+export const LARGE_ITEM_CELLS = 400;
+
 /**
  * A uniform grid over item space that narrows a press or a rectangle to the items whose boxes
- * are near it. An id sits in every cell its stored box touches and in no other.
+ * are near it. An id sits in every cell its stored box touches and in no other, unless the box
+ * is large (or not finite): then it sits in `large` alone, which every query tests.
  */
 export class SpatialHash {
   readonly cellSize: number;
   readonly cells = new Map<string, Set<string>>();
   readonly byId = new Map<string, Box>();
+  readonly large = new Set<string>();
 
   constructor(cellSize: number = DEFAULT_CELL_SIZE) {
     if (!(cellSize > 0)) throw new Error('cellSize must be positive');
@@ -32,6 +39,7 @@ export class SpatialHash {
   clear(): void {
     this.cells.clear();
     this.byId.clear();
+    this.large.clear();
   }
 
   insert(id: string, bounds: Box): void {
@@ -56,26 +64,47 @@ export class SpatialHash {
     this.insert(id, bounds);
   }
 
-  /** Ids whose stored box touches the rectangle (edges inclusive), each once, in cell-walk order. */
+  /** Ids whose stored box touches the rectangle (edges inclusive), each once: the gridded ones in
+   *  cell-walk order, then the large ones. A rectangle spanning more cells than are occupied (a
+   *  view zoomed far out) walks the occupied cells instead of the empty ones. */
   query(r: Box): string[] {
     const seen = new Set<string>();
     const out: string[] = [];
-    this.forEachCell(r, (key) => {
-      const ids = this.cells.get(key);
-      if (!ids) return;
+    const touches = (b: Box) =>
+      b.x + b.width >= r.x && b.y + b.height >= r.y && b.x <= r.x + r.width && b.y <= r.y + r.height;
+    const take = (ids: Iterable<string>) => {
       for (const id of ids) {
         if (seen.has(id)) continue;
         seen.add(id);
-        const b = this.byId.get(id) as Box;
-        if (b.x + b.width >= r.x && b.y + b.height >= r.y && b.x <= r.x + r.width && b.y <= r.y + r.height)
-          out.push(id);
+        if (touches(this.byId.get(id) as Box)) out.push(id);
       }
-    });
+    };
+    const span = this.cellSpan(r);
+    if (span <= this.cells.size) {
+      this.forEachCell(r, (key) => {
+        const ids = this.cells.get(key);
+        if (ids) take(ids);
+      });
+    } else if (span !== 0) {
+      for (const ids of this.cells.values()) take(ids);
+    }
+    take(this.large);
     return out;
   }
 
   queryPoint(x: number, y: number, radius = 0): string[] {
     return this.query({ x: x - radius, y: y - radius, width: 2 * radius, height: 2 * radius });
+  }
+
+  /** How many cells a box touches; Infinity when an edge is not finite, 0 for an inverted box. */
+  cellSpan(bounds: Box): number {
+    const s = this.cellSize;
+    const x0 = Math.floor(bounds.x / s);
+    const x1 = Math.floor((bounds.x + bounds.width) / s);
+    const y0 = Math.floor(bounds.y / s);
+    const y1 = Math.floor((bounds.y + bounds.height) / s);
+    if (![x0, x1, y0, y1].every(Number.isFinite)) return Infinity;
+    return Math.max(0, x1 - x0 + 1) * Math.max(0, y1 - y0 + 1);
   }
 
   /** Visits the keys of the cells a box touches, row by row, columns left to right. */
@@ -92,6 +121,10 @@ export class SpatialHash {
   }
 
   addToCells(id: string, bounds: Box): void {
+    if (this.cellSpan(bounds) > LARGE_ITEM_CELLS) {
+      this.large.add(id);
+      return;
+    }
     this.forEachCell(bounds, (key) => {
       let ids = this.cells.get(key);
       if (!ids) {
@@ -103,6 +136,7 @@ export class SpatialHash {
   }
 
   removeFromCells(id: string, bounds: Box): void {
+    if (this.large.delete(id)) return;
     this.forEachCell(bounds, (key) => {
       const ids = this.cells.get(key);
       if (!ids) return;

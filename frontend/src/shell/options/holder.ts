@@ -29,8 +29,8 @@ export function createAppOptionsHolder(
   };
   // Autostart writes are chained so that quick toggles reach the back end in the order made.
   let writes: Promise<void> = Promise.resolve();
-  // Counts the user's changes: a read of the autostart entry begun before one is stale.
-  let changes = 0;
+  // Counts the user's changes of the option: a read of the entry begun before one is stale.
+  let choices = 0;
 
   return {
     get: () => current,
@@ -38,11 +38,11 @@ export function createAppOptionsHolder(
       listeners.add(listener);
       return () => listeners.delete(listener);
     },
-    update(patch) {
-      changes++;
-      set({ ...current, ...patch });
-      const wanted = patch.openOnStartup;
+    update(changes) {
+      set({ ...current, ...changes });
+      const wanted = changes.openOnStartup;
       if (!autostart || wanted === undefined) return;
+      choices++;
       writes = writes.then(() =>
         autostart.setEnabled(wanted).catch((error: unknown) => {
           console.error('Failed to change autostart:', error);
@@ -53,10 +53,11 @@ export function createAppOptionsHolder(
     },
     async syncAutostart() {
       if (!autostart) return;
-      const seen = changes;
+      const before = choices;
       try {
+        await writes;
         const enabled = await autostart.isEnabled();
-        if (seen === changes && current.openOnStartup !== enabled) set({ ...current, openOnStartup: enabled });
+        if (choices === before && current.openOnStartup !== enabled) set({ ...current, openOnStartup: enabled });
       } catch (error) {
         console.error('Failed to read autostart state:', error);
       }

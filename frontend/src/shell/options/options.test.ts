@@ -89,14 +89,21 @@ describe('the options holder', () => {
     expect(autostart.isOn()).toBe(true);
   });
 
-  it('a read of the autostart entry that a change overtakes leaves the change in force', async () => {
+  it('a read of the autostart entry answered after the user chose does not undo the choice', async () => {
     let answer: (on: boolean) => void = () => undefined;
-    const port = { isEnabled: () => new Promise<boolean>((r) => (answer = r)), setEnabled: async () => undefined };
+    const writes: boolean[] = [];
+    const port: AutostartPort = {
+      // The entry still says "on" when the read is made; the answer comes late.
+      isEnabled: () => new Promise((resolve) => (answer = resolve)),
+      setEnabled: async (value) => void writes.push(value),
+    };
     const holder = createAppOptionsHolder(memory('{"openOnStartup":true}'), port);
-    const reading = holder.syncAutostart();
+    const sync = holder.syncAutostart();
+    await new Promise((r) => setTimeout(r, 0));
     holder.update({ openOnStartup: false });
     answer(true);
-    await reading;
+    await sync;
+    expect(writes).toEqual([false]);
     expect(holder.get().openOnStartup).toBe(false);
   });
 

@@ -26,6 +26,7 @@ import { bytesToBase64 } from '../../../src/projects/base64';
 import { DIALOG_CASES } from './dialogCases';
 import { exportLooksLikeItsCanvas } from './canvasMatch';
 import { EDITOR_CASES } from './editorCases';
+import { WATERMARK_CASES } from './watermarkCases';
 
 interface CaseResult {
   name: string;
@@ -583,6 +584,7 @@ const CASES: (() => Promise<CaseResult | CaseResult[]>)[] = [
   transparentStaysTransparent,
   blankTextPaintsNothing,
   hostileSettingsEnd,
+  ...WATERMARK_CASES,
   onlyZeroSizeItemsGiveNull,
   rotatedAttachmentDrawnRotated,
   hugeBoardIsDrawnSmaller,
