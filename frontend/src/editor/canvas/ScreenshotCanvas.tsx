@@ -16,11 +16,12 @@ import {
   type CaptureZoomRegion,
 } from '../../engine/surface';
 import { useTool } from '../../engine/tools';
-import { frontendLogger, isInShell } from '../../core';
+import { frontendLogger, isInShell, useNotice } from '../../core';
 import { drawWatermark, type WatermarkSettings } from '../watermark';
 import { useCanvasExport } from '../view/CanvasExportProvider';
 import { exportEditorPicture } from './exportImage';
 import { ItemBars } from './ItemBars';
+import { OverlayDeleteButtons } from './OverlayDeleteButtons';
 
 interface ScreenshotCanvasProps {
   /** The screenshot's size in image pixels; every item coordinate is an image pixel. */
@@ -55,6 +56,7 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
   const store = useItemStore('editor');
   const shapes = useShapes();
   const tool = useTool();
+  const notice = useNotice();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const interactionRef = useRef<HTMLCanvasElement>(null);
   const watermarkRef = useRef<HTMLCanvasElement>(null);
@@ -209,7 +211,25 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
       <CalloutLabelLayer controller={controller} />
       <DeleteButton controller={controller} state={shapes} />
       <RotateTooltip controller={controller} rotating={shapes.isRotating} />
-      <ItemBars controller={controller} state={shapes} tool={tool.selectedTool} origin={parts.origin} />
+      <ItemBars
+        controller={controller}
+        state={shapes}
+        tool={tool}
+        origin={parts.origin}
+        notify={(text) => notice.showNotice(text)}
+      />
+      <OverlayDeleteButtons
+        controller={controller}
+        state={shapes}
+        tool={tool.selectedTool}
+        activeSpotlightId={tool.activeSpotlightId}
+        onSpotlightRemoved={(id) => {
+          if (tool.activeSpotlightId !== id) return;
+          tool.setActiveSpotlightId(null);
+          tool.setIsSpotlightPopupOpen(false);
+        }}
+      />
+      {notice.notice}
       {parts.quickShape}
     </div>
   );

@@ -40,7 +40,14 @@ export interface ItemBar {
  * until the grip has dragged it; the editor's copy is placed above that point like any floating
  * panel, the whiteboard's is pinned `rise` pixels above it.
  */
-export function useItemBar(kind: StoreKind, position: { x: number; y: number }, rise: number): ItemBar {
+export function useItemBar(
+  kind: StoreKind,
+  position: { x: number; y: number },
+  rise: number,
+  /** Pins the bar's left edge, not its centre, on the point, on either surface. */
+  pin: 'centre' | 'left' = 'centre',
+): ItemBar {
+  const smart = kind === 'editor' && pin === 'centre';
   const barRef = useRef<HTMLDivElement | null>(null);
   const [dragged, setDragged] = useState<{ x: number; y: number } | null>(null);
   const anchor = dragged ?? position;
@@ -48,7 +55,7 @@ export function useItemBar(kind: StoreKind, position: { x: number; y: number }, 
   anchorRef.current = anchor;
   const grab = useRef<{ dx: number; dy: number } | null>(null);
   const placement = useSmartPlacement({
-    isOpen: kind === 'editor',
+    isOpen: smart,
     getAnchorRect: () => ({ x: anchorRef.current.x, y: anchorRef.current.y, width: 0, height: 0 }),
     preferredSide: 'top',
     preferredAlign: 'center',
@@ -79,8 +86,11 @@ export function useItemBar(kind: StoreKind, position: { x: number; y: number }, 
       }
     },
   };
-  const style: CSSProperties =
-    kind === 'editor' ? placement.style : { ...barPosition(anchor, rise), transform: 'translateX(-50%)' };
+  const style: CSSProperties = smart
+    ? placement.style
+    : pin === 'left'
+      ? barPosition(anchor, rise)
+      : { ...barPosition(anchor, rise), transform: 'translateX(-50%)' };
   return {
     ref: (el) => {
       barRef.current = el;

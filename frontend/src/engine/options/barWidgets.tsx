@@ -232,6 +232,7 @@ export function HistorySlider({
   value,
   onSlide,
   onCommit,
+  width,
 }: {
   label: string;
   min: number;
@@ -239,6 +240,8 @@ export function HistorySlider({
   value: number;
   onSlide(value: number): void;
   onCommit(): void;
+  /** The track's width in pixels; the browser's own when left out. */
+  width?: number;
 }) {
   const ref = useRef<HTMLInputElement | null>(null);
   const commitRef = useRef(onCommit);
@@ -259,6 +262,7 @@ export function HistorySlider({
       max={max}
       value={value}
       onChange={(e) => onSlide(Number(e.target.value))}
+      style={width === undefined ? undefined : { width }}
     />
   );
 }

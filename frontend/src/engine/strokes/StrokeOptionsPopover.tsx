@@ -50,7 +50,11 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
 
-  const kind = tool.selectedTool === 'highlighter' ? 'highlighter' : 'pen';
+  // A selected stroke's bar edits that stroke whatever the tool (the select tool shows it too).
+  const kind =
+    tool.selectedTool === 'highlighter' || (mode === 'selected' && store.getSelectedHighlighterStroke())
+      ? 'highlighter'
+      : 'pen';
   const selected = kind === 'highlighter' ? store.getSelectedHighlighterStroke() : store.getSelectedPenStroke();
   const defaults = kind === 'highlighter' ? store.highlighterDefaults : store.penDefaults;
   const current = selected ?? defaults;
