@@ -123,7 +123,15 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
   const [min, max] = variant === 'whiteboard' && kind === 'pen' ? [1, 16] : thicknessRange(kind, current.width);
 
   const bar = (
-    <div ref={barRef} style={{ ...BAR, ...fixedStyle }} onPointerDown={(e) => e.stopPropagation()}>
+    <div
+      ref={(el) => {
+        barRef.current = el;
+        // Without the placement's own hold on the bar it is never measured, so never shown.
+        placement.floatingRef(el);
+      }}
+      style={{ ...BAR, ...fixedStyle }}
+      onPointerDown={(e) => e.stopPropagation()}
+    >
       {mode === 'drawing' && (
         <>
           <button

@@ -357,6 +357,32 @@ const cases = [
       assert.equal(await state(page, (st) => st.zooms.length), 0);
     },
   ],
+  [
+    'a highlighter stroke selected with the select tool gets its own options bar, which shows and edits that stroke',
+    async (page) => {
+      await page.evaluate(() => {
+        const s = window.__editor.store;
+        const id = s.addHighlighterStroke({
+          type: 'highlighter',
+          points: [
+            { x: 300, y: 300, pressure: 0.5, timestamp: 0 },
+            { x: 600, y: 320, pressure: 0.5, timestamp: 1 },
+          ],
+          color: '#FF00AA',
+          width: 20,
+          opacity: 50,
+          tipStyle: 'round',
+        });
+        window.__editor.setTool('select');
+        s.selectHighlighterStroke(id);
+      });
+      const disc = await page.waitForSelector('[aria-label="Color"] span', { timeout: 10000 });
+      assert.equal(await disc.evaluate((d) => getComputedStyle(d).backgroundColor), 'rgb(255, 0, 170)');
+      await page.click('[aria-label="Delete"]');
+      await settle(page);
+      assert.equal(await state(page, (st) => st.highlighterStrokes.length), 0);
+    },
+  ],
 ];
 
 await runPageCases(here, cases, async (page) => {
