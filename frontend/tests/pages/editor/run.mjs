@@ -383,6 +383,51 @@ const cases = [
       assert.equal(await state(page, (st) => st.highlighterStrokes.length), 0);
     },
   ],
+  [
+    'a selected effect region opens the effects panel, whose close ends the selection and the effect tool; a selected callout shows its card',
+    async (page) => {
+      await page.evaluate(() => {
+        const s = window.__editor.store;
+        const id = s.addEffectRegion({
+          type: 'effect',
+          effectType: 'blur',
+          points: [
+            { x: 400, y: 400, pressure: 0.5, timestamp: 0 },
+            { x: 700, y: 420, pressure: 0.5, timestamp: 1 },
+          ],
+          strokeWidth: 40,
+          opacity: 100,
+          blurRadius: 8,
+          pixelSize: 10,
+          redactColor: '#000000',
+        });
+        window.__editor.setTool('blur');
+        s.selectEffectRegion(id);
+      });
+      await page.waitForFunction(() => document.body.textContent.includes('editing'), null, { timeout: 10000 });
+      await page.click('[aria-label="Close"]');
+      await settle(page);
+      assert.equal(await state(page, (st) => st.selectedEffectRegionId), null);
+      assert.equal(await page.evaluate(() => window.__editor.tool()), 'select');
+      await page.evaluate(() => {
+        const s = window.__editor.store;
+        const id = s.addShape({
+          ...window.__editor.state().defaults,
+          type: 'callout',
+          x: 600,
+          y: 400,
+          width: 40,
+          height: 40,
+          rotation: 0,
+          calloutMode: 'number',
+          calloutVariant: 'number',
+          calloutNumber: 1,
+        });
+        s.selectShape(id);
+      });
+      await page.waitForSelector('[aria-label="Add custom starting number"]', { state: 'visible', timeout: 10000 });
+    },
+  ],
 ];
 
 await runPageCases(here, cases, async (page) => {
