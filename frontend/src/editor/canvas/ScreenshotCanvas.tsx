@@ -16,20 +16,27 @@ import {
   type CaptureZoomRegion,
 } from '../../engine/surface';
 import { useTool } from '../../engine/tools';
-import { frontendLogger, isInShell } from '../../core';
+import { frontendLogger, isInShell, useNotice } from '../../core';
 import { drawWatermark, type WatermarkSettings } from '../watermark';
 import { useCanvasExport } from '../view/CanvasExportProvider';
 import { exportEditorPicture } from './exportImage';
 import { ItemBars } from './ItemBars';
+import { OverlayDeleteButtons } from './OverlayDeleteButtons';
 
 interface ScreenshotCanvasProps {
   /** The screenshot's size in image pixels; every item coordinate is an image pixel. */
   width: number;
   height: number;
-  /** The stage's size on screen in CSS pixels. */
+  /** The image's size on screen in CSS pixels. */
   displayWidth: number;
   displayHeight: number;
-  viewTransform: ViewTransform;
+  /** Screen pixels per image pixel. */
+  scale: number;
+  /**
+   * The part of the shown image in view, in its CSS pixels. The canvases cover only this part and
+   * draw through a camera onto it, so a large zoom costs no more than the window's size.
+   */
+  viewport: { x: number; y: number; width: number; height: number };
   clipToImageBounds?: boolean;
   screenshotDataUrl: string;
   /** The applied watermark's settings, or null when none is applied. */
@@ -50,11 +57,16 @@ const twoFrames = (task: () => void): (() => void) => {
 };
 
 export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
-  const { width, height, displayWidth, displayHeight, viewTransform, screenshotDataUrl } = props;
+  const { width, height, displayWidth, displayHeight, viewport, scale, screenshotDataUrl } = props;
+  const viewTransform = useMemo<ViewTransform>(
+    () => ({ effectiveScale: scale, offsetX: -viewport.x, offsetY: -viewport.y }),
+    [scale, viewport.x, viewport.y],
+  );
   const clip = props.clipToImageBounds ?? true;
   const store = useItemStore('editor');
   const shapes = useShapes();
   const tool = useTool();
+  const notice = useNotice();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const interactionRef = useRef<HTMLCanvasElement>(null);
   const watermarkRef = useRef<HTMLCanvasElement>(null);
@@ -88,7 +100,7 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
     whiteboard: false,
     scene: {
       size: { width, height },
-      display: { width: displayWidth, height: displayHeight },
+      display: { width: viewport.width, height: viewport.height },
       viewTransform,
       screenshot,
       overlays: true,
@@ -128,16 +140,16 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
     const canvas = watermarkRef.current;
     if (!canvas || !watermark || !screenshot) return;
     const f = window.devicePixelRatio || 1;
-    canvas.width = Math.max(1, Math.round(displayWidth * f));
-    canvas.height = Math.max(1, Math.round(displayHeight * f));
+    canvas.width = Math.max(1, Math.round(viewport.width * f));
+    canvas.height = Math.max(1, Math.round(viewport.height * f));
     const ctx = canvas.getContext('2d');
     if (!ctx) return;
-    ctx.setTransform(canvas.width / width, 0, 0, canvas.height / height, 0, 0);
+    ctx.setTransform(scale * f, 0, 0, scale * f, -viewport.x * f, -viewport.y * f);
     drawWatermark(ctx, width, height, watermark);
     ctx.globalCompositeOperation = 'destination-in';
     ctx.drawImage(screenshot, 0, 0, width, height);
     ctx.globalCompositeOperation = 'source-over';
-  }, [watermark, screenshot, displayWidth, displayHeight, width, height]);
+  }, [watermark, screenshot, viewport, scale, width, height]);
 
   const exporter = useCanvasExport();
   const latest = useRef({ displayWidth, watermark, screenshot });
@@ -172,6 +184,7 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
   }, [exporter, handle, displayWidth]);
 
   const layer = { position: 'absolute' as const, left: 0, top: 0, width: displayWidth, height: displayHeight };
+  const inView = { position: 'absolute' as const, left: 0, top: 0, width: viewport.width, height: viewport.height };
   return (
     <div
       data-testid="screenshot-canvas"
@@ -193,24 +206,53 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
         onError={() => console.error('Screenshot could not be decoded:', screenshotDataUrl.slice(0, 32))}
         style={{ ...layer, pointerEvents: 'none', userSelect: 'none' }}
       />
-      {parts.canvas('editor-scene-canvas', displayWidth, displayHeight)}
-      {watermark && (
-        <canvas ref={watermarkRef} data-testid="editor-watermark" style={{ ...layer, pointerEvents: 'none' }} />
-      )}
-      <canvas
-        ref={interactionRef}
-        data-testid="editor-interaction-canvas"
-        width={Math.max(1, Math.round(displayWidth))}
-        height={Math.max(1, Math.round(displayHeight))}
-        style={{ ...layer, pointerEvents: 'none' }}
-      />
-      {parts.ring}
-      <TextEditorOverlay controller={controller} variant="editor" />
-      <CalloutLabelLayer controller={controller} />
-      <DeleteButton controller={controller} state={shapes} />
-      <RotateTooltip controller={controller} rotating={shapes.isRotating} />
-      <ItemBars controller={controller} state={shapes} tool={tool.selectedTool} origin={parts.origin} />
-      {parts.quickShape}
+      <div
+        data-testid="editor-stage"
+        style={{
+          position: 'absolute',
+          left: viewport.x,
+          top: viewport.y,
+          width: viewport.width,
+          height: viewport.height,
+        }}
+      >
+        {parts.canvas('editor-scene-canvas', viewport.width, viewport.height)}
+        {watermark && (
+          <canvas ref={watermarkRef} data-testid="editor-watermark" style={{ ...inView, pointerEvents: 'none' }} />
+        )}
+        <canvas
+          ref={interactionRef}
+          data-testid="editor-interaction-canvas"
+          width={Math.max(1, Math.round(viewport.width))}
+          height={Math.max(1, Math.round(viewport.height))}
+          style={{ ...inView, pointerEvents: 'none' }}
+        />
+        {parts.ring}
+        <TextEditorOverlay controller={controller} variant="editor" />
+        <CalloutLabelLayer controller={controller} />
+        <DeleteButton controller={controller} state={shapes} />
+        <RotateTooltip controller={controller} rotating={shapes.isRotating} />
+        <ItemBars
+          controller={controller}
+          state={shapes}
+          tool={tool}
+          origin={parts.origin}
+          notify={(text) => notice.showNotice(text)}
+        />
+        <OverlayDeleteButtons
+          controller={controller}
+          state={shapes}
+          tool={tool.selectedTool}
+          activeSpotlightId={tool.activeSpotlightId}
+          onSpotlightRemoved={(id) => {
+            if (tool.activeSpotlightId !== id) return;
+            tool.setActiveSpotlightId(null);
+            tool.setIsSpotlightPopupOpen(false);
+          }}
+        />
+        {parts.quickShape}
+      </div>
+      {notice.notice}
     </div>
   );
 }

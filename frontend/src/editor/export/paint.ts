@@ -66,11 +66,9 @@ export async function preloadScreenshotImages(
 export interface PaintItemsOptions {
   /** Which image items are drawn: screenshots attach to an editor image, whiteboard images are the board's own. */
   drawImage: (item: ImageItem) => boolean;
-  /** Whether an eraser pen clears what lies below it. */
-  eraserClears: boolean;
 }
 
-const EDITOR_PAINT: PaintItemsOptions = { drawImage: isScreenshotImage, eraserClears: true };
+const EDITOR_PAINT: PaintItemsOptions = { drawImage: isScreenshotImage };
 
 function paintEffect(run: PaintState, region: EffectRegion, source: EffectSource | null | undefined): void {
   run.settle();
@@ -106,7 +104,8 @@ export function paintItems(
         if (options.drawImage(item)) drawItem(ctx, item, { state: run, imageSource });
         continue;
       }
-      if (isPenStroke(item) && item.isEraser && options.eraserClears) {
+      if (isPenStroke(item) && item.isEraser) {
+        // Callers paint onto a layer of its own, so this clears annotations and nothing under them.
         run.settle();
         ctx.save();
         ctx.globalCompositeOperation = 'destination-out';

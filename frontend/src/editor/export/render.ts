@@ -183,13 +183,17 @@ async function exportWhiteboardItems(
   const width = Math.max(1, Math.floor((bounds.width + 2 * WHITEBOARD_MARGIN) * ratio));
   const height = Math.max(1, Math.floor((bounds.height + 2 * WHITEBOARD_MARGIN) * ratio));
   const { canvas, ctx } = makeWorkCanvas(width, height, 'Failed to get canvas context');
-  ctx.scale(ratio, ratio);
   ctx.fillStyle = WHITEBOARD_BACKGROUND;
-  ctx.fillRect(0, 0, width / ratio, height / ratio);
-  ctx.translate(WHITEBOARD_MARGIN - bounds.x, WHITEBOARD_MARGIN - bounds.y);
+  ctx.fillRect(0, 0, width, height);
+  // The items go onto a clear layer first, as on the board's own canvas over its white page: an
+  // eraser clears what lies below it down to the page. Effects read the board drawn so far; over a
+  // solid page, blurring the layer and then laying it on the page gives the same pixels.
+  const layer = makeWorkCanvas(width, height, 'Failed to get canvas context');
+  layer.ctx.scale(ratio, ratio);
+  layer.ctx.translate(WHITEBOARD_MARGIN - bounds.x, WHITEBOARD_MARGIN - bounds.y);
   const decoded = await preloadScreenshotImages(lists.whiteboardImages ?? []);
-  // Effects read the board drawn so far, as on the whiteboard's own canvas.
-  paintItems(ctx, items, width, height, null, decoded, { drawImage: isWhiteboardImage, eraserClears: false });
+  paintItems(layer.ctx, items, width, height, null, decoded, { drawImage: isWhiteboardImage });
+  ctx.drawImage(layer.canvas, 0, 0);
   if (watermarkSettings?.whiteboardEnabled) {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     drawWatermark(ctx, width, height, watermarkSettings);

@@ -22,7 +22,7 @@ import {
   type Frame,
 } from './crop';
 import { CropOverlay } from './CropOverlay';
-import { baseDisplaySize, placeImageOn, type Size } from './layout';
+import { baseDisplaySize, placeImageOn, visiblePart, type Placement, type Size } from './layout';
 import { readClipboardImage } from './paste';
 import { anchoredOffset, atFit, fitZoomOf, pinchZoom, stepZoom, toggleFit, wheelZoom, zoomKeyOf } from './zoom';
 import { useZoom } from './ZoomProvider';
@@ -162,6 +162,32 @@ export function ScreenshotDisplay() {
     el.scrollLeft = anchoredOffset(a.left, a.x, a.from, zoom.zoomLevel);
     el.scrollTop = anchoredOffset(a.top, a.y, a.from, zoom.zoomLevel);
   }, [zoom.zoomLevel]);
+
+  // The part of the image in view, which the canvases cover: read after every layout change (the
+  // zoom's scroll correction above included, so a step never shows a frame at the old offsets)
+  // and on every scroll.
+  const [port, setPort] = useState<Placement | null>(null);
+  const measurePort = useCallback(() => {
+    const el = scrollRef.current;
+    const box = imageBox.current;
+    if (!el || !box) return;
+    const b = box.getBoundingClientRect();
+    const s = el.getBoundingClientRect();
+    const next = visiblePart(
+      { x: b.left + box.clientLeft, y: b.top + box.clientTop, width: box.clientWidth, height: box.clientHeight },
+      { x: s.left + el.clientLeft, y: s.top + el.clientTop, width: el.clientWidth, height: el.clientHeight },
+    );
+    setPort((p) =>
+      p && p.x === next.x && p.y === next.y && p.width === next.width && p.height === next.height ? p : next,
+    );
+  }, []);
+  useLayoutEffect(measurePort, [measurePort, display?.width, display?.height, win.width, win.height]);
+  useEffect(() => {
+    const el = scrollRef.current;
+    if (!el) return;
+    el.addEventListener('scroll', measurePort, { passive: true });
+    return () => el.removeEventListener('scroll', measurePort);
+  }, [measurePort, base !== null]); // eslint-disable-line react-hooks/exhaustive-deps
 
   // The wheel always zooms over the box, and a two-finger pinch too; the page never scrolls by them.
   const latestZoom = useRef({ zoomAbout, level: zoom.zoomLevel });
@@ -369,6 +395,8 @@ export function ScreenshotDisplay() {
       style={{
         flex: 1,
         minHeight: 0,
+        // A zoomed image scrolls inside the box; it never widens the view past its parent.
+        minWidth: 0,
         position: 'relative',
         background: '#EEEEF4',
         display: 'flex',
@@ -382,6 +410,7 @@ export function ScreenshotDisplay() {
         style={{
           flex: 1,
           minHeight: 0,
+          minWidth: 0,
           overflow: 'auto',
           display: 'flex',
           justifyContent: centreX ? 'center' : 'flex-start',
@@ -414,7 +443,15 @@ export function ScreenshotDisplay() {
               height={shot.height}
               displayWidth={display.width}
               displayHeight={display.height}
-              viewTransform={{ effectiveScale: scale, offsetX: 0, offsetY: 0 }}
+              viewport={
+                port ?? {
+                  x: 0,
+                  y: 0,
+                  width: Math.min(display.width, win.width),
+                  height: Math.min(display.height, win.height),
+                }
+              }
+              scale={scale}
               screenshotDataUrl={shot.dataUrl}
               watermark={flow.watermarkApplied ? watermark.settings : null}
               onBackgroundImageRendered={onBackgroundImageRendered}

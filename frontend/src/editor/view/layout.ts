@@ -50,3 +50,17 @@ export function placeImageOn(image: Size, screenshot: Size): Placement {
     height,
   };
 }
+
+/**
+ * The part of the shown image that the scrolling box lets through, in the image's own CSS pixels
+ * (its top-left is 0, 0): the editor's canvases cover just this part, so their cost follows the
+ * window, not the zoom. `image` and `port` are window rectangles; the result is widened to whole
+ * pixels so no seam shows at its edges, and is empty (zero sized) when nothing is in view.
+ */
+export function visiblePart(image: Placement, port: Placement): Placement {
+  const left = Math.max(0, Math.floor(port.x - image.x));
+  const top = Math.max(0, Math.floor(port.y - image.y));
+  const right = Math.min(image.width, Math.ceil(port.x + port.width - image.x));
+  const bottom = Math.min(image.height, Math.ceil(port.y + port.height - image.y));
+  return { x: left, y: top, width: Math.max(0, right - left), height: Math.max(0, bottom - top) };
+}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { testStore, box, pen } from '../../engine/store/testing';
-import { baseDisplaySize, placeImageOn } from './layout';
+import { baseDisplaySize, placeImageOn, visiblePart } from './layout';
 import { anchoredOffset, stepZoom, toggleFit, wheelZoom, zoomKeyOf } from './zoom';
 import { clampCrop, croppedLists, cropBarTop, frameInImage, handleAt, resizedFrame } from './crop';
 
@@ -149,5 +149,43 @@ describe('the crop frame', () => {
     ]);
     expect([moved.spotlights[0].x, moved.spotlights[0].y]).toEqual([100, 200]);
     expect([moved.zooms[0].sourceRect.x, moved.zooms[0].displayRect.y]).toEqual([60, 60]);
+  });
+});
+
+describe('the part of the image in view', () => {
+  it.each([
+    // image box on screen, scrolling box's client area, the part in the image's own pixels
+    [
+      'fits inside',
+      { x: 100, y: 80, width: 800, height: 500 },
+      { x: 0, y: 52, width: 1920, height: 984 },
+      { x: 0, y: 0, width: 800, height: 500 },
+    ],
+    [
+      'scrolled into a zoomed image',
+      { x: -1480, y: -848, width: 4368, height: 2730 },
+      { x: 0, y: 52, width: 1905, height: 969 },
+      { x: 1480, y: 900, width: 1905, height: 969 },
+    ],
+    [
+      'sub-pixel edges widen to whole pixels',
+      { x: 10.5, y: 20.25, width: 1546.7, height: 870 },
+      { x: 0, y: 0, width: 1000.2, height: 400 },
+      { x: 0, y: 0, width: 990, height: 380 },
+    ],
+    [
+      'scrolled past the right edge',
+      { x: -3000, y: 0, width: 3200, height: 500 },
+      { x: 0, y: 0, width: 1000, height: 1000 },
+      { x: 3000, y: 0, width: 200, height: 500 },
+    ],
+    [
+      'nothing in view',
+      { x: 2000, y: 0, width: 500, height: 500 },
+      { x: 0, y: 0, width: 1000, height: 1000 },
+      { x: 0, y: 0, width: 0, height: 500 },
+    ],
+  ])('%s', (_name, image, port, part) => {
+    expect(visiblePart(image, port)).toEqual(part);
   });
 });

@@ -220,6 +220,9 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
         <button
           type="button"
           aria-label="Close"
+          // The header around it is the drag grip, whose pointer capture would take the click.
+          onPointerDown={(e) => e.stopPropagation()}
+          onPointerUp={(e) => e.stopPropagation()}
           onClick={onClose}
           style={{ border: 'none', background: 'transparent', cursor: 'pointer' }}
         >

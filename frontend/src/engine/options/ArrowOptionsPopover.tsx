@@ -6,6 +6,7 @@ import type { ArrowHeadType, LineStyle } from '../model';
 import type { StoreKind } from '../store/state';
 import { SwatchColorDialog } from '../swatches';
 import { colourText, parseColourText, swappedArrowSides } from './itemOptions';
+import { inBody, useCloseOnOutsidePress, useItemBar } from './barPlacement';
 import {
   BarButton,
   BarGrip,
@@ -13,12 +14,9 @@ import {
   Divider,
   DeleteBarButton,
   HistorySlider,
-  inBody,
   PANEL_STYLE,
   StyleRow,
-  useCloseOnOutsidePress,
-  useItemBar,
-} from './OptionBar';
+} from './barWidgets';
 import { ARROW_HEADS, THICKNESS_RANGE } from './palettes';
 import { useStoreState } from './useStoreState';
 

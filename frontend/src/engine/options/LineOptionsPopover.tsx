@@ -6,6 +6,7 @@ import type { LineCap, LineStroke, LineStyle } from '../model';
 import { DragGrip, useDragGrip } from '../panels';
 import type { StoreKind } from '../store/state';
 import { flippedLineCaps, swappedLineEnds } from './itemOptions';
+import { inBody, useCloseOnOutsidePress, useItemBar } from './barPlacement';
 import {
   BarButton,
   BarGrip,
@@ -14,13 +15,10 @@ import {
   Divider,
   DeleteBarButton,
   HistorySlider,
-  inBody,
   PANEL_STYLE,
   StyleRow,
   Swatch,
-  useCloseOnOutsidePress,
-  useItemBar,
-} from './OptionBar';
+} from './barWidgets';
 import { LINE_BRAND_COLOURS, LINE_CAPS, LINE_PALETTE, LINE_THICKNESS_PRESETS, THICKNESS_RANGE } from './palettes';
 import { useStoreState } from './useStoreState';
 

@@ -15,6 +15,7 @@ import {
   stepBorderWidth,
   subPanelSide,
 } from './itemOptions';
+import { inBody, useCloseOnOutsidePress, useItemBar, useWindowHeight } from './barPlacement';
 import {
   ABOVE,
   BarButton,
@@ -24,15 +25,11 @@ import {
   Divider,
   DeleteBarButton,
   HistorySlider,
-  inBody,
   NO_COLOUR_BACKGROUND,
   PANEL_STYLE,
   Swatch,
   translucentBackground,
-  useCloseOnOutsidePress,
-  useItemBar,
-  useWindowHeight,
-} from './OptionBar';
+} from './barWidgets';
 import {
   CORNER_RADIUS_MAX,
   LINE_STYLES,

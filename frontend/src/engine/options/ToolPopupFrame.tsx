@@ -10,7 +10,7 @@ import {
   type RefObject,
 } from 'react';
 import { useDragGrip, useSmartPlacement, type PlacementRect, type Side } from '../panels';
-import { inBody } from './OptionBar';
+import { inBody } from './barPlacement';
 import { notchEdge } from './toolPopups';
 
 export const TEAL = '#359E92';

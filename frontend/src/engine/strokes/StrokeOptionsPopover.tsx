@@ -50,7 +50,11 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
 
-  const kind = tool.selectedTool === 'highlighter' ? 'highlighter' : 'pen';
+  // A selected stroke's bar edits that stroke whatever the tool (the select tool shows it too).
+  const kind =
+    tool.selectedTool === 'highlighter' || (mode === 'selected' && store.getSelectedHighlighterStroke())
+      ? 'highlighter'
+      : 'pen';
   const selected = kind === 'highlighter' ? store.getSelectedHighlighterStroke() : store.getSelectedPenStroke();
   const defaults = kind === 'highlighter' ? store.highlighterDefaults : store.penDefaults;
   const current = selected ?? defaults;
@@ -119,7 +123,15 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
   const [min, max] = variant === 'whiteboard' && kind === 'pen' ? [1, 16] : thicknessRange(kind, current.width);
 
   const bar = (
-    <div ref={barRef} style={{ ...BAR, ...fixedStyle }} onPointerDown={(e) => e.stopPropagation()}>
+    <div
+      ref={(el) => {
+        barRef.current = el;
+        // Without the placement's own hold on the bar it is never measured, so never shown.
+        placement.floatingRef(el);
+      }}
+      style={{ ...BAR, ...fixedStyle }}
+      onPointerDown={(e) => e.stopPropagation()}
+    >
       {mode === 'drawing' && (
         <>
           <button

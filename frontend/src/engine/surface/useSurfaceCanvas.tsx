@@ -112,6 +112,12 @@ export function useSurfaceCanvas(input: SurfaceCanvasInput) {
     rect.current = null;
     if (tool.selectedTool !== 'text' && tool.selectedTool !== 'select') controller.text.commit(true);
   }, [tool.selectedTool, controller]);
+  // A canvas that covers only the part in view moves and resizes with the camera, without a scroll.
+  const camera = input.scene.viewTransform;
+  const shown = input.scene.display;
+  useEffect(() => {
+    rect.current = null;
+  }, [camera?.offsetX, camera?.offsetY, camera?.effectiveScale, shown?.width, shown?.height]);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {

@@ -34,6 +34,31 @@ async function drag(page, from, to, steps = 6) {
 
 const near = (a, b, d = 2) => Math.abs(a - b) <= d;
 
+/** The image box's content: where image point (0, 0) is on screen and screen pixels per image pixel. */
+const imageBox = (page) =>
+  page.$eval('[data-testid="editor-image-box"]', (b) => {
+    const r = b.getBoundingClientRect();
+    return { left: r.left + b.clientLeft, top: r.top + b.clientTop, s: b.clientWidth / 1600 };
+  });
+
+/** Whether the scene canvas has ink within 3 screen pixels of window point (x, y). */
+const inkNear = (page, x, y) =>
+  page.$eval(
+    '[data-testid="editor-scene-canvas"]',
+    (c, [px, py]) => {
+      const r = c.getBoundingClientRect();
+      const k = c.width / r.width;
+      const bx = Math.round((px - r.left) * k);
+      const by = Math.round((py - r.top) * k);
+      const d = c.getContext('2d').getImageData(bx - 3, by - 3, 7, 7).data;
+      for (let i = 3; i < d.length; i += 4) if (d[i] > 0) return true;
+      return false;
+    },
+    [x, y],
+  );
+
+const openBar = (page, id) => page.waitForSelector(`[data-testid="${id}"]`, { timeout: 10000 });
+
 const cases = [
   [
     'a capture opens fitted, is reported painted once with its id, and exports at its own size at any zoom',
@@ -178,6 +203,229 @@ const cases = [
       assert.equal(await state(page, (s) => s.penStrokes.length), 0);
       const px = await page.evaluate(async () => (await window.__editor.exportPixels()).at(1150, 700));
       assert.deepEqual(px, [0x30, 0x60, 0xc0, 255]);
+    },
+  ],
+  [
+    'zoomed in and scrolled, the canvases cover only the window and a drawn rectangle lands and shows where the pointer put it',
+    async (page) => {
+      await page.evaluate(() => window.__editor.setZoom(3));
+      await settle(page);
+      await page.$eval('[data-testid="editor-scroll"]', (el) => {
+        el.scrollLeft = 1500;
+        el.scrollTop = 900;
+      });
+      await settle(page);
+      const size = await page.$eval('[data-testid="editor-scene-canvas"]', (c) => {
+        const r = c.getBoundingClientRect();
+        return [r.width, r.height, c.width, c.height];
+      });
+      const win = await page.evaluate(() => [window.innerWidth, window.innerHeight, window.devicePixelRatio]);
+      assert.ok(size[0] <= win[0] && size[1] <= win[1], `canvas ${size} in window ${win}`);
+      assert.ok(size[2] <= Math.ceil(win[0] * win[2]) && size[3] <= Math.ceil(win[1] * win[2]), `buffer ${size}`);
+      const box = await imageBox(page);
+      const stage = await page.$eval('[data-testid="editor-stage"]', (c) => {
+        const r = c.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+      });
+      // An image point in the middle of what is in view, and the rectangle drawn from it.
+      const x0 = Math.round((stage[0] - box.left) / box.s);
+      const y0 = Math.round((stage[1] - box.top) / box.s);
+      const at = (x, y) => [box.left + x * box.s, box.top + y * box.s];
+      await page.keyboard.press('r');
+      await drag(page, at(x0, y0), at(x0 + 100, y0 + 60));
+      const [rect] = await state(page, (st) => st.shapes.map((r) => [r.x, r.y, r.width, r.height]));
+      assert.ok(near(rect[0], x0, 1) && near(rect[1], y0, 1), `rect at ${rect}, pressed at ${x0},${y0}`);
+      assert.ok(near(rect[2], 100, 1) && near(rect[3], 60, 1), `rect ${rect}`);
+      await page.keyboard.press('v');
+      await page.mouse.click(5, 5);
+      await settle(page);
+      assert.ok(await inkNear(page, ...at(x0 + 50, y0)), 'the top edge is drawn under the pointer');
+      assert.ok(!(await inkNear(page, ...at(x0 + 50, y0 - 30))), 'nothing above it');
+    },
+  ],
+  [
+    'two selected items get the bar that duplicates, orders and deletes them all',
+    async (page) => {
+      const ids = await page.evaluate(() => {
+        const s = window.__editor.store;
+        const d = window.__editor.state().defaults;
+        const a = s.addShape({ ...d, type: 'rectangle', x: 200, y: 300, width: 100, height: 80, rotation: 0 });
+        const b = s.addShape({ ...d, type: 'rectangle', x: 500, y: 200, width: 100, height: 80, rotation: 0 });
+        s.selectMultiple([a, b]);
+        return [a, b];
+      });
+      const bar = await openBar(page, 'multi-selection-bar');
+      assert.match(await bar.evaluate((b) => b.textContent), /2 selected/);
+      // It stands above the selection's top (image y 200).
+      const box = await imageBox(page);
+      const barBottom = await bar.evaluate((b) => b.getBoundingClientRect().bottom);
+      assert.ok(near(barBottom, box.top + 200 * box.s - 20, 3), `bar bottom ${barBottom}`);
+      await page.evaluate(() => window.__editor.setTool('pen'));
+      await page.evaluate((i) => window.__editor.store.selectMultiple(i), ids);
+      await page.click('[aria-label="Duplicate"]');
+      await settle(page);
+      assert.equal(await state(page, (st) => st.shapes.length), 4);
+      assert.equal(await page.evaluate(() => window.__editor.tool()), 'select');
+      await page.click('[aria-label="Delete 2 items"]');
+      await settle(page);
+      assert.equal(await state(page, (st) => st.shapes.length), 2);
+    },
+  ],
+  [
+    'an attachment takes a width typed between 20 and 10000, reverts anything else, and is deleted from its bar',
+    async (page) => {
+      await page.evaluate(() => {
+        const s = window.__editor.store;
+        const id = s.addScreenshotImage({
+          type: 'screenshot-image',
+          x: 300,
+          y: 300,
+          width: 400,
+          height: 200,
+          rotation: 0,
+          opacity: 100,
+          dataUrl: document.createElement('canvas').toDataURL(),
+        });
+        s.selectScreenshotImage(id);
+      });
+      await openBar(page, 'image-attachment-toolbar');
+      const width = '[aria-label="Width (px)"]';
+      const typeInto = async (text, key) => {
+        await page.click(width, { clickCount: 3 });
+        await page.keyboard.type(text);
+        await page.keyboard.press(key);
+        await settle(page);
+      };
+      await typeInto('15', 'Enter');
+      assert.equal(await page.$eval(width, (i) => i.value), '400');
+      await typeInto('12000', 'Enter');
+      assert.equal(await page.$eval(width, (i) => i.value), '400');
+      await typeInto('250', 'Enter');
+      assert.deepEqual(await state(page, (st) => st.screenshotImages.map((i) => [i.width, i.height])), [[250, 200]]);
+      // Escape drops what was typed (it also ends the selection, as everywhere in the editor).
+      await typeInto('333', 'Escape');
+      assert.deepEqual(await state(page, (st) => st.screenshotImages.map((i) => i.width)), [250]);
+      await page.evaluate(() =>
+        window.__editor.store.selectScreenshotImage(window.__editor.state().screenshotImages[0].id),
+      );
+      await openBar(page, 'image-attachment-toolbar');
+      await page.click('[data-testid="image-attachment-toolbar"] [aria-label="Delete"]');
+      await settle(page);
+      assert.equal(await state(page, (st) => st.screenshotImages.length), 0);
+    },
+  ],
+  [
+    'spotlights and magnifier insets each get a delete button while their tool is out',
+    async (page) => {
+      await page.evaluate(() => {
+        const s = window.__editor.store;
+        s.setSpotlights(
+          [{ id: 'sp-1', x: 100, y: 100, width: 200, height: 150, shape: 'rectangle', dimOpacity: 60 }],
+          'skip',
+        );
+        s.setZooms(
+          [
+            {
+              id: 'z-1',
+              sourceRect: { x: 0, y: 0, width: 50, height: 50 },
+              displayRect: { x: 700, y: 300, width: 100, height: 100 },
+              bitmap: null,
+            },
+          ],
+          'skip',
+        );
+        window.__editor.setTool('spotlight');
+      });
+      await settle(page);
+      assert.equal(await page.$$eval('[aria-label="Delete magnifier"]', (b) => b.length), 0);
+      const box = await imageBox(page);
+      const spot = await page.$eval('[aria-label="Delete spotlight"]', (b) => {
+        const r = b.getBoundingClientRect();
+        return [r.left, r.top];
+      });
+      assert.ok(
+        near(spot[0], box.left + 300 * box.s + 8, 2) && near(spot[1], box.top + 100 * box.s - 16, 2),
+        `at ${spot}`,
+      );
+      await page.click('[aria-label="Delete spotlight"]');
+      await settle(page);
+      assert.equal(await state(page, (st) => st.spotlights.length), 0);
+      await page.evaluate(() => window.__editor.setTool('zoom-in'));
+      await settle(page);
+      await page.click('[aria-label="Delete magnifier"]');
+      await settle(page);
+      assert.equal(await state(page, (st) => st.zooms.length), 0);
+    },
+  ],
+  [
+    'a highlighter stroke selected with the select tool gets its own options bar, which shows and edits that stroke',
+    async (page) => {
+      await page.evaluate(() => {
+        const s = window.__editor.store;
+        const id = s.addHighlighterStroke({
+          type: 'highlighter',
+          points: [
+            { x: 300, y: 300, pressure: 0.5, timestamp: 0 },
+            { x: 600, y: 320, pressure: 0.5, timestamp: 1 },
+          ],
+          color: '#FF00AA',
+          width: 20,
+          opacity: 50,
+          tipStyle: 'round',
+        });
+        window.__editor.setTool('select');
+        s.selectHighlighterStroke(id);
+      });
+      const disc = await page.waitForSelector('[aria-label="Color"] span', { timeout: 10000 });
+      assert.equal(await disc.evaluate((d) => getComputedStyle(d).backgroundColor), 'rgb(255, 0, 170)');
+      await page.click('[aria-label="Delete"]');
+      await settle(page);
+      assert.equal(await state(page, (st) => st.highlighterStrokes.length), 0);
+    },
+  ],
+  [
+    'a selected effect region opens the effects panel, whose close ends the selection and the effect tool; a selected callout shows its card',
+    async (page) => {
+      await page.evaluate(() => {
+        const s = window.__editor.store;
+        const id = s.addEffectRegion({
+          type: 'effect',
+          effectType: 'blur',
+          points: [
+            { x: 400, y: 400, pressure: 0.5, timestamp: 0 },
+            { x: 700, y: 420, pressure: 0.5, timestamp: 1 },
+          ],
+          strokeWidth: 40,
+          opacity: 100,
+          blurRadius: 8,
+          pixelSize: 10,
+          redactColor: '#000000',
+        });
+        window.__editor.setTool('blur');
+        s.selectEffectRegion(id);
+      });
+      await page.waitForFunction(() => document.body.textContent.includes('editing'), null, { timeout: 10000 });
+      await page.click('[aria-label="Close"]');
+      await settle(page);
+      assert.equal(await state(page, (st) => st.selectedEffectRegionId), null);
+      assert.equal(await page.evaluate(() => window.__editor.tool()), 'select');
+      await page.evaluate(() => {
+        const s = window.__editor.store;
+        const id = s.addShape({
+          ...window.__editor.state().defaults,
+          type: 'callout',
+          x: 600,
+          y: 400,
+          width: 40,
+          height: 40,
+          rotation: 0,
+          calloutMode: 'number',
+          calloutVariant: 'number',
+          calloutNumber: 1,
+        });
+        s.selectShape(id);
+      });
+      await page.waitForSelector('[aria-label="Add custom starting number"]', { state: 'visible', timeout: 10000 });
     },
   ],
 ];

@@ -293,6 +293,40 @@ async function eraserClearsAnnotationsNotTheScreenshot(): Promise<CaseResult> {
   };
 }
 
+async function whiteboardEraserClearsToThePage(): Promise<CaseResult> {
+  // The board's canvas lies over a white page and an eraser clears down to it; the export must too,
+  // never paint the eraser's own colour.
+  const block = shapeAt('b', 1, {
+    x: 0,
+    y: 0,
+    width: 100,
+    height: 100,
+    opacity: 100,
+    fill: { type: 'solid', color: '#0000FF' },
+  });
+  const eraser = penAt('e', 2, {
+    isEraser: true,
+    width: 30,
+    color: '#FF0000',
+    opacity: 100,
+    smoothing: 0,
+    points: [
+      { x: 10, y: 50, pressure: 0.5, timestamp: 0 },
+      { x: 90, y: 50, pressure: 0.5, timestamp: 1 },
+    ],
+  });
+  const out = await pixels((await exportWhiteboardAsImage([block], [eraser], [], [], [], [], [], [], null, 1))!);
+  // Margin 40 at one pixel per unit: the board's (50, 50) is the image's (90, 90).
+  const erased = at(out, 90, 90);
+  const kept = at(out, 90, 50);
+  const ok = erased.join() === '255,255,255,255' && kept.join() === '0,0,255,255';
+  return {
+    name: 'a whiteboard export clears under an eraser down to the white page, as the board shows it',
+    ok,
+    detail: `erased ${erased.join()}, kept ${kept.join()}`,
+  };
+}
+
 async function blurSamplesTheScreenshot(): Promise<CaseResult> {
   // Left half red, right half green; a blue shape over the middle must not bleed into the blur.
   const { canvas: c, ctx } = canvas(200, 100);
@@ -591,6 +625,7 @@ const CASES: (() => Promise<CaseResult | CaseResult[]>)[] = [
   imagePastTheCanvasLimitsIsAnError,
   triangleTextNarrowsTowardsTheApex,
   eraserClearsAnnotationsNotTheScreenshot,
+  whiteboardEraserClearsToThePage,
   blurSamplesTheScreenshot,
   editorWatermarkOnlyWherePixelsExist,
   whiteboardWatermarkCoversTheMargin,
