@@ -20,6 +20,15 @@ void register_annotated_encoder_commands(CommandRegistry& registry, annotated_en
                   const auto width = ctx.args.required<std::uint32_t>("width");
                   const auto height = ctx.args.required<std::uint32_t>("height");
                   const auto fps = ctx.args.required<std::uint32_t>("fps");
+                  // With a source the back end reads the recording; frames carry only annotations.
+                  const auto source = ctx.args.optional_path("sourcePath");
+                  if (source) {
+                    return answer<ExportError>([&] {
+                      const auto size = exporter->start_over_source(path, *source, fps);
+                      return nlohmann::ordered_json{
+                          {"width", size.width}, {"height", size.height}, {"durationSec", size.duration}};
+                    });
+                  }
                   const auto audio = ctx.args.optional_with("audio", [](const nlohmann::ordered_json& v) {
                     return annotated_encoder::AudioConfig{read_field<std::uint32_t>(v, "sampleRate"),
                                                           read_field<std::uint32_t>(v, "channels")};
@@ -35,8 +44,12 @@ void register_annotated_encoder_commands(CommandRegistry& registry, annotated_en
                   const auto ms = ts == headers.end() ? std::nullopt : annotated_encoder::parse_timestamp(ts->second);
                   if (!ms) throw CommandError("push_annotated_frame: missing/invalid x-ts-ms header");
                   if (!ctx.request.is_raw) throw CommandError("push_annotated_frame: expected a raw RGBA body");
+                  const auto layer = headers.find("x-layer");
+                  const auto change = layer != headers.end() && layer->second == "keep"
+                                          ? annotated_encoder::LayerChange::Keep
+                                          : annotated_encoder::LayerChange::Replace;
                   return answer<ExportError>([&] {
-                    exporter->push_frame(ctx.request.raw, *ms);
+                    exporter->push_frame(ctx.request.raw, *ms, change);
                     return nlohmann::ordered_json(nullptr);
                   });
                 }});

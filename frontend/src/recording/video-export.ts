@@ -194,13 +194,137 @@ export interface EncoderStream {
   cancel(): Promise<void>;
 }
 
-const shellEncoder: EncoderStream = {
+/** The annotations of an export over a recording the back end reads itself. */
+export interface AnnotationLayers {
+  /** Equal keys at two times give equal layers; null when nothing shows. */
+  keyAt(t: number): string | null;
+  /** Whether the layer at t reads the picture under it (blur, pixelate). */
+  readsFrame(t: number): boolean;
+  /** Paints the layer at t over a cleared context; `frame` is the recording's picture at t when it reads one. */
+  paint(t: number, ctx: CanvasRenderingContext2D, width: number, height: number, frame: CanvasImageSource | null): void;
+}
+
+/**
+ * The encoder reading the recording's pictures and sound itself: per frame the page sends only
+ * the annotation layer, and only when it differs from the last one.
+ */
+export interface LayerEncoderStream {
+  startOverSource(args: {
+    outputPath: string;
+    sourcePath: string;
+    fps: number;
+  }): Promise<{ width: number; height: number; durationSec: number }>;
+  /** A layer (empty: none) or 'keep' for the one sent last. */
+  pushLayer(layer: Uint8Array | 'keep', tsMs: number): Promise<void>;
+  finish(): Promise<void>;
+  cancel(): Promise<void>;
+}
+
+const shellEncoder: EncoderStream & LayerEncoderStream = {
   start: (args) => call('start_annotated_encode', args),
   pushFrame: (rgba, tsMs) => call('push_annotated_frame', rgba, { headers: { 'x-ts-ms': String(tsMs) } }),
   pushAudio: (pcm, timestampMs) => call('push_annotated_audio', { pcmBase64: pcm, timestampMs }),
   finish: () => call('finish_annotated_encode'),
   cancel: () => call('cancel_annotated_encode'),
+  startOverSource: (args) =>
+    call('start_annotated_encode', { ...args, width: 0, height: 0 }).then((size) => ({
+      width: size.width,
+      height: size.height,
+      durationSec: size.durationSec ?? 0,
+    })),
+  pushLayer: (layer, tsMs) =>
+    layer === 'keep'
+      ? call('push_annotated_frame', new Uint8Array(0), { headers: { 'x-ts-ms': String(tsMs), 'x-layer': 'keep' } })
+      : call('push_annotated_frame', layer, { headers: { 'x-ts-ms': String(tsMs) } }),
 };
+
+interface LayeredRun {
+  sourcePath: string;
+  outputPath: string;
+  fps: number;
+  layers: AnnotationLayers;
+  onProgress?: ExportProgress;
+  encoder: LayerEncoderStream;
+  /** The recording's picture at t, for layers that read it; opened only when one does. */
+  openFrames?: () => Promise<FrameSource>;
+  makeCanvas?: (width: number, height: number) => HTMLCanvasElement;
+  now?: () => number;
+}
+
+/**
+ * The export over a recording the back end decodes: the frame times and counts of
+ * `runAnnotatedEncode`, but the page paints a layer only where the annotations change (or read
+ * the picture), so no frame is sought, painted or copied in the page otherwise.
+ */
+export async function runLayeredEncode(run: LayeredRun): Promise<void> {
+  const { encoder, layers } = run;
+  const now = run.now ?? (() => performance.now());
+  const size = await encoder
+    .startOverSource({ outputPath: run.outputPath, sourcePath: run.sourcePath, fps: run.fps })
+    .catch((error: unknown) => {
+      logError('start_annotated_encode failed', { error: errorText(error) });
+      throw error;
+    });
+  log('encoder started', { vw: size.width, vh: size.height, durationSec: size.durationSec });
+  let frames: FrameSource | null = null;
+  try {
+    if (!(size.durationSec > 0) || !Number.isFinite(size.durationSec))
+      throw new Error('Could not read video dimensions or duration.');
+    const canvas = (run.makeCanvas ?? pageCanvas)(size.width, size.height);
+    const ctx = canvas.getContext('2d', { willReadFrequently: true }) as CanvasRenderingContext2D | null;
+    if (!ctx) throw new Error('Could not get canvas context');
+    let picture: { canvas: HTMLCanvasElement; ctx: CanvasRenderingContext2D } | null = null;
+    const total = exportFrameCount(size.durationSec, run.fps);
+    const started = now();
+    let lastKey: string | null | undefined;
+    let lastPct = -1;
+    for (let i = 0; i < total; i++) {
+      const t = (i / total) * size.durationSec;
+      const key = layers.keyAt(t);
+      const readsFrame = key !== null && layers.readsFrame(t);
+      if (!readsFrame && key === lastKey) {
+        await encoder.pushLayer('keep', t * 1000);
+      } else if (key === null) {
+        await encoder.pushLayer(new Uint8Array(0), t * 1000);
+      } else {
+        let frame: HTMLCanvasElement | null = null;
+        if (readsFrame) {
+          frames ??= await (run.openFrames ?? (() => openVideoSource(run.sourcePath)))();
+          if (!picture) {
+            const c = (run.makeCanvas ?? pageCanvas)(size.width, size.height);
+            const pctx = c.getContext('2d') as CanvasRenderingContext2D | null;
+            if (!pctx) throw new Error('Could not get canvas context');
+            picture = { canvas: c, ctx: pctx };
+          }
+          await frames.paint(t, picture.ctx, size.width, size.height);
+          frame = picture.canvas;
+        }
+        ctx.clearRect(0, 0, size.width, size.height);
+        layers.paint(t, ctx, size.width, size.height, frame);
+        const pixels = ctx.getImageData(0, 0, size.width, size.height).data;
+        await encoder.pushLayer(new Uint8Array(pixels.buffer, pixels.byteOffset, pixels.byteLength), t * 1000);
+      }
+      // A layer that reads the picture is never the same twice.
+      lastKey = readsFrame ? undefined : key;
+      run.onProgress?.(i + 1, total);
+      const pct = Math.floor(((i + 1) / total) * 100);
+      if (pct >= lastPct + 10) {
+        lastPct = pct;
+        const elapsedMs = Math.round(now() - started);
+        log('progress', { pct, frame: i + 1, totalFrames: total, elapsedMs, msPerFrame: Math.round(elapsedMs / (i + 1)) });
+      }
+    }
+    log('all frames sent — finalizing', { totalFrames: total, elapsedMs: Math.round(now() - started) });
+    await encoder.finish();
+  } catch (error) {
+    logError('bake failed — cancelling encoder', { error: errorText(error) });
+    await encoder.cancel().catch(() => undefined);
+    console.error('Annotated video encode failed:', error);
+    throw error;
+  } finally {
+    frames?.dispose();
+  }
+}
 
 interface EncodeRun {
   source: FrameSource;
@@ -334,7 +458,8 @@ export async function bakeVideoWithAnnotations(
   fps = 30,
   renderer?: FrameRenderer,
   onProgress?: ExportProgress,
-  encoder: EncoderStream = shellEncoder,
+  layers?: AnnotationLayers,
+  encoder: EncoderStream & Partial<LayerEncoderStream> = shellEncoder,
 ): Promise<boolean> {
   const isGif = isGifPath(sourcePath);
   log('bake start', { sourcePath, fps, isGif });
@@ -349,6 +474,21 @@ export async function bakeVideoWithAnnotations(
   log('destination chosen', { dst });
   if (await fs.exists(dst).catch(() => false)) await fs.remove(dst).catch(() => undefined);
 
+  const { startOverSource, pushLayer } = encoder;
+  if (layers && !isGif && startOverSource && pushLayer) {
+    // The back end decodes the recording and its sound; the page sends what it draws over them.
+    const started = performance.now();
+    await runLayeredEncode({
+      sourcePath,
+      outputPath: dst,
+      fps,
+      layers,
+      onProgress,
+      encoder: { startOverSource, pushLayer, finish: encoder.finish, cancel: encoder.cancel },
+    });
+    log('bake complete', { dst, elapsedMs: Math.round(performance.now() - started) });
+    return true;
+  }
   const source = await openRecordingSource(sourcePath);
   try {
     log('video metadata loaded', {
