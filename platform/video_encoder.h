@@ -21,6 +21,8 @@ struct VideoEncoderSettings {
   std::uint32_t sample_rate = 48'000;
   std::uint16_t channels = 2;
   std::uint32_t audio_bit_rate = 192'000;
+  // H.264 encoder threads; 0 lets the encoder choose (one and a half per core).
+  std::uint32_t threads = 4;
   // Write fragments while encoding, so a killed process leaves a file that plays up to its last
   // fragment; finish() then rewrites it as a normal MP4 with its index at the front.
   bool crash_safe = false;

@@ -158,7 +158,10 @@ function report(label, result, peerMs) {
   const rate = 10_000 / result.exportMs;
   console.log(
     `${label}: ours ${result.frames} frames (${result.layers} layers painted), ${result.items} items, audio ${result.audio}: ${seconds(result.exportMs)} s ` +
-      `(${rate.toFixed(2)}× real time, ${(result.exportMs / result.frames).toFixed(1)} ms/frame; open+decode ${seconds(result.openMs)} s)` +
+      `(${rate.toFixed(2)}× real time, ${(result.exportMs / result.frames).toFixed(1)} ms/frame` +
+      (result.pushes !== undefined
+        ? `; ${result.pushes} pushes ${seconds(result.pushMs)} s, painting ${seconds(result.paintMs)} s)`
+        : `; open+decode ${seconds(result.openMs)} s)`) +
       `   ffmpeg overlay ${seconds(peerMs)} s (${(10_000 / peerMs).toFixed(2)}× real time)   [${result.probe}]`,
   );
 }

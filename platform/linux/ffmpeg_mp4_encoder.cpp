@@ -185,7 +185,7 @@ class FfmpegMp4Encoder : public VideoEncoder {
     c->color_range = AVCOL_RANGE_MPEG;
     // x264's default of 1.5 threads a core spends more on switching than it gains here; four
     // keep a 1080p recording well ahead of real time on this preset.
-    c->thread_count = 4;
+    c->thread_count = static_cast<int>(s_.threads);
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "preset", kX264Preset, 0);

@@ -29,6 +29,8 @@ struct LayerMessage {
   std::shared_ptr<const AnnotationLayer> layer;
   bool keep = false;
   double seconds = 0;
+  std::uint32_t frames = 1;
+  double step_seconds = 0;
 };
 struct FinishMessage {};
 using Message = std::variant<FrameMessage, AudioMessage, LayerMessage, FinishMessage>;
@@ -36,7 +38,7 @@ using Message = std::variant<FrameMessage, AudioMessage, LayerMessage, FinishMes
 // Bounded to 16 messages: a push that finds it full waits, which paces the page. Commands run
 // on worker threads, so that wait never holds up the windows.
 struct Channel : BoundedQueue<Message> {
-  Channel() : BoundedQueue(16) {}
+  explicit Channel(std::size_t capacity = 16) : BoundedQueue(capacity) {}
   bool send(Message m) { return push(std::move(m)); }
   std::optional<Message> receive() { return pop(); }
 };
@@ -149,26 +151,29 @@ std::optional<std::string> encode_over_source(ThreadArgs& a, platform::VideoEnco
     auto* f = std::get_if<LayerMessage>(&*m);
     if (f == nullptr) continue;  // sound comes from the recording itself
     if (!f->keep) layer = f->layer;
-    try {
-      const HeldPicture& picture = clock.at(f->seconds);
-      if (layer && !layer->empty()) {
-        for (int i = 0; i < 3; ++i) {
-          out.data[i] = picture.data[i];
-          out.strides[i] = picture.strides[i];
+    for (std::uint32_t k = 0; k < f->frames; ++k) {
+      const double seconds = f->seconds + k * f->step_seconds;
+      try {
+        const HeldPicture& picture = clock.at(seconds);
+        if (layer && !layer->empty()) {
+          for (int i = 0; i < 3; ++i) {
+            out.data[i] = picture.data[i];
+            out.strides[i] = picture.strides[i];
+          }
+          std::uint8_t* planes[3] = {out.data[0].data(), out.data[1].data(), out.data[2].data()};
+          layer->blend(planes, out.strides);
+          const std::uint8_t* const in[3] = {planes[0], planes[1], planes[2]};
+          encoder.send_yuv420(in, out.strides, seconds_to_hns(seconds));
+        } else {
+          const std::uint8_t* const in[3] = {picture.data[0].data(), picture.data[1].data(), picture.data[2].data()};
+          encoder.send_yuv420(in, picture.strides, seconds_to_hns(seconds));
         }
-        std::uint8_t* planes[3] = {out.data[0].data(), out.data[1].data(), out.data[2].data()};
-        layer->blend(planes, out.strides);
-        const std::uint8_t* const in[3] = {planes[0], planes[1], planes[2]};
-        encoder.send_yuv420(in, out.strides, seconds_to_hns(f->seconds));
-      } else {
-        const std::uint8_t* const in[3] = {picture.data[0].data(), picture.data[1].data(), picture.data[2].data()};
-        encoder.send_yuv420(in, picture.strides, seconds_to_hns(f->seconds));
+      } catch (const std::exception& e) {
+        a.channel->drop_receiver();
+        return "Encoder send_frame_buffer failed @ frame " + std::to_string(frames) + ": " + e.what();
       }
-    } catch (const std::exception& e) {
-      a.channel->drop_receiver();
-      return "Encoder send_frame_buffer failed @ frame " + std::to_string(frames) + ": " + e.what();
+      if (++frames == 1) write_log("INFO", "[annotated] first video frame encoded");
     }
-    if (++frames == 1) write_log("INFO", "[annotated] first video frame encoded");
   }
   if (!finishing) return std::nullopt;  // cancelled: the rest of the recording is not wanted
   try {
@@ -327,7 +332,8 @@ AnnotatedExport::Size AnnotatedExport::start_over_source(const std::string& outp
   write_log("INFO", "[annotated] start over " + source_path + ": path=" + output_path + " " + std::to_string(w) + "x" +
                         std::to_string(h) + " fps=" + std::to_string(clamped_fps) + " audio=" +
                         audio_text(with_audio, args.source->sample_rate(), args.source->channels()));
-  args.channel = std::make_shared<Channel>();
+  // A push stands for many frames here: two queued keep the page's progress near the encoder's.
+  args.channel = std::make_shared<Channel>(2);
   args.outcome = std::make_shared<ThreadOutcome>();
   args.factory = platform_.encoder;
   args.path = output_path;
@@ -335,6 +341,8 @@ AnnotatedExport::Size AnnotatedExport::start_over_source(const std::string& outp
   args.settings.height = h;
   args.settings.fps = clamped_fps;
   args.settings.bit_rate = 12'000'000;
+  // An export is waited for: every core may help, unlike a recording's encoder beside the grabber.
+  args.settings.threads = 0;
   args.settings.audio = with_audio;
   args.settings.sample_rate = with_audio ? args.source->sample_rate() : 48'000;
   args.settings.channels = with_audio ? args.source->channels() : 2;
@@ -353,7 +361,8 @@ AnnotatedExport::Size AnnotatedExport::start_over_source(const std::string& outp
   return {w, h, duration};
 }
 
-void AnnotatedExport::push_frame(std::span<const std::uint8_t> rgba, double ts_ms, LayerChange change) {
+void AnnotatedExport::push_frame(std::span<const std::uint8_t> rgba, double ts_ms, LayerChange change,
+                                 std::uint32_t frames, double step_ms) {
   std::shared_ptr<Channel> channel;
   std::uint32_t w = 0, h = 0;
   bool over_source = false;
@@ -369,10 +378,20 @@ void AnnotatedExport::push_frame(std::span<const std::uint8_t> rgba, double ts_m
   const std::uint64_t row = std::uint64_t{w} * 4;
   const std::uint64_t expected = row * h;
   if (over_source) {
+    if (frames == 0 || frames > kMaxFramesPerPush || !(step_ms >= 0) || !std::isfinite(step_ms))
+      throw ExportError("push_annotated_frame: bad frame run");
     LayerMessage m;
     m.seconds = ts_ms / 1000.0;
+    m.frames = frames;
+    m.step_seconds = step_ms / 1000.0;
     m.keep = change == LayerChange::Keep;
-    if (!m.keep && !rgba.empty()) {
+    if (change == LayerChange::ReplaceTiles) {
+      try {
+        m.layer = std::make_shared<const AnnotationLayer>(AnnotationLayer::from_tiles(rgba, w, h));
+      } catch (const std::invalid_argument& e) {
+        throw ExportError(std::string("push_annotated_frame: bad layer tiles: ") + e.what());
+      }
+    } else if (!m.keep && !rgba.empty()) {
       if (rgba.size() < expected)
         throw ExportError("push_annotated_frame: layer too small (" + std::to_string(rgba.size()) +
                           " bytes, expected " + std::to_string(expected) + ")");

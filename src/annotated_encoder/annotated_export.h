@@ -39,8 +39,9 @@ struct ExportPlatform {
 
 // What a page sends per frame when the back end reads the recording itself.
 enum class LayerChange {
-  Replace,  // the body is the new layer (empty: no annotations from here on)
-  Keep,     // the frame shows the layer sent last
+  Replace,       // the body is the new layer (empty: no annotations from here on)
+  ReplaceTiles,  // the same, as its covered tiles alone (AnnotationLayer::from_tiles)
+  Keep,          // the frame shows the layer sent last
 };
 
 class ExportError : public std::runtime_error {
@@ -51,6 +52,8 @@ class ExportError : public std::runtime_error {
 // Limits of a frame side: beyond this no H.264 level applies, and a page could otherwise make
 // the back end allocate gigabytes per frame.
 inline constexpr std::uint32_t kMaxSide = 8192;
+// Frames one push may stand for: a minute at 60 fps.
+inline constexpr std::uint32_t kMaxFramesPerPush = 3600;
 
 struct Channel;
 
@@ -72,7 +75,10 @@ class AnnotatedExport {
   Size start_over_source(const std::string& output_path, const std::string& source_path, std::uint32_t fps);
   // `rgba` is the page's frame, top row first; extra bytes beyond the frame are ignored. Over a
   // source it is the annotation layer (straight alpha), as `change` says.
-  void push_frame(std::span<const std::uint8_t> rgba, double ts_ms, LayerChange change = LayerChange::Replace);
+  // Over a source one push may stand for `frames` frames `step_ms` apart that show the same layer,
+  // so a page sends a call per change rather than per frame.
+  void push_frame(std::span<const std::uint8_t> rgba, double ts_ms, LayerChange change = LayerChange::Replace,
+                  std::uint32_t frames = 1, double step_ms = 0);
   void push_audio(const std::string& pcm_base64, double timestamp_ms);
   void finish();
   void cancel();

@@ -16,6 +16,12 @@ class AnnotationLayer {
   // Colours go to BT.709 limited range, as the encoder's own conversion does.
   AnnotationLayer(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
 
+  // The covered tiles alone, as a page sends them so as not to copy a whole transparent frame:
+  // a little-endian u32 count, that many u32 tile numbers (row by row, ceil(width / kTile) to a
+  // row), then each tile's kTile × kTile RGBA pixels, top row first, in the same order. Throws
+  // std::invalid_argument on a body that does not read so.
+  static AnnotationLayer from_tiles(std::span<const std::uint8_t> body, std::uint32_t width, std::uint32_t height);
+
   bool empty() const { return tiles_.empty(); }
   std::size_t tile_count() const { return tiles_.size(); }
 
@@ -32,6 +38,10 @@ class AnnotationLayer {
     std::vector<std::uint8_t> a, ca;
     std::vector<std::uint16_t> y_weighted, u_weighted, v_weighted;
   };
+  AnnotationLayer(std::uint32_t width, std::uint32_t height) : width_(width & ~1u), height_(height & ~1u) {}
+  // Converts the tile at (tx, ty) whose pixels start at `px` with `row` bytes a row.
+  void add_tile(const std::uint8_t* px, std::size_t row, std::uint32_t tx, std::uint32_t ty);
+
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::vector<Tile> tiles_;

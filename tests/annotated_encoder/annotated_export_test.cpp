@@ -292,6 +292,24 @@ TEST(AnnotatedExportParts, LayerBlendsOnlyCoveredTilesInLimitedRange) {
   EXPECT_EQ(y[10 * w + 20], 100);
   EXPECT_EQ(u[0], (100 * (255 - 64) + 128 * 64 + 127) / 255);  // chroma: a quarter of the 2x2 covered
   EXPECT_TRUE(AnnotationLayer(std::vector<std::uint8_t>(w * h * 4, 0), w, h).empty());
+
+  // The same layer as its covered tiles: 3 across, tiles 0 and 5 (the one holding (35,17)).
+  std::vector<std::uint8_t> body{2, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0};
+  std::vector<std::uint8_t> tile0(16 * 16 * 4, 0), tile5(16 * 16 * 4, 0);
+  std::fill_n(&tile0[(1 * 16 + 1) * 4], 4, 255);
+  tile5[((17 - 16) * 16 + (35 - 32)) * 4 + 3] = 128;
+  body.insert(body.end(), tile0.begin(), tile0.end());
+  body.insert(body.end(), tile5.begin(), tile5.end());
+  std::vector<std::uint8_t> y2(w * h, 100), u2(w * h / 4, 100), v2(w * h / 4, 100);
+  std::uint8_t* planes2[3] = {y2.data(), u2.data(), v2.data()};
+  AnnotationLayer::from_tiles(body, w, h).blend(planes2, strides);
+  EXPECT_EQ(y2, y);
+  EXPECT_EQ(u2, u);
+  EXPECT_EQ(v2, v);
+  body[8] = 6;  // past the last tile
+  EXPECT_THROW(AnnotationLayer::from_tiles(body, w, h), std::invalid_argument);
+  body.pop_back();
+  EXPECT_THROW(AnnotationLayer::from_tiles(body, w, h), std::invalid_argument);
 }
 
 TEST(AnnotatedExportParts, TimestampsPathsAndTimes) {

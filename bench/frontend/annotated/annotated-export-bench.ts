@@ -43,14 +43,26 @@ async function runAnnotatedExportBench(
     );
   if (mode === "layers") {
     // What the editor's export menu runs: the back end decodes, the page sends annotation layers.
-    const layers = createTimedLayers(
+    const timed = createTimedLayers(
       lists,
       timings,
       { width, height },
       await preloadScreenshotImages([]),
     );
+    // Where the page's time goes: painting layers, and pushes (which wait for the encoder).
+    let paintMs = 0;
+    let pushMs = 0;
+    const layers: typeof timed = {
+      ...timed,
+      paint: (...a) => {
+        const p0 = performance.now();
+        timed.paint(...a);
+        paintMs += performance.now() - p0;
+      },
+    };
     let frames = 0;
     let layersSent = 0;
+    let pushes = 0;
     const t1 = performance.now();
     await runLayeredEncode({
       sourcePath,
@@ -61,17 +73,22 @@ async function runAnnotatedExportBench(
       encoder: {
         startOverSource: (args) =>
           invokeJson("start_annotated_encode", { ...args, width: 0, height: 0 }),
-        pushLayer: (layer, ts) => {
-          if (layer !== "keep") layersSent++;
-          return window.__VANTOREL__!.invoke(
+        pushLayer: async (layer, ts, count, stepMs) => {
+          pushes++;
+          if (layer !== "keep" && layer.length > 4) layersSent++;
+          const p0 = performance.now();
+          await window.__VANTOREL__!.invoke(
             "push_annotated_frame",
             layer === "keep" ? new Uint8Array(0) : layer,
             {
               "Content-Type": "application/octet-stream",
               "x-ts-ms": String(ts),
-              ...(layer === "keep" ? { "x-layer": "keep" } : {}),
+              "x-frames": String(count),
+              "x-step-ms": String(stepMs),
+              "x-layer": layer === "keep" ? "keep" : "tiles",
             },
-          ) as Promise<void>;
+          );
+          pushMs += performance.now() - p0;
         },
         finish: () => invokeJson("finish_annotated_encode", {}),
         cancel: () => invokeJson("cancel_annotated_encode", {}),
@@ -81,6 +98,9 @@ async function runAnnotatedExportBench(
       frames,
       items: timings.size,
       layers: layersSent,
+      pushes,
+      paintMs,
+      pushMs,
       openMs: 0,
       exportMs: performance.now() - t1,
       audio: "from the file",

@@ -212,7 +212,10 @@ export interface CommandSignatures {
   }): { width: number; height: number; durationSec?: number };
   push_annotated_frame(
     rgba: Bytes,
-    options: WithHeaders<{ 'x-ts-ms': string } | { 'x-ts-ms': string; 'x-layer': 'keep' }>,
+    options: WithHeaders<
+      | { 'x-ts-ms': string }
+      | { 'x-ts-ms': string; 'x-frames': string; 'x-step-ms': string; 'x-layer': 'keep' | 'tiles' }
+    >,
   ): void;
   push_annotated_audio(args: { pcmBase64: string; timestampMs: number }): void;
   finish_annotated_encode(): void;

@@ -5,6 +5,7 @@ import {
   exportFrameCount,
   pcmBase64,
   runAnnotatedEncode,
+  packLayerTiles,
   runLayeredEncode,
   seekVideo,
   type AnnotationLayers,
@@ -288,8 +289,11 @@ describe('an export over a recording the back end decodes', () => {
           calls.push(`start ${sourcePath} ${fps}`),
           { width: 4, height: 2, durationSec }
         ),
-        pushLayer: async (layer, ts) =>
-          step(`${layer === 'keep' ? 'keep' : `layer ${layer.length}`} ${Math.round(ts)}`),
+        pushLayer: async (layer, ts, frames, stepMs) =>
+          step(
+            `${layer === 'keep' ? 'keep' : `layer ${new DataView(layer.buffer).getUint32(0, true)}t`} ${Math.round(ts)}` +
+              (frames > 1 ? ` ×${frames} every ${stepMs.toFixed(1)}` : ''),
+          ),
         finish: () => step('finish'),
         cancel: async () => void calls.push('cancel'),
       },
@@ -316,23 +320,22 @@ describe('an export over a recording the back end decodes', () => {
       makeCanvas: fakeCanvas([]),
       openFrames: async () => ({ ...source([]), paint: async (t) => void sought.push(Math.round(t * 1000)) }),
     });
-    // Six frames at 0, 33, 67, 100, 133, 167 ms.
+    // Six frames at 0, 33, 67, 100, 133, 167 ms; the first two share the empty layer.
     expect(calls).toEqual([
       'start /tmp/rec.mp4 30',
-      'layer 0 0',
-      'keep 33',
-      'layer 32 67',
-      'layer 32 100',
-      'layer 32 133',
-      'layer 0 167',
+      'layer 0t 0 ×2 every 33.3',
+      'layer 0t 67',
+      'layer 0t 100',
+      'layer 0t 133',
+      'layer 0t 167',
       'finish',
     ]);
     expect(sought).toEqual([100, 133]);
-    expect(progress).toEqual([1, 2, 3, 4, 5, 6]);
+    expect(progress).toEqual([2, 3, 4, 5, 6]);
   });
 
-  it('keeps the last layer while nothing changes', async () => {
-    const { encoder, calls } = layerRecorder(0.1);
+  it('sends a steady layer in runs of half a second, then keeps it', async () => {
+    const { encoder, calls } = layerRecorder(1);
     const steady: AnnotationLayers = { keyAt: () => 'same', readsFrame: () => false, paint: () => {} };
     await runLayeredEncode({
       sourcePath: '/r.mp4',
@@ -342,20 +345,40 @@ describe('an export over a recording the back end decodes', () => {
       encoder,
       makeCanvas: fakeCanvas([]),
     });
-    expect(calls.slice(1)).toEqual(['layer 32 0', 'keep 33', 'keep 67', 'finish']);
+    expect(calls.slice(1)).toEqual([
+      'layer 0t 0 ×15 every 33.3',
+      'keep 500 ×15 every 33.3',
+      'finish',
+    ]);
   });
 
   it('cancels on a failed push or an unknown duration, and rethrows', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    const failing = layerRecorder(0.1, 'keep 33');
+    const failing = layerRecorder(1, 'keep 500 ×15 every 33.3');
     const steady: AnnotationLayers = { keyAt: () => 'same', readsFrame: () => false, paint: () => {} };
     const run = (encoder: LayerEncoderStream) =>
       runLayeredEncode({ sourcePath: '/r', outputPath: '/o', fps: 30, layers: steady, encoder, makeCanvas: fakeCanvas([]) });
     await expect(run(failing.encoder)).rejects.toThrow('Encoder thread is no longer running');
-    expect(failing.calls.slice(-2)).toEqual(['keep 33', 'cancel']);
+    expect(failing.calls.slice(-2)).toEqual(['keep 500 ×15 every 33.3', 'cancel']);
     const unknown = layerRecorder(Number.NaN);
     await expect(run(unknown.encoder)).rejects.toThrow('Could not read video dimensions or duration.');
     expect(unknown.calls.slice(-1)).toEqual(['cancel']);
+  });
+
+  it('packs only the covered tiles, edge tiles padded, in the order the back end reads', () => {
+    // 20 × 18 pixels: tiles 2 across, 2 down; pixels at (0,0) and (19,17) cover tiles 0 and 3.
+    const rgba = new Uint8Array(20 * 18 * 4);
+    rgba.set([1, 2, 3, 255], 0);
+    rgba.set([4, 5, 6, 7], (17 * 20 + 19) * 4);
+    const body = packLayerTiles(rgba, 20, 18);
+    const view = new DataView(body.buffer);
+    expect([0, 4, 8].map((at) => view.getUint32(at, true))).toEqual([2, 0, 3]);
+    expect(body.length).toBe(4 + 8 + 2 * 1024);
+    const second = 12 + 1024;
+    expect(Array.from(body.subarray(12, 16))).toEqual([1, 2, 3, 255]);
+    // (19,17) is (3,1) inside tile 3.
+    expect(Array.from(body.subarray(second + (1 * 16 + 3) * 4, second + (1 * 16 + 3) * 4 + 4))).toEqual([4, 5, 6, 7]);
+    expect(packLayerTiles(new Uint8Array(20 * 18 * 4), 20, 18)).toEqual(new Uint8Array(4));
   });
 
   it('keys frames by the items visible at their time, and reads the picture only under blur or pixelate', () => {
