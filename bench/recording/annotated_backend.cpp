@@ -36,9 +36,13 @@ int main(int argc, char** argv) {
     }
   for (int i = 0; i < frames; ++i) {
     const double ms = i * 1000.0 / 30;
-    if (i == frames / 3) exporter.push_frame(layer, ms);
-    else if (i == 2 * frames / 3) exporter.push_frame({}, ms);
-    else exporter.push_frame({}, ms, i == 0 ? annotated_encoder::LayerChange::Replace : annotated_encoder::LayerChange::Keep);
+    if (i == frames / 3)
+      exporter.push_frame(layer, ms);
+    else if (i == 2 * frames / 3)
+      exporter.push_frame({}, ms);
+    else
+      exporter.push_frame({}, ms,
+                          i == 0 ? annotated_encoder::LayerChange::Replace : annotated_encoder::LayerChange::Keep);
   }
   const auto t1 = std::chrono::steady_clock::now();
   exporter.finish();

@@ -75,8 +75,10 @@ class FfmpegVideoSource : public VideoSource {
   std::uint32_t height() const override { return height_; }
   double duration() const override {
     const AVStream* st = fmt_->streams[video_index_];
-    if (st->duration != AV_NOPTS_VALUE && st->duration > 0) return static_cast<double>(st->duration) * av_q2d(st->time_base);
-    if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0) return static_cast<double>(fmt_->duration) / AV_TIME_BASE;
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+      return static_cast<double>(st->duration) * av_q2d(st->time_base);
+    if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0)
+      return static_cast<double>(fmt_->duration) / AV_TIME_BASE;
     return 0;
   }
   std::uint32_t sample_rate() const override { return audio_ ? static_cast<std::uint32_t>(audio_->sample_rate) : 0; }
@@ -161,8 +163,7 @@ class FfmpegVideoSource : public VideoSource {
       const int got = swr_convert(swr_.get(), out, room, const_cast<const std::uint8_t**>(frame_->extended_data),
                                   frame_->nb_samples);
       av_frame_unref(frame_.get());
-      if (got > 0)
-        sound(std::span<const std::int16_t>(pcm_.data(), static_cast<std::size_t>(got) * out_channels_));
+      if (got > 0) sound(std::span<const std::int16_t>(pcm_.data(), static_cast<std::size_t>(got) * out_channels_));
     }
   }
 

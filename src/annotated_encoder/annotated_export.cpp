@@ -82,8 +82,8 @@ struct HeldPicture {
       strides[i] = static_cast<int>(cols[i]);
       data[i].resize(std::size_t{cols[i]} * rows[i]);
       for (std::uint32_t y = 0; y < rows[i]; ++y)
-        std::memcpy(data[i].data() + std::size_t{y} * cols[i], p.planes[i] + static_cast<std::ptrdiff_t>(y) * p.strides[i],
-                    cols[i]);
+        std::memcpy(data[i].data() + std::size_t{y} * cols[i],
+                    p.planes[i] + static_cast<std::ptrdiff_t>(y) * p.strides[i], cols[i]);
     }
     seconds = p.seconds;
   }
@@ -330,8 +330,8 @@ AnnotatedExport::Size AnnotatedExport::start_over_source(const std::string& outp
   const bool with_audio = args.source->sample_rate() != 0 && args.source->channels() != 0;
   const std::uint32_t clamped_fps = std::clamp<std::uint32_t>(fps, 1, 60);
   write_log("INFO", "[annotated] start over " + source_path + ": path=" + output_path + " " + std::to_string(w) + "x" +
-                        std::to_string(h) + " fps=" + std::to_string(clamped_fps) + " audio=" +
-                        audio_text(with_audio, args.source->sample_rate(), args.source->channels()));
+                        std::to_string(h) + " fps=" + std::to_string(clamped_fps) +
+                        " audio=" + audio_text(with_audio, args.source->sample_rate(), args.source->channels()));
   // A push stands for many frames here: two queued keep the page's progress near the encoder's.
   args.channel = std::make_shared<Channel>(2);
   args.outcome = std::make_shared<ThreadOutcome>();

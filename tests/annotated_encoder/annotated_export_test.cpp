@@ -233,7 +233,10 @@ TEST(AnnotatedExportOverSource, LayersShowOnTheirFramesOnlyAndTheSoundComesFromT
     }
   for (int i = 0; i < 30; ++i) {
     const double ms = i * 1000.0 / 30;
-    const auto r = i == 10 ? e.layer(red, ms) : i == 20 ? e.layer({}, ms) : i == 0 ? e.layer({}, ms) : e.layer({}, ms, true);
+    const auto r = i == 10   ? e.layer(red, ms)
+                   : i == 20 ? e.layer({}, ms)
+                   : i == 0  ? e.layer({}, ms)
+                             : e.layer({}, ms, true);
     ASSERT_TRUE(r.ok) << i << r.body;
   }
   // Sound pushed by a page is not wanted here: the recording's own is used.
@@ -286,9 +289,9 @@ TEST(AnnotatedExportParts, LayerBlendsOnlyCoveredTilesInLimitedRange) {
   std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
   const int strides[3] = {static_cast<int>(w), static_cast<int>(w / 2), static_cast<int>(w / 2)};
   layer.blend(planes, strides);
-  EXPECT_EQ(y[1 * w + 1], 235);                 // white is limited-range white
+  EXPECT_EQ(y[1 * w + 1], 235);                                   // white is limited-range white
   EXPECT_EQ(y[17 * w + 35], (100 * 127 + 16 * 128 + 127) / 255);  // half over black
-  EXPECT_EQ(y[0], 100);                         // transparent: untouched
+  EXPECT_EQ(y[0], 100);                                           // transparent: untouched
   EXPECT_EQ(y[10 * w + 20], 100);
   EXPECT_EQ(u[0], (100 * (255 - 64) + 128 * 64 + 127) / 255);  // chroma: a quarter of the 2x2 covered
   EXPECT_TRUE(AnnotationLayer(std::vector<std::uint8_t>(w * h * 4, 0), w, h).empty());

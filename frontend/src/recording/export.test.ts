@@ -345,11 +345,7 @@ describe('an export over a recording the back end decodes', () => {
       encoder,
       makeCanvas: fakeCanvas([]),
     });
-    expect(calls.slice(1)).toEqual([
-      'layer 0t 0 ×15 every 33.3',
-      'keep 500 ×15 every 33.3',
-      'finish',
-    ]);
+    expect(calls.slice(1)).toEqual(['layer 0t 0 ×15 every 33.3', 'keep 500 ×15 every 33.3', 'finish']);
   });
 
   it('cancels on a failed push or an unknown duration, and rethrows', async () => {
@@ -357,7 +353,14 @@ describe('an export over a recording the back end decodes', () => {
     const failing = layerRecorder(1, 'keep 500 ×15 every 33.3');
     const steady: AnnotationLayers = { keyAt: () => 'same', readsFrame: () => false, paint: () => {} };
     const run = (encoder: LayerEncoderStream) =>
-      runLayeredEncode({ sourcePath: '/r', outputPath: '/o', fps: 30, layers: steady, encoder, makeCanvas: fakeCanvas([]) });
+      runLayeredEncode({
+        sourcePath: '/r',
+        outputPath: '/o',
+        fps: 30,
+        layers: steady,
+        encoder,
+        makeCanvas: fakeCanvas([]),
+      });
     await expect(run(failing.encoder)).rejects.toThrow('Encoder thread is no longer running');
     expect(failing.calls.slice(-2)).toEqual(['keep 500 ×15 every 33.3', 'cancel']);
     const unknown = layerRecorder(Number.NaN);

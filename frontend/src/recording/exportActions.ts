@@ -5,12 +5,7 @@ import { exportAnnotationsAsOverlay, paintItems, preloadScreenshotImages, sorted
 import { frontendLogger } from '../core';
 import type { Drawable } from '../engine/model';
 import type { ItemTiming } from './timing';
-import {
-  bakeVideoWithAnnotations,
-  saveVideoToPath,
-  type AnnotationLayers,
-  type FrameRenderer,
-} from './video-export';
+import { bakeVideoWithAnnotations, saveVideoToPath, type AnnotationLayers, type FrameRenderer } from './video-export';
 
 const TIMED_LISTS = [
   'shapes',
