@@ -73,12 +73,13 @@ class FfmpegVideoSource : public VideoSource {
 
   std::uint32_t width() const override { return width_; }
   std::uint32_t height() const override { return height_; }
+  // The file's own length, as a player reports it; the picture stream's only when it has none.
   double duration() const override {
+    if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0)
+      return static_cast<double>(fmt_->duration) / AV_TIME_BASE;
     const AVStream* st = fmt_->streams[video_index_];
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
       return static_cast<double>(st->duration) * av_q2d(st->time_base);
-    if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0)
-      return static_cast<double>(fmt_->duration) / AV_TIME_BASE;
     return 0;
   }
   std::uint32_t sample_rate() const override { return audio_ ? static_cast<std::uint32_t>(audio_->sample_rate) : 0; }

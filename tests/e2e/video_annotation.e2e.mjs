@@ -538,9 +538,15 @@ try {
         assert.equal(video.codec_name, "h264");
         // The recording's own size: the export neither crops nor scales it.
         assert.equal(`${video.width}x${video.height}`, `${source.width}x${source.height}`);
+        // One frame per 1/30 s of the recording's length, whatever frames a busy recorder kept.
+        const length = Number(
+          execFileSync("ffprobe", ["-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", recording.file_path], {
+            encoding: "utf8",
+          }),
+        );
         assert.ok(
-          Math.abs(Number(video.nb_read_frames) - 90) <= 3,
-          `frames ${video.nb_read_frames}`,
+          Math.abs(Number(video.nb_read_frames) - Math.round(length * 30)) <= 1,
+          `frames ${video.nb_read_frames} for ${length} s`,
         );
         assert.ok(
           audio && audio.codec_name === "aac" && Number(audio.duration) > 2.5,

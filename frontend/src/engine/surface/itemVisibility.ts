@@ -2,7 +2,7 @@
 // shows only the items timed to be visible at its current time).
 import { createContext, useContext } from 'react';
 
-export type ItemShown = (id: string) => boolean;
+type ItemShown = (id: string) => boolean;
 
 export const ItemVisibility = createContext<ItemShown | null>(null);
 
