@@ -582,18 +582,11 @@ try {
         const inside = diff(1.5);
         const before = diff(0.5);
         const after = diff(2.5);
-        assert.ok(
-          inside > 40,
-          `outline at 1.5 s differs by ${inside.toFixed(1)}`,
-        );
-        assert.ok(
-          before < 12,
-          `outline at 0.5 s differs by ${before.toFixed(1)}`,
-        );
-        assert.ok(
-          after < 12,
-          `outline at 2.5 s differs by ${after.toFixed(1)}`,
-        );
+        // Re-encoding alone moves the outline's pixels a little; the drawn stroke moves them far.
+        const seen = `outline differs by ${[before, inside, after].map((d) => d.toFixed(1)).join(" / ")} at 0.5 / 1.5 / 2.5 s`;
+        assert.ok(inside > 12 && inside > 4 * Math.max(before, after, 1), seen);
+        assert.ok(before < 8 && after < 8, seen);
+        console.log(`# ${seen}`);
       },
     ],
   ]);
