@@ -21,6 +21,8 @@ struct VideoEncoderSettings {
   std::uint32_t sample_rate = 48'000;
   std::uint16_t channels = 2;
   std::uint32_t audio_bit_rate = 192'000;
+  // H.264 encoder threads; 0 lets the encoder choose (one and a half per core).
+  std::uint32_t threads = 4;
   // Write fragments while encoding, so a killed process leaves a file that plays up to its last
   // fragment; finish() then rewrites it as a normal MP4 with its index at the front.
   bool crash_safe = false;
@@ -37,6 +39,14 @@ class VideoEncoder {
 
   // Throws EncoderError. A time at or before the previous picture's moves to the next tick.
   virtual void send_frame(std::span<const std::uint8_t> bgra_bottom_up, std::int64_t time_hns) = 0;
+  // Throws EncoderError. Planes at the encoder's size, as a decoder gives them: no colour
+  // conversion on the way. Encoders that only take BGRA refuse it.
+  virtual void send_yuv420(const std::uint8_t* const planes[3], const int strides[3], std::int64_t time_hns) {
+    (void)planes;
+    (void)strides;
+    (void)time_hns;
+    throw EncoderError("This encoder takes BGRA pictures only");
+  }
   // Throws EncoderError. The count must be a whole number of sample frames.
   virtual void send_audio(std::span<const std::int16_t> interleaved) = 0;
   // Drains the encoders and completes the file. The file is created with the first picture: an

@@ -13,6 +13,7 @@
 
 #include "context/app_context.h"
 #include "platform/linux/ffmpeg_mp4_encoder.h"
+#include "platform/linux/ffmpeg_video_source.h"
 #include "platform/linux/gtk_host.h"
 #include "platform/linux/pulse_audio_input.h"
 #include "platform/linux/loopback_media_server.h"
@@ -178,13 +179,20 @@ int run(int argc, char** argv) {
                 native_recorder::microphone_access(platform::make_pulse_audio_input()),
                 [&shell](const std::string& e, const nlohmann::ordered_json& p) { shell.emit(e, p); },
                 std::filesystem::temp_directory_path()},
-      .annotated_export = {platform::make_ffmpeg_mp4_encoder,
-                           [&permissions](const std::string& path) {
-                             return annotated_encoder::in_recordings_folder(path,
-                                                                            std::filesystem::temp_directory_path()) ||
-                                    permissions.admit_path("annotated-export", path).has_value();
-                           },
-                           [](std::string_view text) { return vantorel::base64_decode(text); }},
+      .annotated_export = {
+          platform::make_ffmpeg_mp4_encoder,
+          [&permissions](const std::string& path) {
+            return annotated_encoder::in_recordings_folder(path, std::filesystem::temp_directory_path()) ||
+                   permissions.admit_path("annotated-export", path).has_value();
+          },
+          [](std::string_view text) { return vantorel::base64_decode(text); }, platform::make_ffmpeg_video_source,
+          [media_access](const std::string& path) {
+            // The same files a page may play, and never through a link.
+            const std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+            std::error_code ec;
+            return p.is_absolute() && !std::filesystem::is_symlink(p, ec) && std::filesystem::is_regular_file(p, ec) &&
+                   media_access->admits(p);
+          }},
       .ocr_resources = platform::resource_directory,
       .media = {media_access, media_server},
       .media_notification = {platform::make_x11_screen_source(),

@@ -10,6 +10,9 @@ file="$work/recording_1.mp4"
 head -c $((1024 * 1024 * 1024)) /dev/urandom >"$file"
 cat "$file" >/dev/null  # warm the page cache for both readers
 
+# Seek-to-frame through the app's own server and page, idle and under load (its own busy loops).
+node "$(dirname "$0")/seek_frame.mjs" "$build/vantorel"
+
 coproc SERVE { "$build/bench/media/bench_media_serve" "$file"; }
 exec 3>&"${SERVE[1]}"
 read -r url <&"${SERVE[0]}"

@@ -1,7 +1,9 @@
 // Annotated export of a 10 s 1920x1080 30 fps recording with sound and 20 timed items, run by the
-// editor's own export code in a page of the real app (seek, paint, overlay, read back, push), beside
-// ffmpeg burning one PNG overlay into the same clip (libx264 ultrafast), at idle and under load.
-// Usage: node bench/recording/annotated_export.mjs BUILD_DIR/vantorel
+// editor's own export code in a page of the real app (the page paints the annotation layer where
+// it changes, the back end decodes, overlays and encodes), beside ffmpeg burning one PNG overlay
+// into the same clip (libx264 ultrafast), at idle and under load.
+// Usage: node bench/recording/annotated_export.mjs BUILD_DIR/vantorel [frames]
+// ("frames" adds one run of the page-side path, which seeks and paints every frame: slow.)
 import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { loadavg, cpus, tmpdir } from "node:os";
@@ -104,14 +106,14 @@ function ffmpegPeer() {
   return performance.now() - t0;
 }
 
-async function ours(app, n) {
+async function ours(app, n, mode = "layers") {
   const out = join(temp, `annotated_${n}.mp4`);
   // The export outlasts a script call's time limit: start it, then ask how it went until it ends.
   const started = await app.run(
-    (src, path, w, h, text) => {
+    (src, path, w, h, text, how) => {
       if (!window.runAnnotatedExportBench) (0, eval)(text);
       window.benchState = { done: false };
-      window.runAnnotatedExportBench(src, path, w, h).then(
+      window.runAnnotatedExportBench(src, path, w, h, how).then(
         (ok) => (window.benchState = { done: true, ok }),
         (e) =>
           (window.benchState = { done: true, err: String(e?.message ?? e) }),
@@ -122,6 +124,7 @@ async function ours(app, n) {
     W,
     H,
     code,
+    mode,
   );
   if (started.err) throw new Error(started.err);
   let r;
@@ -154,8 +157,11 @@ async function ours(app, n) {
 function report(label, result, peerMs) {
   const rate = 10_000 / result.exportMs;
   console.log(
-    `${label}: ours ${result.frames} frames, ${result.items} items, audio ${result.audio}: ${seconds(result.exportMs)} s ` +
-      `(${rate.toFixed(2)}× real time, ${(result.exportMs / result.frames).toFixed(1)} ms/frame; open+decode ${seconds(result.openMs)} s)` +
+    `${label}: ours ${result.frames} frames (${result.layers} layers painted), ${result.items} items, audio ${result.audio}: ${seconds(result.exportMs)} s ` +
+      `(${rate.toFixed(2)}× real time, ${(result.exportMs / result.frames).toFixed(1)} ms/frame` +
+      (result.pushes !== undefined
+        ? `; ${result.pushes} pushes ${seconds(result.pushMs)} s, painting ${seconds(result.paintMs)} s)`
+        : `; open+decode ${seconds(result.openMs)} s)`) +
       `   ffmpeg overlay ${seconds(peerMs)} s (${(10_000 / peerMs).toFixed(2)}× real time)   [${result.probe}]`,
   );
 }
@@ -173,6 +179,9 @@ try {
   );
   console.log(`load average (one busy loop per processor): ${load()}`);
   report("under load", await ours(app, 2), ffmpegPeer());
+  burners.forEach((b) => b.kill());
+  burners = [];
+  if (process.argv[3] === "frames") report("page-side frames, idle", await ours(app, 3, "frames"), ffmpegPeer());
 } finally {
   burners.forEach((b) => b.kill());
   await app?.close();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screen recording benchmark: a 10 s 1920x1080 recording at 30 fps of moving content, ours beside
 # `ffmpeg -f x11grab` with libx264 ultrafast at the same bit rate, on one Xvfb screen; then the
-# annotated export's frames per second for 1920x1080 frames pushed from a real page.
+# annotated export: its transport (frames pushed from a real page), then a whole export of a 10 s
+# 1920x1080 recording with 20 timed items beside ffmpeg.
 # Usage: bench/recording/video.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -14,3 +15,4 @@ if [ -z "$BENCH" ]; then
 fi
 "$BENCH" "$ROUNDS"
 node "$ROOT/bench/recording/export.mjs" "$BUILD/vantorel"
+node "$ROOT/bench/recording/annotated_export.mjs" "$BUILD/vantorel"

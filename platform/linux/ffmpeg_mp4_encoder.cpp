@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -71,24 +72,22 @@ class FfmpegMp4Encoder : public VideoEncoder {
     if (bgra.size() < row * s_.height)
       throw EncoderError("Frame too small (" + std::to_string(bgra.size()) + " bytes, expected " +
                          std::to_string(row * s_.height) + ")");
-    if (fmt_ == nullptr) {
-      open_file();
-      first_hns_ = time_hns;
-    }
-    std::int64_t tick = to_tick(time_hns);
-    if (frames_ > 0 && tick <= last_tick_) tick = last_tick_ + 1;
-
-    check(av_frame_make_writable(yuv_.get()), "Cannot prepare a picture");
+    const std::int64_t tick = begin_picture(time_hns);
     // Bottom row first: start at the last row and walk upwards with a negative stride.
     const std::uint8_t* src[1] = {bgra.data() + row * (s_.height - 1)};
     const int stride[1] = {-static_cast<int>(row)};
     sws_scale(sws_.get(), src, stride, 0, static_cast<int>(s_.height), yuv_->data, yuv_->linesize);
-    yuv_->pts = tick;
-    check(avcodec_send_frame(video_.get(), yuv_.get()), "Cannot encode a picture");
-    drain(video_.get(), video_stream_);
-    last_tick_ = tick;
-    ++frames_;
-    encode_audio(false);
+    end_picture(tick);
+  }
+
+  void send_yuv420(const std::uint8_t* const planes[3], const int strides[3], std::int64_t time_hns) override {
+    if (finished_) throw EncoderError("The encoder is already finished");
+    const std::int64_t tick = begin_picture(time_hns);
+    const int w = static_cast<int>(s_.width), h = static_cast<int>(s_.height);
+    const std::uint8_t* src[4] = {planes[0], planes[1], planes[2], nullptr};
+    const int src_strides[4] = {strides[0], strides[1], strides[2], 0};
+    av_image_copy(yuv_->data, yuv_->linesize, src, src_strides, AV_PIX_FMT_YUV420P, w, h);
+    end_picture(tick);
   }
 
   void send_audio(std::span<const std::int16_t> samples) override {
@@ -150,6 +149,26 @@ class FfmpegMp4Encoder : public VideoEncoder {
   std::uint64_t frames_written() const override { return frames_; }
 
  private:
+  std::int64_t begin_picture(std::int64_t time_hns) {
+    if (fmt_ == nullptr) {
+      open_file();
+      first_hns_ = time_hns;
+    }
+    std::int64_t tick = to_tick(time_hns);
+    if (frames_ > 0 && tick <= last_tick_) tick = last_tick_ + 1;
+    check(av_frame_make_writable(yuv_.get()), "Cannot prepare a picture");
+    return tick;
+  }
+
+  void end_picture(std::int64_t tick) {
+    yuv_->pts = tick;
+    check(avcodec_send_frame(video_.get(), yuv_.get()), "Cannot encode a picture");
+    drain(video_.get(), video_stream_);
+    last_tick_ = tick;
+    ++frames_;
+    encode_audio(false);
+  }
+
   void open_video() {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (codec == nullptr) throw EncoderError("The H.264 encoder (libx264) is not available");
@@ -172,7 +191,7 @@ class FfmpegMp4Encoder : public VideoEncoder {
     c->color_range = AVCOL_RANGE_MPEG;
     // x264's default of 1.5 threads a core spends more on switching than it gains here; four
     // keep a 1080p recording well ahead of real time on this preset.
-    c->thread_count = 4;
+    c->thread_count = static_cast<int>(s_.threads);
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "preset", kX264Preset, 0);

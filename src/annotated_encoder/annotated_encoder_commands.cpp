@@ -1,5 +1,7 @@
 #include "src/annotated_encoder/annotated_encoder_commands.h"
 
+#include <cmath>
+
 #include "src/lib/command_answer.h"
 
 namespace vantorel {
@@ -20,6 +22,15 @@ void register_annotated_encoder_commands(CommandRegistry& registry, annotated_en
                   const auto width = ctx.args.required<std::uint32_t>("width");
                   const auto height = ctx.args.required<std::uint32_t>("height");
                   const auto fps = ctx.args.required<std::uint32_t>("fps");
+                  // With a source the back end reads the recording; frames carry only annotations.
+                  const auto source = ctx.args.optional_path("sourcePath");
+                  if (source) {
+                    return answer<ExportError>([&] {
+                      const auto size = exporter->start_over_source(path, *source, fps);
+                      return nlohmann::ordered_json{
+                          {"width", size.width}, {"height", size.height}, {"durationSec", size.duration}};
+                    });
+                  }
                   const auto audio = ctx.args.optional_with("audio", [](const nlohmann::ordered_json& v) {
                     return annotated_encoder::AudioConfig{read_field<std::uint32_t>(v, "sampleRate"),
                                                           read_field<std::uint32_t>(v, "channels")};
@@ -35,8 +46,29 @@ void register_annotated_encoder_commands(CommandRegistry& registry, annotated_en
                   const auto ms = ts == headers.end() ? std::nullopt : annotated_encoder::parse_timestamp(ts->second);
                   if (!ms) throw CommandError("push_annotated_frame: missing/invalid x-ts-ms header");
                   if (!ctx.request.is_raw) throw CommandError("push_annotated_frame: expected a raw RGBA body");
+                  const auto layer = headers.find("x-layer");
+                  auto change = annotated_encoder::LayerChange::Replace;
+                  if (layer != headers.end() && layer->second == "keep") change = annotated_encoder::LayerChange::Keep;
+                  if (layer != headers.end() && layer->second == "tiles")
+                    change = annotated_encoder::LayerChange::ReplaceTiles;
+                  // A run of frames sharing one layer: how many, and how far apart.
+                  std::uint32_t frames = 1;
+                  double step_ms = 0;
+                  if (const auto n = headers.find("x-frames"); n != headers.end()) {
+                    const auto parsed = annotated_encoder::parse_timestamp(n->second);
+                    if (!parsed || *parsed < 1 || *parsed > annotated_encoder::kMaxFramesPerPush ||
+                        *parsed != std::floor(*parsed))
+                      throw CommandError("push_annotated_frame: invalid x-frames header");
+                    frames = static_cast<std::uint32_t>(*parsed);
+                  }
+                  if (const auto step = headers.find("x-step-ms"); step != headers.end()) {
+                    const auto parsed = annotated_encoder::parse_timestamp(step->second);
+                    if (!parsed || !(*parsed >= 0) || !std::isfinite(*parsed))
+                      throw CommandError("push_annotated_frame: invalid x-step-ms header");
+                    step_ms = *parsed;
+                  }
                   return answer<ExportError>([&] {
-                    exporter->push_frame(ctx.request.raw, *ms);
+                    exporter->push_frame(ctx.request.raw, *ms, change, frames, step_ms);
                     return nlohmann::ordered_json(nullptr);
                   });
                 }});

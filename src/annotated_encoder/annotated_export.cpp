@@ -8,6 +8,7 @@
 #include <system_error>
 #include <variant>
 
+#include "src/annotated_encoder/annotation_layer.h"
 #include "src/lib/bounded_queue.h"
 #include "src/lib/log.h"
 
@@ -23,8 +24,16 @@ struct AudioMessage {
   std::vector<float> samples;
   double seconds = 0;
 };
+// A frame over the recording: the layer to show from now on, or none to keep the last one.
+struct LayerMessage {
+  std::shared_ptr<const AnnotationLayer> layer;
+  bool keep = false;
+  double seconds = 0;
+  std::uint32_t frames = 1;
+  double step_seconds = 0;
+};
 struct FinishMessage {};
-using Message = std::variant<FrameMessage, AudioMessage, FinishMessage>;
+using Message = std::variant<FrameMessage, AudioMessage, LayerMessage, FinishMessage>;
 
 std::size_t message_bytes(const Message& m) {
   if (const auto* f = std::get_if<FrameMessage>(&m)) return f->bgra_bottom_up.size();
@@ -35,7 +44,7 @@ std::size_t message_bytes(const Message& m) {
 // Bounded to 16 messages and kMaxQueuedBytes: a push that finds it full waits, which paces the
 // page. Commands run on worker threads, so that wait never holds up the windows.
 struct Channel : BoundedQueue<Message> {
-  Channel() : BoundedQueue(16, kMaxQueuedBytes, message_bytes) {}
+  explicit Channel(std::size_t capacity = 16) : BoundedQueue(capacity, kMaxQueuedBytes, message_bytes) {}
   bool send(Message m) { return push(std::move(m)); }
   std::optional<Message> receive() { return pop(); }
 };
@@ -62,7 +71,124 @@ struct ThreadArgs {
   platform::VideoEncoderFactory factory;
   platform::VideoEncoderSettings settings;
   std::string path;
+  std::unique_ptr<platform::VideoSource> source;  // set when the export reads the recording itself
 };
+
+// Copies of decoded pictures: the source's own buffers last only until its next call, and one
+// picture may serve several frames of the export.
+struct HeldPicture {
+  std::vector<std::uint8_t> data[3];
+  int strides[3] = {0, 0, 0};
+  double seconds = 0;
+
+  void take(const platform::Yuv420Picture& p) {
+    const std::uint32_t rows[3] = {p.height, (p.height + 1) / 2, (p.height + 1) / 2};
+    const std::uint32_t cols[3] = {p.width, (p.width + 1) / 2, (p.width + 1) / 2};
+    for (int i = 0; i < 3; ++i) {
+      strides[i] = static_cast<int>(cols[i]);
+      data[i].resize(std::size_t{cols[i]} * rows[i]);
+      for (std::uint32_t y = 0; y < rows[i]; ++y)
+        std::memcpy(data[i].data() + std::size_t{y} * cols[i],
+                    p.planes[i] + static_cast<std::ptrdiff_t>(y) * p.strides[i], cols[i]);
+    }
+    seconds = p.seconds;
+  }
+};
+
+// The recording's pictures for ascending frame times: the last picture shown at or before each.
+class PictureClock {
+ public:
+  PictureClock(platform::VideoSource& source, platform::VideoEncoder& encoder) : source_(source), encoder_(encoder) {}
+
+  // Within a millisecond counts as reached: frame times come from the page as decimal text.
+  const HeldPicture& at(double seconds) {
+    for (;;) {
+      if (!have_next_ && !ended_) {
+        if (const auto* p = source_.next(sound())) {
+          next_.take(*p);
+          have_next_ = true;
+        } else {
+          ended_ = true;
+        }
+      }
+      if (have_next_ && (!have_current_ || next_.seconds <= seconds + 1e-3)) {
+        std::swap(current_, next_);
+        have_current_ = true;
+        have_next_ = false;
+        continue;
+      }
+      break;
+    }
+    if (!have_current_) throw platform::EncoderError("The recording has no pictures");
+    return current_;
+  }
+
+  // Reads to the end for the sound after the last frame, as the page's export gives it too.
+  void drain() {
+    while (!ended_ && source_.next(sound()) != nullptr) {
+    }
+    ended_ = true;
+  }
+
+ private:
+  std::function<void(std::span<const std::int16_t>)> sound() {
+    return [this](std::span<const std::int16_t> pcm) { encoder_.send_audio(pcm); };
+  }
+
+  platform::VideoSource& source_;
+  platform::VideoEncoder& encoder_;
+  HeldPicture current_, next_;
+  bool have_current_ = false;
+  bool have_next_ = false;
+  bool ended_ = false;
+};
+
+std::optional<std::string> encode_over_source(ThreadArgs& a, platform::VideoEncoder& encoder) {
+  PictureClock clock(*a.source, encoder);
+  std::shared_ptr<const AnnotationLayer> layer;
+  HeldPicture out;
+  std::uint64_t frames = 0;
+  bool finishing = false;
+  while (auto m = a.channel->receive()) {
+    if (std::holds_alternative<FinishMessage>(*m)) {
+      finishing = true;
+      break;
+    }
+    auto* f = std::get_if<LayerMessage>(&*m);
+    if (f == nullptr) continue;  // sound comes from the recording itself
+    if (!f->keep) layer = f->layer;
+    for (std::uint32_t k = 0; k < f->frames; ++k) {
+      const double seconds = f->seconds + k * f->step_seconds;
+      try {
+        const HeldPicture& picture = clock.at(seconds);
+        if (layer && !layer->empty()) {
+          for (int i = 0; i < 3; ++i) {
+            out.data[i] = picture.data[i];
+            out.strides[i] = picture.strides[i];
+          }
+          std::uint8_t* planes[3] = {out.data[0].data(), out.data[1].data(), out.data[2].data()};
+          layer->blend(planes, out.strides);
+          const std::uint8_t* const in[3] = {planes[0], planes[1], planes[2]};
+          encoder.send_yuv420(in, out.strides, seconds_to_hns(seconds));
+        } else {
+          const std::uint8_t* const in[3] = {picture.data[0].data(), picture.data[1].data(), picture.data[2].data()};
+          encoder.send_yuv420(in, picture.strides, seconds_to_hns(seconds));
+        }
+      } catch (const std::exception& e) {
+        a.channel->drop_receiver();
+        return "Encoder send_frame_buffer failed @ frame " + std::to_string(frames) + ": " + e.what();
+      }
+      if (++frames == 1) write_log("INFO", "[annotated] first video frame encoded");
+    }
+  }
+  if (!finishing) return std::nullopt;  // cancelled: the rest of the recording is not wanted
+  try {
+    clock.drain();
+  } catch (const std::exception& e) {
+    write_log("WARN", std::string("[annotated] the recording's last sound could not be read: ") + e.what());
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> encode(ThreadArgs& a) {
   write_log("INFO", "[annotated] creating Windows H.264 encoder " + std::to_string(a.settings.width) + "x" +
@@ -75,6 +201,18 @@ std::optional<std::string> encode(ThreadArgs& a) {
     return std::string("Failed to create H.264 encoder: ") + e.what();
   }
   write_log("INFO", "[annotated] Windows encoder created → " + a.path);
+  if (a.source) {
+    if (auto error = encode_over_source(a, *encoder)) {
+      encoder.reset();
+      return error;
+    }
+    try {
+      encoder->finish();
+    } catch (const std::exception& e) {
+      return std::string("Encoder finish() failed: ") + e.what();
+    }
+    return std::nullopt;
+  }
   std::uint64_t frames = 0, audio_buffers = 0;
   std::int64_t last_audio_hns = 0;
   std::vector<std::int16_t> pcm;
@@ -184,19 +322,98 @@ AnnotatedExport::Size AnnotatedExport::start(const std::string& output_path, std
   return {w, h};
 }
 
-void AnnotatedExport::push_frame(std::span<const std::uint8_t> rgba, double ts_ms) {
+AnnotatedExport::Size AnnotatedExport::start_over_source(const std::string& output_path, const std::string& source_path,
+                                                         std::uint32_t fps) {
+  std::lock_guard lock(mutex_);
+  if (active_) throw ExportError("An annotated export is already in progress");
+  if (!platform_.path_allowed || !platform_.path_allowed(output_path))
+    throw ExportError("The export may only be written to a file chosen in the save dialog: " + output_path);
+  if (!platform_.source || !platform_.source_allowed || !platform_.source_allowed(source_path))
+    throw ExportError("This recording cannot be read here: " + source_path);
+  ThreadArgs args;
+  try {
+    args.source = platform_.source(source_path);
+  } catch (const std::exception& e) {
+    throw ExportError(std::string("Cannot read the recording: ") + e.what());
+  }
+  const std::uint32_t w = args.source->width(), h = args.source->height();
+  const double duration = args.source->duration();
+  if (w < 16 || h < 16) throw ExportError("Video dimensions are too small to encode");
+  if (w > kMaxSide || h > kMaxSide) throw ExportError("Video dimensions are too large to encode");
+  const bool with_audio = args.source->sample_rate() != 0 && args.source->channels() != 0;
+  const std::uint32_t clamped_fps = std::clamp<std::uint32_t>(fps, 1, 60);
+  write_log("INFO", "[annotated] start over " + source_path + ": path=" + output_path + " " + std::to_string(w) + "x" +
+                        std::to_string(h) + " fps=" + std::to_string(clamped_fps) +
+                        " audio=" + audio_text(with_audio, args.source->sample_rate(), args.source->channels()));
+  // A push stands for many frames here: two queued keep the page's progress near the encoder's.
+  args.channel = std::make_shared<Channel>(2);
+  args.outcome = std::make_shared<ThreadOutcome>();
+  args.factory = platform_.encoder;
+  args.path = output_path;
+  args.settings.width = w;
+  args.settings.height = h;
+  args.settings.fps = clamped_fps;
+  args.settings.bit_rate = 12'000'000;
+  // An export is waited for: every core may help, unlike a recording's encoder beside the grabber.
+  args.settings.threads = 0;
+  args.settings.audio = with_audio;
+  args.settings.sample_rate = with_audio ? args.source->sample_rate() : 48'000;
+  args.settings.channels = with_audio ? args.source->channels() : 2;
+  args.settings.audio_bit_rate = 192'000;
+
+  Active a;
+  a.channel = args.channel;
+  a.outcome = args.outcome;
+  a.output_path = output_path;
+  a.audio = with_audio;
+  a.over_source = true;
+  a.width = w;
+  a.height = h;
+  a.thread = std::thread(encoder_thread, std::move(args));
+  active_ = std::move(a);
+  return {w, h, duration};
+}
+
+void AnnotatedExport::push_frame(std::span<const std::uint8_t> rgba, double ts_ms, LayerChange change,
+                                 std::uint32_t frames, double step_ms) {
   std::shared_ptr<Channel> channel;
   std::uint32_t w = 0, h = 0;
+  bool over_source = false;
   {
     std::lock_guard lock(mutex_);
     if (!active_) throw ExportError("No active annotated export");
     channel = active_->channel;
     w = active_->width;
     h = active_->height;
+    over_source = active_->over_source;
   }
   // 64-bit throughout: sizes come from the page.
   const std::uint64_t row = std::uint64_t{w} * 4;
   const std::uint64_t expected = row * h;
+  if (over_source) {
+    if (frames == 0 || frames > kMaxFramesPerPush || !(step_ms >= 0) || !std::isfinite(step_ms))
+      throw ExportError("push_annotated_frame: bad frame run");
+    LayerMessage m;
+    m.seconds = ts_ms / 1000.0;
+    m.frames = frames;
+    m.step_seconds = step_ms / 1000.0;
+    m.keep = change == LayerChange::Keep;
+    if (change == LayerChange::ReplaceTiles) {
+      try {
+        m.layer = std::make_shared<const AnnotationLayer>(AnnotationLayer::from_tiles(rgba, w, h));
+      } catch (const std::invalid_argument& e) {
+        throw ExportError(std::string("push_annotated_frame: bad layer tiles: ") + e.what());
+      }
+    } else if (!m.keep && !rgba.empty()) {
+      if (rgba.size() < expected)
+        throw ExportError("push_annotated_frame: layer too small (" + std::to_string(rgba.size()) +
+                          " bytes, expected " + std::to_string(expected) + ")");
+      // Converted here, on the page's call, so the encoder thread only blends.
+      m.layer = std::make_shared<const AnnotationLayer>(rgba, w, h);
+    }
+    if (!channel->send(std::move(m))) throw ExportError("Encoder thread is no longer running");
+    return;
+  }
   if (rgba.size() < expected)
     throw ExportError("push_annotated_frame: frame too small (" + std::to_string(rgba.size()) + " bytes, expected " +
                       std::to_string(expected) + ")");
@@ -221,7 +438,8 @@ void AnnotatedExport::push_audio(const std::string& pcm_base64, double timestamp
   {
     std::lock_guard lock(mutex_);
     if (!active_) throw ExportError("No active annotated export");
-    if (!active_->audio) return;
+    // Over a recording the sound is read from the file itself.
+    if (!active_->audio || active_->over_source) return;
     channel = active_->channel;
   }
   std::vector<std::uint8_t> bytes;

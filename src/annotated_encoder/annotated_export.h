@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/video_encoder.h"
+#include "platform/video_source.h"
 #include "src/annotated_encoder/export_inputs.h"
 
 namespace vantorel::annotated_encoder {
@@ -30,6 +31,17 @@ struct ExportPlatform {
   std::function<bool(const std::string& path)> path_allowed;
   // Strict standard base64; throws std::exception with the decoder's message.
   std::function<std::vector<std::uint8_t>(std::string_view)> decode_base64;
+  // Reading the recording itself, for an export whose pages send only the annotations.
+  platform::VideoSourceFactory source;
+  // Whether a page may have this file read: only media this run admitted.
+  std::function<bool(const std::string& path)> source_allowed;
+};
+
+// What a page sends per frame when the back end reads the recording itself.
+enum class LayerChange {
+  Replace,       // the body is the new layer (empty: no annotations from here on)
+  ReplaceTiles,  // the same, as its covered tiles alone (AnnotationLayer::from_tiles)
+  Keep,          // the frame shows the layer sent last
 };
 
 class ExportError : public std::runtime_error {
@@ -49,6 +61,8 @@ inline constexpr std::uint32_t kMinSampleRate = 8'000;
 inline constexpr std::uint32_t kMaxSampleRate = 96'000;
 static_assert(kMaxAudioChannels == 8 && kMinSampleRate == 8'000 && kMaxSampleRate == 96'000,
               "the refusals' texts name these limits");
+// Frames one push may stand for: a minute at 60 fps.
+inline constexpr std::uint32_t kMaxFramesPerPush = 3600;
 
 struct Channel;
 
@@ -57,6 +71,7 @@ class AnnotatedExport {
   struct Size {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    double duration = 0;  // seconds; only an export over a recording knows it
   };
 
   explicit AnnotatedExport(ExportPlatform platform);
@@ -64,8 +79,15 @@ class AnnotatedExport {
 
   Size start(const std::string& output_path, std::uint32_t width, std::uint32_t height, std::uint32_t fps,
              std::optional<AudioConfig> audio);
-  // `rgba` is the page's frame, top row first; extra bytes beyond the frame are ignored.
-  void push_frame(std::span<const std::uint8_t> rgba, double ts_ms);
+  // The export reads the pictures and sound of `source_path` itself, at the recording's own size
+  // (even); each pushed frame is then the annotation layer over the recording at its time.
+  Size start_over_source(const std::string& output_path, const std::string& source_path, std::uint32_t fps);
+  // `rgba` is the page's frame, top row first; extra bytes beyond the frame are ignored. Over a
+  // source it is the annotation layer (straight alpha), as `change` says.
+  // Over a source one push may stand for `frames` frames `step_ms` apart that show the same layer,
+  // so a page sends a call per change rather than per frame.
+  void push_frame(std::span<const std::uint8_t> rgba, double ts_ms, LayerChange change = LayerChange::Replace,
+                  std::uint32_t frames = 1, double step_ms = 0);
   void push_audio(const std::string& pcm_base64, double timestamp_ms);
   void finish();
   void cancel();
@@ -75,6 +97,7 @@ class AnnotatedExport {
     std::shared_ptr<Channel> channel;
     std::string output_path;
     bool audio = false;
+    bool over_source = false;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::thread thread;

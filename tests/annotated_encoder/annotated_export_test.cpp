@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "platform/linux/ffmpeg_mp4_encoder.h"
+#include "platform/linux/ffmpeg_video_source.h"
+#include "src/annotated_encoder/annotation_layer.h"
 #include "src/annotated_encoder/annotated_encoder_commands.h"
 #include "src/lib/base64.h"
 #include "tests/support/log_capture.h"
@@ -22,10 +24,12 @@ using nlohmann::json;
 struct Export {
   testing::TempDir temp{"vantorel-export"};
   const fs::path dir = temp.path();
+  bool admit = true;  // whether the recording an export reads is one the app admitted
   testing::CommandHarness h{[this](CommandServices& s) {
     s.annotated_export = {platform::make_ffmpeg_mp4_encoder,
                           [this](const std::string& path) { return path.rfind(dir.string(), 0) == 0; },
-                          [](std::string_view t) { return vantorel::base64_decode(t); }};
+                          [](std::string_view t) { return vantorel::base64_decode(t); },
+                          platform::make_ffmpeg_video_source, [this](const std::string&) { return admit; }};
   }};
   ~Export() { h.call("cancel_annotated_encode"); }
   std::string path(const char* name) const { return (dir / name).string(); }
@@ -185,6 +189,147 @@ TEST(AnnotatedExport, AnUnwritablePathFailsWithItsTextAndTheNextStartWorks) {
   EXPECT_EQ(finished.body.rfind("Encoder send_frame_buffer failed @ frame 0: ", 0), 0u) << finished.body;
   EXPECT_NE(finished.body.find("no-such-folder/out.mp4"), std::string::npos) << finished.body;
   EXPECT_TRUE(e.start(e.path("next.mp4"), 64, 64).ok);
+}
+
+// A grey 64x48 second at 30 fps with a 440 Hz tone, written by the app's own encoder.
+void write_grey_recording(const std::string& path) {
+  platform::VideoEncoderSettings s;
+  s.width = 64;
+  s.height = 48;
+  s.audio = true;
+  auto enc = platform::make_ffmpeg_mp4_encoder(s, path);
+  std::vector<std::uint8_t> grey(64 * 48 * 4, 128);
+  for (int i = 0; i < 30; ++i) {
+    enc->send_frame(grey, seconds_to_hns(i / 30.0));
+    std::vector<std::int16_t> pcm(1600 * 2);
+    for (std::size_t k = 0; k < 1600; ++k)
+      pcm[2 * k] = pcm[2 * k + 1] =
+          static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * 440 * static_cast<double>(i * 1600 + k) / 48000));
+    enc->send_audio(pcm);
+  }
+  enc->finish();
+}
+
+// The chroma V at (x, y) of every picture of a file, decoded by the same reader the export uses.
+std::vector<int> v_at(const std::string& path, int x, int y) {
+  auto src = platform::make_ffmpeg_video_source(path);
+  std::vector<int> out;
+  while (const auto* p = src->next([](std::span<const std::int16_t>) {}))
+    out.push_back(p->planes[2][(y / 2) * p->strides[2] + x / 2]);
+  return out;
+}
+
+struct OverSource : Export {
+  CommandReply start_over(const std::string& out, const std::string& src) {
+    return *h.call("start_annotated_encode",
+                   {{"outputPath", out}, {"width", 0}, {"height", 0}, {"fps", 30}, {"sourcePath", src}});
+  }
+  CommandReply layer(std::vector<std::uint8_t> rgba, double ms, bool keep = false) {
+    std::map<std::string, std::string> headers{{"x-ts-ms", std::to_string(ms)}};
+    if (keep) headers["x-layer"] = "keep";
+    return *h.call_raw("push_annotated_frame", std::move(rgba), headers);
+  }
+};
+
+TEST(AnnotatedExportOverSource, LayersShowOnTheirFramesOnlyAndTheSoundComesFromTheRecording) {
+  OverSource e;
+  const auto src = e.path("recording_src.mp4");
+  write_grey_recording(src);
+  const auto out = e.path("layered.mp4");
+  const auto started = e.start_over(out, src);
+  ASSERT_TRUE(started.ok) << started.body;
+  const auto size = json::parse(started.body);
+  EXPECT_EQ(size["width"], 64);  // the recording's own size: no rounding to 16
+  EXPECT_EQ(size["height"], 48);
+  EXPECT_NEAR(size["durationSec"].get<double>(), 1.0, 0.05);
+  std::vector<std::uint8_t> red(64 * 48 * 4, 0);
+  for (int y = 16; y < 32; ++y)
+    for (int x = 16; x < 48; ++x) {
+      red[(y * 64 + x) * 4] = 255;
+      red[(y * 64 + x) * 4 + 3] = 255;
+    }
+  for (int i = 0; i < 30; ++i) {
+    const double ms = i * 1000.0 / 30;
+    const auto r = i == 10   ? e.layer(red, ms)
+                   : i == 20 ? e.layer({}, ms)
+                   : i == 0  ? e.layer({}, ms)
+                             : e.layer({}, ms, true);
+    ASSERT_TRUE(r.ok) << i << r.body;
+  }
+  // Sound pushed by a page is not wanted here: the recording's own is used.
+  EXPECT_TRUE(e.audio({0.5f, 0.5f}, 0).ok);
+  const auto finished = *e.h.call("finish_annotated_encode");
+  ASSERT_TRUE(finished.ok) << finished.body;
+
+  const auto p = testing::ffprobe(out);
+  ASSERT_EQ(p.exit_code, 0) << p.errors;
+  EXPECT_EQ(p.video["nb_read_frames"], "30");
+  EXPECT_NEAR(std::stod(p.audio["duration"].get<std::string>()), 1.0, 0.06);
+  EXPECT_NEAR(testing::tone_hz(testing::decode_audio(out).first_channel, 48000), 440.0, 5.0);
+  const auto inside = v_at(out, 30, 24), outside = v_at(out, 4, 4);
+  ASSERT_EQ(inside.size(), 30u);
+  for (int i = 0; i < 30; ++i) {
+    if (i >= 10 && i < 20)
+      EXPECT_GT(inside[i], 220) << i;  // red
+    else
+      EXPECT_NEAR(inside[i], 128, 6) << i;  // the grey recording
+    EXPECT_NEAR(outside[i], 128, 6) << i;
+  }
+}
+
+TEST(AnnotatedExportOverSource, RefusalsAndBadLayers) {
+  OverSource e;
+  const auto src = e.path("recording_src.mp4");
+  write_grey_recording(src);
+  e.admit = false;
+  EXPECT_EQ(e.start_over(e.path("a.mp4"), src).body, "This recording cannot be read here: " + src);
+  e.admit = true;
+  EXPECT_EQ(e.start_over(e.path("a.mp4"), e.path("missing.mp4")).body.rfind("Cannot read the recording: ", 0), 0u);
+  EXPECT_EQ(e.start_over("/etc/evil.mp4", src).body,
+            "The export may only be written to a file chosen in the save dialog: /etc/evil.mp4");
+  ASSERT_TRUE(e.start_over(e.path("b.mp4"), src).ok);
+  EXPECT_EQ(e.layer(std::vector<std::uint8_t>(100), 0).body,
+            "push_annotated_frame: layer too small (100 bytes, expected 12288)");
+  EXPECT_TRUE(e.h.call("cancel_annotated_encode")->ok);
+}
+
+TEST(AnnotatedExportParts, LayerBlendsOnlyCoveredTilesInLimitedRange) {
+  const std::uint32_t w = 40, h = 20;
+  std::vector<std::uint8_t> rgba(w * h * 4, 0);
+  auto px = [&](std::uint32_t x, std::uint32_t y) { return rgba.data() + (y * w + x) * 4; };
+  // Opaque white at (1,1), half-transparent black at (35,17).
+  std::fill_n(px(1, 1), 4, 255);
+  px(35, 17)[3] = 128;
+  const AnnotationLayer layer(rgba, w, h);
+  EXPECT_EQ(layer.tile_count(), 2u);
+  std::vector<std::uint8_t> y(w * h, 100), u(w * h / 4, 100), v(w * h / 4, 100);
+  std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+  const int strides[3] = {static_cast<int>(w), static_cast<int>(w / 2), static_cast<int>(w / 2)};
+  layer.blend(planes, strides);
+  EXPECT_EQ(y[1 * w + 1], 235);                                   // white is limited-range white
+  EXPECT_EQ(y[17 * w + 35], (100 * 127 + 16 * 128 + 127) / 255);  // half over black
+  EXPECT_EQ(y[0], 100);                                           // transparent: untouched
+  EXPECT_EQ(y[10 * w + 20], 100);
+  EXPECT_EQ(u[0], (100 * (255 - 64) + 128 * 64 + 127) / 255);  // chroma: a quarter of the 2x2 covered
+  EXPECT_TRUE(AnnotationLayer(std::vector<std::uint8_t>(w * h * 4, 0), w, h).empty());
+
+  // The same layer as its covered tiles: 3 across, tiles 0 and 5 (the one holding (35,17)).
+  std::vector<std::uint8_t> body{2, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0};
+  std::vector<std::uint8_t> tile0(16 * 16 * 4, 0), tile5(16 * 16 * 4, 0);
+  std::fill_n(&tile0[(1 * 16 + 1) * 4], 4, 255);
+  tile5[((17 - 16) * 16 + (35 - 32)) * 4 + 3] = 128;
+  body.insert(body.end(), tile0.begin(), tile0.end());
+  body.insert(body.end(), tile5.begin(), tile5.end());
+  std::vector<std::uint8_t> y2(w * h, 100), u2(w * h / 4, 100), v2(w * h / 4, 100);
+  std::uint8_t* planes2[3] = {y2.data(), u2.data(), v2.data()};
+  AnnotationLayer::from_tiles(body, w, h).blend(planes2, strides);
+  EXPECT_EQ(y2, y);
+  EXPECT_EQ(u2, u);
+  EXPECT_EQ(v2, v);
+  body[8] = 6;  // past the last tile
+  EXPECT_THROW(AnnotationLayer::from_tiles(body, w, h), std::invalid_argument);
+  body.pop_back();
+  EXPECT_THROW(AnnotationLayer::from_tiles(body, w, h), std::invalid_argument);
 }
 
 TEST(AnnotatedExportParts, TimestampsPathsAndTimes) {

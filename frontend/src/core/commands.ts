@@ -207,8 +207,16 @@ export interface CommandSignatures {
     height: number;
     fps: number;
     audio?: AudioConfig | null;
-  }): { width: number; height: number };
-  push_annotated_frame(rgba: Bytes, options: WithHeaders<{ 'x-ts-ms': string }>): void;
+    /** The back end then reads this recording itself, and frames carry only the annotations. */
+    sourcePath?: string;
+  }): { width: number; height: number; durationSec?: number };
+  push_annotated_frame(
+    rgba: Bytes,
+    options: WithHeaders<
+      | { 'x-ts-ms': string }
+      | { 'x-ts-ms': string; 'x-frames': string; 'x-step-ms': string; 'x-layer': 'keep' | 'tiles' }
+    >,
+  ): void;
   push_annotated_audio(args: { pcmBase64: string; timestampMs: number }): void;
   finish_annotated_encode(): void;
   cancel_annotated_encode(): void;

@@ -1,9 +1,10 @@
 // Hosts a recording in the editor: the hidden video (or the GIF's frames), the timing of every
 // item the store holds, the frame shown while paused, and the timeline.
-import { useEffect, useRef, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, type CSSProperties, type ReactNode } from 'react';
 import { mediaUrl } from '../core';
 import { useShapes } from '../engine/store';
-import type { ItemTiming } from './timing';
+import { ItemVisibility } from '../engine/surface';
+import { isTimingVisibleAt, type ItemTiming } from './timing';
 import { captureVideoFrame, gifTimeToFrameIndex, isGifPath, loadGifFrames } from './video-frame';
 import { useVideoAnnotation, VideoAnnotationProvider } from './VideoAnnotationProvider';
 import { VideoAnnotationTimeline } from './VideoAnnotationTimeline';
@@ -82,6 +83,8 @@ function AnnotatorBody({
 
   // A GIF's frame at the current time is the editor's image, playing or not.
   const { isPlaying, currentTime, gifFrames } = video;
+  // A new rule whenever the time or the timings move, so the canvas draws again.
+  const shown = useMemo(() => (id: string) => isTimingVisibleAt(timings.get(id), currentTime), [timings, currentTime]);
   const gifIndex = gifFrames ? gifTimeToFrameIndex(gifFrames.frameStarts, currentTime) : -1;
   useEffect(() => {
     if (gifFrames && gifIndex >= 0) {
@@ -132,7 +135,12 @@ function AnnotatorBody({
       {mediaKind === 'video' && (
         <video ref={videoRef} crossOrigin="anonymous" muted playsInline preload="auto" style={{ display: 'none' }} />
       )}
-      {isPlaying && mediaKind === 'video' ? <canvas ref={videoCanvasRef} style={stageStyle} /> : children}
+      {isPlaying && mediaKind === 'video' ? (
+        <canvas ref={videoCanvasRef} style={stageStyle} />
+      ) : (
+        // The editor's canvas draws only the items timed to show at the current time.
+        <ItemVisibility.Provider value={shown}>{children}</ItemVisibility.Provider>
+      )}
       <VideoAnnotationTimeline onExportFrame={onExportFrame} />
     </>
   );

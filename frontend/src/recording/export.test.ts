@@ -5,11 +5,15 @@ import {
   exportFrameCount,
   pcmBase64,
   runAnnotatedEncode,
+  packLayerTiles,
+  runLayeredEncode,
   seekVideo,
+  type AnnotationLayers,
   type EncoderStream,
   type FrameSource,
+  type LayerEncoderStream,
 } from './video-export';
-import { createTimedFrameRenderer, exportAnnotatedRecording, visibleLists } from './exportActions';
+import { createTimedFrameRenderer, createTimedLayers, exportAnnotatedRecording, visibleLists } from './exportActions';
 
 describe('frame and sample arithmetic', () => {
   it.each([
@@ -268,5 +272,141 @@ describe('the title bar’s recording actions', () => {
     expect((await notices(() => Promise.reject(new Error('Encoder thread is no longer running')))).at(-1)).toBe(
       'error: Could not export video: Encoder thread is no longer running',
     );
+  });
+});
+
+describe('an export over a recording the back end decodes', () => {
+  function layerRecorder(durationSec: number, failOn?: string): { encoder: LayerEncoderStream; calls: string[] } {
+    const calls: string[] = [];
+    const step = async (name: string) => {
+      calls.push(name);
+      if (name === failOn) throw new Error('Encoder thread is no longer running');
+    };
+    return {
+      calls,
+      encoder: {
+        startOverSource: async ({ sourcePath, fps }) => (
+          calls.push(`start ${sourcePath} ${fps}`),
+          { width: 4, height: 2, durationSec }
+        ),
+        pushLayer: async (layer, ts, frames, stepMs) =>
+          step(
+            `${layer === 'keep' ? 'keep' : `layer ${new DataView(layer.buffer).getUint32(0, true)}t`} ${Math.round(ts)}` +
+              (frames > 1 ? ` ×${frames} every ${stepMs.toFixed(1)}` : ''),
+          ),
+        finish: () => step('finish'),
+        cancel: async () => void calls.push('cancel'),
+      },
+    };
+  }
+  // Visible: "a" over [0.05, 0.1), "blur" (reads the picture) over [0.1, 0.15), nothing after.
+  const layers: AnnotationLayers = {
+    keyAt: (t) => (t >= 0.05 && t < 0.1 ? 'a' : t >= 0.1 && t < 0.15 ? 'blur' : null),
+    readsFrame: (t) => t >= 0.1 && t < 0.15,
+    paint: () => {},
+  };
+
+  it('paints a layer only where the visible items change, and every frame that reads the picture', async () => {
+    const { encoder, calls } = layerRecorder(0.2);
+    const sought: number[] = [];
+    const progress: number[] = [];
+    await runLayeredEncode({
+      sourcePath: '/tmp/rec.mp4',
+      outputPath: '/tmp/out.mp4',
+      fps: 30,
+      layers,
+      encoder,
+      onProgress: (d) => progress.push(d),
+      makeCanvas: fakeCanvas([]),
+      openFrames: async () => ({ ...source([]), paint: async (t) => void sought.push(Math.round(t * 1000)) }),
+    });
+    // Six frames at 0, 33, 67, 100, 133, 167 ms; the first two share the empty layer.
+    expect(calls).toEqual([
+      'start /tmp/rec.mp4 30',
+      'layer 0t 0 ×2 every 33.3',
+      'layer 0t 67',
+      'layer 0t 100',
+      'layer 0t 133',
+      'layer 0t 167',
+      'finish',
+    ]);
+    expect(sought).toEqual([100, 133]);
+    expect(progress).toEqual([2, 3, 4, 5, 6]);
+  });
+
+  it('sends a steady layer in runs of half a second, then keeps it', async () => {
+    const { encoder, calls } = layerRecorder(1);
+    const steady: AnnotationLayers = { keyAt: () => 'same', readsFrame: () => false, paint: () => {} };
+    await runLayeredEncode({
+      sourcePath: '/r.mp4',
+      outputPath: '/o.mp4',
+      fps: 30,
+      layers: steady,
+      encoder,
+      makeCanvas: fakeCanvas([]),
+    });
+    expect(calls.slice(1)).toEqual(['layer 0t 0 ×15 every 33.3', 'keep 500 ×15 every 33.3', 'finish']);
+  });
+
+  it('cancels on a failed push or an unknown duration, and rethrows', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const failing = layerRecorder(1, 'keep 500 ×15 every 33.3');
+    const steady: AnnotationLayers = { keyAt: () => 'same', readsFrame: () => false, paint: () => {} };
+    const run = (encoder: LayerEncoderStream) =>
+      runLayeredEncode({
+        sourcePath: '/r',
+        outputPath: '/o',
+        fps: 30,
+        layers: steady,
+        encoder,
+        makeCanvas: fakeCanvas([]),
+      });
+    await expect(run(failing.encoder)).rejects.toThrow('Encoder thread is no longer running');
+    expect(failing.calls.slice(-2)).toEqual(['keep 500 ×15 every 33.3', 'cancel']);
+    const unknown = layerRecorder(Number.NaN);
+    await expect(run(unknown.encoder)).rejects.toThrow('Could not read video dimensions or duration.');
+    expect(unknown.calls.slice(-1)).toEqual(['cancel']);
+  });
+
+  it('packs only the covered tiles, edge tiles padded, in the order the back end reads', () => {
+    // 20 × 18 pixels: tiles 2 across, 2 down; pixels at (0,0) and (19,17) cover tiles 0 and 3.
+    const rgba = new Uint8Array(20 * 18 * 4);
+    rgba.set([1, 2, 3, 255], 0);
+    rgba.set([4, 5, 6, 7], (17 * 20 + 19) * 4);
+    const body = packLayerTiles(rgba, 20, 18);
+    const view = new DataView(body.buffer);
+    expect([0, 4, 8].map((at) => view.getUint32(at, true))).toEqual([2, 0, 3]);
+    expect(body.length).toBe(4 + 8 + 2 * 1024);
+    const second = 12 + 1024;
+    expect(Array.from(body.subarray(12, 16))).toEqual([1, 2, 3, 255]);
+    // (19,17) is (3,1) inside tile 3.
+    expect(Array.from(body.subarray(second + (1 * 16 + 3) * 4, second + (1 * 16 + 3) * 4 + 4))).toEqual([4, 5, 6, 7]);
+    expect(packLayerTiles(new Uint8Array(20 * 18 * 4), 20, 18)).toEqual(new Uint8Array(4));
+  });
+
+  it('keys frames by the items visible at their time, and reads the picture only under blur or pixelate', () => {
+    const item = (id: string) => ({ id }) as never;
+    const lists = {
+      shapes: [item('s')],
+      penStrokes: [],
+      highlighterStrokes: [],
+      lineStrokes: [],
+      arrowStrokes: [],
+      textItems: [item('t')],
+      effectRegions: [item('fx')],
+      screenshotImages: [],
+    };
+    const timings = new Map([
+      ['s', { start: 1, duration: 1 }],
+      ['t', { start: 0, duration: 10 }],
+      ['fx', { start: 5, duration: 1 }],
+    ]);
+    const timed = createTimedLayers(lists, timings, { width: 8, height: 6 }, new Map());
+    const keys = [0.5, 1, 1.5, 2, 5.5, 11].map((t) => timed.keyAt(t));
+    expect(keys[0]).toBe(keys[3]);
+    expect(keys[1]).toBe(keys[2]);
+    expect(keys[0]).not.toBe(keys[1]);
+    expect(keys[5]).toBeNull();
+    expect([1.5, 5.5].map((t) => timed.readsFrame(t))).toEqual([false, true]);
   });
 });

@@ -1,11 +1,11 @@
 // The two recording entries of the editor's export menu: the annotated export with its frame
 // renderer, and saving the original file.
 import type { DecodedImages, ExportItems } from '../editor/export';
-import { exportAnnotationsAsOverlay, preloadScreenshotImages } from '../editor/export';
+import { exportAnnotationsAsOverlay, paintItems, preloadScreenshotImages, sortedItems } from '../editor/export';
 import { frontendLogger } from '../core';
 import type { Drawable } from '../engine/model';
 import type { ItemTiming } from './timing';
-import { bakeVideoWithAnnotations, saveVideoToPath, type FrameRenderer } from './video-export';
+import { bakeVideoWithAnnotations, saveVideoToPath, type AnnotationLayers, type FrameRenderer } from './video-export';
 
 const TIMED_LISTS = [
   'shapes',
@@ -67,6 +67,44 @@ export function createTimedFrameRenderer(
   };
 }
 
+/**
+ * The visible items per frame time, painted straight onto the export's layer canvas with the
+ * engine's painters (scaled from the project's size to the layer's); blur and pixelate sample the
+ * recording's picture, drawn into item space.
+ */
+export function createTimedLayers(
+  lists: TimedLists,
+  timings: TimingTable,
+  size: { width: number; height: number },
+  preloaded: DecodedImages,
+): AnnotationLayers {
+  let effectCanvas: HTMLCanvasElement | null = null;
+  return {
+    keyAt(t) {
+      const v = visibleLists(lists, timings, t);
+      if (!v) return null;
+      return TIMED_LISTS.map((key) => (v[key] as readonly Drawable[]).map((item) => item.id).join(',')).join('|');
+    },
+    readsFrame: (t) => (visibleLists(lists, timings, t)?.effectRegions.length ?? 0) > 0,
+    paint(t, ctx, width, height, frame) {
+      const v = visibleLists(lists, timings, t);
+      if (!v) return;
+      let source: HTMLCanvasElement | null = null;
+      if (frame) {
+        effectCanvas ??= document.createElement('canvas');
+        effectCanvas.width = size.width;
+        effectCanvas.height = size.height;
+        effectCanvas.getContext('2d')?.drawImage(frame, 0, 0, size.width, size.height);
+        source = effectCanvas;
+      }
+      ctx.save();
+      ctx.scale(width / size.width, height / size.height);
+      paintItems(ctx, sortedItems({ ...v, whiteboardImages: [] }), size.width, size.height, source, preloaded);
+      ctx.restore();
+    },
+  };
+}
+
 interface RecordingExportInputs {
   filePath: string;
   fps: number | null;
@@ -94,6 +132,7 @@ export async function exportAnnotatedRecording(inputs: RecordingExportInputs): P
     const size = inputs.imageSize ?? { width: 1280, height: 720 };
     const preloaded = await preloadScreenshotImages(inputs.lists.screenshotImages);
     const renderer = createTimedFrameRenderer(inputs.lists, inputs.timings, size, preloaded);
+    const layers = createTimedLayers(inputs.lists, inputs.timings, size, preloaded);
     let shown = -1;
     const progress = (done: number, total: number) => {
       const pct = Math.floor((done / total) * 100);
@@ -102,7 +141,15 @@ export async function exportAnnotatedRecording(inputs: RecordingExportInputs): P
         showNotice(`Exporting annotated video… ${pct}%`);
       }
     };
-    const written = await (inputs.bake ?? bakeVideoWithAnnotations)(filePath, '', undefined, fps, renderer, progress);
+    const written = await (inputs.bake ?? bakeVideoWithAnnotations)(
+      filePath,
+      '',
+      undefined,
+      fps,
+      renderer,
+      progress,
+      layers,
+    );
     if (written) {
       log('export succeeded');
       showNotice('Video exported with annotations.');

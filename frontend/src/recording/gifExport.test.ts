@@ -62,6 +62,7 @@ describe('exporting a GIF recording with annotations', () => {
       30,
       async () => 'data:overlay',
       undefined,
+      undefined,
       {
         start: async (args) => (
           calls.push(`start ${args.outputPath} ${args.width}x${args.height} audio ${args.audio}`),

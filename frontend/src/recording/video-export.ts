@@ -19,6 +19,8 @@ type ExportProgress = (done: number, total: number) => void;
 const SEEK_TIMEOUT_MS = 2000;
 const BASE64_SLICE_BYTES = 32_768;
 const MAX_EXPORT_FPS = 60;
+/** Frames one push may stand for when the back end reads the recording: half a second at 30 fps. */
+const FRAMES_PER_PUSH = 15;
 
 const log = (message: string, data?: unknown) => frontendLogger.scoped('video.export', 'info', message, data);
 const logError = (message: string, data?: unknown) => frontendLogger.scoped('video.export', 'error', message, data);
@@ -179,6 +181,53 @@ export async function decodeRecordingAudio(path: string): Promise<DecodedAudio |
   }
 }
 
+/** The side of the square tiles a layer travels in (the back end's tile size). */
+const LAYER_TILE = 16;
+
+/**
+ * A layer as its covered tiles alone: a count, the tile numbers (row by row), then each tile's
+ * pixels. Annotations cover little of a frame, so this is a small part of the whole picture.
+ */
+export function packLayerTiles(rgba: Uint8Array | Uint8ClampedArray, width: number, height: number): Uint8Array {
+  const across = Math.ceil(width / LAYER_TILE);
+  const down = Math.ceil(height / LAYER_TILE);
+  const covered: number[] = [];
+  for (let ty = 0; ty < down; ty++) {
+    const y1 = Math.min(height, (ty + 1) * LAYER_TILE);
+    for (let tx = 0; tx < across; tx++) {
+      const x0 = tx * LAYER_TILE;
+      const x1 = Math.min(width, x0 + LAYER_TILE);
+      let hit = false;
+      for (let y = ty * LAYER_TILE; y < y1 && !hit; y++) {
+        for (let i = (y * width + x0) * 4 + 3, end = (y * width + x1) * 4; i < end; i += 4) {
+          if (rgba[i] !== 0) {
+            hit = true;
+            break;
+          }
+        }
+      }
+      if (hit) covered.push(ty * across + tx);
+    }
+  }
+  const tileBytes = LAYER_TILE * LAYER_TILE * 4;
+  const out = new Uint8Array(4 + covered.length * 4 + covered.length * tileBytes);
+  const view = new DataView(out.buffer);
+  view.setUint32(0, covered.length, true);
+  covered.forEach((n, i) => view.setUint32(4 + i * 4, n, true));
+  let at = 4 + covered.length * 4;
+  for (const n of covered) {
+    const x0 = (n % across) * LAYER_TILE;
+    const y0 = Math.floor(n / across) * LAYER_TILE;
+    const w = Math.min(LAYER_TILE, width - x0);
+    for (let y = 0; y < LAYER_TILE && y0 + y < height; y++) {
+      const from = ((y0 + y) * width + x0) * 4;
+      out.set(rgba.subarray(from, from + w * 4), at + y * LAYER_TILE * 4);
+    }
+    at += tileBytes;
+  }
+  return out;
+}
+
 /** The encoder's stream commands; a test gives its own. */
 export interface EncoderStream {
   start(args: {
@@ -194,13 +243,157 @@ export interface EncoderStream {
   cancel(): Promise<void>;
 }
 
-const shellEncoder: EncoderStream = {
+/** The annotations of an export over a recording the back end reads itself. */
+export interface AnnotationLayers {
+  /** Equal keys at two times give equal layers; null when nothing shows. */
+  keyAt(t: number): string | null;
+  /** Whether the layer at t reads the picture under it (blur, pixelate). */
+  readsFrame(t: number): boolean;
+  /** Paints the layer at t over a cleared context; `frame` is the recording's picture at t when it reads one. */
+  paint(t: number, ctx: CanvasRenderingContext2D, width: number, height: number, frame: CanvasImageSource | null): void;
+}
+
+/**
+ * The encoder reading the recording's pictures and sound itself: per frame the page sends only
+ * the annotation layer, and only when it differs from the last one.
+ */
+export interface LayerEncoderStream {
+  startOverSource(args: {
+    outputPath: string;
+    sourcePath: string;
+    fps: number;
+  }): Promise<{ width: number; height: number; durationSec: number }>;
+  /** A layer's tiles (`packLayerTiles`) or 'keep' for the one sent last, for `frames` frames `stepMs` apart. */
+  pushLayer(layer: Uint8Array | 'keep', tsMs: number, frames: number, stepMs: number): Promise<void>;
+  finish(): Promise<void>;
+  cancel(): Promise<void>;
+}
+
+const shellEncoder: EncoderStream & LayerEncoderStream = {
   start: (args) => call('start_annotated_encode', args),
   pushFrame: (rgba, tsMs) => call('push_annotated_frame', rgba, { headers: { 'x-ts-ms': String(tsMs) } }),
   pushAudio: (pcm, timestampMs) => call('push_annotated_audio', { pcmBase64: pcm, timestampMs }),
   finish: () => call('finish_annotated_encode'),
   cancel: () => call('cancel_annotated_encode'),
+  startOverSource: (args) =>
+    call('start_annotated_encode', { ...args, width: 0, height: 0 }).then((size) => ({
+      width: size.width,
+      height: size.height,
+      durationSec: size.durationSec ?? 0,
+    })),
+  pushLayer: (layer, tsMs, frames, stepMs) => {
+    const run = { 'x-ts-ms': String(tsMs), 'x-frames': String(frames), 'x-step-ms': String(stepMs) };
+    return layer === 'keep'
+      ? call('push_annotated_frame', new Uint8Array(0), { headers: { ...run, 'x-layer': 'keep' } })
+      : call('push_annotated_frame', layer, { headers: { ...run, 'x-layer': 'tiles' } });
+  },
 };
+
+interface LayeredRun {
+  sourcePath: string;
+  outputPath: string;
+  fps: number;
+  layers: AnnotationLayers;
+  onProgress?: ExportProgress;
+  encoder: LayerEncoderStream;
+  /** The recording's picture at t, for layers that read it; opened only when one does. */
+  openFrames?: () => Promise<FrameSource>;
+  makeCanvas?: (width: number, height: number) => HTMLCanvasElement;
+  now?: () => number;
+}
+
+/**
+ * The export over a recording the back end decodes: the frame times and counts of
+ * `runAnnotatedEncode`, but the page paints a layer only where the annotations change (or read
+ * the picture), so no frame is sought, painted or copied in the page otherwise.
+ */
+export async function runLayeredEncode(args: LayeredRun): Promise<void> {
+  const { encoder, layers } = args;
+  const now = args.now ?? (() => performance.now());
+  const size = await encoder
+    .startOverSource({ outputPath: args.outputPath, sourcePath: args.sourcePath, fps: args.fps })
+    .catch((error: unknown) => {
+      logError('start_annotated_encode failed', { error: errorText(error) });
+      throw error;
+    });
+  log('encoder started', { vw: size.width, vh: size.height, durationSec: size.durationSec });
+  let frames: FrameSource | null = null;
+  try {
+    if (!(size.durationSec > 0) || !Number.isFinite(size.durationSec))
+      throw new Error('Could not read video dimensions or duration.');
+    const makeCanvas = args.makeCanvas ?? pageCanvas;
+    const canvas = makeCanvas(size.width, size.height);
+    const ctx = canvas.getContext('2d', { willReadFrequently: true }) as CanvasRenderingContext2D | null;
+    if (!ctx) throw new Error('Could not get canvas context');
+    let picture: { canvas: HTMLCanvasElement; ctx: CanvasRenderingContext2D } | null = null;
+    const pictureAt = async (t: number): Promise<HTMLCanvasElement> => {
+      frames ??= await (args.openFrames ?? (() => openVideoSource(args.sourcePath)))();
+      if (!picture) {
+        const c = makeCanvas(size.width, size.height);
+        const pctx = c.getContext('2d') as CanvasRenderingContext2D | null;
+        if (!pctx) throw new Error('Could not get canvas context');
+        picture = { canvas: c, ctx: pctx };
+      }
+      await frames.paint(t, picture.ctx, size.width, size.height);
+      return picture.canvas;
+    };
+
+    const total = exportFrameCount(size.durationSec, args.fps);
+    const timeOf = (i: number) => (i / total) * size.durationSec;
+    const stepMs = (size.durationSec / total) * 1000;
+    const started = now();
+    let done = 0;
+    let lastPct = -1;
+    // Frames that show the same layer go in one push, a bounded run at a time so progress moves.
+    let pending: { first: number; count: number; layer: Uint8Array | 'keep' } | null = null;
+    const flush = async () => {
+      if (!pending) return;
+      await encoder.pushLayer(pending.layer, timeOf(pending.first) * 1000, pending.count, stepMs);
+      done += pending.count;
+      pending = null;
+      args.onProgress?.(done, total);
+      const pct = Math.floor((done / total) * 100);
+      if (pct >= lastPct + 10) {
+        lastPct = pct;
+        const elapsedMs = Math.round(now() - started);
+        log('progress', { pct, frame: done, totalFrames: total, elapsedMs, msPerFrame: Math.round(elapsedMs / done) });
+      }
+    };
+    let lastKey: string | null | undefined;
+    for (let i = 0; i < total; i++) {
+      const t = timeOf(i);
+      const key = layers.keyAt(t);
+      const readsFrame = key !== null && layers.readsFrame(t);
+      const same = !readsFrame && key === lastKey;
+      if (same && pending && pending.count < FRAMES_PER_PUSH) {
+        pending.count++;
+        continue;
+      }
+      await flush();
+      let layer: Uint8Array | 'keep' = 'keep';
+      if (!same && key === null) layer = packLayerTiles(new Uint8Array(0), 0, 0);
+      else if (!same) {
+        const frame = readsFrame ? await pictureAt(t) : null;
+        ctx.clearRect(0, 0, size.width, size.height);
+        layers.paint(t, ctx, size.width, size.height, frame);
+        layer = packLayerTiles(ctx.getImageData(0, 0, size.width, size.height).data, size.width, size.height);
+      }
+      pending = { first: i, count: 1, layer };
+      // A layer that reads the picture is never the same twice.
+      lastKey = readsFrame ? undefined : key;
+    }
+    await flush();
+    log('all frames sent — finalizing', { totalFrames: total, elapsedMs: Math.round(now() - started) });
+    await encoder.finish();
+  } catch (error) {
+    logError('bake failed — cancelling encoder', { error: errorText(error) });
+    await encoder.cancel().catch(() => undefined);
+    console.error('Annotated video encode failed:', error);
+    throw error;
+  } finally {
+    (frames as FrameSource | null)?.dispose();
+  }
+}
 
 interface EncodeRun {
   source: FrameSource;
@@ -334,7 +527,8 @@ export async function bakeVideoWithAnnotations(
   fps = 30,
   renderer?: FrameRenderer,
   onProgress?: ExportProgress,
-  encoder: EncoderStream = shellEncoder,
+  layers?: AnnotationLayers,
+  encoder: EncoderStream & Partial<LayerEncoderStream> = shellEncoder,
 ): Promise<boolean> {
   const isGif = isGifPath(sourcePath);
   log('bake start', { sourcePath, fps, isGif });
@@ -349,6 +543,21 @@ export async function bakeVideoWithAnnotations(
   log('destination chosen', { dst });
   if (await fs.exists(dst).catch(() => false)) await fs.remove(dst).catch(() => undefined);
 
+  const { startOverSource, pushLayer } = encoder;
+  if (layers && !isGif && startOverSource && pushLayer) {
+    // The back end decodes the recording and its sound; the page sends what it draws over them.
+    const started = performance.now();
+    await runLayeredEncode({
+      sourcePath,
+      outputPath: dst,
+      fps,
+      layers,
+      onProgress,
+      encoder: { startOverSource, pushLayer, finish: encoder.finish, cancel: encoder.cancel },
+    });
+    log('bake complete', { dst, elapsedMs: Math.round(performance.now() - started) });
+    return true;
+  }
   const source = await openRecordingSource(sourcePath);
   try {
     log('video metadata loaded', {

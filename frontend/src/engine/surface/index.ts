@@ -35,6 +35,7 @@ export type {
 export { buildRenderState, sceneKey, sameKey, type SceneInput } from './renderState';
 export { useSurfaceController, type SurfaceHost } from './useSurfaceController';
 export { useSurfaceCanvas, type SurfaceCanvasInput } from './useSurfaceCanvas';
+export { ItemVisibility } from './itemVisibility';
 export { ringFor, placeRing, EFFECT_RING_COLOURS, OUTSIDE_IMAGE_RING, type RingLook } from './overlays/brushRing';
 export { deleteButtonPosition } from './overlays/deleteButton';
 export { DeleteButton } from './overlays/DeleteButton';

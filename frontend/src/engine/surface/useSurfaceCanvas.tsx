@@ -25,6 +25,7 @@ import { nudgeSelection } from './nudgeSelection';
 import { placeRing, ringFor } from './overlays/brushRing';
 import { buildRenderState, sameKey, sceneKey, type SceneInput } from './renderState';
 import { handleSurfaceKey } from './surfaceKeys';
+import { useItemVisibility } from './itemVisibility';
 
 type SceneExtras = Pick<SceneInput, 'size' | 'display' | 'viewTransform' | 'screenshot' | 'overlays' | 'isPanning'>;
 
@@ -63,10 +64,14 @@ export function useSurfaceCanvas(input: SurfaceCanvasInput) {
   const keys = useRef(input.keys);
   keys.current = input.keys;
   const editing = controller.text.editing;
+  const shown = useItemVisibility();
+  const everything = store.getAllDrawables();
+  // A new list only when the items or the rule change: the scene redraws on a new list.
+  const drawables = useMemo(() => (shown ? everything.filter((d) => shown(d.id)) : everything), [everything, shown]);
   const renderState = buildRenderState({
     ...input.scene,
     state: shapes,
-    drawables: store.getAllDrawables(),
+    drawables,
     tool: tool.selectedTool,
     effectTool: EFFECT_TOOLS.has(tool.selectedTool),
     previews: controller.previews(),
