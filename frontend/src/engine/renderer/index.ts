@@ -15,3 +15,4 @@ export {
   type DragOverride,
 } from './types';
 export { ManualFrames } from './manualFrames';
+export { releaseWhenRemoved } from '../render/canvas2d';
