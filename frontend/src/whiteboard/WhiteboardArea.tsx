@@ -3,7 +3,7 @@
 // recognised in its images.
 import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { isEditableTarget } from '../engine/keys';
-import { canvasRenderer, releaseWhenRemoved } from '../engine/renderer';
+import { canvasRenderer } from '../engine/renderer';
 import { useItemStore, useWhiteboardShapes } from '../engine/store';
 import { useWhiteboardOcr, useZoomShortcuts } from '../ocr';
 import { useWhiteboardTool } from '../engine/tools';
@@ -145,10 +145,7 @@ export function WhiteboardArea({ onView, settling = false }: WhiteboardAreaProps
     const canvas = interactionRef.current;
     if (!canvas) return;
     canvasRenderer.attachDynamic(canvas);
-    return () => {
-      canvasRenderer.detachDynamic();
-      releaseWhenRemoved(canvas);
-    };
+    return () => canvasRenderer.detachDynamic();
   }, [sized]);
 
   const startPan = (e: ReactPointerEvent<HTMLElement>) => {

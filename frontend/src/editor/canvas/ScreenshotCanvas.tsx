@@ -3,7 +3,7 @@
 // (erasers included) never touch its pixels; an interaction canvas above carries selection aids,
 // previews and spotlights, and a watermark layer covers what the screenshot paints.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { canvasRenderer, releaseWhenRemoved, type ViewTransform } from '../../engine/renderer';
+import { canvasRenderer, type ViewTransform } from '../../engine/renderer';
 import { useItemStore, useShapes } from '../../engine/store';
 import {
   CalloutLabelLayer,
@@ -111,10 +111,7 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
     const canvas = interactionRef.current;
     if (!canvas) return;
     canvasRenderer.attachDynamic(canvas);
-    return () => {
-      canvasRenderer.detachDynamic();
-      releaseWhenRemoved(canvas);
-    };
+    return () => canvasRenderer.detachDynamic();
   }, []);
 
   // The painted notice: a new data URL starts the wait again, an unmount cancels it.

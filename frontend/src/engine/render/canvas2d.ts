@@ -2,23 +2,6 @@
 export type AnyCanvas = HTMLCanvasElement | OffscreenCanvas;
 export type AnyContext = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
-/**
- * Gives a canvas's pixels back now rather than when the collector gets to it: an idle page
- * collects rarely, and a board-sized canvas holds tens of megabytes.
- */
-export function releaseCanvas(canvas: AnyCanvas | null | undefined): void {
-  if (!canvas) return;
-  canvas.width = 0;
-  canvas.height = 0;
-}
-
-/** The same for a page canvas, once the commit that unmounts it has taken it out of the page. */
-export function releaseWhenRemoved(canvas: HTMLCanvasElement): void {
-  queueMicrotask(() => {
-    if (!canvas.isConnected) releaseCanvas(canvas);
-  });
-}
-
 /** A canvas of the size with its 2D context, or null where none can be made. */
 export function makeCanvas(width: number, height: number): { canvas: AnyCanvas; ctx: AnyContext } | null {
   try {

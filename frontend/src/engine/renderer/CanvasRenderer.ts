@@ -1,6 +1,6 @@
 // The render engine of a page: draws the items and the interaction state of a surface on its
 // scene and interaction canvases, at most once per display frame each.
-import { makeCanvas, releaseCanvas, type AnyCanvas, type AnyContext } from '../render/canvas2d';
+import { makeCanvas, type AnyCanvas, type AnyContext } from '../render/canvas2d';
 import type { StrokePoint } from '../model';
 import { DragOverrideCache } from './dragOverride';
 import { drawInteraction } from './interaction';
@@ -98,7 +98,6 @@ export class CanvasRenderer {
     for (const bitmap of this.images.bitmaps.values()) bitmap.close?.();
     this.images.bitmaps.clear();
     this.images.decoding.clear();
-    releaseCanvas(this.snapshotCanvas?.canvas);
     this.snapshotCanvas = null;
     this.paths.clear();
     this.staticLayer.clear();

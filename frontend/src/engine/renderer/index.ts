@@ -15,4 +15,3 @@ export {
   type DragOverride,
 } from './types';
 export { ManualFrames } from './manualFrames';
-export { releaseWhenRemoved } from '../render/canvas2d';

@@ -2,7 +2,7 @@
 // bucket, kept within a byte budget and evicted least recently drawn first.
 import type { Box } from '../geometry/rect';
 import type { ShapeItem } from '../model';
-import { makeCanvas, releaseCanvas, type AnyCanvas } from '../render/canvas2d';
+import { makeCanvas, type AnyCanvas } from '../render/canvas2d';
 import { drawShape } from '../render/shape';
 import type { RendererPerf } from './perf';
 
@@ -90,9 +90,7 @@ export class ShapeBitmapCache {
     this.bytesUsed -= entry.bytes;
   }
 
-  /** Every bitmap goes, and its memory with it: nothing draws from the cache until it is built again. */
   clear(): void {
-    for (const entry of this.entries.values()) releaseCanvas(entry.canvas);
     this.entries.clear();
     this.bytesUsed = 0;
   }

@@ -14,7 +14,7 @@ import {
 import { QuickShapePopup, type QuickShapeKind } from '../connectors';
 import type { Point } from '../geometry/vec';
 import { NudgeBurst, useArrowKeyNudge } from '../keys';
-import { canvasRenderer, releaseWhenRemoved } from '../renderer';
+import { canvasRenderer } from '../renderer';
 import type { ItemStore, ItemStoreState } from '../store';
 import type { ToolState } from '../tools';
 import { useItemCacheRelease, usePixelRatio } from './canvasHooks';
@@ -87,7 +87,6 @@ export function useSurfaceCanvas(input: SurfaceCanvasInput) {
     return () => {
       canvas.removeEventListener('imageloaded', loaded);
       canvasRenderer.detach();
-      releaseWhenRemoved(canvas);
       if (hoverFrame.current !== null) cancelAnimationFrame(hoverFrame.current);
       hoverFrame.current = null;
     };
