@@ -5,8 +5,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 uptime
 
-echo "== start-up (process start to the launcher shown and ready)"
+echo "== start-up (process start to the launcher shown and ready, idle and under load; memory at the launcher)"
 python3 "$root/bench/shell/startup.py" "$build/vantorel" "$build/bench/shell/bench_bare_webkit" "$build/bench/shell/bench_wait_map"
+echo "== the web process's memory around a use of the whiteboard"
+node "$root/bench/shell/whiteboard_memory.mjs" "$build/vantorel"
 echo "== serving embedded files"
 "$build/bench/shell/bench_serve" | tail -n 1
 echo "== transport"

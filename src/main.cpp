@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "context/app_context.h"
-#include "platform/linux/ffmpeg_mp4_encoder.h"
-#include "platform/linux/ffmpeg_video_source.h"
 #include "platform/linux/gtk_host.h"
-#include "platform/linux/pulse_audio_input.h"
+#include "platform/linux/media_module.h"
+#include "platform/linux/shared_module.h"
 #include "platform/linux/loopback_media_server.h"
 #include "platform/linux/shell_services.h"
 #include "platform/linux/x11_desktop_windows.h"
@@ -48,6 +47,7 @@
 #include "src/lib/task_pool.h"
 #include "src/app/tray_menu.h"
 #include "src/native_recorder/microphone.h"
+#include "src/ocr/ocr_module.h"
 #include "src/lib/vocabulary.h"
 
 namespace vantorel {
@@ -173,19 +173,19 @@ int run(int argc, char** argv) {
                      [] { return platform::make_x11_screen_pointer(); },
                      [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },
                      {}},
-      .voice_input = platform::make_pulse_audio_input(),
+      .voice_input = platform::make_module_audio_input(),
       .gif = {platform::make_x11_screen_source(), platform::make_x11_pointer_source},
-      .video = {[] { return platform::make_x11_frame_grabber(); }, platform::make_ffmpeg_mp4_encoder,
-                native_recorder::microphone_access(platform::make_pulse_audio_input()),
+      .video = {[] { return platform::make_x11_frame_grabber(); }, platform::make_module_mp4_encoder,
+                native_recorder::microphone_access(platform::make_module_audio_input()),
                 [&shell](const std::string& e, const nlohmann::ordered_json& p) { shell.emit(e, p); },
                 std::filesystem::temp_directory_path()},
       .annotated_export = {
-          platform::make_ffmpeg_mp4_encoder,
+          platform::make_module_mp4_encoder,
           [&permissions](const std::string& path) {
             return annotated_encoder::in_recordings_folder(path, std::filesystem::temp_directory_path()) ||
                    permissions.admit_path("annotated-export", path).has_value();
           },
-          [](std::string_view text) { return vantorel::base64_decode(text); }, platform::make_ffmpeg_video_source,
+          [](std::string_view text) { return vantorel::base64_decode(text); }, platform::make_module_video_source,
           [media_access](const std::string& path) {
             // The same files a page may play, and never through a link.
             const std::filesystem::path p = std::filesystem::path(path).lexically_normal();
@@ -194,6 +194,11 @@ int run(int argc, char** argv) {
                    media_access->admits(p);
           }},
       .ocr_resources = platform::resource_directory,
+      .ocr_run =
+          [](const ocr::ResourceDirectory& resources, std::string_view data_url) {
+            return platform::module_table<ocr::OcrModule>(ocr::kOcrModuleFile, ocr::kOcrModuleEntry)
+                .run(resources, data_url);
+          },
       .media = {media_access, media_server},
       .media_notification = {platform::make_x11_screen_source(),
                              [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }},

@@ -123,7 +123,7 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
   register_gif_commands(registry, services.gif.screen, services.gif.pointer);
   register_native_recorder_commands(registry, services.video);
   register_annotated_encoder_commands(registry, services.annotated_export);
-  register_ocr_commands(registry, services.ocr_resources);
+  register_ocr_commands(registry, services.ocr_resources, services.ocr_run);
   register_media_commands(registry, services.media);
   register_image_export_commands(registry);
   video_recorder::register_annotation_window_commands(

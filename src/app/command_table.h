@@ -15,7 +15,7 @@
 #include "src/native_recorder/video_recorder.h"
 #include "src/media/media_access.h"
 #include "src/overlay/overlay_commands.h"
-#include "src/ocr/ocr_worker.h"
+#include "src/ocr/ocr_module.h"
 #include "src/scrolling_capture/scrolling_commands.h"
 
 namespace vantorel {
@@ -46,6 +46,7 @@ struct CommandServices {
   native_recorder::RecorderPlatform video;
   annotated_encoder::ExportPlatform annotated_export;
   ocr::ResourceDirectory ocr_resources;
+  ocr::OcrRunner ocr_run;
   media::MediaServices media;
   media_notification::MediaNotificationServices media_notification;
 };

@@ -1,6 +1,7 @@
 #include "src/ocr/ocr_commands.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "src/lib/log.h"
 
@@ -22,16 +23,18 @@ std::string read_run_ocr_request(const nlohmann::json& value) {
 
 namespace vantorel {
 
-void register_ocr_commands(CommandRegistry& registry, ocr::ResourceDirectory resources) {
+void register_ocr_commands(CommandRegistry& registry, ocr::ResourceDirectory resources, ocr::OcrRunner run) {
   auto shared = std::make_shared<ocr::ResourceDirectory>(std::move(resources));
+  auto runner = std::make_shared<ocr::OcrRunner>(std::move(run));
   CommandSpec spec{"run_ocr_on_image", CommandMode::Async, nullptr, nullptr};
-  spec.hand_off = [shared](CommandContext& ctx, Responder respond) {
+  spec.hand_off = [shared, runner](CommandContext& ctx, Responder respond) {
     std::string data_url = ctx.args.required_with("request", ocr::read_run_ocr_request);
     // Decoding and inference take long: they run on the blocking pool, never on a worker.
-    ctx.app.blocking.post([shared, data_url = std::move(data_url), respond = std::move(respond)] {
+    ctx.app.blocking.post([shared, runner, data_url = std::move(data_url), respond = std::move(respond)] {
       CommandReply reply;
       try {
-        ocr::OcrOutcome outcome = ocr::ocr_worker(*shared, data_url);
+        if (!*runner) throw std::runtime_error("no recognition engine in this build");
+        ocr::OcrOutcome outcome = (*runner)(*shared, data_url);
         reply = outcome.response ? CommandReply{true, ocr::to_json_text(*outcome.response)}
                                  : CommandReply{false, std::move(outcome.error)};
       } catch (const std::exception& e) {

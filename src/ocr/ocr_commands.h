@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/lib/command.h"
-#include "src/ocr/ocr_worker.h"
+#include "src/ocr/ocr_module.h"
 
 namespace vantorel::ocr {
 
@@ -16,7 +16,8 @@ std::string read_run_ocr_request(const nlohmann::json& value);
 
 namespace vantorel {
 
-// `resources` finds the folder the models are delivered in.
-void register_ocr_commands(CommandRegistry& registry, ocr::ResourceDirectory resources);
+// `resources` finds the folder the models are delivered in; `run` recognises one image (the app's
+// loads the OCR module, tests may run ocr_worker itself).
+void register_ocr_commands(CommandRegistry& registry, ocr::ResourceDirectory resources, ocr::OcrRunner run);
 
 }  // namespace vantorel

@@ -55,9 +55,11 @@ try {
         assert.deepEqual(await invoke('start_video_recording', { region, fps: 30, quality: 23 }), {
           err: 'Already recording',
         });
-        // Five reports, however long a busy machine takes to send them.
+        // Five reports and frames in the last, however long a busy machine takes: the encoder's
+        // libraries are loaded with the first recording, and the clock runs meanwhile.
         let progress = [];
-        for (const end = Date.now() + 60000; progress.length < 5 && Date.now() < end; await sleep(50)) {
+        const flowing = () => progress.length >= 5 && progress[progress.length - 1].frame_count > 0;
+        for (const end = Date.now() + 60000; !flowing() && Date.now() < end; await sleep(50)) {
           progress = (await app.run(() => window.__progress)).ok;
         }
         assert.ok(progress.length >= 5, JSON.stringify(progress));

@@ -51,6 +51,8 @@ struct CommandHarness {
       .video = {},
       .annotated_export = {},
       .ocr_resources = [](std::string&) { return std::optional<std::string>("/nonexistent"); },
+      .ocr_run = [](const ocr::ResourceDirectory& resources,
+                    std::string_view data_url) { return ocr::ocr_worker(resources, data_url); },
   };
   CommandRegistry registry;
 

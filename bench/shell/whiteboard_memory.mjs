@@ -1,0 +1,133 @@
+// The web process's memory around a use of the whiteboard: at the launcher, on the board after
+// drawing, and at the launcher again. Leaving the board should give back what it took.
+// usage: node bench/shell/whiteboard_memory.mjs <path to vantorel>
+import { readdirSync, readFileSync } from 'node:fs';
+import { startApp, startDisplay, until } from '../../tests/e2e/harness.mjs';
+
+const [binary] = process.argv.slice(2);
+if (!binary) {
+  console.error('usage: whiteboard_memory.mjs <path to vantorel>');
+  process.exit(2);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Every process below `root`, as { pid, name }.
+function descendants(root) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      const parent = Number(stat.slice(close + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push({ pid: Number(entry), name: stat.slice(stat.indexOf('(') + 1, close) });
+    } catch {
+      /* gone meanwhile */
+    }
+  }
+  const found = [];
+  const todo = [{ pid: root, name: '' }];
+  while (todo.length) {
+    const p = todo.pop();
+    found.push(p);
+    todo.push(...(children.get(p.pid) ?? []));
+  }
+  return found;
+}
+
+function rollup(pid) {
+  const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+  const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(text)?.[1] ?? 0) / 1024;
+  return { rss: field('Rss'), pss: field('Pss') };
+}
+
+// The web process's figures once three readings half a second apart agree within 2 MiB.
+async function settledWeb(root) {
+  const readings = [];
+  const end = Date.now() + 60000;
+  while (Date.now() < end) {
+    const web = descendants(root).filter((p) => p.name.startsWith('WebKitWebProces'));
+    const sum = web.reduce((acc, p) => {
+      const r = rollup(p.pid);
+      return { rss: acc.rss + r.rss, pss: acc.pss + r.pss };
+    }, { rss: 0, pss: 0 });
+    readings.push(sum);
+    const last = readings.slice(-3).map((r) => r.pss);
+    if (last.length === 3 && Math.max(...last) - Math.min(...last) < 2) break;
+    await sleep(500);
+  }
+  return readings.at(-1);
+}
+
+const screen = await startDisplay();
+let app;
+try {
+  app = await startApp(binary, screen.display);
+  await app.open('app://localhost/index.html');
+  const view = async () => (await app.run(() => [document.documentElement.dataset.view, window.innerWidth])).ok;
+  await until(view, (v) => v?.[0] === 'compact' && v[1] === 630);
+  const idle = await settledWeb(app.driver.pid);
+
+  await app.run(() => document.querySelector('[aria-label="Whiteboard"]').click());
+  const box = await until(
+    async () =>
+      (
+        await app.run(() => {
+          const canvas = document.querySelector('[data-testid="whiteboard-canvas"]');
+          if (!canvas || window.innerWidth < 1000) return null;
+          const r = canvas.getBoundingClientRect();
+          const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+          return hit?.closest('[data-testid="whiteboard-surface"]') ? { x: r.left, y: r.top, w: r.width, h: r.height } : null;
+        })
+      ).ok,
+    (b) => b !== null,
+  );
+  const keys = (...values) =>
+    app.cmd('POST', '/actions', {
+      actions: [{ type: 'key', id: 'kb', actions: values.map((v) => ({ type: 'keyDown', value: v })).concat([...values].reverse().map((v) => ({ type: 'keyUp', value: v }))) }],
+    });
+  const drag = async (from, to) => {
+    await app.cmd('POST', '/actions', {
+      actions: [
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [
+            { type: 'pointerMove', x: from[0], y: from[1], duration: 0 },
+            { type: 'pointerDown', button: 0 },
+            ...[1, 2, 3, 4].map((i) => ({ type: 'pointerMove', x: Math.round(from[0] + ((to[0] - from[0]) * i) / 4), y: Math.round(from[1] + ((to[1] - from[1]) * i) / 4), duration: 20 })),
+            { type: 'pointerUp', button: 0 },
+          ],
+        },
+      ],
+    });
+    await app.cmd('DELETE', '/actions');
+  };
+  // Rectangles, ellipses and pen strokes over the board: a person's few minutes of drawing.
+  for (const [tool, count] of [['s', 15], ['p', 15], ['o', 10]]) {
+    await keys(tool);
+    for (let i = 0; i < count; i++) {
+      const x = Math.round(box.x + 100 + ((i * 97) % (box.w - 400)));
+      const y = Math.round(box.y + 100 + ((i * 53) % (box.h - 300)));
+      await drag([x, y], [x + 120 + i * 3, y + 80 + i * 2]);
+    }
+  }
+  const items = Number((await app.run(() => document.querySelector('[data-testid="whiteboard-surface"]').dataset.items)).ok);
+  const board = await settledWeb(app.driver.pid);
+
+  await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Back').click());
+  await until(view, (v) => v?.[0] === 'compact' && v[1] === 630);
+  const back = await settledWeb(app.driver.pid);
+
+  const row = (label, m) => console.log(`${label.padEnd(34)} RSS ${m.rss.toFixed(0).padStart(5)} MiB, PSS ${m.pss.toFixed(0).padStart(5)} MiB`);
+  console.log(`web process, ${items} items drawn on the whiteboard:`);
+  row('at the launcher, before', idle);
+  row('on the whiteboard, after drawing', board);
+  row('at the launcher again', back);
+  console.log(`after / before (PSS): ${(back.pss / idle.pss).toFixed(3)}`);
+} finally {
+  await app?.close();
+  await screen.stop();
+}
