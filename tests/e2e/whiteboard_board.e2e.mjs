@@ -72,6 +72,7 @@ try {
           const canvas = document.querySelector('[data-testid="whiteboard-canvas"]');
           if (!canvas || window.innerWidth < 1000) return null;
           const r = canvas.getBoundingClientRect();
+          if (r.width < 1000) return null;
           const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
           if (!hit?.closest('[data-testid="whiteboard-surface"]')) return null;
           return { left: r.left, top: r.top, width: r.width, height: r.height };
@@ -96,15 +97,23 @@ try {
     ]);
   /** Clicks the element found by a selector (and text) where it is on screen, as a person would. */
   const click = async (selector, text = '') => {
+    // Panels place themselves after they are shown: click where the element has come to rest.
+    let last = null;
     const r = await until(
       () =>
         run((s, t) => {
           const el = [...document.querySelectorAll(s)].find((e) => e.getBoundingClientRect().width > 0 && (e.textContent ?? '').startsWith(t));
           if (!el || el.disabled) return null;
           const b = el.getBoundingClientRect();
-          return { x: b.left + b.width / 2, y: b.top + b.height / 2 };
+          const at = { x: b.left + b.width / 2, y: b.top + b.height / 2 };
+          // Only where a press would reach it (a panel may still be placing itself, unseen).
+          return el.contains(document.elementFromPoint(at.x, at.y)) ? at : null;
         }, selector, text),
-      (v) => v !== null,
+      (v) => {
+        const still = v !== null && JSON.stringify(v) === JSON.stringify(last);
+        last = v;
+        return still;
+      },
     );
     await clickAt(r.x, r.y);
   };
@@ -125,14 +134,21 @@ try {
     const shown = () => spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], { env }).status === 0;
     assert.ok(await until(shown, Boolean), `the ${title} dialog never showed`);
     const xdo = (...args) => spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync', ...args], { env });
-    // The name field has the focus; a full path there names the folder too. "/" first opens the
-    // location field of an open dialog.
-    xdo('key', '--clearmodifiers', 'ctrl+a');
+    // A save dialog's name field has the focus, and a full path there names the folder too; an
+    // open dialog takes the path in its location field (Ctrl+L).
+    xdo('key', '--clearmodifiers', title === 'Open' ? 'ctrl+l' : 'ctrl+a');
     xdo('type', '--delay', '20', path);
     xdo('key', 'Return');
     await until(() => !shown(), Boolean);
   };
-  const centre = () => ({ x: Math.round(area.left + area.width / 2), y: Math.round(area.top + area.height / 2) });
+  /** The middle of the view, read now: a loaded machine may have been fitting the window before. */
+  const centre = async () => {
+    area = await run(() => {
+      const r = document.querySelector('[data-testid="whiteboard-canvas"]').getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    return { x: Math.round(area.left + area.width / 2), y: Math.round(area.top + area.height / 2) };
+  };
 
   ok = await runCases([
     [
@@ -163,7 +179,7 @@ try {
         );
         console.log(`  paste to bar shown: ${Date.now() - started} ms`);
         assert.deepEqual([bar.w, bar.h], ['400', '300']);
-        const c = centre();
+        const c = await centre();
         assert.ok(Math.abs(bar.left - (c.x - 200)) <= 1, `the picture's bar is at ${bar.left}, the picture should start at ${c.x - 200}`);
         // The picture is on screen: the middle of the view is its red.
         const json = { 'Content-Type': 'application/json' };
@@ -227,6 +243,7 @@ try {
         await click('[role="dialog"][aria-label="Export options"] button', 'Export');
         await answerDialog('Save', board);
         assert.ok(await until(() => existsSync(board) && statSync(board).size > 0, Boolean), 'no board file was written');
+        const saved = await items();
         // Nothing picked: the clear button offers to clear the whole board, after asking.
         await keys('\uE00C');
         await click('[aria-label="Clear whiteboard"]');
@@ -234,9 +251,22 @@ try {
         await until(() => run(() => document.documentElement.dataset.view), (v) => v === 'compact');
         area = await openBoard();
         assert.equal(await items(), 0);
+        assert.ok(saved >= 3, `${saved} items were saved`);
+        await run(() => {
+          window.__errors = [];
+          const log = console.error;
+          console.error = (...a) => {
+            window.__errors.push(a.map((x) => (x instanceof Error ? x.message : String(x))).join(' '));
+            log(...a);
+          };
+        });
         await click('[aria-label="Import whiteboard"]');
         await answerDialog('Open', board);
-        assert.equal(await itemsBecome(3), 3);
+        const opened = await until(
+          () => run(() => [Number(document.querySelector('[data-testid="whiteboard-surface"]').dataset.items), [...document.querySelectorAll('[role="status"]')].map((e) => e.textContent).join('')]),
+          (v) => v[0] === saved || v[1] !== '',
+        );
+        assert.equal(opened[0], saved, JSON.stringify([opened, await run(() => window.__errors)]));
         // The file's view is not applied: the zoom is where it was.
         assert.equal(await run(() => document.querySelector('[data-testid="whiteboard-zoom-percent"]').textContent), '100%');
       },
