@@ -129,6 +129,26 @@ export function WhiteboardToolbar() {
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
+  // A press outside a menu closes it; a press on the canvas is also a drawing, which must not see
+  // the tool bar change under it: the menu goes when the press ends.
+  const buttonDown = useRef(false);
+  useEffect(() => {
+    const down = () => (buttonDown.current = true);
+    const up = () => (buttonDown.current = false);
+    window.addEventListener('pointerdown', down, true);
+    window.addEventListener('pointerup', up, true);
+    window.addEventListener('pointercancel', up, true);
+    return () => {
+      window.removeEventListener('pointerdown', down, true);
+      window.removeEventListener('pointerup', up, true);
+      window.removeEventListener('pointercancel', up, true);
+    };
+  }, []);
+  const afterPress = (close: () => void) => () => {
+    if (!buttonDown.current) close();
+    else window.addEventListener('pointerup', () => close(), { once: true, capture: true });
+  };
+
   const closeAll = () => {
     setMenu(null);
     tool.setShapePickerOpen(false);
@@ -325,7 +345,7 @@ export function WhiteboardToolbar() {
             tool.setSelectedTool('shapes');
             tool.setShapePickerOpen(false);
           }}
-          onClose={() => tool.setShapePickerOpen(false)}
+          onClose={afterPress(() => tool.setShapePickerOpen(false))}
         />
       )}
       {menu === 'effects' && (
@@ -337,7 +357,7 @@ export function WhiteboardToolbar() {
             tool.setEffectPanelOpen(true);
             setMenu(null);
           }}
-          onClose={() => setMenu(null)}
+          onClose={afterPress(() => setMenu(null))}
         />
       )}
       {menu === 'eraser' && (
@@ -345,7 +365,7 @@ export function WhiteboardToolbar() {
           anchorRef={refs.eraser}
           mode={tool.eraserMode}
           onModeChange={(mode) => tool.setEraserMode(mode)}
-          onClose={() => setMenu(null)}
+          onClose={afterPress(() => setMenu(null))}
         />
       )}
       {menu === 'callout' && (
