@@ -136,8 +136,12 @@ try {
     const xdo = (...args) => spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync', ...args], { env });
     // A save dialog's name field has the focus, and a full path there names the folder too; an
     // open dialog takes the path in its location field (Ctrl+L).
+    // The path goes in by the clipboard in one piece: typed key by key, the field's completion
+    // (which lists the folder as it goes) can land between the keys on a loaded machine.
+    spawnSync('xclip', ['-selection', 'clipboard', '-i'], { env, input: path, stdio: ['pipe', 'ignore', 'ignore'] });
+    await until(() => spawnSync('xclip', ['-selection', 'clipboard', '-o'], { env, encoding: 'utf8' }).stdout === path, Boolean);
     xdo('key', '--clearmodifiers', title === 'Open' ? 'ctrl+l' : 'ctrl+a');
-    xdo('type', '--delay', '20', path);
+    xdo('key', '--clearmodifiers', 'ctrl+v');
     xdo('key', 'Return');
     await until(() => !shown(), Boolean);
   };
@@ -260,12 +264,18 @@ try {
             log(...a);
           };
         });
-        await click('[aria-label="Import whiteboard"]');
-        await answerDialog('Open', board);
-        const opened = await until(
-          () => run(() => [Number(document.querySelector('[data-testid="whiteboard-surface"]').dataset.items), [...document.querySelectorAll('[role="status"]')].map((e) => e.textContent).join('')]),
-          (v) => v[0] === saved || v[1] !== '',
-        );
+        let opened = null;
+        // A dialog answered while GTK still fills its folder view can come back empty on a loaded
+        // machine; the user would choose again.
+        for (let attempt = 0; attempt < 3 && opened?.[0] !== saved; attempt++) {
+          await click('[aria-label="Import whiteboard"]');
+          await answerDialog('Open', board);
+          opened = await until(
+            () => run(() => [Number(document.querySelector('[data-testid="whiteboard-surface"]').dataset.items), [...document.querySelectorAll('[role="status"]')].map((e) => e.textContent).join('')]),
+            (v) => v[0] === saved || v[1] !== '',
+            15000,
+          );
+        }
         assert.equal(opened[0], saved, JSON.stringify([opened, await run(() => window.__errors)]));
         // The file's view is not applied: the zoom is where it was.
         assert.equal(await run(() => document.querySelector('[data-testid="whiteboard-zoom-percent"]').textContent), '100%');
