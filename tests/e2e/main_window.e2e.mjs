@@ -48,7 +48,6 @@ try {
   const centred = () => until(position, (p) => p?.x === CENTRED.x && p?.y === CENTRED.y);
 
   const click = (label) => app.run((l) => document.querySelector(`[aria-label="${l}"]`).click(), label);
-  const clickText = (text) => app.run((t) => [...document.querySelectorAll('button')].find((b) => b.textContent === t).click(), text);
   const seamCalls = async () => (await app.run(() => window.__seam ?? [])).ok;
   const watchSeam = () =>
     app.run(() => {
@@ -85,13 +84,13 @@ try {
       },
     ],
     [
-      'the Whiteboard button fills the screen with the whiteboard, and Back returns to the launcher, centred, every time',
+      'the Whiteboard button fills the screen with the whiteboard, and "Go to Launcher" on the empty board returns to the launcher, centred, every time',
       async () => {
         for (let round = 1; round <= 4; round++) {
           await click('Whiteboard');
           const board = await view('whiteboard');
           assert.ok(SETTLED.whiteboard(board), `round ${round}: ${JSON.stringify(board)}`);
-          await clickText('Back');
+          await click('Go to Launcher');
           assert.deepEqual(await view('compact'), LAUNCHER, `round ${round}`);
           assert.deepEqual(await centred(), CENTRED, `round ${round}: centred at its own size`);
         }
@@ -175,7 +174,7 @@ try {
         assert.ok(await shortcutsRegistered('Ctrl+Shift+W'), 'Ctrl+Shift+W was never registered');
         press('ctrl+shift+w');
         await view('whiteboard');
-        await clickText('Settings');
+        await click('Settings');
         assert.ok(await shortcutsRegistered('Ctrl+Shift+F', false), 'the shortcuts stayed on');
         assert.equal(await app.run(() => !!document.querySelector('[role="dialog"]')).then((r) => r.ok), true);
         await watchSeam();

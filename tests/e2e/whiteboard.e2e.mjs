@@ -135,7 +135,8 @@ try {
           return same;
         });
         for (let entry = 2; entry <= 3; entry++) {
-          await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Back').click());
+          // A board with a drawing leaves by the whiteboard toggle (the hotkey, the tray).
+          await app.run(() => window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'trigger-whiteboard-toggle', payload: {} }), { 'Content-Type': 'application/json' }));
           await until(
             async () => (await app.run(() => [document.documentElement.dataset.view, window.innerWidth])).ok,
             (v) => v[0] === 'compact' && v[1] === 630,

@@ -7,6 +7,10 @@ export interface OcrHighlightBox {
   top: number;
   width: number;
   height: number;
+  /** Degrees clockwise about (pivotX, pivotY): the box turns with its picture. */
+  rotation?: number;
+  pivotX?: number;
+  pivotY?: number;
 }
 
 export const boxKey = (box: { sourceKey: string; regionId: string }): string => `${box.sourceKey}:${box.regionId}`;
@@ -47,6 +51,12 @@ export function OcrRegionHighlights({ regions, hoveredKey, selectedKey }: OcrReg
               height: box.height,
               boxSizing: 'border-box',
               borderRadius: 4,
+              ...(box.rotation
+                ? {
+                    transform: `rotate(${box.rotation}deg)`,
+                    transformOrigin: `${(box.pivotX ?? 0) - box.left}px ${(box.pivotY ?? 0) - box.top}px`,
+                  }
+                : {}),
               transition: 'background-color 75ms, border-color 75ms, box-shadow 75ms',
               ...look,
             }}

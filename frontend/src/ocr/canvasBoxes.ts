@@ -16,6 +16,8 @@ interface ShownImage {
   /** The image's own pixel size when known; else the entry's decoded size stands in. */
   sourceWidth?: number;
   sourceHeight?: number;
+  /** The picture's turn in degrees clockwise about its centre; its boxes turn with it. */
+  rotation?: number;
 }
 
 export function regionBoxes(entry: OcrEntry | undefined, shown: ShownImage): OcrHighlightBox[] {
@@ -24,7 +26,11 @@ export function regionBoxes(entry: OcrEntry | undefined, shown: ShownImage): Ocr
   const sh = shown.sourceHeight && shown.sourceHeight > 0 ? shown.sourceHeight : entry.imageHeight;
   if (!(sw > 0) || !(sh > 0)) return [];
   const { scaleX, scaleY } = ocrDisplayScale(shown.width, shown.height, sw, sh);
+  const turn = shown.rotation
+    ? { rotation: shown.rotation, pivotX: shown.left + shown.width / 2, pivotY: shown.top + shown.height / 2 }
+    : {};
   return entry.regions.map((region) => ({
+    ...turn,
     sourceKey: entry.sourceKey,
     regionId: region.id,
     left: shown.left + region.rect.x * scaleX,

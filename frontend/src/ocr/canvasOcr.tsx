@@ -24,6 +24,7 @@ interface PlacedImage {
   height: number;
   sourceWidth?: number;
   sourceHeight?: number;
+  rotation?: number;
 }
 
 interface CanvasOcr {
@@ -114,6 +115,7 @@ export function useWhiteboardOcr(o: WhiteboardOcrOptions): CanvasOcr {
               height: image.height * o.zoom,
               sourceWidth: image.sourceWidth,
               sourceHeight: image.sourceHeight,
+              rotation: image.rotation,
             }),
           )
         : [],
@@ -203,6 +205,7 @@ export function useEditorOcr(o: EditorOcrOptions): CanvasOcr {
         height: image.height * s,
         sourceWidth: image.sourceWidth,
         sourceHeight: image.sourceHeight,
+        rotation: image.rotation,
       }),
     );
     return [...base, ...attached];

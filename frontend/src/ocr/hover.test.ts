@@ -95,3 +95,33 @@ describe('boxes of an entry', () => {
     expect(regionBoxes({ ...entry, imageWidth: 0 }, { left: 0, top: 0, width: 10, height: 10 })).toEqual([]);
   });
 });
+
+describe('boxes on a turned picture', () => {
+  it('turn with the picture: a press lands on the text where it is drawn, not where it would be unturned', () => {
+    const entry = {
+      sourceKey: 'whiteboard-image:a',
+      imageWidth: 200,
+      imageHeight: 100,
+      regions: [{ id: 'r1', text: 'hello', confidence: 1, rect: { x: 150, y: 0, width: 50, height: 20 } }],
+    };
+    // A 200 × 100 picture at (0, 0), turned 30° clockwise about its centre (100, 50).
+    const [b] = regionBoxes(entry as never, { left: 0, top: 0, width: 200, height: 100, rotation: 30 });
+    expect(b).toMatchObject({ rotation: 30, pivotX: 100, pivotY: 50 });
+    const turn = (x: number, y: number) => {
+      const a = (30 * Math.PI) / 180;
+      return [
+        100 + (x - 100) * Math.cos(a) - (y - 50) * Math.sin(a),
+        50 + (x - 100) * Math.sin(a) + (y - 50) * Math.cos(a),
+      ];
+    };
+    // The middle of the region, turned, is on the box.
+    const [mx, my] = turn(175, 10);
+    expect(hitTestBoxes([b], mx, my)).toBe(b);
+    // Its unturned place, now outside the drawn text, is not.
+    expect(hitTestBoxes([b], 195, 2)).toBeNull();
+    // Unturned boxes are as before.
+    const [flat] = regionBoxes(entry as never, { left: 0, top: 0, width: 200, height: 100 });
+    expect(flat.rotation).toBeUndefined();
+    expect(hitTestBoxes([flat], 175, 10)).toBe(flat);
+  });
+});

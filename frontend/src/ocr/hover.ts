@@ -3,15 +3,36 @@ import type { OcrHighlightBox } from './OcrRegionHighlights';
 
 export const OCR_MIN_BOX_PX = 8;
 
-/** The last box in list order that holds the point, edges included: later boxes lie on top. */
-export function hitTestBoxes<B extends { left: number; top: number; width: number; height: number }>(
-  boxes: readonly B[],
-  x: number,
-  y: number,
-): B | null {
+interface HitBox {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+  rotation?: number;
+  pivotX?: number;
+  pivotY?: number;
+}
+
+/** The point in the box's own unturned frame. */
+function unturned(b: HitBox, x: number, y: number): { x: number; y: number } {
+  if (!b.rotation) return { x, y };
+  const a = (-b.rotation * Math.PI) / 180;
+  const px = b.pivotX ?? 0;
+  const py = b.pivotY ?? 0;
+  const dx = x - px;
+  const dy = y - py;
+  return { x: px + dx * Math.cos(a) - dy * Math.sin(a), y: py + dx * Math.sin(a) + dy * Math.cos(a) };
+}
+
+/**
+ * The last box in list order that holds the point, edges included: later boxes lie on top. A
+ * turned box holds the points of its turned area, not of its unturned place.
+ */
+export function hitTestBoxes<B extends HitBox>(boxes: readonly B[], x: number, y: number): B | null {
   for (let i = boxes.length - 1; i >= 0; i--) {
     const b = boxes[i];
-    if (x >= b.left && x <= b.left + b.width && y >= b.top && y <= b.top + b.height) return b;
+    const p = unturned(b, x, y);
+    if (p.x >= b.left && p.x <= b.left + b.width && p.y >= b.top && p.y <= b.top + b.height) return b;
   }
   return null;
 }

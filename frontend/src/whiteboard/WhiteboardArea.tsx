@@ -1,7 +1,14 @@
 // The canvas area of the whiteboard: the camera (zoom and pan), its gestures (wheel, hand tool,
 // Space and middle-button drags, zoom keys), the viewport size, the two canvases, and the text
 // recognised in its images.
-import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import {
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type PointerEvent as ReactPointerEvent,
+  type ReactNode,
+} from 'react';
 import { isEditableTarget } from '../engine/keys';
 import { canvasRenderer } from '../engine/renderer';
 import { useItemStore, useWhiteboardShapes } from '../engine/store';
@@ -9,10 +16,10 @@ import { useWhiteboardOcr, useZoomShortcuts } from '../ocr';
 import { useWhiteboardTool } from '../engine/tools';
 import { afterResize, applyWheel, INITIAL_VIEW, viewTransformOf, zoomStep, type CameraView } from './camera';
 import { WhiteboardCanvas } from './WhiteboardCanvas';
-import { theme } from '../theme/tokens';
 
 export interface WhiteboardAreaHandle {
   view: CameraView;
+  viewport: { width: number; height: number };
   zoomIn(): void;
   zoomOut(): void;
   reset(): void;
@@ -27,7 +34,11 @@ export interface WhiteboardAreaProps {
    * whiteboard's size must not move it.
    */
   settling?: boolean;
+  /** Layers and panels over the canvas (the view's tool bar, zoom controls, watermark). */
+  children?: ReactNode;
 }
+
+const BOARD_BACKGROUND = '#EEEEF4';
 
 /** The wheel moves the camera in small steps; it counts as a pan until it has rested this long. */
 export const WHEEL_REST_MS = 150;
@@ -40,7 +51,7 @@ interface Pan {
   panY: number;
 }
 
-export function WhiteboardArea({ onView, settling = false }: WhiteboardAreaProps) {
+export function WhiteboardArea({ onView, settling = false, children }: WhiteboardAreaProps) {
   const areaRef = useRef<HTMLDivElement>(null);
   const interactionRef = useRef<HTMLCanvasElement>(null);
   const [view, setView] = useState<CameraView>(INITIAL_VIEW);
@@ -77,6 +88,7 @@ export function WhiteboardArea({ onView, settling = false }: WhiteboardAreaProps
   useEffect(() => {
     onView?.({
       view,
+      viewport,
       zoomIn: () => setView((v) => zoomStep(v, viewport, 'in')),
       zoomOut: () => setView((v) => zoomStep(v, viewport, 'out')),
       reset: () => setView(INITIAL_VIEW),
@@ -187,7 +199,8 @@ export function WhiteboardArea({ onView, settling = false }: WhiteboardAreaProps
         height: '100%',
         overflow: 'hidden',
         cursor,
-        background: theme.color.white,
+        // A plain board: no grid or pattern behind the drawing.
+        background: BOARD_BACKGROUND,
       }}
       onPointerDownCapture={(e) => {
         if (e.button !== 1) {
@@ -243,6 +256,7 @@ export function WhiteboardArea({ onView, settling = false }: WhiteboardAreaProps
           }}
         />
       )}
+      {children}
     </div>
   );
 }

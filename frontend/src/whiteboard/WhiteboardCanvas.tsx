@@ -76,6 +76,8 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
     scene: { size: { width, height }, viewTransform, isPanning },
     scale: viewTransform.effectiveScale,
     effectsOnImagesOnly: true,
+    // The view's one key table gives the tool letters; Tab, duplicate and brackets act here.
+    keys: { letters: false, ordering: true },
     acceptPress: (e) => {
       // The middle button pans; the area above has taken it.
       if (e.button === 1) return false;

@@ -15,3 +15,7 @@ export {
   type CameraView,
   type Viewport,
 } from './camera';
+export { WhiteboardDisplay } from './WhiteboardDisplay';
+export { WhiteboardHeader } from './header/WhiteboardHeader';
+export { WhiteboardTooltip } from './WhiteboardTooltip';
+export { WhiteboardHostProvider, type WhiteboardHost } from './WhiteboardHost';

@@ -119,10 +119,10 @@ export function useSurfaceCanvas(input: SurfaceCanvasInput) {
   }, [tool.selectedTool, controller]);
   // A canvas that covers only the part in view moves and resizes with the camera, without a scroll.
   const camera = input.scene.viewTransform;
-  const shown = input.scene.display;
+  const display = input.scene.display;
   useEffect(() => {
     rect.current = null;
-  }, [camera?.offsetX, camera?.offsetY, camera?.effectiveScale, shown?.width, shown?.height]);
+  }, [camera?.offsetX, camera?.offsetY, camera?.effectiveScale, display?.width, display?.height]);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {

@@ -110,8 +110,14 @@ const cases = [
       for (let i = 0; i < 4; i++) await page.mouse.wheel(0, 40);
       await settle(page);
       assert.ok((await call(page, 'scenes')).includes(true), 'the wheel counts as a pan');
-      await page.waitForTimeout(300);
-      assert.deepEqual((await call(page, 'scenes')).at(-1), false, 'a full pass once the wheel rests');
+      // Wait for the full pass rather than a fixed time: a loaded machine draws late.
+      let last;
+      for (let i = 0; i < 100 && last !== false; i++) {
+        const seen = await call(page, 'scenes');
+        if (seen.length > 0) last = seen.at(-1);
+        if (last !== false) await new Promise((r) => setTimeout(r, 100));
+      }
+      assert.deepEqual(last, false, 'a full pass once the wheel rests');
     },
   ],
   [

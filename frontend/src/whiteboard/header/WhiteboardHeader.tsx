@@ -1,0 +1,601 @@
+// The whiteboard's title bar: new captures, clear, settings and watermark, undo and redo, copy,
+// the PNG and PDF saves, board files, and the window buttons.
+import {
+  Camera,
+  Check,
+  ChevronDown,
+  Copy,
+  Download,
+  Droplet,
+  DropletOff,
+  FileText,
+  Image as ImageIcon,
+  Maximize2,
+  Minus,
+  Redo2,
+  Settings,
+  Stamp,
+  Trash2,
+  Undo2,
+  Upload,
+  X,
+} from 'lucide-react';
+import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { call, desktopFiles, isInShell, useNotice } from '../../core';
+import { useItemStore, useWhiteboardShapes } from '../../engine/store';
+import {
+  copyImageToClipboard,
+  downloadImage,
+  exportWhiteboardAsImage,
+  exportWhiteboardAsPDF,
+  useWhiteboardWatermark,
+  type WatermarkSettings,
+} from '../../editor';
+import { shortcutChips } from '../../editor/header/headerActions';
+import { exportWhiteboard, importWhiteboard, ProjectExportDialog, useProjectExportOptions } from '../../projects';
+import type { WhiteboardItemLists } from '../../projects';
+import { theme } from '../../theme/tokens';
+import { WhiteboardTooltip } from '../WhiteboardTooltip';
+import { useWhiteboardHost, type CaptureMenuId } from '../WhiteboardHost';
+import {
+  boardLists,
+  clearAction,
+  copyBoard,
+  EXPORTED_VIEW,
+  headerSelection,
+  importFailure,
+  isBoardEmpty,
+} from './headerActions';
+
+const STATUS_MS = 1800;
+const COPIED_MS = 3000;
+
+const CAPTURE_ROWS: readonly [string, CaptureMenuId][] = [
+  ['Fullscreen', 'fullshot'],
+  ['Multi-Screen', 'multiscreen'],
+  ['Rectangle', 'custom'],
+  ['Circle', 'circle'],
+  ['Lasso', 'lasso'],
+  ['Scroll Capture', 'scrolling'],
+];
+
+const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
+
+/** The board drawn as a picture, with the whiteboard's watermark when it is on. */
+function renderBoard(lists: WhiteboardItemLists, watermark: WatermarkSettings, scale: number) {
+  return exportWhiteboardAsImage(
+    lists.shapes,
+    lists.penStrokes,
+    lists.highlighterStrokes,
+    lists.lineStrokes,
+    lists.arrowStrokes,
+    lists.textItems,
+    lists.whiteboardImages,
+    lists.effectRegions,
+    watermark,
+    scale,
+  );
+}
+
+/** Whether the page can put a picture on the clipboard: the shell's clipboard or the browser's rich one. */
+const richClipboard = (): boolean =>
+  isInShell() ||
+  (typeof ClipboardItem !== 'undefined' && typeof navigator !== 'undefined' && !!navigator.clipboard?.write);
+
+function BarButton(props: {
+  label: string;
+  onClick(): void;
+  disabled?: boolean;
+  active?: boolean;
+  testId?: string;
+  children: ReactNode;
+}) {
+  return (
+    <WhiteboardTooltip text={props.label}>
+      <button
+        type="button"
+        aria-label={props.label}
+        data-testid={props.testId}
+        disabled={props.disabled}
+        onClick={props.onClick}
+        style={{
+          ...iconButton,
+          ...(props.disabled ? { color: '#C4C4C8', cursor: 'default' } : {}),
+          ...(props.active ? activeSegment : {}),
+        }}
+      >
+        {props.children}
+      </button>
+    </WhiteboardTooltip>
+  );
+}
+
+function ConfirmDialog(props: { title: string; text: string; confirm: string; onConfirm(): void; onCancel(): void }) {
+  return (
+    <>
+      <div data-testid="whiteboard-dialog-backdrop" onClick={props.onCancel} style={backdrop} />
+      <div role="dialog" aria-modal="true" aria-label={props.title} style={dialogCard}>
+        <div style={{ font: '600 16px Inter, system-ui, sans-serif', color: theme.color.ink }}>{props.title}</div>
+        <div style={{ font: '400 14px Inter, system-ui, sans-serif', color: '#555' }}>{props.text}</div>
+        <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 8 }}>
+          <button type="button" onClick={props.onCancel} style={{ ...dialogButton, background: theme.color.surface }}>
+            Cancel
+          </button>
+          <button
+            type="button"
+            onClick={props.onConfirm}
+            style={{ ...dialogButton, background: '#DC2626', color: theme.color.white }}
+          >
+            {props.confirm}
+          </button>
+        </div>
+      </div>
+    </>
+  );
+}
+
+/** Closes a menu on a press outside its wrapper. */
+function useOutsidePress(open: boolean, close: () => void) {
+  const ref = useRef<HTMLDivElement | null>(null);
+  useEffect(() => {
+    if (!open) return;
+    const onDown = (event: PointerEvent) => {
+      if (ref.current && !ref.current.contains(event.target as Node)) close();
+    };
+    document.addEventListener('pointerdown', onDown);
+    return () => document.removeEventListener('pointerdown', onDown);
+  }, [open, close]);
+  return ref;
+}
+
+interface PasswordRequest {
+  attempt: number;
+  resolve(password: string | null): void;
+}
+
+export function WhiteboardHeader() {
+  const host = useWhiteboardHost();
+  const state = useWhiteboardShapes();
+  const store = useItemStore('whiteboard');
+  const watermark = useWhiteboardWatermark();
+  const { showNotice, notice } = useNotice();
+  const { requestExportOptions, exportDialog } = useProjectExportOptions();
+  const [inShell, setInShell] = useState(false);
+  useEffect(() => setInShell(isInShell()), []);
+  const [captureOpen, setCaptureOpen] = useState(false);
+  const [dialog, setDialog] = useState<'clear' | 'import' | null>(null);
+  const [status, setStatus] = useState<{ kind: 'success' | 'error'; message: string } | null>(null);
+  const [copied, setCopied] = useState(false);
+  const [password, setPassword] = useState<PasswordRequest | null>(null);
+  const pendingPassword = useRef<PasswordRequest | null>(null);
+  const timers = useRef<{ status?: ReturnType<typeof setTimeout>; copied?: ReturnType<typeof setTimeout> }>({});
+  const captureRef = useOutsidePress(captureOpen, () => setCaptureOpen(false));
+  useEffect(
+    () => () => {
+      clearTimeout(timers.current.status);
+      clearTimeout(timers.current.copied);
+    },
+    [],
+  );
+
+  const empty = isBoardEmpty(state);
+  const selection = headerSelection(state);
+  const clear = clearAction(state);
+
+  const say = (kind: 'success' | 'error', message: string) => {
+    setStatus({ kind, message });
+    clearTimeout(timers.current.status);
+    timers.current.status = setTimeout(() => setStatus(null), STATUS_MS);
+  };
+
+  const onClear = () => {
+    if (clear.kind === 'delete-selected') store.deleteSelected();
+    else if (clear.kind === 'launcher') void host.switchToCompactMode();
+    else setDialog('clear');
+  };
+
+  const copy = async () => {
+    const outcome = await copyBoard({
+      state,
+      clipboardAvailable: richClipboard(),
+      render: (lists) => renderBoard(lists, watermark.settings, 2),
+      write: copyImageToClipboard,
+    });
+    say(outcome.copied ? 'success' : 'error', outcome.message);
+    if (outcome.copied) {
+      setCopied(true);
+      clearTimeout(timers.current.copied);
+      timers.current.copied = setTimeout(() => setCopied(false), COPIED_MS);
+    }
+  };
+
+  const savePicture = async (kind: 'png' | 'pdf') => {
+    if (empty) return;
+    try {
+      const image = await renderBoard(boardLists(state), watermark.settings, kind === 'png' ? 3 : 2);
+      if (!image) throw new Error('Failed to render whiteboard image');
+      if (kind === 'png') await downloadImage(image, 'whiteboard.png');
+      else await exportWhiteboardAsPDF(image, 'whiteboard.pdf');
+    } catch (error) {
+      // A save that did not happen is said, not only logged: the user would look for the file.
+      console.error(kind === 'png' ? 'PNG export failed:' : 'PDF export failed:', error);
+      showNotice('Export failed.', 'error');
+    }
+  };
+
+  const exportBoard = async () => {
+    if (empty) return;
+    const choice = await requestExportOptions({
+      lock: host.options.lockNewExportsByDefault,
+      expiration: host.options.defaultLockExpiration ?? { value: 7, unit: 'days' },
+    });
+    if (!choice) return;
+    try {
+      await exportWhiteboard(
+        {
+          canvas: EXPORTED_VIEW,
+          ...boardLists(state),
+          password: choice.password,
+          expiresAt: choice.expiresAt,
+        },
+        desktopFiles(),
+      );
+    } catch (error) {
+      console.error('Project export failed:', error);
+      showNotice('Export failed.', 'error');
+    }
+  };
+
+  const importBoard = async () => {
+    try {
+      const project = await importWhiteboard(desktopFiles(), {
+        requestPassword: (attempt: number) =>
+          new Promise<string | null>((resolve) => {
+            const request = { attempt, resolve };
+            pendingPassword.current = request;
+            setPassword(request);
+          }),
+      });
+      // The file's view record is not applied: the view keeps its zoom and pan.
+      if (project) store.loadWhiteboardData(project.items);
+    } catch (error) {
+      const failure = importFailure(error);
+      if (failure.logged) console.error('Import failed:', error);
+      if (failure.notice) showNotice(failure.notice, 'error');
+    } finally {
+      pendingPassword.current?.resolve(null);
+      pendingPassword.current = null;
+      setPassword(null);
+    }
+  };
+
+  const answerPassword = (answer: string | null) => {
+    const request = pendingPassword.current;
+    pendingPassword.current = null;
+    setPassword(null);
+    request?.resolve(answer);
+  };
+
+  const n = selection.size;
+  const copyLabel = copied ? 'Copied!' : n > 0 ? `Copy ${n} selected` : 'Copy whiteboard';
+  const windowButton = (label: string, action: () => Promise<unknown>, icon: ReactNode) => (
+    <BarButton label={label} disabled={!inShell} onClick={() => void action().catch((e: unknown) => console.error(e))}>
+      {icon}
+    </BarButton>
+  );
+  const whiteboardOn = watermark.settings.whiteboardEnabled;
+
+  return (
+    <header
+      data-testid="whiteboard-header"
+      data-print-hide
+      style={bar}
+      {...(inShell ? { 'data-drag-region': true } : {})}
+    >
+      <div data-no-drag style={groupRow}>
+        <img src="/app_logo.svg" width={20} height={20} alt="Vantorel Logo" />
+        <span style={productName}>Vantorel</span>
+        <span style={divider} />
+        <div ref={captureRef} style={{ position: 'relative' }}>
+          <WhiteboardTooltip text="Capture">
+            <button
+              type="button"
+              aria-haspopup="menu"
+              aria-expanded={captureOpen}
+              style={captureButton}
+              onClick={() => setCaptureOpen((o) => !o)}
+            >
+              <Camera size={16} /> Capture <ChevronDown size={14} />
+            </button>
+          </WhiteboardTooltip>
+          {captureOpen && (
+            <div role="menu" style={captureMenu}>
+              {CAPTURE_ROWS.map(([label, id]) => {
+                const shortcut = host.shortcutOf(id);
+                return (
+                  <button
+                    key={id}
+                    type="button"
+                    role="menuitem"
+                    style={menuRow}
+                    onClick={() => {
+                      setCaptureOpen(false);
+                      void host.capture[id]();
+                    }}
+                  >
+                    {label}
+                    {shortcut && (
+                      <span style={{ display: 'flex', gap: 3, marginLeft: 'auto' }}>
+                        {shortcutChips(shortcut, isApple() ? 'apple' : 'other').map((key, i) => (
+                          <span
+                            key={i}
+                            style={{ ...chip, ...([...key].length === 1 ? { width: 20, padding: 0 } : {}) }}
+                          >
+                            {key}
+                          </span>
+                        ))}
+                      </span>
+                    )}
+                  </button>
+                );
+              })}
+            </div>
+          )}
+        </div>
+        <WhiteboardTooltip text={clear.label}>
+          <button
+            type="button"
+            aria-label={clear.label}
+            data-testid="whiteboard-clear"
+            style={clearButton}
+            onClick={onClear}
+          >
+            <Trash2 size={20} />
+          </button>
+        </WhiteboardTooltip>
+        <span style={divider} />
+        <BarButton label="Settings" onClick={host.openSettings}>
+          <Settings size={18} />
+        </BarButton>
+        <div style={segment}>
+          <BarButton
+            label="Watermark On"
+            active={whiteboardOn}
+            onClick={() => watermark.updateSettings({ whiteboardEnabled: true })}
+          >
+            <Droplet size={16} color={whiteboardOn ? theme.color.black : '#A0A0A7'} />
+          </BarButton>
+          <BarButton
+            label="Watermark Off"
+            active={!whiteboardOn}
+            onClick={() => watermark.updateSettings({ whiteboardEnabled: false })}
+          >
+            <DropletOff size={16} color={!whiteboardOn ? theme.color.black : '#A0A0A7'} />
+          </BarButton>
+          <span style={{ ...divider, height: 16 }} />
+          <BarButton label="Add Watermark" onClick={watermark.openDialog}>
+            <Stamp size={16} />
+          </BarButton>
+        </div>
+      </div>
+      <span style={{ flex: 1 }} />
+      <div data-no-drag style={groupRow}>
+        <BarButton label="Undo" disabled={!state.canUndo} onClick={store.undo}>
+          <Undo2 size={18} />
+        </BarButton>
+        <BarButton label="Redo" disabled={!state.canRedo} onClick={store.redo}>
+          <Redo2 size={18} />
+        </BarButton>
+        <span style={divider} />
+        <div style={{ position: 'relative' }}>
+          <BarButton label={copyLabel} testId="whiteboard-copy" disabled={empty} onClick={() => void copy()}>
+            {copied ? <Check size={18} color="#359E92" /> : <Copy size={18} />}
+          </BarButton>
+          <div
+            role="status"
+            aria-live="polite"
+            data-testid="whiteboard-status"
+            style={status && !copied ? statusBubble(status.kind) : visuallyHidden}
+          >
+            {status?.message ?? ''}
+          </div>
+        </div>
+        <BarButton label="Save as PDF" disabled={empty} onClick={() => void savePicture('pdf')}>
+          <FileText size={18} />
+        </BarButton>
+        <BarButton label="Save as PNG" disabled={empty} onClick={() => void savePicture('png')}>
+          <ImageIcon size={18} />
+        </BarButton>
+        <BarButton label="Import whiteboard" onClick={() => (empty ? void importBoard() : setDialog('import'))}>
+          <Download size={18} />
+        </BarButton>
+        <BarButton label="Export whiteboard" disabled={empty} onClick={() => void exportBoard()}>
+          <Upload size={18} />
+        </BarButton>
+        <span style={divider} />
+        {windowButton('Minimize', () => call('plugin:window|minimize'), <Minus size={18} />)}
+        {windowButton(
+          'Maximize',
+          async () =>
+            (await call('plugin:window|is_maximized'))
+              ? call('plugin:window|unmaximize')
+              : call('plugin:window|maximize'),
+          <Maximize2 size={16} />,
+        )}
+        {windowButton('Close', () => call('plugin:window|close'), <X size={18} />)}
+      </div>
+      {dialog === 'clear' && (
+        <ConfirmDialog
+          title="Are you sure?"
+          text="Clear the entire whiteboard? This cannot be undone."
+          confirm="Delete"
+          onCancel={() => setDialog(null)}
+          onConfirm={() => {
+            setDialog(null);
+            store.clearAllShapes();
+            void host.switchToCompactMode();
+          }}
+        />
+      )}
+      {dialog === 'import' && (
+        <ConfirmDialog
+          title="Overwrite whiteboard?"
+          text="Importing will replace everything on the current whiteboard. This cannot be undone."
+          confirm="Overwrite & Import"
+          onCancel={() => setDialog(null)}
+          onConfirm={() => {
+            setDialog(null);
+            void importBoard();
+          }}
+        />
+      )}
+      <ProjectExportDialog
+        open={password !== null}
+        mode="enter"
+        confirmLabel="Open"
+        errorText={password && password.attempt > 0 ? 'Incorrect password' : undefined}
+        onConfirm={(answer) => answerPassword(answer)}
+        onCancel={() => answerPassword(null)}
+      />
+      {exportDialog}
+      {notice}
+    </header>
+  );
+}
+
+const bar: CSSProperties = {
+  position: 'relative',
+  height: 60,
+  boxSizing: 'border-box',
+  padding: '12px 16px',
+  display: 'flex',
+  alignItems: 'center',
+  background: theme.color.white,
+  borderBottom: '1px solid rgba(0, 0, 0, 0.06)',
+  flexShrink: 0,
+};
+const groupRow: CSSProperties = { display: 'flex', alignItems: 'center', gap: 8 };
+const productName: CSSProperties = { fontFamily: 'Montserrat', fontWeight: 600, fontSize: 14.89, color: '#121212' };
+const divider: CSSProperties = { width: 1, height: 24, background: 'rgba(31, 31, 32, 0.1)' };
+const iconButton: CSSProperties = {
+  width: 36,
+  height: 36,
+  border: 'none',
+  borderRadius: 12,
+  background: 'transparent',
+  color: theme.color.ink,
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+  cursor: 'pointer',
+};
+const activeSegment: CSSProperties = { background: theme.color.white, boxShadow: '0px 2px 2px rgba(0, 0, 0, 0.05)' };
+const segment: CSSProperties = {
+  display: 'flex',
+  alignItems: 'center',
+  gap: 2,
+  background: theme.color.surface,
+  borderRadius: 12,
+  padding: 2,
+};
+const captureButton: CSSProperties = {
+  height: 36,
+  display: 'flex',
+  alignItems: 'center',
+  gap: 6,
+  padding: '0 12px',
+  border: 'none',
+  borderRadius: 12,
+  background: 'rgba(31, 31, 32, 0.05)',
+  font: '500 13px Inter, system-ui, sans-serif',
+  color: theme.color.ink,
+  cursor: 'pointer',
+};
+const clearButton: CSSProperties = { ...iconButton, background: theme.color.surface };
+const captureMenu: CSSProperties = {
+  position: 'absolute',
+  top: 44,
+  left: 0,
+  minWidth: 240,
+  zIndex: 10100,
+  padding: 4,
+  display: 'flex',
+  flexDirection: 'column',
+  borderRadius: 24,
+  background: 'rgba(255, 255, 255, 0.96)',
+  backdropFilter: 'blur(20px)',
+  border: '1px solid #E3E3E5',
+  boxShadow: '0px 15px 45px rgba(207, 207, 217, 0.5)',
+};
+const menuRow: CSSProperties = {
+  height: 44,
+  display: 'flex',
+  alignItems: 'center',
+  gap: 10,
+  padding: '0 12px',
+  border: 'none',
+  borderRadius: 20,
+  background: 'transparent',
+  textAlign: 'left',
+  font: '500 13px Inter, system-ui, sans-serif',
+  color: theme.color.ink,
+  cursor: 'pointer',
+};
+const chip: CSSProperties = {
+  height: 20,
+  minWidth: 20,
+  padding: '0 4px',
+  boxSizing: 'border-box',
+  borderRadius: 6,
+  background: 'rgba(31, 31, 32, 0.05)',
+  font: '500 12px Inter, system-ui, sans-serif',
+  color: 'rgba(31, 31, 32, 0.4)',
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+};
+const visuallyHidden: CSSProperties = {
+  position: 'absolute',
+  width: 1,
+  height: 1,
+  overflow: 'hidden',
+  clip: 'rect(0 0 0 0)',
+  whiteSpace: 'nowrap',
+};
+const statusBubble = (kind: 'success' | 'error'): CSSProperties => ({
+  position: 'absolute',
+  top: 44,
+  left: '50%',
+  transform: 'translateX(-50%)',
+  zIndex: 10100,
+  padding: '6px 10px',
+  borderRadius: 6,
+  background: kind === 'error' ? '#B91C1C' : '#1F1F20',
+  color: theme.color.white,
+  font: '500 12px Inter, system-ui, sans-serif',
+  whiteSpace: 'nowrap',
+});
+const backdrop: CSSProperties = { position: 'fixed', inset: 0, background: 'rgba(0, 0, 0, 0.2)', zIndex: 10300 };
+const dialogCard: CSSProperties = {
+  position: 'fixed',
+  left: '50%',
+  top: '50%',
+  transform: 'translate(-50%, -50%)',
+  zIndex: 10301,
+  width: 360,
+  padding: 20,
+  display: 'flex',
+  flexDirection: 'column',
+  gap: 12,
+  background: theme.color.white,
+  borderRadius: 16,
+  boxShadow: '0 20px 50px rgba(0, 0, 0, 0.2)',
+};
+const dialogButton: CSSProperties = {
+  height: 36,
+  padding: '0 16px',
+  border: 'none',
+  borderRadius: 10,
+  font: '500 14px Inter, system-ui, sans-serif',
+  cursor: 'pointer',
+};

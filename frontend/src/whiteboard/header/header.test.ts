@@ -1,0 +1,142 @@
+import { describe, expect, it, vi } from 'vitest';
+import { box, testStore } from '../../engine/store/testing';
+import {
+  ExpiredError,
+  PasswordCancelledError,
+  encodeWhiteboardProject,
+  readWhiteboardProject,
+  WHITEBOARD_MESSAGES,
+} from '../../projects';
+import { boardLists, clearAction, copyBoard, EXPORTED_VIEW, importFailure } from './headerActions';
+
+describe('the clear button', () => {
+  it('deletes a multi-selection at once, goes to the launcher from an empty board, else asks', () => {
+    const store = testStore('whiteboard');
+    expect(clearAction(store.getState())).toEqual({ kind: 'launcher', label: 'Go to Launcher' });
+    const a = store.addShape(box(0, 0));
+    const b = store.addShape(box(100, 0));
+    // One item picked by a click is a single selection, not a multi-selection.
+    store.selectShape(a);
+    expect(clearAction(store.getState())).toEqual({ kind: 'confirm', label: 'Clear whiteboard' });
+    store.selectMultiple([a, b]);
+    expect(clearAction(store.getState())).toEqual({ kind: 'delete-selected', label: 'Delete 2 selected' });
+  });
+});
+
+describe('copying the board', () => {
+  const write = () => vi.fn(async () => undefined);
+  const render = () => vi.fn(async (_lists: { shapes: readonly { id: string }[] }) => 'data:image/png;base64,AAAA');
+
+  it('copies one selected shape alone and names it in the singular', async () => {
+    const store = testStore('whiteboard');
+    const a = store.addShape(box(0, 0));
+    store.addShape(box(100, 0));
+    store.selectShape(a);
+    const r = render();
+    const outcome = await copyBoard({ state: store.getState(), clipboardAvailable: true, render: r, write: write() });
+    expect(outcome).toEqual({ message: 'Copied 1 item', copied: true });
+    expect(r.mock.calls[0][0].shapes.map((s) => s.id)).toEqual([a]);
+  });
+
+  it.each([
+    ['the whole board', false, true, true, { message: 'Copied to Clipboard', copied: true }],
+    ['an empty board', true, true, true, { message: 'Whiteboard is empty', copied: false }],
+    ['no rich clipboard', false, false, true, { message: 'Clipboard not supported', copied: false }],
+    ['a failed render', false, true, false, { message: 'Copy failed', copied: false }],
+  ])('%s', async (_name, empty, clipboardAvailable, renders, expected) => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const store = testStore('whiteboard');
+    if (!empty) store.addShape(box(0, 0));
+    // A new shape is selected; copying the board is with nothing picked.
+    store.selectShape(null);
+    const outcome = await copyBoard({
+      state: store.getState(),
+      clipboardAvailable,
+      render: async () => (renders ? 'data:image/png;base64,AAAA' : null),
+      write: write(),
+    });
+    expect(outcome).toEqual(expected);
+    if (!renders) expect(error).toHaveBeenCalledWith('Copy whiteboard failed:', expect.any(Error));
+    error.mockRestore();
+  });
+
+  it('a failed clipboard write is "Copy failed", and a selection of nothing is "Nothing to copy"', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const store = testStore('whiteboard');
+    store.addShape(box(0, 0));
+    store.selectShape(null);
+    const refused = vi.fn(() => Promise.reject(new Error('denied')));
+    expect(
+      await copyBoard({ state: store.getState(), clipboardAvailable: true, render: render(), write: refused }),
+    ).toEqual({
+      message: 'Copy failed',
+      copied: false,
+    });
+    const gone = { ...store.getState(), selectedIds: new Set(['no-such-item']) };
+    expect(await copyBoard({ state: gone, clipboardAvailable: true, render: render(), write: write() })).toEqual({
+      message: 'Nothing to copy',
+      copied: false,
+    });
+    error.mockRestore();
+  });
+});
+
+describe('board files', () => {
+  it('a saved board carries zoom 0.75 and pan 0, 0, whatever the live view', async () => {
+    const store = testStore('whiteboard');
+    store.addShape(box(10, 10));
+    const bytes = await encodeWhiteboardProject({ canvas: EXPORTED_VIEW, ...boardLists(store.getState()) });
+    const project = await readWhiteboardProject(bytes);
+    expect(project.canvas).toEqual({ zoom: 0.75, panX: 0, panY: 0 });
+    expect(project.items.shapes).toHaveLength(1);
+  });
+
+  it.each([
+    [
+      'an expired file shows its own message',
+      new ExpiredError('2020-01-01T00:00:00Z'),
+      /^This file expired on /,
+      false,
+    ],
+    ['a cancelled password says nothing', new PasswordCancelledError(), null, false],
+    [
+      'a malformed item says the file is not a whiteboard',
+      new Error(WHITEBOARD_MESSAGES.invalid),
+      WHITEBOARD_MESSAGES.invalid,
+      true,
+    ],
+    ['anything else is the general text', new Error('EACCES'), 'Could not open this file.', true],
+  ])('%s', (_name, error, notice, logged) => {
+    const failure = importFailure(error);
+    if (notice instanceof RegExp) expect(failure.notice).toMatch(notice);
+    else expect(failure.notice).toBe(notice);
+    expect(failure.logged).toBe(logged);
+  });
+
+  it("a file with a remote picture is refused in the project files' words, and nothing is loaded", async () => {
+    const store = testStore('whiteboard');
+    store.addShape(box(0, 0));
+    const remote = {
+      type: 'image',
+      id: 'drawable_1_1',
+      zIndex: 1,
+      x: 0,
+      y: 0,
+      width: 10,
+      height: 10,
+      dataUrl: 'https://tracker.example/pixel.png',
+      opacity: 100,
+      rotation: 0,
+    };
+    const bytes = await encodeWhiteboardProject({
+      canvas: EXPORTED_VIEW,
+      ...boardLists(testStore('whiteboard').getState()),
+      whiteboardImages: [remote as never],
+    });
+    const error = await readWhiteboardProject(bytes).catch((e: unknown) => e);
+    const failure = importFailure(error);
+    expect(failure.notice).toBe('This project holds an image that is not a PNG, JPEG or WebP data URL.');
+    // The header loads only what decoded: the board on screen is as it was.
+    expect(store.getState().shapes).toHaveLength(1);
+  });
+});

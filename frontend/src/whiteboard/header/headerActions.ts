@@ -1,0 +1,126 @@
+// What the whiteboard's title bar decides, apart from how it looks: each rule takes what it needs,
+// so it can be checked without a page.
+import type { Drawable } from '../../engine/model';
+import type { ItemStoreState } from '../../engine/store';
+import { PROJECT_TOO_LARGE_MESSAGE, ProjectContentError, WHITEBOARD_MESSAGES } from '../../projects';
+import type { WhiteboardCanvasView, WhiteboardItemLists } from '../../projects';
+
+const BOARD_LISTS = [
+  'shapes',
+  'penStrokes',
+  'highlighterStrokes',
+  'lineStrokes',
+  'arrowStrokes',
+  'textItems',
+  'whiteboardImages',
+  'effectRegions',
+] as const;
+
+const SINGLE_SELECTIONS = [
+  'selectedShapeId',
+  'selectedPenStrokeId',
+  'selectedHighlighterStrokeId',
+  'selectedLineStrokeId',
+  'selectedArrowStrokeId',
+  'selectedTextItemId',
+  'selectedWhiteboardImageId',
+  'selectedEffectRegionId',
+] as const;
+
+type BoardState = Pick<
+  ItemStoreState,
+  (typeof BOARD_LISTS)[number] | (typeof SINGLE_SELECTIONS)[number] | 'selectedIds'
+>;
+
+/** The multi-selection together with every single selection. */
+export function headerSelection(state: BoardState): Set<string> {
+  const ids = new Set(state.selectedIds);
+  for (const key of SINGLE_SELECTIONS) {
+    const id = state[key];
+    if (id) ids.add(id);
+  }
+  return ids;
+}
+
+export const isBoardEmpty = (state: BoardState): boolean => BOARD_LISTS.every((key) => state[key].length === 0);
+
+type ClearAction =
+  { kind: 'delete-selected'; label: string } | { kind: 'launcher'; label: string } | { kind: 'confirm'; label: string };
+
+/** The clear button's label and what a press does. */
+export function clearAction(state: BoardState): ClearAction {
+  const n = state.selectedIds.size;
+  if (n > 0) return { kind: 'delete-selected', label: `Delete ${n} selected` };
+  if (isBoardEmpty(state)) return { kind: 'launcher', label: 'Go to Launcher' };
+  return { kind: 'confirm', label: 'Clear whiteboard' };
+}
+
+/** The board's lists, or only the items whose ids are given. */
+export function boardLists(state: BoardState, only?: ReadonlySet<string>): WhiteboardItemLists {
+  const out = {} as Record<(typeof BOARD_LISTS)[number], readonly Drawable[]>;
+  for (const key of BOARD_LISTS) {
+    const list = state[key] as readonly Drawable[];
+    out[key] = only ? list.filter((item) => only.has(item.id)) : list;
+  }
+  return out as unknown as WhiteboardItemLists;
+}
+
+const countOf = (lists: WhiteboardItemLists): number =>
+  BOARD_LISTS.reduce((n, key) => n + (lists[key] as readonly unknown[]).length, 0);
+
+interface CopyInputs {
+  state: BoardState;
+  /** Whether the page can put a picture on the clipboard at all. */
+  clipboardAvailable: boolean;
+  render(lists: WhiteboardItemLists): Promise<string | null>;
+  write(dataUrl: string): Promise<void>;
+}
+
+interface CopyOutcome {
+  message: string;
+  copied: boolean;
+}
+
+/** Copies the selection (or the whole board) as a picture; the outcome is what the bubble says. */
+export async function copyBoard({ state, clipboardAvailable, render, write }: CopyInputs): Promise<CopyOutcome> {
+  const selection = headerSelection(state);
+  const lists = boardLists(state, selection.size > 0 ? selection : undefined);
+  const n = countOf(lists);
+  if (n === 0) return { message: selection.size > 0 ? 'Nothing to copy' : 'Whiteboard is empty', copied: false };
+  if (!clipboardAvailable) return { message: 'Clipboard not supported', copied: false };
+  try {
+    const image = await render(lists);
+    if (!image) throw new Error('Failed to render whiteboard image');
+    await write(image);
+  } catch (error) {
+    console.error('Copy whiteboard failed:', error);
+    return { message: 'Copy failed', copied: false };
+  }
+  const message = selection.size > 0 ? `Copied ${n} item${n === 1 ? '' : 's'}` : 'Copied to Clipboard';
+  return { message, copied: true };
+}
+
+/** The view a saved board carries: always the same, never the live one. */
+export const EXPORTED_VIEW: WhiteboardCanvasView = Object.freeze({ zoom: 0.75, panX: 0, panY: 0 });
+
+interface ImportFailure {
+  /** The error notice, or null for none. */
+  notice: string | null;
+  /** Whether the failure goes to the log. */
+  logged: boolean;
+}
+
+/**
+ * What the user is told when a board does not open. A cancelled password says nothing; an expired
+ * file, an item or picture the file may not hold, and a damaged file say why in the project files'
+ * own words; anything else is the general text. The board on screen is left as it was.
+ */
+export function importFailure(error: unknown): ImportFailure {
+  const name = (error as { name?: string } | null)?.name;
+  if (name === 'PasswordCancelledError') return { notice: null, logged: false };
+  if (name === 'ExpiredError') return { notice: (error as Error).message, logged: false };
+  const message = error instanceof Error ? error.message : '';
+  const known = new Set<string>([...Object.values(WHITEBOARD_MESSAGES), PROJECT_TOO_LARGE_MESSAGE]);
+  if (error instanceof ProjectContentError || known.has(message)) return { notice: message, logged: true };
+  return { notice: 'Could not open this file.', logged: true };
+}
