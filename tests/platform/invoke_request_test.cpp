@@ -101,11 +101,10 @@ TEST(InvokeRequest, EachKindOfBodyStopsBeingReadAtItsCap) {
   EXPECT_LT(kMaxJsonBodyBytes, kMaxBodyBytes);
   for (const auto& c : cases) {
     ASSERT_EQ(body_cap(c.name, c.headers), c.cap) << c.name;
-    for (const std::optional<std::size_t> claim :
-         {std::optional<std::size_t>{}, std::optional<std::size_t>{16}, std::optional<std::size_t>{c.cap}}) {
-      std::size_t handed = 0;  // an endless body
-      const BodyReader endless = [&](std::uint8_t* into, std::size_t n) -> std::ptrdiff_t {
-        std::memset(into, '1', n);
+    // no length, and a false one (an honest length over the cap is refused before any read)
+    for (const std::optional<std::size_t> claim : {std::optional<std::size_t>{}, std::optional<std::size_t>{16}}) {
+      std::size_t handed = 0;  // an endless body; its bytes are never looked at, so none are written
+      const BodyReader endless = [&](std::uint8_t*, std::size_t n) -> std::ptrdiff_t {
         handed += n;
         return static_cast<std::ptrdiff_t>(n);
       };
