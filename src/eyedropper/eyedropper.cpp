@@ -187,12 +187,11 @@ void Eyedropper::run_pick(const Answer& tell, std::stop_token stop) {
   quietly([&] { s_.clipboard.write_text(*colour); });
   if (exists(w, kMagnifierLabel)) quietly([&] { w.eval(kMagnifierLabel, copied_script(*colour)); });
   show_toast(*colour);
-  // The caller has its colour now; the magnifier shows "copied" a moment longer. A pick that
-  // runs on the caller's thread answers only after it, when the windows are back.
-  if (stop.stop_possible()) tell(colour, std::nullopt);
+  // The magnifier shows "copied" a moment longer; the answer comes once the windows are back, so
+  // a pick asked for right after it finds the picker free.
   wait(stop, s_.timings.confirmation);
   cleanup();
-  if (!stop.stop_possible()) tell(colour, std::nullopt);
+  tell(colour, std::nullopt);
 }
 
 void Eyedropper::show_toast(const std::string& colour) {

@@ -65,13 +65,12 @@ class Eyedropper {
   // What a pick hears: the colour (nothing when cancelled), or the error text.
   using Answer = std::function<void(std::optional<std::string> colour, std::optional<std::string> error)>;
   // Starts a pick on a helper thread of its own and returns at once, so no command thread waits
-  // for the person or the confirmation. `answer` is called as soon as the colour is known; the
-  // confirmation and putting the windows back follow on that thread. Throws EyedropperError when
-  // a pick already runs.
+  // for the person or the confirmation. `answer` is called on that thread once the windows are
+  // back. Throws EyedropperError when a pick already runs.
   void start_pick(Answer answer);
 
  private:
-  // The whole pick on the calling thread; `answer` is called before the confirmation wait.
+  // The whole pick on the calling thread; `tell` is called at its end.
   void run_pick(const Answer& tell, std::stop_token stop);
   void show_toast(const std::string& colour);
   void spawn(std::function<void(std::stop_token)> fn);

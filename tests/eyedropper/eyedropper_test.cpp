@@ -177,25 +177,35 @@ TEST(EyedropperTest, TheToastCloserHoldsNoLockWhileItCloses) {
   EXPECT_TRUE(pushes_went_on.load());
 }
 
-// A pick started for a command answers as soon as the colour is known; the confirmation and the
-// windows' return follow on the picker's own thread.
-TEST(EyedropperTest, AStartedPickAnswersBeforeTheConfirmation) {
-  Fixture f({0ms, 60000ms, 3000ms, 1ms, 1});
+// A pick started for a command runs on the picker's own thread: the caller returns at once,
+// while the pick still waits for its click, and hears the colour once the windows are back.
+TEST(EyedropperTest, AStartedPickLeavesTheCallersThread) {
+  Fixture f({0ms, 0ms, 3000ms, 1ms, 1});
+  std::promise<void> opened, go_on;
+  auto go = go_on.get_future().share();
+  f.on_open = [&] {
+    opened.set_value();
+    go.wait();
+  };
   std::promise<std::pair<std::optional<std::string>, std::optional<std::string>>> heard;
   f.picker->start_pick([&](std::optional<std::string> colour, std::optional<std::string> error) {
     heard.set_value({colour, error});
   });
+  opened.get_future().wait();  // returned while the pick waits
+  EXPECT_THROW(f.picker->start_pick([](auto, auto) {}), EyedropperError);
+  go_on.set_value();
   auto answer = heard.get_future();
   ASSERT_EQ(answer.wait_for(30s), std::future_status::ready);
   const auto [colour, error] = answer.get();
   EXPECT_EQ(colour, "#0AABFF");
   EXPECT_EQ(error, std::nullopt);
-  EXPECT_EQ(f.clipboard.text, "#0AABFF");
-  EXPECT_EQ(f.count("show main"), 0);  // still confirming
-  EXPECT_THROW(f.picker->start_pick([](auto, auto) {}), EyedropperError);
-  // Going away cuts the confirmation short and still puts the main window back.
-  f.picker.reset();
   EXPECT_EQ(f.count("show main"), 1);
+  // and the picker is free again at once
+  std::promise<void> again;
+  f.on_open = nullptr;
+  f.script = {{1, 1, false}, {1, 1, true}};
+  f.picker->start_pick([&](auto, auto) { again.set_value(); });
+  EXPECT_EQ(again.get_future().wait_for(30s), std::future_status::ready);
 }
 
 TEST(EyedropperTest, FailuresAroundThePick) {
