@@ -271,7 +271,7 @@ try {
           }
           // JSON arguments and event payloads have caps of their own, a false length changes nothing
           const json = '{"text":"' + 'a'.repeat(65 * MiB) + '"}';
-          out.json = await asText(fetch(url, { method: 'POST', body: json, headers: { ...bridge, 'x-vantorel-length': '16' } }));
+          out.json = await asText(fetch(url, { method: 'POST', body: json, headers: { ...bridge, 'Content-Type': 'application/json', 'x-vantorel-length': '16' } }));
           out.event = await window.__VANTOREL__
             .invoke('plugin:event|emit', '{"event":"probe","payload":"' + 'a'.repeat(17 * MiB) + '"}')
             .catch((e) => String(e));
