@@ -14,6 +14,8 @@ InvokeRefusal too_large(std::size_t cap) {
   return {413, "Payload Too Large", "The request body is larger than " + std::to_string(cap / (1024 * 1024)) + " MiB"};
 }
 
+bool is_event_command(std::string_view name) { return name == "plugin:event|emit" || name == "plugin:event|emit_to"; }
+
 }  // namespace
 
 std::string percent_decode(std::string_view s) {
@@ -101,6 +103,17 @@ std::variant<std::vector<std::uint8_t>, InvokeRefusal> read_body(const BodyReade
   return whole;
 }
 
+bool is_json_body(const std::map<std::string, std::string, CaseInsensitiveLess>& headers) {
+  auto type = headers.find("Content-Type");
+  return type == headers.end() || type->second.rfind("application/json", 0) == 0;
+}
+
+std::size_t body_cap(std::string_view command_name,
+                     const std::map<std::string, std::string, CaseInsensitiveLess>& headers) {
+  if (!is_json_body(headers)) return kMaxBodyBytes;
+  return is_event_command(command_name) ? kMaxEventBodyBytes : kMaxJsonBodyBytes;
+}
+
 bool json_nests_deeper_than(std::string_view text, std::size_t max_depth) {
   std::size_t depth = 0;
   bool in_string = false;
@@ -132,9 +145,7 @@ std::variant<CommandRequest, InvokeRefusal> parse_invoke(
   cmd.name = percent_decode(encoded_name);
   cmd.window_label = std::move(window_label);
   cmd.headers = std::move(headers);
-  auto type = cmd.headers.find("Content-Type");
-  const bool json = type == cmd.headers.end() || type->second.rfind("application/json", 0) == 0;
-  if (!json) {
+  if (!is_json_body(cmd.headers)) {
     cmd.is_raw = true;
     cmd.raw = std::move(body);
     return cmd;

@@ -20,8 +20,15 @@ inline constexpr char kInvokePathPrefix[] = "/__vantorel/invoke/";
 // an invoke path never reaches a command.
 inline constexpr char kInvokeHeader[] = "x-vantorel-invoke";
 
-// Far above the largest legitimate body (a 4K RGBA frame is 33 MB).
+// Far above the largest legitimate raw body (a 4K RGBA frame is 33 MB).
 inline constexpr std::size_t kMaxBodyBytes = 256u * 1024 * 1024;
+// JSON arguments are parsed whole and grow several times in memory: the largest a page sends is
+// an image for text recognition as a data URL (an 8K screenshot's PNG in base64 is some 50 MB).
+inline constexpr std::size_t kMaxJsonBodyBytes = 64u * 1024 * 1024;
+// Events carry state between windows (an annotation's strokes at most), never images.
+inline constexpr std::size_t kMaxEventBodyBytes = 16u * 1024 * 1024;
+// JSON bodies longer than this are parsed away from the UI thread, so no window stalls on one.
+inline constexpr std::size_t kParseOnUiThreadBytes = 256u * 1024;
 // Far above anything the front end nests; refused before parsing, so a deep body costs no memory.
 inline constexpr std::size_t kMaxJsonDepth = 128;
 
@@ -54,6 +61,14 @@ using BodyReader = std::function<std::ptrdiff_t(std::uint8_t* into, std::size_t 
 std::variant<std::vector<std::uint8_t>, InvokeRefusal> read_body(const BodyReader& read,
                                                                  std::optional<std::size_t> size_hint,
                                                                  std::size_t cap = kMaxBodyBytes);
+
+// Whether a body is read as JSON arguments: its type is JSON or absent.
+bool is_json_body(const std::map<std::string, std::string, CaseInsensitiveLess>& headers);
+
+// The largest body a command may send, known before a byte is read: raw bodies keep the frame
+// cap, JSON arguments and event payloads get the ones that fit their use.
+std::size_t body_cap(std::string_view command_name,
+                     const std::map<std::string, std::string, CaseInsensitiveLess>& headers);
 
 // True when arrays and objects nest deeper than `max_depth` anywhere in the JSON text.
 bool json_nests_deeper_than(std::string_view text, std::size_t max_depth);

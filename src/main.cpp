@@ -104,7 +104,15 @@ int run(int argc, char** argv) {
 
   // A later launch hands its arguments to the running instance and ends here, before any window
   // or log line of its own. WebDriver sessions are separate apps under test.
-  if (!options.automation && hand_over_to_running_instance(args, working_directory())) return 0;
+  if (!options.automation) {
+    std::string refusal;
+    if (hand_over_to_running_instance(args, working_directory(), refusal)) return 0;
+    // A second full instance would fight the first for the hotkeys, the tray and the files.
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "Vantorel is not starting: %s\n", refusal.c_str());
+      return 1;
+    }
+  }
 
   // The taskbar identity: program name and window class, which the desktop entry's
   // StartupWMClass names too.

@@ -4,7 +4,9 @@
 #include <libsoup/soup.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <variant>
 
 namespace vantorel::platform {
@@ -113,6 +115,9 @@ void GtkShell::Impl::handle_invoke(WebKitURISchemeRequest* request, const std::s
     refuse(request, *refusal);
     return;
   }
+  // The cap is known before a byte is read, and the read stops as soon as the body passes it,
+  // whatever length the request claims.
+  const std::size_t cap = body_cap(percent_decode(encoded_name), headers);
   std::vector<std::uint8_t> body;
   if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
     GObjectPtr<GInputStream> owned(stream);
@@ -122,14 +127,38 @@ void GtkShell::Impl::handle_invoke(WebKitURISchemeRequest* request, const std::s
         [stream](std::uint8_t* into, std::size_t n) -> std::ptrdiff_t {
           return g_input_stream_read(stream, into, n, nullptr, nullptr);
         },
-        hint);
+        hint, cap);
     if (auto* refusal = std::get_if<InvokeRefusal>(&read)) {
       refuse(request, *refusal);
       return;
     }
     body = std::move(std::get<std::vector<std::uint8_t>>(read));
   }
-  auto parsed = parse_invoke(encoded_name, std::move(headers), std::move(body), label);
+  if (is_json_body(headers) && body.size() > kParseOnUiThreadBytes) {
+    // A long JSON text takes a while to parse and several times its size while it does: away from
+    // the UI thread, every window keeps drawing meanwhile. The command goes on from the UI thread.
+    g_object_ref(request);
+    std::thread([this, request, name = encoded_name, headers = std::move(headers), body = std::move(body),
+                 label]() mutable {
+      auto parsed = std::make_shared<std::variant<CommandRequest, InvokeRefusal>>(InvokeRefusal{});
+      try {
+        *parsed = parse_invoke(name, std::move(headers), std::move(body), label);
+      } catch (const std::exception& e) {
+        *parsed =
+            InvokeRefusal{500, "Internal Server Error", std::string("The request body could not be read: ") + e.what()};
+      }
+      owner->post_to_ui([this, request, parsed] {
+        dispatch_invoke(request, std::move(*parsed));
+        g_object_unref(request);
+      });
+    }).detach();
+    return;
+  }
+  dispatch_invoke(request, parse_invoke(encoded_name, std::move(headers), std::move(body), label));
+}
+
+void GtkShell::Impl::dispatch_invoke(WebKitURISchemeRequest* request,
+                                     std::variant<CommandRequest, InvokeRefusal> parsed) {
   if (auto* refusal = std::get_if<InvokeRefusal>(&parsed)) {
     refuse(request, *refusal);
     return;

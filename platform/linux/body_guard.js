@@ -6,6 +6,11 @@
   'use strict';
   var invokePath = '/__vantorel/invoke/';
   var refusal = 'Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string';
+  // The host's largest body (raw frames). A longer body would cross into the host whole before
+  // the host could refuse it, so it is refused here; the host applies the tighter caps by kind.
+  var maxBodyBytes = 256 * 1024 * 1024;
+  var tooLarge = 'The request body is larger than 256 MiB';
+  var streamRefusal = 'Stream bodies cannot be sent to commands: send an ArrayBuffer or a string';
   // Taken now, before page code can replace them: a page must not be able to disguise a target
   // or a body by patching a prototype.
   var toTag = Function.prototype.call.bind(Object.prototype.toString);
@@ -20,6 +25,47 @@
       (typeof FormData !== 'undefined' && body instanceof FormData) ||
       (body !== null && typeof body === 'object' && blobTags[toTag(body)] === 1)
     );
+  };
+  var NativeReadableStream = typeof ReadableStream !== 'undefined' ? ReadableStream : null;
+  var isStreamBody = function (body) {
+    return (NativeReadableStream && body instanceof NativeReadableStream) || (body !== null && typeof body === 'object' && toTag(body) === '[object ReadableStream]');
+  };
+  // The engine's own length getters, taken now: a page cannot make a buffer or a view look short.
+  var lengthGetters = [
+    Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'byteLength').get,
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'byteLength').get,
+    Object.getOwnPropertyDescriptor(DataView.prototype, 'byteLength').get,
+  ];
+  var viewLength = function (body) {
+    for (var i = 0; i < lengthGetters.length; i++) {
+      try {
+        return lengthGetters[i].call(body);
+      } catch (e) {
+        // not this kind of buffer
+      }
+    }
+    return 0;
+  };
+  // At least as many bytes as the body will take on the wire (a string's UTF-8 is never shorter
+  // than its UTF-16 length), or -1 when it cannot be told.
+  var lowerBound = function (body) {
+    if (typeof body === 'string') return body.length;
+    if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) return viewLength(body);
+    return 0;
+  };
+  // Any other object becomes text when sent; it is made text here, once, so its length is known
+  // and a toString that answers differently later cannot slip a longer body past.
+  var asSent = function (body) {
+    if (body === null || body === undefined || typeof body === 'string') return body;
+    if (isBlobBody(body) || isStreamBody(body) || body instanceof ArrayBuffer || ArrayBuffer.isView(body)) return body;
+    return String(body);
+  };
+  // The refusal for a body that must not be sent to a command, or null.
+  var bodyRefusal = function (body) {
+    if (isBlobBody(body)) return refusal;
+    if (isStreamBody(body)) return streamRefusal;
+    if (lowerBound(body) > maxBodyBytes) return tooLarge;
+    return null;
   };
   var isRequest = function (input) {
     return (NativeRequest && input instanceof NativeRequest) || (input !== null && typeof input === 'object' && toTag(input) === '[object Request]');
@@ -57,12 +103,17 @@
       var target = request ? input : url;
       if (!aimsAtInvoke(url)) return init === undefined ? originalFetch.call(this, target) : originalFetch.call(this, target, init);
       var options = init === undefined || init === null ? undefined : snapshot(init);
+      try {
+        if (options && options.body !== undefined) options.body = asSent(options.body);
+      } catch (e) {
+        return Promise.reject(e);
+      }
       var body = options ? options.body : undefined;
       // A Request object's own body cannot be inspected without reading it: it reaches a command
       // only when the options replace it.
-      if (isBlobBody(body) || (request && (body === undefined || body === null))) {
-        return Promise.reject(new TypeError(refusal));
-      }
+      if (request && (body === undefined || body === null)) return Promise.reject(new TypeError(refusal));
+      var refused = bodyRefusal(body);
+      if (refused !== null) return Promise.reject(new TypeError(refused));
       return options ? originalFetch.call(this, target, options) : originalFetch.call(this, target);
     };
     Object.defineProperty(window, 'fetch', { value: guardedFetch, writable: false, configurable: false });
@@ -83,8 +134,11 @@
     });
     Object.defineProperty(XMLHttpRequest.prototype, 'send', {
       value: function (body) {
-        if (targets.get(this) && isBlobBody(body)) throw new TypeError(refusal);
-        return send.apply(this, arguments);
+        if (!targets.get(this)) return send.apply(this, arguments);
+        var sent = asSent(body);
+        var refused = bodyRefusal(sent);
+        if (refused !== null) throw new TypeError(refused);
+        return sent === undefined ? send.call(this) : send.call(this, sent);
       },
       writable: false,
       configurable: false,

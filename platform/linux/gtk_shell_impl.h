@@ -118,6 +118,7 @@ struct GtkShell::Impl {
   void refuse(WebKitURISchemeRequest* request, const InvokeRefusal& refusal);
   static std::optional<std::size_t> stream_size(GInputStream* stream);
   void handle_invoke(WebKitURISchemeRequest* request, const std::string& encoded_name, const std::string& label);
+  void dispatch_invoke(WebKitURISchemeRequest* request, std::variant<CommandRequest, InvokeRefusal> parsed);
   std::string dev_origin() const;
   bool handle_event_plugin(const CommandRequest& cmd, const Responder& respond);
 

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <thread>
 #include <condition_variable>
@@ -170,8 +172,13 @@ std::filesystem::path default_instance_dir() {
 // A real launch sends its frame as soon as it connects; a client that stays silent longer holds
 // only its own connection.
 constexpr auto kClientDeadline = std::chrono::seconds(2);
-// Connections served at once; more are closed at once rather than queued behind idle ones.
+// Connections served at once. At the cap, the connection that has been silent longest makes
+// room: a real launch sends its frame at once, so only idle clients are ever pushed out.
 constexpr std::size_t kMaxClients = 16;
+// The first byte back: the hand-over ran, or the server could not take the frame at all (it read
+// none of it, so the launch may safely try again).
+constexpr std::uint8_t kAckDone = 1;
+constexpr std::uint8_t kAckBusy = 2;
 
 struct SingleInstance::Impl {
   std::filesystem::path dir;
@@ -185,6 +192,13 @@ struct SingleInstance::Impl {
   std::mutex clients_mutex;
   std::condition_variable clients_done;
   std::size_t clients = 0;
+  std::deque<int> silent;  // connections whose frame has not arrived yet, oldest first
+  std::string refusal;
+
+  void heard(int fd) {
+    std::lock_guard lock(clients_mutex);
+    std::erase(silent, fd);
+  }
 
   std::filesystem::path socket_path() const { return dir / "instance.sock"; }
 
@@ -205,6 +219,7 @@ struct SingleInstance::Impl {
     if (!read_all(*calls, fd, frame.data() + 4, size, deadline)) return;
     auto h = decode_handover(frame);
     if (!h) return;
+    heard(fd);  // a whole frame: no longer one to push out
     auto done = std::make_shared<std::promise<void>>();
     auto handled = done->get_future();
     post_to_main([h = std::move(*h), done, &on_handover]() mutable {
@@ -219,8 +234,7 @@ struct SingleInstance::Impl {
     });
     // The later launch waits for this byte, so it ends only after the action ran.
     handled.wait_for(std::chrono::seconds(5));
-    const std::uint8_t ack = 1;
-    write_all(*calls, fd, &ack, 1);
+    write_all(*calls, fd, &kAckDone, 1);
   }
 
   void loop(std::function<void(Handover)> on_handover, std::function<void(std::function<void()>)> post_to_main) {
@@ -236,16 +250,27 @@ struct SingleInstance::Impl {
       {
         std::lock_guard lock(clients_mutex);
         if (clients >= kMaxClients) {
-          calls->close(fd);
-          continue;
+          if (silent.empty()) {
+            // Every slot is busy with a real hand-over: the launch hears so and tries again.
+            write_all(*calls, fd, &kAckBusy, 1);
+            calls->close(fd);
+            continue;
+          }
+          // Ends the oldest silent connection's read at once; its thread frees the slot.
+          ::shutdown(silent.front(), SHUT_RDWR);
+          silent.pop_front();
         }
         ++clients;
+        silent.push_back(fd);
       }
       // Each connection on its own thread: an idle client never delays the next launch.
       std::thread([this, fd, &on_handover, &post_to_main] {
         serve_one(fd, on_handover, post_to_main);
-        calls->close(fd);
         std::lock_guard lock(clients_mutex);
+        // Closed under the lock: the number cannot be reused by a new connection while it is
+        // still listed as silent.
+        std::erase(silent, fd);
+        calls->close(fd);
         --clients;
         clients_done.notify_all();
       }).detach();
@@ -281,25 +306,50 @@ bool SingleInstance::hand_over(const Handover& h) {
 
   bool fits = false;
   socket_address(s.socket_path(), fits);
-  if (!fits) return false;
+  if (!fits) {
+    s.refusal = "another instance is running, but its socket path is too long to reach: " + s.socket_path().string();
+    return false;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  // The running instance may still be starting and not listen yet.
+  s.refusal = "another instance is running, but it did not answer within 5 s";
+  // The running instance may still be starting and not listen yet, or be busy with other launches.
   while (std::chrono::steady_clock::now() < deadline) {
     const int fd = s.calls->open_socket();
-    if (fd < 0) return false;
+    if (fd < 0) {
+      s.refusal = std::string("another instance is running, but no socket could be opened to reach it: ") +
+                  std::strerror(errno);
+      return false;
+    }
     if (s.calls->connect(fd, s.socket_path().string()) == 0) {
       const auto frame = encode_handover(h);
       std::uint8_t ack = 0;
-      const bool ok =
-          write_all(*s.calls, fd, frame.data(), frame.size()) && read_all(*s.calls, fd, &ack, 1, deadline) && ack == 1;
+      const bool sent = write_all(*s.calls, fd, frame.data(), frame.size());
+      // A server that was full may have answered and closed before the frame went out: its
+      // answer is read either way, without waiting long when nothing was sent.
+      const auto read_until =
+          sent ? deadline : std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(250));
+      const bool answered = read_all(*s.calls, fd, &ack, 1, read_until);
       s.calls->close(fd);
-      return ok;
+      if (answered && ack == kAckBusy) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
+      if (sent && answered && ack == kAckDone) {
+        s.refusal.clear();
+        return true;
+      }
+      // The frame may have been read and acted on: sending it again could run the action twice.
+      if (std::chrono::steady_clock::now() < deadline)
+        s.refusal = "another instance is running, but the hand-over to it broke off";
+      return false;
     }
     s.calls->close(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
 }
+
+const std::string& SingleInstance::refusal() const { return impl_->refusal; }
 
 void SingleInstance::serve(std::function<void(Handover)> on_handover,
                            std::function<void(std::function<void()>)> post_to_main) {
@@ -356,8 +406,10 @@ SingleInstance& process_instance() {
 }
 }  // namespace
 
-bool hand_over_to_running_instance(const std::vector<std::string>& args, const std::string& cwd) {
-  return process_instance().hand_over({cwd, args});
+bool hand_over_to_running_instance(const std::vector<std::string>& args, const std::string& cwd, std::string& refusal) {
+  const bool handed = process_instance().hand_over({cwd, args});
+  refusal = handed ? std::string() : process_instance().refusal();
+  return handed;
 }
 
 void start_single_instance_server(std::function<void(Handover)> on_handover,

@@ -51,6 +51,9 @@ class SingleInstance {
   // True when a running instance took the hand-over (the caller then exits with 0). False when
   // this process is the first one (it now holds the instance lock) or no running one answered.
   bool hand_over(const Handover& h);
+  // Why the last hand_over returned false although another instance holds the lock; empty when
+  // this process is the first one or the hand-over went through.
+  const std::string& refusal() const;
 
   // Listens for later launches. `post_to_main` queues work on the main thread; `on_handover`
   // runs there and the later launch is released once it has returned.
@@ -63,7 +66,8 @@ class SingleInstance {
 };
 
 // Process-wide entry points for main(): hand over and exit, or keep the lock for the server.
-bool hand_over_to_running_instance(const std::vector<std::string>& args, const std::string& cwd);
+// `refusal` says why a running instance could not take the launch (empty when none runs).
+bool hand_over_to_running_instance(const std::vector<std::string>& args, const std::string& cwd, std::string& refusal);
 void start_single_instance_server(std::function<void(Handover)> on_handover,
                                   std::function<void(std::function<void()>)> post_to_main);
 

@@ -90,7 +90,28 @@ bool Eyedropper::wait(std::stop_token stop, std::chrono::milliseconds duration) 
 
 std::optional<std::string> Eyedropper::pick() {
   if (active_.exchange(true)) throw EyedropperError("Eyedropper already active");
+  std::optional<std::string> colour, error;
+  run_pick(
+      [&](std::optional<std::string> c, std::optional<std::string> e) {
+        colour = std::move(c);
+        error = std::move(e);
+      },
+      {});
+  if (error) throw EyedropperError(*error);
+  return colour;
+}
 
+void Eyedropper::start_pick(Answer answer) {
+  if (active_.exchange(true)) throw EyedropperError("Eyedropper already active");
+  try {
+    spawn([this, answer = std::move(answer)](std::stop_token stop) { run_pick(answer, stop); });
+  } catch (...) {
+    active_ = false;
+    throw;
+  }
+}
+
+void Eyedropper::run_pick(const Answer& tell, std::stop_token stop) {
   platform::WindowHost& w = s_.windows;
   if (exists(w, kMain)) quietly([&] { w.hide(kMain); });
   std::this_thread::sleep_for(s_.timings.hide_main);
@@ -153,20 +174,24 @@ std::optional<std::string> Eyedropper::pick() {
   } catch (const std::exception& e) {
     sampler.join();
     cleanup();
-    throw EyedropperError(std::string("Eyedropper channel error: ") + e.what());
+    tell(std::nullopt, std::string("Eyedropper channel error: ") + e.what());
+    return;
   }
   sampler.join();
 
   if (!colour) {
     cleanup();
-    return std::nullopt;
+    tell(std::nullopt, std::nullopt);
+    return;
   }
   quietly([&] { s_.clipboard.write_text(*colour); });
   if (exists(w, kMagnifierLabel)) quietly([&] { w.eval(kMagnifierLabel, copied_script(*colour)); });
   show_toast(*colour);
-  std::this_thread::sleep_for(s_.timings.confirmation);
+  // The magnifier shows "copied" a moment longer; the answer comes once the windows are back, so
+  // a pick asked for right after it finds the picker free.
+  wait(stop, s_.timings.confirmation);
   cleanup();
-  return colour;
+  tell(colour, std::nullopt);
 }
 
 void Eyedropper::show_toast(const std::string& colour) {
@@ -174,8 +199,10 @@ void Eyedropper::show_toast(const std::string& colour) {
   // A new generation first: from here on no earlier closer or pusher touches the toast window.
   std::uint64_t generation = 0;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     generation = ++toast_generation_;
+    // A closer already closing the older toast finishes first, so it cannot close the new one.
+    cv_.wait(lock, [this] { return !toast_closing_; });
   }
   if (exists(w, kToastLabel)) quietly([&] { w.close(kToastLabel); });
   std::optional<platform::ScreenMonitor> monitor;
@@ -219,11 +246,21 @@ void Eyedropper::show_toast(const std::string& colour) {
     }
   });
   // Each toast is closed by its own closer only: an earlier pick's closer leaves a newer toast be.
+  // The lock is never held across the round trips to the UI thread: the closer claims the close
+  // under it, closes without it, and a newer toast waits for the claim to end.
   spawn([this, generation](std::stop_token stop) {
     if (!wait(stop, s_.timings.toast_life)) return;
-    std::lock_guard lock(mutex_);
-    if (toast_generation_ == generation && exists(s_.windows, kToastLabel))
-      quietly([&] { s_.windows.close(kToastLabel); });
+    {
+      std::lock_guard lock(mutex_);
+      if (toast_generation_ != generation) return;
+      toast_closing_ = true;
+    }
+    if (exists(s_.windows, kToastLabel)) quietly([&] { s_.windows.close(kToastLabel); });
+    {
+      std::lock_guard lock(mutex_);
+      toast_closing_ = false;
+    }
+    cv_.notify_all();
   });
 }
 

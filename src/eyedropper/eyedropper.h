@@ -58,10 +58,20 @@ class Eyedropper {
   Eyedropper(const Eyedropper&) = delete;
   Eyedropper& operator=(const Eyedropper&) = delete;
 
-  // The colour text, or nothing when cancelled. Throws EyedropperError.
+  // The colour text, or nothing when cancelled. Throws EyedropperError. Returns once the windows
+  // are back as they were.
   std::optional<std::string> pick();
 
+  // What a pick hears: the colour (nothing when cancelled), or the error text.
+  using Answer = std::function<void(std::optional<std::string> colour, std::optional<std::string> error)>;
+  // Starts a pick on a helper thread of its own and returns at once, so no command thread waits
+  // for the person or the confirmation. `answer` is called on that thread once the windows are
+  // back. Throws EyedropperError when a pick already runs.
+  void start_pick(Answer answer);
+
  private:
+  // The whole pick on the calling thread; `tell` is called at its end.
+  void run_pick(const Answer& tell, std::stop_token stop);
   void show_toast(const std::string& colour);
   void spawn(std::function<void(std::stop_token)> fn);
   bool wait(std::stop_token stop, std::chrono::milliseconds duration);
@@ -72,6 +82,8 @@ class Eyedropper {
   std::mutex mutex_;
   std::condition_variable_any cv_;
   std::uint64_t toast_generation_ = 0;
+  // A closer is closing the toast of the current generation; a new toast waits for it.
+  bool toast_closing_ = false;
   struct Helper {
     std::shared_ptr<std::atomic<bool>> done;
     std::jthread thread;

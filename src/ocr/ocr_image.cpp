@@ -54,6 +54,41 @@ std::optional<ImageDimensions> jpeg_size(const std::vector<std::uint8_t>& b, std
   return std::nullopt;
 }
 
+}  // namespace
+
+bool jpeg_reaches_end(const std::vector<std::uint8_t>& b) {
+  if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+  std::size_t i = 2;
+  while (i + 2 <= b.size()) {
+    if (b[i] != 0xFF) return false;
+    const std::uint8_t marker = b[i + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (marker == 0xD9) return true;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+      i += 2;
+      continue;
+    }
+    if (i + 4 > b.size()) return false;
+    const std::size_t length = be16(&b[i + 2]);
+    if (length < 2) return false;
+    i += 2 + length;
+    if (marker != 0xDA) continue;
+    // Entropy-coded data after a scan header runs to the next marker that is neither a stuffed
+    // zero nor a restart.
+    while (i + 1 < b.size()) {
+      if (b[i] == 0xFF && b[i + 1] != 0x00 && !(b[i + 1] >= 0xD0 && b[i + 1] <= 0xD7) && b[i + 1] != 0xFF) break;
+      ++i;
+    }
+    if (i + 1 >= b.size()) return false;
+  }
+  return false;
+}
+
+namespace {
+
 std::optional<ImageDimensions> bmp_size(const std::vector<std::uint8_t>& b, std::string& error) {
   if (b.size() < 26) {
     error = "BMP header is truncated";

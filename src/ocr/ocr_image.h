@@ -39,4 +39,9 @@ inline constexpr std::uint64_t kMaxImagePixels = kMaxDecodeBytes / 4;
 std::optional<ImageDimensions> read_image_size(const std::vector<std::uint8_t>& bytes, ImageFormat format,
                                                std::string& error);
 
+// Whether a JPEG's segments and image data run to its end-of-image marker. A decoder given a
+// shorter file fills the missing rows with grey and reports success, so a cut file would be
+// recognised as a blank image.
+bool jpeg_reaches_end(const std::vector<std::uint8_t>& bytes);
+
 }  // namespace vantorel::ocr

@@ -119,6 +119,18 @@ bool OcrRuntime::with_pipeline(const std::function<void(const OcrPipeline&)>& bo
   return true;
 }
 
+namespace {
+
+// The engine wraps a stage's failure in the stage's name; the reason it knows (a dictionary that
+// does not fit the model, the runtime's own message) is the innermost cause.
+std::string root_cause_text(const ErrorCause& error) {
+  const ErrorCause* inner = &error;
+  while (inner->cause() != nullptr) inner = inner->cause();
+  return inner->text();
+}
+
+}  // namespace
+
 OcrRuntime& ocr_runtime() {
   static OcrRuntime runtime;
   return runtime;
@@ -136,6 +148,8 @@ OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_
   std::string error;
   const auto size = read_image_size(decoded.bytes, *format, error);
   if (!size) return fail("Failed to read OCR image dimensions: " + error);
+  if (*format == ImageFormat::Jpeg && !jpeg_reaches_end(decoded.bytes))
+    return fail("Failed to prepare OCR image: the JPEG data ends before the image does");
 
   TempImage temp;
   if (std::string e = temp.create(); !e.empty()) return fail("Failed to create temp image: " + e);
@@ -151,7 +165,7 @@ OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_
       images.push_back(std::move(image).value());
       auto results = run_ocr_pipeline(pipeline, std::move(images));
       if (!results) {
-        outcome.error = "OCR inference failed: " + results.error().text();
+        outcome.error = "OCR inference failed: " + root_cause_text(results.error());
       } else if (results.value().empty()) {
         outcome.error = "OCR returned no result";
       } else {

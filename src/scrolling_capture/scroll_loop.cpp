@@ -92,7 +92,6 @@ ScrollLoopResult run_scroll_loop(const ScrollLoopConfig& config, ScrollLoopIo& i
   out.cancelled = io.cancelled();
   out.band = stored;
   out.stitched = std::move(state.stitched);
-  io.emit({config.max_scrolls, config.max_scrolls, "stitching"});
   return out;
 }
 

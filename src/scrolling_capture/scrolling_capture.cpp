@@ -104,6 +104,9 @@ CaptureResult start_scrolling_capture(ScrollingCaptureEnv& env, const ScrollingC
   capture.reset();
   quietly([&] { env.desktop.move_pointer(kParkX, kParkY); });
   bring_back_main(env.windows);
+  // Only once the pointer is parked and the main window is back: the front end takes "stitching"
+  // as the desktop being its own again.
+  io.emit({config.max_scrolls, config.max_scrolls, "stitching"});
 
   if (result->cancelled) throw ScrollingCaptureError("cancelled");
   if (!result->stitched) throw ScrollingCaptureError("Capture produced no image");

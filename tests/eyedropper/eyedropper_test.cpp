@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -18,8 +19,17 @@ namespace {
 using namespace std::chrono_literals;
 using platform::PointerState;
 
+// The fake host, with a hook that runs in the closing thread just before a window closes.
+struct HookedHost : platform::FakeWindowHost {
+  std::function<void(const std::string&)> before_close;
+  void close(const std::string& label) override {
+    if (before_close) before_close(label);
+    FakeWindowHost::close(label);
+  }
+};
+
 struct Fixture {
-  platform::FakeWindowHost windows;
+  HookedHost windows;
   platform::FakeClipboard clipboard;
   std::shared_ptr<platform::FakeScreen> screen = std::make_shared<platform::FakeScreen>(2560, 1440, 0x0aabff);
   std::deque<PointerState> script{{300, 200, false}, {300, 200, false}, {300, 200, true}};
@@ -140,6 +150,62 @@ TEST(EyedropperTest, AnEarlierPicksCloserLeavesTheNewerToast) {
   EXPECT_EQ(extra_closes, 0);
   for (int i = 0; i < 2500 && f.windows.exists("color-toast"); ++i) std::this_thread::sleep_for(2ms);
   EXPECT_FALSE(f.windows.exists("color-toast"));
+}
+
+// The closer's round trip to the UI thread must not hold the picker's lock: the toast's pushes
+// (and a newer pick) go on meanwhile.
+TEST(EyedropperTest, TheToastCloserHoldsNoLockWhileItCloses) {
+  Fixture f({0ms, 0ms, 50ms, 1ms, 1000000});
+  std::atomic<bool> pushes_went_on{false};
+  std::atomic<int> hooked{0};
+  f.windows.before_close = [&](const std::string& label) {
+    if (label != "color-toast" || hooked.fetch_add(1) != 0) return;
+    const auto before = f.windows.window("color-toast").scripts.size();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (f.windows.window("color-toast").scripts.size() >= before + 2) {
+        pushes_went_on = true;
+        return;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+  };
+  EXPECT_EQ(f.picker->pick(), "#0AABFF");
+  for (int i = 0; i < 10000 && f.windows.exists("color-toast"); ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_FALSE(f.windows.exists("color-toast"));
+  EXPECT_EQ(hooked.load(), 1);
+  EXPECT_TRUE(pushes_went_on.load());
+}
+
+// A pick started for a command runs on the picker's own thread: the caller returns at once,
+// while the pick still waits for its click, and hears the colour once the windows are back.
+TEST(EyedropperTest, AStartedPickLeavesTheCallersThread) {
+  Fixture f({0ms, 0ms, 3000ms, 1ms, 1});
+  std::promise<void> opened, go_on;
+  auto go = go_on.get_future().share();
+  f.on_open = [&] {
+    opened.set_value();
+    go.wait();
+  };
+  std::promise<std::pair<std::optional<std::string>, std::optional<std::string>>> heard;
+  f.picker->start_pick([&](std::optional<std::string> colour, std::optional<std::string> error) {
+    heard.set_value({colour, error});
+  });
+  opened.get_future().wait();  // returned while the pick waits
+  EXPECT_THROW(f.picker->start_pick([](auto, auto) {}), EyedropperError);
+  go_on.set_value();
+  auto answer = heard.get_future();
+  ASSERT_EQ(answer.wait_for(30s), std::future_status::ready);
+  const auto [colour, error] = answer.get();
+  EXPECT_EQ(colour, "#0AABFF");
+  EXPECT_EQ(error, std::nullopt);
+  EXPECT_EQ(f.count("show main"), 1);
+  // and the picker is free again at once
+  std::promise<void> again;
+  f.on_open = nullptr;
+  f.script = {{1, 1, false}, {1, 1, true}};
+  f.picker->start_pick([&](auto, auto) { again.set_value(); });
+  EXPECT_EQ(again.get_future().wait_for(30s), std::future_status::ready);
 }
 
 TEST(EyedropperTest, FailuresAroundThePick) {

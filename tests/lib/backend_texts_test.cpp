@@ -24,8 +24,12 @@ TEST(BackendTexts, EveryListedTextIsOneTheBackEndSends) {
   const std::string list = read_all(frontend / "src/core/backendTexts.ts");
   ASSERT_FALSE(list.empty());
   std::string sources;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(frontend.parent_path() / "src"))
-    if (e.path().extension() == ".cpp" || e.path().extension() == ".h") sources += read_all(e.path());
+  // The commands' own refusals, and the invoke channel's (the host's and the page guard's).
+  for (const char* folder : {"src", "platform"})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(frontend.parent_path() / folder)) {
+      const auto ext = e.path().extension();
+      if (ext == ".cpp" || ext == ".h" || ext == ".js") sources += read_all(e.path());
+    }
 
   // `name: 'text'` or `name: "text"` entries.
   const std::regex entry(R"re(\n\s+\w+: (?:'([^']*)'|"([^"]*)"),)re");

@@ -113,6 +113,7 @@ TEST_F(Launches, FolderOwnedLooselyIsTightened) {
   chmod((root / "instance").c_str(), 0777);
   SingleInstance si(root / "instance");
   EXPECT_FALSE(si.hand_over({"/", {"x"}}));  // nobody runs: we are first
+  EXPECT_EQ(si.refusal(), "");
   struct stat st {};
   stat((root / "instance").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -147,6 +148,39 @@ TEST_F(Launches, IdleClientsDoNotHoldUpTheNextLaunch) {
   first.stop();
 }
 
+// More silent clients than the server serves at once: the longest-silent makes room, so a real
+// launch still hands over.
+TEST_F(Launches, MoreIdleClientsThanTheCapDoNotShutOutTheNextLaunch) {
+  SingleInstance first(root / "instance");
+  ASSERT_FALSE(first.hand_over({"/", {"first"}}));
+  std::mutex mutex;
+  std::vector<Handover> received;
+  first.serve(
+      [&](Handover h) {
+        std::lock_guard lock(mutex);
+        received.push_back(std::move(h));
+      },
+      [](std::function<void()> f) { f(); });
+  std::vector<int> idle;
+  for (int i = 0; i < 20; ++i) idle.push_back(connect_to(root / "instance" / "instance.sock"));
+  for (int fd : idle) ASSERT_GE(fd, 0);
+
+  for (int launch = 0; launch < 3; ++launch) {
+    SingleInstance next(root / "instance");
+    EXPECT_TRUE(next.hand_over({"/work", {"next", "--action=show"}})) << launch << ": " << next.refusal();
+    EXPECT_EQ(next.refusal(), "");
+    // and refill the slot the launch took, so each launch meets a full house
+    idle.push_back(connect_to(root / "instance" / "instance.sock"));
+  }
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(received.size(), 3u);
+  }
+  for (int fd : idle)
+    if (fd >= 0) ::close(fd);
+  first.stop();
+}
+
 TEST_F(Launches, ALaunchThatCannotHandOverLeavesTheLiveSocketAlone) {
   // A running instance that holds the lock and listens, but is too busy to answer.
   fs::create_directories(root / "instance");
@@ -165,6 +199,8 @@ TEST_F(Launches, ALaunchThatCannotHandOverLeavesTheLiveSocketAlone) {
 
   SingleInstance launch(root / "instance");
   EXPECT_FALSE(launch.hand_over({"/", {"later"}}));
+  // The launch can say why, so the app ends with that instead of running as a second instance.
+  EXPECT_EQ(launch.refusal(), "another instance is running, but it did not answer within 5 s");
   launch.serve([](Handover) {}, [](std::function<void()> f) { f(); });
   struct stat after {};
   ASSERT_EQ(stat(sock.c_str(), &after), 0);

@@ -69,6 +69,27 @@ TEST(OcrImage, FormatByContentAndSizeFromTheHeader) {
   EXPECT_EQ(error, "JPEG has no readable frame header");
 }
 
+TEST(OcrImage, AJpegMustRunToItsEnd) {
+  cv::Mat picture(40, 60, CV_8UC3);
+  cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(255));
+  for (const bool progressive : {false, true}) {
+    std::vector<std::uint8_t> jpg;
+    cv::imencode(".jpg", picture, jpg, {cv::IMWRITE_JPEG_PROGRESSIVE, progressive ? 1 : 0});
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    EXPECT_TRUE(jpeg_reaches_end(jpg));
+    auto trailing = jpg;  // bytes after the end marker are left alone, as decoders do
+    trailing.insert(trailing.end(), {0x00, 0x12, 0xFF});
+    EXPECT_TRUE(jpeg_reaches_end(trailing));
+    for (const std::size_t keep :
+         {std::size_t{3}, std::size_t{20}, jpg.size() / 3, jpg.size() / 2, jpg.size() - 2, jpg.size() - 1}) {
+      const std::vector<std::uint8_t> cut(jpg.begin(), jpg.begin() + static_cast<std::ptrdiff_t>(keep));
+      EXPECT_FALSE(jpeg_reaches_end(cut)) << keep;
+    }
+  }
+  EXPECT_FALSE(jpeg_reaches_end({}));
+  EXPECT_FALSE(jpeg_reaches_end({0x89, 'P', 'N', 'G'}));
+}
+
 // A PNG of 60000 × 60000 pixels in a few hundred bytes: the header, one compressed row of
 // zeros repeated, the end.
 std::vector<std::uint8_t> huge_png() {

@@ -126,6 +126,17 @@ TEST_F(WorkerWithModels, ReadsByContentAndLeavesNoTemporaryFile) {
   EXPECT_EQ(broken.error, "Failed to prepare OCR image: image load");
   EXPECT_TRUE(temp.entries().empty());
 
+  // A JPEG cut short decodes with grey rows and no complaint: it is an error, not a blank image.
+  std::vector<std::uint8_t> jpg;
+  cv::imencode(".jpg", test::render_text(420, 80, {"Hello world"}, 26), jpg);
+  for (const std::size_t keep : {jpg.size() / 2, jpg.size() - 2}) {
+    const std::vector<std::uint8_t> cut(jpg.begin(), jpg.begin() + static_cast<std::ptrdiff_t>(keep));
+    const OcrOutcome truncated = ocr_worker(resources(), test::data_url_of_bytes(cut), runtime);
+    EXPECT_FALSE(truncated.response.has_value()) << keep;
+    EXPECT_EQ(truncated.error, "Failed to prepare OCR image: the JPEG data ends before the image does") << keep;
+  }
+  EXPECT_TRUE(temp.entries().empty());
+
   // Bytes of no known format are refused before any file is made.
   const OcrOutcome unknown = ocr_worker(resources(), "data:image/png;base64,aGVsbG8gd29ybGQ=", runtime);
   EXPECT_EQ(unknown.error, "Failed to read OCR image dimensions: The image format could not be determined");
@@ -153,9 +164,10 @@ TEST(OcrWorker, AFailedRunFailsOnlyItsOwnCall) {
   OcrRuntime runtime;
   for (int call = 0; call < 2; ++call) {
     const OcrOutcome outcome = ocr_worker(folder_of(folder.path()), readable_image(), runtime);
+    // The engine's own reason, not the name of the stage that failed.
     EXPECT_EQ(outcome.error,
-              "OCR inference failed: adapter execution failed: TextRecognitionAdapter: forward (batch_size=1, "
-              "return_word_box=false)");
+              "OCR inference failed: invalid input: CRNN: the dictionary has 5 symbols but the model scores 6625 "
+              "classes per step");
   }
   EXPECT_EQ(runtime.builds(), 1u);
 }

@@ -82,6 +82,42 @@ TEST(InvokeRequest, BodiesAreReadExactlyAndCapped) {
   }
 }
 
+// A body of whatever length: the reader must stop once the cap is passed, holding no more than a
+// piece beyond it, whether the length was claimed honestly, falsely or not at all.
+TEST(InvokeRequest, EachKindOfBodyStopsBeingReadAtItsCap) {
+  struct Case {
+    const char* name;
+    Headers headers;
+    std::size_t cap;
+  };
+  const std::vector<Case> cases{
+      {"push_annotated_frame", {{"Content-Type", "application/octet-stream"}}, kMaxBodyBytes},
+      {"run_ocr_on_image", {{"Content-Type", "application/json"}}, kMaxJsonBodyBytes},
+      {"run_ocr_on_image", {}, kMaxJsonBodyBytes},
+      {"plugin:event|emit", {{"Content-Type", "application/json"}}, kMaxEventBodyBytes},
+      {"plugin:event|emit_to", {}, kMaxEventBodyBytes},
+  };
+  EXPECT_LT(kMaxEventBodyBytes, kMaxJsonBodyBytes);
+  EXPECT_LT(kMaxJsonBodyBytes, kMaxBodyBytes);
+  for (const auto& c : cases) {
+    ASSERT_EQ(body_cap(c.name, c.headers), c.cap) << c.name;
+    // no length, and a false one (an honest length over the cap is refused before any read)
+    for (const std::optional<std::size_t> claim : {std::optional<std::size_t>{}, std::optional<std::size_t>{16}}) {
+      std::size_t handed = 0;  // an endless body; its bytes are never looked at, so none are written
+      const BodyReader endless = [&](std::uint8_t*, std::size_t n) -> std::ptrdiff_t {
+        handed += n;
+        return static_cast<std::ptrdiff_t>(n);
+      };
+      auto got = read_body(endless, claim, body_cap(c.name, c.headers));
+      ASSERT_TRUE(std::holds_alternative<InvokeRefusal>(got)) << c.name;
+      EXPECT_EQ(std::get<InvokeRefusal>(got).status, 413);
+      EXPECT_EQ(std::get<InvokeRefusal>(got).text,
+                "The request body is larger than " + std::to_string(c.cap >> 20) + " MiB");
+      EXPECT_LE(handed, c.cap + (2u << 20)) << c.name;
+    }
+  }
+}
+
 TEST(InvokeRequest, TheAnnouncedLengthIsAPlainNumberOrNothing) {
   using Headers = std::map<std::string, std::string, CaseInsensitiveLess>;
   EXPECT_EQ(announced_length(Headers{{"X-Vantorel-Length", "8388608"}}), 8388608u);

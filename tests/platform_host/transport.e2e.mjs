@@ -241,6 +241,58 @@ try {
       },
     ],
     [
+      'bodies over their caps are refused without being sent whole, whatever length they claim, and the app answers afterwards',
+      async () => {
+        const { main } = await byLabel();
+        await app.switchTo(main);
+        const r = await app.run(async () => {
+          const url = '/__vantorel/invoke/echo_sync';
+          const bridge = { 'x-vantorel-invoke': '1' };
+          const MiB = 1024 * 1024;
+          const asText = async (p) => {
+            try {
+              const res = await p;
+              return res.status + ' ' + (await res.text());
+            } catch (e) {
+              return 'rejected ' + e.message;
+            }
+          };
+          const out = {};
+          // over every cap: refused in the page before a byte goes out
+          out.huge = await asText(fetch(url, { method: 'POST', body: 'a'.repeat(300 * MiB), headers: bridge }));
+          out.hugeBuffer = await asText(fetch(url, { method: 'POST', body: new Uint8Array(257 * MiB), headers: bridge }));
+          const xhr = new XMLHttpRequest();
+          xhr.open('POST', url);
+          try {
+            xhr.send({ toString: () => 'a'.repeat(300 * MiB) });
+            out.xhr = 'sent';
+          } catch (e) {
+            out.xhr = 'thrown ' + e.message;
+          }
+          // JSON arguments and event payloads have caps of their own, a false length changes nothing
+          const json = '{"text":"' + 'a'.repeat(65 * MiB) + '"}';
+          out.json = await asText(fetch(url, { method: 'POST', body: json, headers: { ...bridge, 'Content-Type': 'application/json', 'x-vantorel-length': '16' } }));
+          out.event = await window.__VANTOREL__
+            .invoke('plugin:event|emit', '{"event":"probe","payload":"' + 'a'.repeat(17 * MiB) + '"}')
+            .catch((e) => String(e));
+          // a long body under the cap is parsed away from the UI thread and still answers
+          const long = await window.__VANTOREL__.invoke('echo_sync', JSON.stringify({ text: 'b'.repeat(MiB) }));
+          out.long = long.text.length;
+          out.after = await window.__VANTOREL__.invoke('echo_sync', JSON.stringify({ text: 'still here' }));
+          return out;
+        });
+        assert.deepEqual(r.ok, {
+          huge: 'rejected The request body is larger than 256 MiB',
+          hugeBuffer: 'rejected The request body is larger than 256 MiB',
+          xhr: 'thrown The request body is larger than 256 MiB',
+          json: '413 The request body is larger than 64 MiB',
+          event: 'The request body is larger than 16 MiB',
+          long: 1024 * 1024,
+          after: { text: 'still here', window: 'main' },
+        });
+      },
+    ],
+    [
       'a worker cannot reach commands, so its Blob and FormData bodies never reach the host',
       async () => {
         const { main } = await byLabel();

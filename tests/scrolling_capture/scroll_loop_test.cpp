@@ -86,7 +86,7 @@ TEST(ScrollLoopTest, ProgressRunsThroughThePhases) {
   EXPECT_EQ(out.steps, 6u);
   const std::vector<ScrollingCaptureProgress> expected = {
       {1, 6, "calibrating"}, {2, 6, "calibrating"}, {3, 6, "calibrating"}, {4, 6, "capturing"},
-      {5, 6, "capturing"},   {6, 6, "capturing"},   {6, 6, "stitching"}};
+      {5, 6, "capturing"},   {6, 6, "capturing"}};  // "stitching" is the caller's, once the desktop is back
   EXPECT_EQ(r.progress, expected);
   ASSERT_TRUE(out.stitched);
   EXPECT_EQ(out.stitched->height, 400u + 5 * 58);
@@ -108,7 +108,7 @@ TEST(ScrollLoopTest, CancelBeforeTheFirstStepGrabsNothing) {
   EXPECT_EQ(out.steps, 0u);
   EXPECT_EQ(r.grabs, 0);
   EXPECT_FALSE(out.stitched);
-  EXPECT_EQ(r.progress, (std::vector<ScrollingCaptureProgress>{{400, 400, "stitching"}}));
+  EXPECT_TRUE(r.progress.empty());
 }
 
 TEST(ScrollLoopTest, CancelDuringAWaitSkipsTheWheelAndEnds) {

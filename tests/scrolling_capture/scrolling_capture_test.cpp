@@ -69,6 +69,16 @@ std::string error_of(Fixture& f, const ScrollingCaptureArgs& a) {
 
 TEST(ScrollingCaptureTest, ReturnsThePageAsOneImageAndPutsTheDesktopBack) {
   Fixture f(/*minimized=*/true);
+  // What the desktop looked like when "stitching" went out.
+  std::optional<std::string> last_desktop_op;
+  bool main_shown = false;
+  f.windows.on_emit = [&](const platform::FakeWindowHost::Emitted& e) {
+    if (e.event != kProgressEvent || e.payload.at("phase") != "stitching") return;
+    const auto ops = f.desktop.operations();
+    if (!ops.empty()) last_desktop_op = ops.back();
+    const auto main_ops = f.windows.operations();
+    main_shown = std::find(main_ops.begin(), main_ops.end(), "show main") != main_ops.end();
+  };
   const CaptureResult r = start_scrolling_capture(f.env, f.args());
   const RgbaImage img = decode_png(vantorel::base64_decode(r.data));
   EXPECT_EQ(r.width, 160u);
@@ -82,6 +92,9 @@ TEST(ScrollingCaptureTest, ReturnsThePageAsOneImageAndPutsTheDesktopBack) {
   const auto main_ops = f.windows.operations();
   EXPECT_NE(std::find(main_ops.begin(), main_ops.end(), "show main"), main_ops.end());
   EXPECT_EQ(f.phases().back(), "stitching");
+  // "stitching" tells the front end the desktop is its own again: the pointer parked, main back.
+  EXPECT_EQ(last_desktop_op, "pointer 800,450");
+  EXPECT_TRUE(main_shown);
 }
 
 TEST(ScrollingCaptureTest, RefusesASecondCaptureWhileOneRuns) {
