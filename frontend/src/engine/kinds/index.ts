@@ -6,6 +6,8 @@ export {
   WHITEBOARD_ONLY_LISTS,
   kindOf,
   moduleOf,
+  moduleOfKind,
+  withKind,
   type ItemKind,
   type ItemOf,
   type StoreNameOf,

@@ -85,6 +85,30 @@ export function kindOf(item: Drawable): ItemKind {
   return BY_TAG.get(item.type) ?? 'shape';
 }
 
+/** The table indexed by a kind variable K: its functions then take `ItemOf<K>`. */
+const TYPED_KINDS: { readonly [K in ItemKind]: KindModule<ItemOf<K>> } = ITEM_KINDS;
+
+/** Calls `handle` with the record's kind and the record typed as one of that kind. */
+export function withKind<R>(item: Drawable, handle: <K extends ItemKind>(kind: K, item: ItemOf<K>) => R): R {
+  return withKindOf(kindOf(item), item, handle);
+}
+
+function withKindOf<K extends ItemKind, R>(
+  kind: K,
+  item: Drawable,
+  handle: <J extends ItemKind>(kind: J, item: ItemOf<J>) => R,
+): R {
+  const module = TYPED_KINDS[kind];
+  // Never thrown: the kind was read off the record's own tag.
+  if (!module.owns(item)) throw new Error(`a ${item.type} record is not one of kind ${kind}`);
+  return handle(kind, item);
+}
+
+/** A kind's module, its functions typed by the kind's records. */
+export function moduleOfKind<K extends ItemKind>(kind: K): KindModule<ItemOf<K>> {
+  return TYPED_KINDS[kind];
+}
+
 /** The module of a record, typed loosely for dispatch over mixed lists. */
 export function moduleOf(item: Drawable): KindModule<Drawable> {
   return ITEM_KINDS[kindOf(item)];
