@@ -47,6 +47,7 @@ declare const FileReaderSync: { new (): { readAsDataURL(blob: Blob): string } };
 
 self.onmessage = async (e: MessageEvent<EncoderRequest>) => {
   const request = e.data;
+  // The page's typings declare `self` a Window; in this worker it is the worker's own scope.
   const reply = (message: EncoderReply) => (self as unknown as Worker).postMessage(message);
   try {
     if (request.op === 'open') reply({ id: request.id, ok: await open(request.key, request.dataUrl) });

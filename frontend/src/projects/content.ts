@@ -1,7 +1,7 @@
 // Checks on what a project file carries before any of it reaches a store, an image element or the
 // video player. A project may come from anyone: its images could point at remote or scripted
 // content and its video path at any file on the disk.
-import type { ItemListKey } from '../engine/model';
+import { ALL_KINDS, ITEM_KINDS } from '../engine/kinds';
 
 export const IMAGE_NOT_ALLOWED_MESSAGE = 'This project holds an image that is not a PNG, JPEG or WebP data URL.';
 export const VIDEO_PATH_FORM_MESSAGE =
@@ -25,7 +25,10 @@ export function checkImage(value: unknown): void {
   if (!isAllowedImageDataUrl(value)) throw new ProjectContentError(IMAGE_NOT_ALLOWED_MESSAGE);
 }
 
-const IMAGE_LISTS: readonly ItemListKey[] = ['screenshotImages', 'whiteboardImages'];
+/** The lists of the kinds that hold a picture. */
+const IMAGE_LISTS = ALL_KINDS.filter((kind) => ITEM_KINDS[kind].hitKind === 'image').map(
+  (kind) => ITEM_KINDS[kind].list,
+);
 
 /** Every list present is an array of records; every image item holds an allowed data URL.
  *  False when the shape is wrong (the caller reports its own invalid-format text). */

@@ -1,39 +1,19 @@
-// The item lists each kind writes, in the order written. The editor-only spotlights and insets are
-// never part of a project.
-import type { ItemLists, ScreenshotImage } from '../engine/model';
+// The item lists each kind of project writes, in the order written: the kind table's lists but
+// those of the other surface's own kinds. The editor-only spotlights and insets are never part of
+// a project.
+import { EDITOR_ONLY_LISTS, LIST_KEYS, WHITEBOARD_ONLY_LISTS } from '../engine/kinds';
+import type { ItemListKey, ItemLists } from '../engine/model';
 
-type CommonLists = Pick<
-  ItemLists,
-  'shapes' | 'penStrokes' | 'highlighterStrokes' | 'lineStrokes' | 'arrowStrokes' | 'textItems' | 'effectRegions'
->;
+type EditorListKey = Exclude<ItemListKey, 'whiteboardImages'>;
+type WhiteboardListKey = Exclude<ItemListKey, 'screenshotImages'>;
 
 /** Screenshot and video-annotation projects. */
-export interface EditorItemLists extends CommonLists {
-  screenshotImages: readonly ScreenshotImage[];
-}
+export type EditorItemLists = Required<Pick<ItemLists, EditorListKey>>;
 
-export type WhiteboardItemLists = CommonLists & Pick<ItemLists, 'whiteboardImages'>;
+export type WhiteboardItemLists = Pick<ItemLists, WhiteboardListKey>;
 
-export const EDITOR_LIST_KEYS = [
-  'shapes',
-  'penStrokes',
-  'highlighterStrokes',
-  'lineStrokes',
-  'arrowStrokes',
-  'textItems',
-  'screenshotImages',
-  'effectRegions',
-] as const;
-export const WHITEBOARD_LIST_KEYS = [
-  'shapes',
-  'penStrokes',
-  'highlighterStrokes',
-  'lineStrokes',
-  'arrowStrokes',
-  'textItems',
-  'whiteboardImages',
-  'effectRegions',
-] as const;
+export const EDITOR_LIST_KEYS = LIST_KEYS.filter((key): key is EditorListKey => !WHITEBOARD_ONLY_LISTS.has(key));
+export const WHITEBOARD_LIST_KEYS = LIST_KEYS.filter((key): key is WhiteboardListKey => !EDITOR_ONLY_LISTS.has(key));
 
 export function pickLists<K extends string>(
   source: Partial<Record<K, readonly unknown[]>>,

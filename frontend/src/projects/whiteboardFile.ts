@@ -99,7 +99,8 @@ export async function decodeWhiteboardEnvelope(
   checkCanvasView(canvas);
   return {
     canvas,
-    items: items as unknown as WhiteboardItemLists,
+    // The file's records are taken as items once their lists are arrays of objects.
+    items: items as WhiteboardItemLists,
     version: envelope.version,
     createdAt: envelope.createdAt,
     modifiedAt: envelope.modifiedAt,

@@ -1,6 +1,6 @@
 // One erase gesture: from the press to the release, each item is handled at most once.
 import type { Surface } from '../hit/surface';
-import { getItemAtPoint, ITEM_KINDS, kindOf, type EraseResult } from '../kinds';
+import { getItemAtPoint, ITEM_KINDS, kindOf, moduleOfKind, withKind } from '../kinds';
 import { allDrawables, type Drawable } from '../model';
 import type { ItemStore } from '../store/createItemStore';
 
@@ -79,12 +79,15 @@ export class EraseGesture {
     const c = { x, y };
     for (const item of this.candidates(x, y, r)) {
       if (this.processed.has(item.id)) continue;
-      const kind = kindOf(item);
-      const result = ITEM_KINDS[kind].eraser.partial(item as never, c, r, ctx.surface) as EraseResult<Drawable>;
-      if (result.kind === 'miss') continue;
-      if (result.kind === 'delete') this.store.deleteOfKind(kind, item.id);
-      else if (result.kind === 'replace') this.store.replaceOfKind(kind, item.id, result.items as never);
-      else this.store.splitArrowStroke(item.id, result.lines, result.arrow);
+      const handled = withKind(item, (kind, record) => {
+        const result = moduleOfKind(kind).eraser.partial(record, c, r, ctx.surface);
+        if (result.kind === 'miss') return false;
+        if (result.kind === 'delete') this.store.deleteOfKind(kind, item.id);
+        else if (result.kind === 'replace') this.store.replaceOfKind(kind, item.id, result.items);
+        else this.store.splitArrowStroke(item.id, result.lines, result.arrow);
+        return true;
+      });
+      if (!handled) continue;
       // Marked as soon as it is handled, so it is not handled twice while the lists catch up.
       this.processed.add(item.id);
     }

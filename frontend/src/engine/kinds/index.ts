@@ -1,4 +1,17 @@
-export { ITEM_KINDS, ALL_KINDS, kindOf, moduleOf, type ItemKind, type ItemOf, type StoreNameOf } from './table';
+export {
+  ITEM_KINDS,
+  ALL_KINDS,
+  EDITOR_ONLY_LISTS,
+  LIST_KEYS,
+  WHITEBOARD_ONLY_LISTS,
+  kindOf,
+  moduleOf,
+  moduleOfKind,
+  withKind,
+  type ItemKind,
+  type ItemOf,
+  type StoreNameOf,
+} from './table';
 export type { KindModule, HitKind, HitContext, PaintOptions, EraseResult, EraserNeeds, SelectionKey } from './module';
 export {
   drawItem,

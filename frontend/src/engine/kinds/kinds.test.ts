@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { allDrawables, type Drawable } from '../model';
+import { allDrawables, ITEM_LIST_KEYS, type Drawable } from '../model';
 import { box, image, line, pen, testStore } from '../store/testing';
-import { ALL_KINDS, getDrawableBounds, ITEM_KINDS, kindOf } from './index';
+import { ALL_KINDS, getDrawableBounds, ITEM_KINDS, kindOf, LIST_KEYS } from './index';
 
 function storeWithEveryKind() {
   const store = testStore('editor');
@@ -66,6 +66,10 @@ describe('the kind table', () => {
         expect(ITEM_KINDS[kind].owns(item)).toBe(true);
       }
     }
+  });
+
+  it("names the model's lists in the model's order, so the store's lists draw in that order", () => {
+    expect(LIST_KEYS).toEqual(ITEM_LIST_KEYS);
   });
 
   it('takes an unknown tag from a loaded file as a shape', () => {

@@ -3,7 +3,7 @@
 import type { Box } from '../geometry/rect';
 import type { Surface } from '../hit/surface';
 import type { Point } from '../geometry/vec';
-import type { ArrowStroke, Drawable, ItemListKey, LineStroke } from '../model';
+import type { ArrowStroke, Drawable, ItemListKey, ItemLists, LineStroke } from '../model';
 import type { PaintState } from '../render/paintState';
 import type { ImageItem } from '../render/image';
 
@@ -18,6 +18,11 @@ export type SelectionKey =
   | 'selectedWhiteboardImageId'
   | 'selectedScreenshotImageId'
   | 'selectedEffectRegionId';
+
+/** The lists whose records are T: the one of a kind's record, every list for the loose `Drawable`. */
+type ListKeyOf<T extends Drawable> = {
+  [L in ItemListKey]-?: T extends NonNullable<ItemLists[L]>[number] ? L : never;
+}[ItemListKey];
 
 export type HitKind = 'pen' | 'highlighter' | 'line' | 'arrow' | 'text' | 'effect' | 'image' | 'shape';
 
@@ -60,7 +65,7 @@ export interface KindModule<
   /** The `type` of its records; null for shapes, which take every tag the others leave. */
   readonly tag: string | null;
   /** The store list that holds the kind, and its single selection. */
-  readonly list: ItemListKey;
+  readonly list: ListKeyOf<T>;
   readonly selection: SelectionKey;
   /** The suffix of the store's typed operations: addShape, updatePenStroke, … */
   readonly storeName: Name;
@@ -71,6 +76,8 @@ export interface KindModule<
   readonly onAdd: { readonly selects: boolean; readonly alsoClears?: readonly SelectionKey[] };
   /** The editor's store holds the kind, the whiteboard's does not. */
   readonly editorOnly?: true;
+  /** Only the whiteboard makes the kind: the editor's store keeps its list empty and never saves it. */
+  readonly whiteboardOnly?: true;
   /** Whether the store offers replaceX (the eraser puts pieces in place of an item). */
   readonly replaceable: Replaceable;
   readonly hitKind: HitKind;

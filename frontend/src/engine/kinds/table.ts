@@ -1,5 +1,5 @@
 // The item kinds of the engine. Adding a kind means adding its module here.
-import type { Drawable } from '../model';
+import type { Drawable, ItemListKey } from '../model';
 import { arrowKind } from './arrow';
 import { effectKind } from './effect';
 import { highlighterKind } from './highlighter';
@@ -10,7 +10,23 @@ import { penKind } from './pen';
 import { shapeKind } from './shape';
 import { textKind } from './text';
 
-export const ITEM_KINDS = {
+type Unnamed<T> = Exclude<
+  ItemListKey,
+  { [K in keyof T]: T[K] extends { readonly list: infer L } ? L : never }[keyof T]
+>;
+
+/**
+ * The table, which must name every list of the model: each kind names the list that holds its
+ * records (`KindModule.list`), and a list no kind names shows as `unnamed` in the error. The
+ * kinds' order is the model's list order (checked by the kinds' tests).
+ */
+function namingEveryList<const T extends Record<string, { readonly list: ItemListKey }>>(
+  table: T & ([Unnamed<T>] extends [never] ? unknown : { unnamed: Unnamed<T> }),
+): T {
+  return table;
+}
+
+export const ITEM_KINDS = namingEveryList({
   shape: shapeKind,
   penStroke: penKind,
   highlighterStroke: highlighterKind,
@@ -20,7 +36,7 @@ export const ITEM_KINDS = {
   whiteboardImage: whiteboardImageKind,
   screenshotImage: screenshotImageKind,
   effectRegion: effectKind,
-} as const;
+} as const);
 
 export type ItemKind = keyof typeof ITEM_KINDS;
 /** The record type of a kind, read off its module. */
@@ -33,10 +49,16 @@ export type IsReplaceable<K extends ItemKind> = (typeof ITEM_KINDS)[K]['replacea
 export const ALL_KINDS = Object.keys(ITEM_KINDS) as ItemKind[];
 
 /** The item lists of the editor's store, in the table's order. */
-export const LIST_KEYS = ALL_KINDS.map((kind) => ITEM_KINDS[kind].list);
+export const LIST_KEYS: readonly ItemListKey[] = ALL_KINDS.map((kind) => ITEM_KINDS[kind].list);
+
 /** The lists of kinds only the editor's store keeps. */
 export const EDITOR_ONLY_LISTS: ReadonlySet<string> = new Set(
   ALL_KINDS.filter((kind) => ITEM_KINDS[kind].editorOnly).map((kind) => ITEM_KINDS[kind].list),
+);
+
+/** The lists of kinds only the whiteboard makes. */
+export const WHITEBOARD_ONLY_LISTS: ReadonlySet<string> = new Set(
+  ALL_KINDS.filter((kind) => ITEM_KINDS[kind].whiteboardOnly).map((kind) => ITEM_KINDS[kind].list),
 );
 
 /** Every single-selection field. */
@@ -61,6 +83,30 @@ for (const kind of ALL_KINDS) {
 /** The kind of a record by its `type`; anything unknown is a shape. */
 export function kindOf(item: Drawable): ItemKind {
   return BY_TAG.get(item.type) ?? 'shape';
+}
+
+/** The table indexed by a kind variable K: its functions then take `ItemOf<K>`. */
+const TYPED_KINDS: { readonly [K in ItemKind]: KindModule<ItemOf<K>> } = ITEM_KINDS;
+
+/** Calls `handle` with the record's kind and the record typed as one of that kind. */
+export function withKind<R>(item: Drawable, handle: <K extends ItemKind>(kind: K, item: ItemOf<K>) => R): R {
+  return withKindOf(kindOf(item), item, handle);
+}
+
+function withKindOf<K extends ItemKind, R>(
+  kind: K,
+  item: Drawable,
+  handle: <J extends ItemKind>(kind: J, item: ItemOf<J>) => R,
+): R {
+  const module = TYPED_KINDS[kind];
+  // Never thrown: the kind was read off the record's own tag.
+  if (!module.owns(item)) throw new Error(`a ${item.type} record is not one of kind ${kind}`);
+  return handle(kind, item);
+}
+
+/** A kind's module, its functions typed by the kind's records. */
+export function moduleOfKind<K extends ItemKind>(kind: K): KindModule<ItemOf<K>> {
+  return TYPED_KINDS[kind];
 }
 
 /** The module of a record, typed loosely for dispatch over mixed lists. */

@@ -1,22 +1,12 @@
 import { zIndexOf } from './ids';
-import type { ArrowStroke, Drawable, ItemLists } from './types';
+import { ITEM_LIST_KEYS, type ArrowStroke, type Drawable, type ItemLists } from './types';
 
 /** How far above the higher of its two shapes a connector is drawn. */
 const CONNECTOR_LIFT = 0.5;
 
 /** The lists concatenated in drawing-order tie-break order. */
 export function concatItemLists(lists: ItemLists): Drawable[] {
-  return [
-    ...lists.shapes,
-    ...lists.penStrokes,
-    ...lists.highlighterStrokes,
-    ...lists.lineStrokes,
-    ...lists.arrowStrokes,
-    ...lists.textItems,
-    ...lists.whiteboardImages,
-    ...(lists.screenshotImages ?? []),
-    ...lists.effectRegions,
-  ];
+  return ITEM_LIST_KEYS.flatMap((key): readonly Drawable[] => lists[key] ?? []);
 }
 
 const isConnector = (arrow: ArrowStroke): boolean =>

@@ -7,7 +7,7 @@ import {
   defaultTextDefaults,
 } from './defaults';
 import {
-  ITEM_LIST_KEYS,
+  emptyItemLists,
   type ArrowStroke,
   type ItemLists,
   type PenStroke,
@@ -55,5 +55,4 @@ export const textAt = (id: string, zIndex: number, over: Partial<TextItem> = {})
   ...over,
 });
 
-export const emptyLists = (): ItemLists =>
-  Object.fromEntries(ITEM_LIST_KEYS.map((key) => [key, []])) as unknown as ItemLists;
+export const emptyLists = (): ItemLists => emptyItemLists();

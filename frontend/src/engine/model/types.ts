@@ -282,7 +282,19 @@ export interface ItemLists {
 
 export type ItemListKey = keyof ItemLists;
 
-export const ITEM_LIST_KEYS: readonly ItemListKey[] = [
+/** The keys given, which must name every list: one left out shows as `missing` in the error. */
+function everyList<const K extends readonly ItemListKey[]>(
+  keys: K &
+    ([Exclude<ItemListKey, K[number]>] extends [never] ? unknown : { missing: Exclude<ItemListKey, K[number]> }),
+): K {
+  return keys;
+}
+
+/**
+ * The lists in drawing-order concatenation order: the one runtime list of list names at this
+ * layer. The kind table checks that its kinds name exactly these lists, in this order.
+ */
+export const ITEM_LIST_KEYS = everyList([
   'shapes',
   'penStrokes',
   'highlighterStrokes',
@@ -292,4 +304,9 @@ export const ITEM_LIST_KEYS: readonly ItemListKey[] = [
   'whiteboardImages',
   'screenshotImages',
   'effectRegions',
-];
+]);
+
+/** Every list, empty. */
+export const emptyItemLists = (): Record<ItemListKey, never[]> =>
+  // Built by a loop over every key, which the compiler cannot follow.
+  Object.fromEntries(ITEM_LIST_KEYS.map((key) => [key, []])) as Record<ItemListKey, never[]>;

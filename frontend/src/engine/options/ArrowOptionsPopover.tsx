@@ -85,7 +85,7 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'edito
     recording: 'record' | 'skip' = 'record',
   ) => {
     store.updateArrowStroke(arrow.id, patch, recording);
-    store.updateArrowDefaults(patch as never);
+    store.updateArrowDefaults(patch);
   };
   return inBody(
     <div

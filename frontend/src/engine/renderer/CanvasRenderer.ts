@@ -27,6 +27,13 @@ export interface CanvasRendererOptions {
 
 const hasWindow = typeof window !== 'undefined';
 
+/** Sets one field of a hover record; whether it changed. */
+function setHoverField<K extends keyof HoverRecord>(record: HoverRecord, key: K, value: HoverRecord[K]): boolean {
+  if (record[key] === value) return false;
+  record[key] = value;
+  return true;
+}
+
 export class CanvasRenderer {
   readonly perf: RendererPerf;
   private canvas: Canvas | null = null;
@@ -56,6 +63,8 @@ export class CanvasRenderer {
   private readonly deviceRatio: () => number;
 
   constructor(options: CanvasRendererOptions = {}) {
+    // Without a window (tests under Node) a timer stands in; Node's typings give its id as an
+    // object, though the handle only goes back to clearTimeout.
     this.requestFrame =
       options.requestFrame ??
       ((cb) => (hasWindow ? window.requestAnimationFrame(cb) : (setTimeout(cb, 16) as unknown as number)));
@@ -181,13 +190,8 @@ export class CanvasRenderer {
   setHover(partial: Partial<HoverRecord>): void {
     const next = { ...this.hover };
     let changed = false;
-    for (const key of Object.keys(partial) as (keyof HoverRecord)[]) {
-      const value = (partial[key] ?? null) as never;
-      if (next[key] !== value) {
-        next[key] = value;
-        changed = true;
-      }
-    }
+    for (const key of Object.keys(partial) as (keyof HoverRecord)[])
+      if (setHoverField(next, key, partial[key] ?? null)) changed = true;
     if (!changed) return;
     this.hover = next;
     this.requestMarks();

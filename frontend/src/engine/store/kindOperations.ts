@@ -1,6 +1,7 @@
 // addX, updateX, deleteX, replaceX, selectX and getSelectedX of every kind, named and typed from
 // the kind table, so a new kind gets its operations without touching the store.
 import type { IsReplaceable } from '../kinds/table';
+import type { Drawable } from '../model';
 import {
   addItem,
   deleteItem,
@@ -50,14 +51,21 @@ export function perKindOperations(core: ItemStoreCore): PerKindOperations {
   return all as PerKindOperations;
 }
 
-/** Kind-generic forms, for callers that dispatch over the kind table (the eraser). */
+/** Kind-generic forms, for callers that dispatch over the kind table (the eraser, the gestures). */
 export interface GenericKindOperations {
+  addOfKind<K extends ItemKind>(kind: K, values: ItemValues<K>): string;
+  /** Changes of a record of any kind; the kind's own fields are for the caller to match. */
+  updateOfKind(kind: ItemKind, id: string, changes: Partial<Drawable>, history: Recording): void;
+  selectOfKind(kind: ItemKind, id: string | null): void;
   deleteOfKind<K extends ItemKind>(kind: K, id: string): void;
   replaceOfKind<K extends ItemKind>(kind: K, id: string, items: readonly ItemOf<K>[]): void;
 }
 
 export function genericKindOperations(core: ItemStoreCore): GenericKindOperations {
   return {
+    addOfKind: (kind, values) => addItem(core, kind, values),
+    updateOfKind: (kind, id, changes, history) => updateItem(core, kind, id, changes, history),
+    selectOfKind: (kind, id) => selectItem(core, kind, id),
     deleteOfKind: (kind, id) => (kind === 'shape' ? deleteShape(core, id) : deleteItem(core, kind, id)),
     replaceOfKind: (kind, id, items) => replaceItem(core, kind, id, items),
   };

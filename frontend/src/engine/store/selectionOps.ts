@@ -1,5 +1,6 @@
 // The multi-selection and the operations on everything it holds.
 import { concatItemLists, type Drawable } from '../model';
+import { ALL_KINDS, ITEM_KINDS } from './kinds';
 import { renumberCallouts } from './callouts';
 import { detachConnectors } from './connectorLinks';
 import { duplicateValues } from './duplicate';
@@ -63,19 +64,15 @@ export function deleteSelected(core: ItemStoreCore): void {
   core.change({ ...patch, ...NO_SELECTION, selectedIds: new Set() }, 'record');
 }
 
-/** Lists that `duplicateSelected` copies from, in the order it looks an id up. */
+/**
+ * Lists that `duplicateSelected` copies from, in the order it looks an id up: none of the
+ * editor-only kinds, and pictures only where the store duplicates them.
+ */
 function duplicableLists(core: ItemStoreCore): readonly ItemListKey[] {
-  const lists: ItemListKey[] = [
-    'shapes',
-    'penStrokes',
-    'highlighterStrokes',
-    'lineStrokes',
-    'arrowStrokes',
-    'textItems',
-  ];
-  if (core.config.duplicatesImages) lists.push('whiteboardImages');
-  lists.push('effectRegions');
-  return lists;
+  return ALL_KINDS.filter((kind) => {
+    const module = ITEM_KINDS[kind];
+    return !module.editorOnly && (module.hitKind !== 'image' || core.config.duplicatesImages);
+  }).map((kind) => ITEM_KINDS[kind].list);
 }
 
 export function duplicateSelected(core: ItemStoreCore): void {

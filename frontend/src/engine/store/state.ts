@@ -1,7 +1,7 @@
 import type { ItemListKey } from '../model';
 import type { SelectionKey } from '../kinds/module';
 import { EDITOR_ONLY_LISTS, LIST_KEYS, SELECTION_KEYS } from './kinds';
-import type { ItemLists, Spotlight, ToolDefaults, ZoomInset } from '../model';
+import { emptyItemLists, type ItemLists, type Spotlight, type ToolDefaults, type ZoomInset } from '../model';
 
 /** Which of the two stores: the editor's (also the annotation overlay's) or the whiteboard's. */
 export type StoreKind = 'editor' | 'whiteboard';
@@ -54,16 +54,4 @@ export interface ItemStoreState extends StoreLists, SingleSelection, ToolDefault
   mode: StoreMode;
 }
 
-export const EMPTY_LISTS: StoreLists = Object.freeze({
-  shapes: [],
-  penStrokes: [],
-  highlighterStrokes: [],
-  lineStrokes: [],
-  arrowStrokes: [],
-  textItems: [],
-  whiteboardImages: [],
-  screenshotImages: [],
-  effectRegions: [],
-  spotlights: [],
-  zooms: [],
-});
+export const EMPTY_LISTS: StoreLists = Object.freeze({ ...emptyItemLists(), spotlights: [], zooms: [] });

@@ -1,7 +1,7 @@
 // The surface's own copy buffer: records as they were when copied, pasted again and again with
 // a growing offset. Nothing goes to the system clipboard.
-import { kindOf, moduleOf, type ItemKind } from '../kinds';
-import type { ArrowStroke, Drawable } from '../model';
+import { kindOf, moduleOfKind, withKind, type ItemKind } from '../kinds';
+import { isArrowStroke, type ArrowStroke, type Drawable } from '../model';
 import type { ItemStore } from '../store/createItemStore';
 import { addOfKind, firstSingleSelected } from './storeAccess';
 
@@ -15,6 +15,23 @@ const COPIED_KINDS: readonly ItemKind[] = [
   'arrowStroke',
   'textItem',
 ];
+
+const LINK_FIELDS = [
+  'sourceShapeId',
+  'sourcePort',
+  'targetShapeId',
+  'targetPort',
+] as const satisfies readonly (keyof ArrowStroke)[];
+
+/**
+ * The values a paste adds: nested records copied, so that the paste shares nothing with the
+ * original, and a connector's links to shapes dropped.
+ */
+function pasteValues<T extends Drawable>(item: T): Omit<T, 'id' | 'zIndex'> {
+  const { id: _id, zIndex: _z, ...values } = structuredClone(item);
+  if (isArrowStroke(item)) for (const key of LINK_FIELDS) Reflect.deleteProperty(values, key);
+  return values;
+}
 
 export class SurfaceClipboard {
   private records: Drawable[] = [];
@@ -41,21 +58,10 @@ export class SurfaceClipboard {
     const o = (this.pastes + 1) * PASTE_OFFSET;
     const added: string[] = [];
     for (const record of this.records) {
-      const kind = kindOf(record);
-      if (!COPIED_KINDS.includes(kind)) continue;
-      // Nested records are copied so that the paste shares nothing with the original.
-      const {
-        id: _id,
-        zIndex: _z,
-        ...values
-      } = structuredClone(moduleOf(record).moveBy(record, o, o)) as Drawable & Partial<ArrowStroke>;
-      if (kind === 'arrowStroke') {
-        delete values.sourceShapeId;
-        delete values.sourcePort;
-        delete values.targetShapeId;
-        delete values.targetPort;
-      }
-      added.push(addOfKind(store, kind, values as never));
+      if (!COPIED_KINDS.includes(kindOf(record))) continue;
+      added.push(
+        withKind(record, (kind, item) => addOfKind(store, kind, pasteValues(moduleOfKind(kind).moveBy(item, o, o)))),
+      );
     }
     if (added.length > 1) store.selectMultiple(added);
     this.pastes += 1;

@@ -54,7 +54,7 @@ const GESTURES: GestureTable = {
   spotlight: {
     settled: true,
     move: (h, g, q) => moveSpotlight(h.store, g, q),
-    release: (h, g) => releaseSpotlight(h.store, h.options.tools.actions as never, g),
+    release: (h, g) => releaseSpotlight(h.store, h.options.tools.actions, g),
   },
   'zoom-move': {
     settled: true,

@@ -10,7 +10,7 @@ import { rotatePoint, type Point } from '../geometry/vec';
 import type { HandleKey } from '../hit/handles';
 import type { Surface } from '../hit/surface';
 import { resizedTextSize, turnedRotation } from '../text';
-import type { ArrowStroke, Drawable, EffectRegion, ShapeItem } from '../model';
+import { isTextItem, type ArrowStroke, type Drawable, type EffectRegion, type ShapeItem } from '../model';
 import { cutToCanvas, lockToDominantAxis, resizeImageBox, resizeShapeBox, rotationAfter } from './gestureMath';
 
 export type DragAction =
@@ -66,8 +66,8 @@ const TEXT_ROOM = { x: 50, y: 20 };
 
 function keepInside(item: Drawable, d: Point, bounds: { width: number; height: number } | null): Point {
   if (!bounds) return d;
-  if (item.type === 'text') {
-    const t = item as unknown as Point;
+  if (isTextItem(item)) {
+    const t = item;
     const x = Math.min(Math.max(t.x + d.x, 0), Math.max(0, bounds.width - TEXT_ROOM.x));
     const y = Math.min(Math.max(t.y + d.y, 0), Math.max(0, bounds.height - TEXT_ROOM.y));
     return { x: x - t.x, y: y - t.y };

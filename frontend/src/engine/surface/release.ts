@@ -29,7 +29,7 @@ export function createDrawn(store: ItemStore, g: Drawn): void {
         blurRadius: d.blurRadius,
         pixelSize: d.pixelSize,
         redactColor: d.redactColor,
-      } as never);
+      });
       store.selectEffectRegion(id);
       break;
     }
@@ -45,9 +45,9 @@ export function createDrawn(store: ItemStore, g: Drawn): void {
       if (Math.hypot(g.end.x - g.start.x, g.end.y - g.start.y) >= MIN_SEGMENT_LENGTH) {
         const ends = { startX: g.start.x, startY: g.start.y, endX: g.end.x, endY: g.end.y };
         if (g.tool === 'line') {
-          store.addLineStroke({ type: 'line', ...ends, ...state.lineDefaults } as never);
+          store.addLineStroke({ type: 'line', ...ends, ...state.lineDefaults });
         } else {
-          store.addArrowStroke({ type: 'arrow', ...ends, ...state.arrowDefaults } as never);
+          store.addArrowStroke({ type: 'arrow', ...ends, ...state.arrowDefaults });
         }
       }
       break;

@@ -4,7 +4,7 @@
 import type { Point } from '../geometry/vec';
 import type { Spotlight } from '../model';
 import type { ItemStore } from '../store/createItemStore';
-import type { EditorToolActions } from '../tools/ToolContext';
+import type { EditorToolActions, ToolActions } from '../tools/ToolContext';
 import type { EditorToolState } from '../tools/toolState';
 import { boxBetween } from './gestureMath';
 
@@ -20,7 +20,9 @@ export interface SpotlightGesture {
   moved: boolean;
 }
 
-type SpotlightTools = Partial<Pick<EditorToolActions, 'setActiveSpotlightId' | 'setIsSpotlightPopupOpen'>>;
+/** The whiteboard's tools have no spotlight popup: those actions are the editor's. */
+type SpotlightTools = Pick<ToolActions, 'setSelectedTool'> &
+  Partial<Pick<EditorToolActions, 'setActiveSpotlightId' | 'setIsSpotlightPopupOpen'>>;
 
 const contains = (s: Spotlight, p: Point) => p.x >= s.x && p.x <= s.x + s.width && p.y >= s.y && p.y <= s.y + s.height;
 
@@ -33,7 +35,7 @@ export function spotlightAt(store: ItemStore, p: Point): Spotlight | null {
 /** A press that grabs an existing spotlight (`hit`) or starts a new one at p. */
 export function pressSpotlight(
   store: ItemStore,
-  tools: SpotlightTools & { setSelectedTool(t: string): void },
+  tools: SpotlightTools,
   settings: Partial<EditorToolState>,
   hit: Spotlight | null,
   p: Point,

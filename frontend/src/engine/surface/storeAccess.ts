@@ -7,20 +7,16 @@ import type { ItemValues } from '../store/itemOps';
 import type { Recording } from '../store/itemStore';
 import type { ItemStoreState } from '../store/state';
 
-type Loose = Record<string, (...args: unknown[]) => unknown>;
-const op = (store: ItemStore, verb: string, kind: ItemKind) =>
-  (store as unknown as Loose)[`${verb}${ITEM_KINDS[kind].storeName}`];
-
 export function addOfKind<K extends ItemKind>(store: ItemStore, kind: K, values: ItemValues<K>): string {
-  return op(store, 'add', kind)(values) as string;
+  return store.addOfKind(kind, values);
 }
 
 export function updateOf(store: ItemStore, item: Drawable, changes: Partial<Drawable>, history: Recording): void {
-  op(store, 'update', kindOf(item))(item.id, changes, history);
+  store.updateOfKind(kindOf(item), item.id, changes, history);
 }
 
 export function selectOf(store: ItemStore, item: Drawable): void {
-  op(store, 'select', kindOf(item))(item.id);
+  store.selectOfKind(kindOf(item), item.id);
 }
 
 /** Whether the item is still in its list (an undo may have taken it away). */

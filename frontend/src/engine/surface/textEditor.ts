@@ -53,7 +53,7 @@ export class TextEditor {
     const text = state.textItems.find((t) => hitTextItem(p.x, p.y, t));
     if (text) return this.begin({ kind: 'text', id: text.id, buffer: text.text, justCreated: false });
     const { fontFamily, fontSize, color, opacity, rotation } = state.textDefaults;
-    const gradient = (state.textDefaults as { gradient?: unknown }).gradient;
+    const gradient = state.textDefaults.gradient;
     const id = this.store.addTextItem({
       type: 'text',
       text: '',
@@ -65,7 +65,7 @@ export class TextEditor {
       opacity,
       rotation,
       ...(gradient ? { gradient } : {}),
-    } as never);
+    });
     this.tools.actions.setTextPanelOpen(true);
     this.begin({ kind: 'text', id, buffer: '', justCreated: true });
   }

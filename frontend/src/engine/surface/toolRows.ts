@@ -8,7 +8,14 @@ import { getPortOf } from '../connectors/ports';
 import type { Point } from '../geometry/vec';
 import type { Surface } from '../hit/surface';
 import { hitImage } from '../hit/itemHits';
-import { allDrawables, type ArrowStroke, type Drawable, type Spotlight, type ZoomInset } from '../model';
+import {
+  allDrawables,
+  type ArrowStroke,
+  type Drawable,
+  type EffectType,
+  type Spotlight,
+  type ZoomInset,
+} from '../model';
 import type { ItemStoreState } from '../store/state';
 import { startStroke } from '../strokes';
 import { createStrokePoint } from '../strokes/smoothing';
@@ -52,7 +59,8 @@ export interface SurfaceProfile {
   tools: ToolRows;
 }
 
-export const EFFECT_TOOLS: ReadonlySet<string> = new Set(['blur', 'pixelate', 'redact']);
+const EFFECT_TOOL_LIST = ['blur', 'pixelate', 'redact'] as const satisfies readonly EffectType[];
+export const EFFECT_TOOLS: ReadonlySet<string> = new Set(EFFECT_TOOL_LIST);
 
 /** The tools that draw a new item by dragging, and the option panel each closes as it starts. */
 const DRAW_PANEL = {
@@ -191,7 +199,7 @@ function pressSpotlightAt(h: GestureHost, press: Press, spot: Spotlight | null):
   if (spot && press.state.selectedIds.has(spot.id)) startGroup(h, press.p, press.state);
   else {
     const tools = h.options.tools;
-    h.gesture = pressSpotlight(h.store, tools.actions as never, tools.get() as never, spot, press.p);
+    h.gesture = pressSpotlight(h.store, tools.actions, tools.get(), spot, press.p);
   }
   h.notify();
   return true;
@@ -218,18 +226,18 @@ const drawRow = (tool: DrawTool): ToolRow => ({
   },
 });
 
-const effectRow: ToolRow = {
+const effectRow = (tool: EffectType): ToolRow => ({
   first: (h, { p, time, state }) => {
     // Off the image on an unbounded canvas an effect has nothing to cover.
     if (!h.bounded && !state.whiteboardImages.some((image) => hitImage(p.x, p.y, image))) return true;
     h.store.selectMultiple([]);
     const q = h.clamp(p);
-    h.gesture = { kind: 'effect', tool: h.tool, points: [createStrokePoint(q.x, q.y, undefined, time)], axis: null };
+    h.gesture = { kind: 'effect', tool, points: [createStrokePoint(q.x, q.y, undefined, time)], axis: null };
     h.store.setIsDrawing(true);
     h.notify();
     return true;
   },
-};
+});
 
 const SHARED_ROWS: ToolRows = {
   spotlight: { first: (h, press) => pressSpotlightAt(h, press, null) },
@@ -241,7 +249,7 @@ const SHARED_ROWS: ToolRows = {
       return true;
     },
   },
-  ...Object.fromEntries([...EFFECT_TOOLS].map((tool) => [tool, effectRow])),
+  ...Object.fromEntries(EFFECT_TOOL_LIST.map((tool) => [tool, effectRow(tool)])),
   text: {
     empty: (h, { p, state }) => {
       h.text.pressWithTextTool(p, state);

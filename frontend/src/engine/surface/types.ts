@@ -1,6 +1,15 @@
 // What a drawing surface's controller is given by its host, and what it shows back.
 import type { Surface } from '../hit/surface';
-import type { ArrowStroke, Drawable, EffectRegion, ShapeItem, Spotlight, StrokePoint, ZoomInset } from '../model';
+import type {
+  ArrowStroke,
+  Drawable,
+  EffectRegion,
+  EffectType,
+  ShapeItem,
+  Spotlight,
+  StrokePoint,
+  ZoomInset,
+} from '../model';
 import type { Point } from '../geometry/vec';
 import type { ItemStore } from '../store/createItemStore';
 import type { ToolActions } from '../tools/ToolContext';
@@ -90,7 +99,7 @@ export type Gesture =
   | { kind: 'erase' }
   | SpotlightGesture
   | MagnifierGesture
-  | { kind: 'effect'; tool: string; points: StrokePoint[]; axis: Axis | null }
+  | { kind: 'effect'; tool: EffectType; points: StrokePoint[]; axis: Axis | null }
   | { kind: 'stroke'; capture: StrokeCapture }
   | { kind: 'segment'; tool: 'line' | 'arrow'; start: Point; end: Point }
   | { kind: 'box'; start: Point; corner: Point }

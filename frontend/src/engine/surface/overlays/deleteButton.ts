@@ -1,6 +1,6 @@
 // Where the round delete button of a selected line or effect region sits on screen.
 import { getDrawableBounds } from '../../kinds';
-import type { Drawable } from '../../model';
+import { isLineStroke, type Drawable } from '../../model';
 
 /** How far back from a line's start the button sits, world units. */
 const LINE_BACK = 40;
@@ -10,8 +10,8 @@ export function deleteButtonPosition(
   item: Drawable,
   toScreen: (p: { x: number; y: number }) => { x: number; y: number },
 ): { left: number; top: number } | null {
-  if (item.type === 'line') {
-    const l = item as unknown as { startX: number; startY: number; endX: number; endY: number };
+  if (isLineStroke(item)) {
+    const l = item;
     const dx = l.endX - l.startX;
     const dy = l.endY - l.startY;
     const length = Math.hypot(dx, dy);
