@@ -56,8 +56,7 @@ struct Recording {
   // Records until a few frames are in, however slowly a loaded machine schedules the capture.
   void record_some_frames() {
     const auto give_up = std::chrono::steady_clock::now() + 60s;
-    while (recorder->frame_count() < 3 && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(20ms);
+    while (recorder->frame_count() < 3 && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(20ms);
     ASSERT_GE(recorder->frame_count(), 3u);
   }
 };
@@ -153,8 +152,7 @@ TEST(ScreenRecording, APauseLeavesItsTimeOut) {
   const auto stopped = Clock::now();
   const auto result = rec.recorder->stop();
   // What ran outside the pause, as this thread saw it; the pause itself is left out of the file.
-  const double expected_ms =
-      std::chrono::duration<double, std::milli>((paused - began) + (stopped - resumed)).count();
+  const double expected_ms = std::chrono::duration<double, std::milli>((paused - began) + (stopped - resumed)).count();
   EXPECT_NEAR(result.duration_ms, expected_ms, 400.0);
   const auto p = testing::ffprobe(result.file_path);
   ASSERT_EQ(p.exit_code, 0) << p.errors;
