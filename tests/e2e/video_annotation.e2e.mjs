@@ -371,7 +371,8 @@ try {
         // Thirty frames on: 1 s at 30 fps.
         await keys(...Array(30).fill("\uE014"));
         // Three seconds asked for; a loaded machine may stop a few frames short of them.
-        const oneSecond = await until(shownTime, (t) => t?.startsWith("0:01"), 20000);
+        // Each step is a seek, which a loaded machine answers slowly.
+        const oneSecond = await until(shownTime, (t) => t?.startsWith("0:01"), 120000);
         assert.match(oneSecond, /^0:01 \/ 0:0[23]$/);
         box = (
           await app.run(() => {
