@@ -11,6 +11,7 @@
 #include "src/lib/log.h"
 #include "src/lib/quietly.h"
 #include "src/lib/vocabulary.h"
+#include "src/video_recorder/floating_windows.h"
 
 namespace vantorel::video_recorder {
 
@@ -51,31 +52,6 @@ bool exists(platform::WindowHost& w, const std::string& label) {
   }
 }
 
-// Window positions and sizes are logical; the annotation windows are placed in physical pixels.
-double scale_of(platform::WindowHost& w, const std::string& label) {
-  double s = 1.0;
-  quietly([&] { s = w.scale_factor(label); });
-  return s > 0 ? s : 1.0;
-}
-
-platform::WindowOptions annotation_window(const std::string& url, const std::string& title, bool takes_keys) {
-  platform::WindowOptions o;
-  o.url = url;
-  o.title = title;
-  o.visible = false;
-  o.decorations = false;
-  o.resizable = false;
-  o.maximizable = false;
-  o.always_on_top = true;
-  o.skip_taskbar = true;
-  // The overlay never takes the keyboard from the application below, also when clicked. The tool
-  // bar must take it (Escape and Z are its keys), and X11 gives focus only to windows that accept it.
-  o.focus = takes_keys;
-  o.transparent = true;
-  o.shadow = false;
-  return o;
-}
-
 void clear_background(platform::WindowHost& w, const std::string& label) {
   // The shell keeps one background for the window and its web view, so one call clears both.
   quietly([&] { w.set_background_color(label, 0, 0, 0, 0); });
@@ -99,7 +75,8 @@ nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
   const std::string url = "annotation-overlay.html?x=" + std::to_string(x) + "&y=" + std::to_string(y) +
                           "&w=" + std::to_string(width) + "&h=" + std::to_string(height);
   try {
-    w.create_window(kOverlay, annotation_window(url, kOverlay, false));
+    // The overlay never takes the keyboard from the application below, also when clicked.
+    w.create_window(kOverlay, floating_window(url, kOverlay, true, false));
   } catch (const std::exception& e) {
     const std::string text = std::string("Failed to build annotation-overlay: ") + e.what();
     write_log("ERROR", text);
@@ -145,7 +122,8 @@ nlohmann::ordered_json show_annotation_sidebar(CommandContext& ctx, const std::f
   const std::string url = "annotation-sidebar.html?rx=" + std::to_string(rx) + "&ry=" + std::to_string(ry) +
                           "&rw=" + std::to_string(rw) + "&rh=" + std::to_string(rh) + "&openDirection=" + p.direction;
   try {
-    w.create_window(kSidebar, annotation_window(url, kSidebar, true));
+    // Escape and Z are the tool bar's keys, and X11 gives focus only to windows that accept it.
+    w.create_window(kSidebar, floating_window(url, kSidebar, true, true));
   } catch (const std::exception& e) {
     throw CommandError(e.what());
   }

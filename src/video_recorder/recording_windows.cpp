@@ -8,6 +8,7 @@
 #include "src/lib/log.h"
 #include "src/lib/quietly.h"
 #include "src/lib/vocabulary.h"
+#include "src/video_recorder/floating_windows.h"
 
 namespace vantorel::video_recorder {
 
@@ -39,34 +40,9 @@ bool exists(platform::WindowHost& w, const std::string& label) {
   }
 }
 
-// Every recording window: no frame, on top, never focused, off the task bar; built hidden and
-// shown once in place.
-platform::WindowOptions recording_window(const std::string& url, const std::string& title, bool transparent) {
-  platform::WindowOptions o;
-  o.url = url;
-  o.title = title;
-  o.visible = false;
-  o.decorations = false;
-  o.resizable = false;
-  o.maximizable = false;
-  o.always_on_top = true;
-  o.skip_taskbar = true;
-  o.focus = false;
-  o.shadow = false;
-  o.transparent = transparent;
-  return o;
-}
-
 std::string rect_text(const platform::PhysicalRect& r) {
   return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
          std::to_string(r.height);
-}
-
-// Window positions and sizes are logical; the recording windows are placed in physical pixels.
-double scale_of(platform::WindowHost& w, const std::string& label) {
-  double s = 1.0;
-  quietly([&] { s = w.scale_factor(label); });
-  return s > 0 ? s : 1.0;
 }
 
 void place_recording_border(platform::WindowHost& w, const platform::PhysicalRect& r) {
@@ -98,7 +74,7 @@ nlohmann::ordered_json show_region_border(CommandContext& ctx) {
     ~ClearFlag() { border_build_in_progress.store(false); }
   } clear;
   try {
-    w.create_window(kBorder, recording_window("recording-border.html", kBorder, true));
+    w.create_window(kBorder, floating_window("recording-border.html", kBorder, true, false));
   } catch (const std::exception& e) {
     write_log("ERROR", std::string("[capture.border] Failed to build recording-border: ") + e.what());
     return nullptr;
@@ -122,7 +98,7 @@ nlohmann::ordered_json show_webcam_bubble(CommandContext& ctx) {
   auto& w = ctx.app.windows;
   if (exists(w, kBubble)) quietly([&] { w.destroy(kBubble); });
   try {
-    w.create_window(kBubble, recording_window(webcam_page_url(rx, ry, rw, rh, size), kBubble, false));
+    w.create_window(kBubble, floating_window(webcam_page_url(rx, ry, rw, rh, size), kBubble, false, false));
   } catch (const std::exception& e) {
     const std::string text = std::string("Failed to build webcam-bubble: ") + e.what();
     write_log("ERROR", text);
