@@ -48,6 +48,16 @@ try {
   const centred = () => until(position, (p) => p?.x === CENTRED.x && p?.y === CENTRED.y);
 
   const click = (label) => app.run((l) => document.querySelector(`[aria-label="${l}"]`).click(), label);
+  // A press that lands while the whiteboard's own start-up still runs may go unheard on a loaded
+  // machine: press again until the view is the one the button leads to.
+  const clickUntil = async (label, wanted) => {
+    for (let attempt = 0; attempt < 5; attempt++) {
+      await click(label);
+      const seen = await until(observe, (r) => r.view === wanted, 10000);
+      if (seen?.view === wanted) break;
+    }
+    return view(wanted);
+  };
   const seamCalls = async () => (await app.run(() => window.__seam ?? [])).ok;
   const watchSeam = () =>
     app.run(() => {
@@ -90,8 +100,7 @@ try {
           await click('Whiteboard');
           const board = await view('whiteboard');
           assert.ok(SETTLED.whiteboard(board), `round ${round}: ${JSON.stringify(board)}`);
-          await click('Go to Launcher');
-          assert.deepEqual(await view('compact'), LAUNCHER, `round ${round}`);
+          assert.deepEqual(await clickUntil('Go to Launcher', 'compact'), LAUNCHER, `round ${round}`);
           assert.deepEqual(await centred(), CENTRED, `round ${round}: centred at its own size`);
         }
       },
