@@ -20,8 +20,10 @@ import { useShapes } from '../../engine/store';
 import {
   exportScreenshotProject,
   exportVideoAnnotationProject,
+  importFailure,
   importScreenshotProject,
   PasswordDialog,
+  SCREENSHOT_MESSAGES,
   useExportOptions,
   type ExpiryUnit,
 } from '../../projects';
@@ -184,6 +186,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
       } else await downloadImage(await image(kind), exportFileName(kind, now));
     } catch (error) {
       console.error('Export failed:', error);
+      showNotice('Export failed.', 'error');
     }
   };
 
@@ -258,7 +261,9 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
         });
       }
     } catch (error) {
-      console.error('Import failed:', error);
+      const failure = importFailure(error, SCREENSHOT_MESSAGES);
+      if (failure.logged) console.error('Import failed:', error);
+      if (failure.notice) showNotice(failure.notice, 'error');
     } finally {
       password.settle();
     }
