@@ -80,8 +80,20 @@ async function measure(size) {
         for (let i = 0; i < 400 && !performance.getEntriesByName('editor-screenshot-rendered').length; i++)
           await new Promise((res) => setTimeout(res, 10));
         const t = (n) => performance.getEntriesByName(n).at(-1)?.startTime ?? NaN;
-        return t('editor-screenshot-rendered') - t('selection:release');
+        const from = t('selection:release');
+        const steps = performance
+          .getEntriesByType('mark')
+          .filter((m) => m.startTime >= from)
+          .map((m) => `${m.name}+${Math.round(m.startTime - from)}`)
+          .join(' ');
+        const before = performance
+          .getEntriesByType('mark')
+          .filter((m) => m.startTime < from)
+          .map((m) => `${m.name}@${Math.round(m.startTime)}`)
+          .join(' ');
+        return { ms: t('editor-screenshot-rendered') - from, steps, before };
       });
+      if (process.env.BENCH_DETAIL) console.log(`  run ${run}: ${done.before}\n    ${done.steps}`);
       await page(() =>
         window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'delete-screenshot-editor', payload: {} }), {
           'Content-Type': 'application/json',
@@ -97,7 +109,7 @@ async function measure(size) {
       out.backend.push(marks.data - marks.start);
       out.decode.push(marks.decoded - marks.data);
       out.ready.push(marks.ready - marks.decoded);
-      out.release.push(done);
+      out.release.push(done.ms);
       out.grab.push(grab);
     }
   } finally {
