@@ -1,6 +1,7 @@
 #pragma once
 // What the back end needs of the windowing shell: windows by label, events, page scripts.
 // Every call may come from any thread; implementations run the work on the UI thread.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -89,6 +90,10 @@ class WindowHost {
   virtual void minimize(const std::string& label) = 0;
   virtual bool is_maximized(const std::string& label) = 0;
   virtual bool is_visible(const std::string& label) = 0;
+  // Waits until a hidden window has left the screen: X reports it, and the window manager's frame
+  // around it, unmapped, and where a compositor draws the screen it has had a frame to show what
+  // lay below. False when `timeout` ran out first; a window that does not exist counts as gone.
+  virtual bool wait_until_hidden(const std::string& label, std::chrono::milliseconds timeout) = 0;
 
   virtual void set_size(const std::string& label, LogicalSize size) = 0;
   virtual void set_min_size(const std::string& label, std::optional<LogicalSize> size) = 0;

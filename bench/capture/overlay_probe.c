@@ -1,14 +1,22 @@
-// Presses a key combination through XTest and reports, in milliseconds, how long until the screen
-// at a probe point shows the expected colour (read back from the X server, so only what has been
-// drawn counts). Usage: overlay_probe KEYS X Y R G B [TIMEOUT_MS]; KEYS like "ctrl+shift+c".
+// Presses a key combination through XTest (or starts a program) and reports, in milliseconds, how
+// long until the screen at a probe point shows the expected colour (read back from the X server,
+// so only what has been drawn counts).
+// Usage: overlay_probe KEYS X Y R G B [TIMEOUT_MS] [differs]
+//   KEYS like "ctrl+shift+c", or "run:PROGRAM,ARG,..." to start a program instead, or "none";
+//   with "differs" the wait is for any colour but R G B (a peer whose veil is not ours).
 // Prints the elapsed time, or "timeout".
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
+
+extern char** environ;
 
 static double now_ms(void) {
   struct timespec ts;
@@ -28,6 +36,7 @@ int main(int argc, char** argv) {
   const int x = atoi(argv[2]), y = atoi(argv[3]);
   const int r = atoi(argv[4]), g = atoi(argv[5]), b = atoi(argv[6]);
   const double limit = argc > 7 ? atof(argv[7]) : 10000;
+  const int differs = argc > 8 && strcmp(argv[8], "differs") == 0;
 
   KeyCode codes[8];
   int n = 0;
@@ -38,15 +47,31 @@ int main(int argc, char** argv) {
     codes[n++] = XKeysymToKeycode(d, XStringToKeysym(name));
   }
   const double start = now_ms();
-  for (int i = 0; i < n; i++) XTestFakeKeyEvent(d, codes[i], True, 0);
-  for (int i = n - 1; i >= 0; i--) XTestFakeKeyEvent(d, codes[i], False, 0);
-  XFlush(d);
+  if (strncmp(argv[1], "run:", 4) == 0) {
+    char* args[16];
+    int a = 0;
+    for (char* part = strtok(argv[1] + 4, ","); part && a < 15; part = strtok(NULL, ",")) args[a++] = part;
+    args[a] = NULL;
+    // Its output goes nowhere: the program may outlive the probe, and must not hold the pipe
+    // the caller reads the figure from.
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    if (a == 0 || posix_spawnp(&pid, args[0], &io, NULL, args, environ) != 0) return 4;
+    posix_spawn_file_actions_destroy(&io);
+  } else if (strcmp(argv[1], "none") != 0) {
+    for (int i = 0; i < n; i++) XTestFakeKeyEvent(d, codes[i], True, 0);
+    for (int i = n - 1; i >= 0; i--) XTestFakeKeyEvent(d, codes[i], False, 0);
+    XFlush(d);
+  }
   const Window root = DefaultRootWindow(d);
   for (;;) {
     XImage* img = XGetImage(d, root, x, y, 4, 4, AllPlanes, ZPixmap);
     int all = img != NULL;
     for (int j = 0; all && j < 4; j++)
-      for (int i = 0; all && i < 4; i++) all = close_to(XGetPixel(img, i, j), r, g, b);
+      for (int i = 0; all && i < 4; i++) all = close_to(XGetPixel(img, i, j), r, g, b) != differs;
     if (img) XDestroyImage(img);
     const double t = now_ms() - start;
     if (all) {

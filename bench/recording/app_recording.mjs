@@ -72,8 +72,11 @@ try {
   const ui = () => appProcesses(app.driver.pid).find((p) => p.name === 'vantorel');
   for (let round = 0; round < rounds; round++) {
     await until(async () => (await viewOf(app)) === 'compact', 'the launcher', 120000);
-    await clickElement(app, input, 'button[aria-label="Screen Recorder"]');
-    await until(async () => (await viewOf(app)) === 'video-selection', 'the picker');
+    // On a busy machine the launcher may still be settling into place when the first click lands.
+    await until(async () => {
+      if ((await viewOf(app)) === 'compact') await clickElement(app, input, 'button[aria-label="Screen Recorder"]');
+      return until(async () => (await viewOf(app)) === 'video-selection', 'the picker', 8000).catch(() => false);
+    }, 'the picker');
     await input.drag({ x: 1919, y: 1079 }, { x: 0, y: 0 });
     await app.run(() => {
       window.__firstFrameAt = null;

@@ -110,6 +110,12 @@ bool FakeWindowHost::is_visible(const std::string& label) {
   return get(label).visible;
 }
 
+bool FakeWindowHost::wait_until_hidden(const std::string& label, std::chrono::milliseconds timeout) {
+  std::lock_guard lock(mutex_);
+  record("wait_until_hidden " + label + " " + std::to_string(timeout.count()));
+  return windows_.count(label) == 0 || hidden_in_time;
+}
+
 void FakeWindowHost::set_size(const std::string& label, LogicalSize size) {
   std::lock_guard lock(mutex_);
   get(label).size = size;

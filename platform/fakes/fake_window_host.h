@@ -42,7 +42,8 @@ class FakeWindowHost : public WindowHost {
   // Called (outside the lock) whenever something is emitted; tests use it to answer.
   std::function<void(const Emitted&)> on_emit;
   std::optional<int> exit_code();
-  std::string fail_create;  // when set, create_window throws with this text
+  std::string fail_create;     // when set, create_window throws with this text
+  bool hidden_in_time = true;  // the answer of wait_until_hidden
 
   bool exists(const std::string& label) override;
   void create_window(const std::string& label, const WindowOptions& options) override;
@@ -57,6 +58,7 @@ class FakeWindowHost : public WindowHost {
   void minimize(const std::string& label) override;
   bool is_maximized(const std::string& label) override;
   bool is_visible(const std::string& label) override;
+  bool wait_until_hidden(const std::string& label, std::chrono::milliseconds timeout) override;
   void set_size(const std::string& label, LogicalSize size) override;
   void set_min_size(const std::string& label, std::optional<LogicalSize> size) override;
   void set_position(const std::string& label, LogicalPosition position) override;

@@ -75,6 +75,7 @@ class GtkShell final : public WindowHost, public CaptureExclusion {
   void minimize(const std::string& label) override;
   bool is_maximized(const std::string& label) override;
   bool is_visible(const std::string& label) override;
+  bool wait_until_hidden(const std::string& label, std::chrono::milliseconds timeout) override;
   void set_size(const std::string& label, LogicalSize size) override;
   void set_min_size(const std::string& label, std::optional<LogicalSize> size) override;
   void set_position(const std::string& label, LogicalPosition position) override;

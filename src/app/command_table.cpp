@@ -109,7 +109,9 @@ overlay::OverlayServices overlay_services_over(std::shared_ptr<platform::ScreenS
     if (!screen) throw capture::CaptureError("Screen capture is not available");
     return capture::CaptureCore(*screen);
   };
-  return {[core] { return core().list_monitors(); }, [core] { return core().capture_fullscreen_frame(); }};
+  // The selection's frozen screen only has to reach the overlay; the cut is encoded again from
+  // the pixels, so its PNG is made for speed.
+  return {[core] { return core().list_monitors(); }, [core] { return core().capture_fullscreen_frame(true); }};
 }
 
 // The one place where every area's commands are registered, each exactly once.

@@ -181,7 +181,7 @@ CapturedFrame CaptureCore::capture_monitor_frame(std::uint64_t monitor_id, std::
 
 CaptureResult CaptureCore::capture_fullscreen() { return capture_fullscreen_frame().result; }
 
-CapturedFrame CaptureCore::capture_fullscreen_frame() {
+CapturedFrame CaptureCore::capture_fullscreen_frame(bool fast) {
   const auto monitors = list_monitors();
   if (monitors.empty()) throw CaptureError("No monitors found");
   const MonitorInfo* chosen = &monitors.front();
@@ -191,7 +191,7 @@ CapturedFrame CaptureCore::capture_fullscreen_frame() {
       break;
     }
   }
-  return capture_monitor_frame(chosen->id, 0, 0, chosen->width, chosen->height, false);
+  return capture_monitor_frame(chosen->id, 0, 0, chosen->width, chosen->height, fast);
 }
 
 namespace {

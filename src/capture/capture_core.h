@@ -67,7 +67,8 @@ class CaptureCore {
   CapturedFrame capture_monitor_frame(std::uint64_t monitor_id, std::int32_t x, std::int32_t y, std::uint32_t width,
                                       std::uint32_t height, bool fast);
   CaptureResult capture_fullscreen();
-  CapturedFrame capture_fullscreen_frame();
+  // `fast` trades file size for encoding time: for a frame that only has to reach the screen.
+  CapturedFrame capture_fullscreen_frame(bool fast = false);
 
   // Runs one snapshot on a thread of its own and waits for it at most the snapshot timeout.
   // A snapshot given up on is told to stop and is joined before this returns.

@@ -135,6 +135,8 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
 
   write_log("INFO", "Hiding main window for capture");
   if (main_exists(env)) {
+    bool shown = true;
+    quietly([&] { shown = env.windows.is_visible(kMainWindow); });
     bool maximized = false;
     quietly([&] { maximized = env.windows.is_maximized(kMainWindow); });
     try {
@@ -152,10 +154,15 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
       log_overlay("WARN", std::string("the window size could not be read: ") + e.what());
     }
     if (maximized) quietly([&] { env.windows.unmaximize(kMainWindow); });
-    quietly([&] { env.windows.hide(kMainWindow); });
+    if (shown) {
+      quietly([&] { env.windows.hide(kMainWindow); });
+      // The grab must not see main: it waits until main has left the screen, never longer than
+      // the deadline (a window manager that never answers still gets its screenshot).
+      bool gone = false;
+      quietly([&] { gone = env.windows.wait_until_hidden(kMainWindow, kHideDeadline); });
+      if (!gone) log_overlay("WARN", "main was still on the screen at the deadline; capturing anyway");
+    }
   }
-
-  env.clock.sleep_for(kHideSettle);
 
   write_log("INFO", "Calling capture_fullscreen");
   CapturedFrame frame;

@@ -76,7 +76,7 @@ inline const std::string kStartRegionSelection{events::kStartRegionSelection};
 inline const std::string kStartGifRegionSelection{events::kStartGifRegionSelection};
 inline const std::string kStartVideoRegionSelection{events::kStartVideoRegionSelection};
 
-inline constexpr std::chrono::milliseconds kHideSettle{400};
+inline constexpr std::chrono::milliseconds kHideDeadline{400};
 inline constexpr std::chrono::milliseconds kReadyWait{800};
 inline constexpr std::chrono::milliseconds kWindowSettle{50};
 

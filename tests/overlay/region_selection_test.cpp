@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -113,6 +114,7 @@ TEST_F(SelectionTest, StartTurnsMainIntoTheOverlayAndWaitsForTheReadyAnswer) {
 
   const std::vector<std::string> want{
       "hide main",
+      "wait_until_hidden main 400",
       "set_decorations main false",
       "set_always_on_top main true",
       "set_position main 0,0",
@@ -124,7 +126,7 @@ TEST_F(SelectionTest, StartTurnsMainIntoTheOverlayAndWaitsForTheReadyAnswer) {
       "set_focus main",
   };
   EXPECT_EQ(host.operations(), want);
-  EXPECT_EQ(clock.sleeps, (std::vector<long>{400, 50}));
+  EXPECT_EQ(clock.sleeps, (std::vector<long>{50}));
   EXPECT_EQ(clock.waits, (std::vector<long>{800}));
   EXPECT_EQ(clock.answered, (std::vector<bool>{true}));
   const auto emitted = host.emitted();
@@ -142,6 +144,49 @@ TEST_F(SelectionTest, StartTurnsMainIntoTheOverlayAndWaitsForTheReadyAnswer) {
   EXPECT_TRUE(log.has("[INFO] Saved window state: 630x122, maximized: false"));
   // The listener is gone once the wait is over: a late answer reaches nobody.
   host.page_emit("region-selection-ready", nullptr);
+}
+
+// The grab waits for main to leave the screen, not for a fixed time: not at all when main was
+// not on the screen, and never past the deadline when the window system does not answer.
+TEST_F(SelectionTest, GrabWaitsForMainToLeaveTheScreenOnlyWhenItWasShown) {
+  struct Case {
+    const char* name;
+    bool main_visible;
+    bool hidden_in_time;
+    std::vector<std::string> before_grab;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"shown, gone in time", true, true, {"hide main", "wait_until_hidden main 400"}, false},
+      {"shown, still there at the deadline", true, false, {"hide main", "wait_until_hidden main 400"}, true},
+      {"not shown", false, true, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWindowHost h;
+    platform::WindowOptions main;
+    main.visible = c.main_visible;
+    h.add_window("main", main);
+    h.hidden_in_time = c.hidden_in_time;
+    const auto warnings = [&] {
+      const auto all = log.lines();
+      return std::count(all.begin(), all.end(),
+                        "[WARN] [capture.overlay] main was still on the screen at the deadline; capturing anyway");
+    };
+    const auto warned_before = warnings();
+    std::vector<std::string> seen_at_grab;
+    OverlayEnv e{h, clock, env.list_monitors, [&] {
+                   seen_at_grab = h.operations();
+                   return frame_of(screen);
+                 }};
+    RegionSelection s;
+    s.start(e, kStartGifRegionSelection);
+    EXPECT_EQ(seen_at_grab, c.before_grab);
+    EXPECT_EQ(warnings() - warned_before, c.warned ? 1 : 0);
+    // Shown as the overlay either way.
+    EXPECT_TRUE(h.window("main").visible);
+  }
+  EXPECT_EQ(std::count(clock.sleeps.begin(), clock.sleeps.end(), 400), 0) << "a fixed pause came back";
 }
 
 TEST_F(SelectionTest, OverlayIsShownEvenWhenTheReadyAnswerNeverComes) {

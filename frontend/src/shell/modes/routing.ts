@@ -170,6 +170,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
     [
       'trigger-quick-capture',
       async () => {
+        mark('capture:trigger');
         if (running()) {
           console.log('Quick capture skipped: already capturing');
           return;
@@ -246,10 +247,13 @@ export function createCaptureRouting(deps: RoutingDeps) {
       'region-capture-complete',
       async (payload) => {
         const image = payload as CaptureImage;
+        mark('capture:complete-data');
         const plain = `data:image/png;base64,${image.data}`;
         const shown = await actions.applyAutoWatermark(plain);
+        mark('capture:watermarked');
         endRunning();
         await deps.decodeImage(plain).catch(() => undefined);
+        mark('capture:decoded');
         await finishCapture({
           dataUrl: shown,
           originalDataUrl: plain,

@@ -11,6 +11,8 @@ import { EDITOR_MIN_SIZE, LAUNCHER_SIZE } from './geometry';
 import { copyCaptureToWhiteboard, copyEditorItems } from './whiteboardCopy';
 import type { WindowPort } from './windowPort';
 
+const mark = (name: string) => void globalThis.performance?.mark?.(name);
+
 export const VEIL_BEFORE_COMPACT_MS = 120;
 export const SETTLE_AFTER_COMPACT_MS = 32;
 export const VEIL_BEFORE_SLOT_SWITCH_MS = 180;
@@ -91,11 +93,13 @@ export function createModeSwitches(deps: ModeDeps): ModeSwitches {
       await win.setMinSize(EDITOR_MIN_SIZE);
       await win.setAlwaysOnTop(false);
       await win.maximizeToWorkArea();
+      mark('mode:editor-window');
       enterSlots('editor');
       flow.set({ appMode: 'editor' });
       // Two frames: the editor has painted before the window appears.
       await deps.nextFrame();
       await deps.nextFrame();
+      mark('mode:editor-painted');
       await win.show();
       await win.setFocus();
     } catch (error) {

@@ -182,12 +182,15 @@ export function App() {
           )}
         </Suspense>
       );
-      if (flow.appMode !== 'editor' || !flow.screenshot) return overlay;
+      // The overlay keeps its place in the tree when the editor joins below it at the end of a
+      // selection: a new place would mount it again, decoding and painting the whole screen anew.
       return (
         <>
-          <Suspense fallback={null}>
-            <EditorView />
-          </Suspense>
+          {flow.appMode === 'editor' && flow.screenshot && (
+            <Suspense fallback={null}>
+              <EditorView />
+            </Suspense>
+          )}
           {overlay}
         </>
       );
