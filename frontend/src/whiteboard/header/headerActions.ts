@@ -124,3 +124,26 @@ export function importFailure(error: unknown): ImportFailure {
   if (error instanceof ProjectContentError || known.has(message)) return { notice: message, logged: true };
   return { notice: 'Could not open this file.', logged: true };
 }
+
+interface SavePictureInputs {
+  kind: 'png' | 'pdf';
+  render(): Promise<string | null>;
+  /** The dialog and write; false when the user dismissed the dialog. Throws when the save failed. */
+  save(image: string): Promise<boolean>;
+}
+
+/**
+ * Renders the board and saves it; the error notice to show, or null. A save that did not happen
+ * is said, not only logged: the user would look for the file.
+ */
+export async function saveBoardPicture({ kind, render, save }: SavePictureInputs): Promise<string | null> {
+  try {
+    const image = await render();
+    if (!image) throw new Error('Failed to render whiteboard image');
+    await save(image);
+    return null;
+  } catch (error) {
+    console.error(kind === 'png' ? 'PNG export failed:' : 'PDF export failed:', error);
+    return 'Export failed.';
+  }
+}
