@@ -284,9 +284,12 @@ export class CanvasRenderer {
   }
 
   releaseImage(id: string): void {
-    this.images.bitmaps.get(id)?.close?.();
-    this.images.bitmaps.delete(id);
-    this.images.decoding.delete(id);
+    for (const [key, bitmap] of this.images.bitmaps)
+      if (key.startsWith(`${id}#`)) {
+        bitmap.close?.();
+        this.images.bitmaps.delete(key);
+      }
+    for (const key of this.images.decoding) if (key.startsWith(`${id}#`)) this.images.decoding.delete(key);
   }
 
   // ---- frame bodies

@@ -34,6 +34,7 @@ export function isComplexShape(shape: ShapeItem): boolean {
 
 /** Images of image items: elements in the surface's map, decoded bitmaps kept by the engine. */
 export interface SceneImages {
+  /** By `imageLevelKey`: each item's picture at the levels of detail it has been shown at. */
   bitmaps: Map<string, ImageBitmap>;
   decoding: Set<string>;
   /** Raised when an element created here finishes loading. */
@@ -74,6 +75,47 @@ function imageElement(item: ImageItem, c: SceneContext): HTMLImageElement | null
   return element.complete && element.naturalWidth > 0 ? element : null;
 }
 
+/** Finer levels than this are never made: past it a picture is a few pixels on screen anyway. */
+const MAX_IMAGE_LEVEL = 6;
+
+/**
+ * The level of detail a picture is drawn from: level k holds the picture at 1/2^k of its size, the
+ * smallest that still has at least as many pixels as the screen shows. Scaling a full-size picture
+ * down at every frame is what made boards of screenshots slow to pan and zoom.
+ */
+export function imageLevel(
+  naturalWidth: number,
+  naturalHeight: number,
+  shownWidth: number,
+  shownHeight: number,
+): number {
+  const ratio = Math.min(naturalWidth / Math.max(1, shownWidth), naturalHeight / Math.max(1, shownHeight));
+  if (!(ratio >= 2)) return 0;
+  return Math.min(MAX_IMAGE_LEVEL, Math.floor(Math.log2(ratio)));
+}
+
+/** The key of one level of one item's picture in the engine's bitmap map. */
+const imageLevelKey = (id: string, level: number): string => `${id}#${level}`;
+
+function decodeLevel(item: ImageItem, element: HTMLImageElement, level: number, c: SceneContext): void {
+  const key = imageLevelKey(item.id, level);
+  if (c.images.decoding.has(key) || typeof createImageBitmap !== 'function') return;
+  c.images.decoding.add(key);
+  const width = Math.max(1, Math.ceil(element.naturalWidth / 2 ** level));
+  const height = Math.max(1, Math.ceil(element.naturalHeight / 2 ** level));
+  const made =
+    level === 0
+      ? createImageBitmap(element)
+      : createImageBitmap(element, { resizeWidth: width, resizeHeight: height, resizeQuality: 'medium' });
+  made
+    .then((decoded) => {
+      c.images.bitmaps.set(key, decoded);
+      c.images.onBitmap();
+    })
+    .catch(() => undefined)
+    .finally(() => c.images.decoding.delete(key));
+}
+
 function imageSource(item: ImageItem, c: SceneContext): CanvasImageSource | null {
   const element = imageElement(item, c);
   if (!element) {
@@ -81,21 +123,23 @@ function imageSource(item: ImageItem, c: SceneContext): CanvasImageSource | null
     if (c.state.imageCache?.get(item.id)?.complete === false) c.images.incomplete = true;
     return null;
   }
-  const bitmap = c.images.bitmaps.get(item.id);
+  const scale = c.viewport.s * c.viewport.f;
+  const level = imageLevel(element.naturalWidth, element.naturalHeight, item.width * scale, item.height * scale);
+  const bitmap = c.images.bitmaps.get(imageLevelKey(item.id, level));
   if (bitmap) {
     c.perf.count('bitmapCacheHits');
     return bitmap;
   }
   c.perf.count('bitmapCacheMisses');
-  if (!c.images.decoding.has(item.id) && typeof createImageBitmap === 'function') {
-    c.images.decoding.add(item.id);
-    createImageBitmap(element)
-      .then((decoded) => {
-        c.images.bitmaps.set(item.id, decoded);
-        c.images.onBitmap();
-      })
-      .catch(() => undefined)
-      .finally(() => c.images.decoding.delete(item.id));
+  decodeLevel(item, element, level, c);
+  // Meanwhile the nearest level already made stands in, finer ones first.
+  for (let k = level - 1; k >= 0; k--) {
+    const finer = c.images.bitmaps.get(imageLevelKey(item.id, k));
+    if (finer) return finer;
+  }
+  for (let k = level + 1; k <= MAX_IMAGE_LEVEL; k++) {
+    const coarser = c.images.bitmaps.get(imageLevelKey(item.id, k));
+    if (coarser) return coarser;
   }
   return element;
 }
