@@ -200,6 +200,7 @@ export function EffectsPropertiesPanel({
         panelRef.current = el;
         placement.floatingRef(el);
       }}
+      data-testid="effects-panel"
       style={{
         ...panelStyle,
         ...grip.applyTo(placement.style),

@@ -32,11 +32,18 @@ export function isComplexShape(shape: ShapeItem): boolean {
   );
 }
 
+/** One picture's levels of detail, by level: made, being made, or not asked for yet. */
+type PictureLevels = (ImageBitmap | 'decoding' | undefined)[];
+
 /** Images of image items: elements in the surface's map, decoded bitmaps kept by the engine. */
 export interface SceneImages {
-  /** By `imageLevelKey`: each item's picture at the levels of detail it has been shown at. */
-  bitmaps: Map<string, ImageBitmap>;
-  decoding: Set<string>;
+  /**
+   * By picture (its data URL): the levels of detail made so far. A picture shown by several
+   * items (one screenshot pasted many times) is decoded and scaled once for all of them.
+   */
+  levels: Map<string, PictureLevels>;
+  /** The picture each item shows, so one no item shows any more can be let go. */
+  shownBy: Map<string, string>;
   /** Raised when an element created here finishes loading. */
   onElementLoad: () => void;
   /** Raised when a decode finishes. */
@@ -94,26 +101,26 @@ export function imageLevel(
   return Math.min(MAX_IMAGE_LEVEL, Math.floor(Math.log2(ratio)));
 }
 
-/** The key of one level of one item's picture in the engine's bitmap map. */
-const imageLevelKey = (id: string, level: number): string => `${id}#${level}`;
-
-function decodeLevel(item: ImageItem, element: HTMLImageElement, level: number, c: SceneContext): void {
-  const key = imageLevelKey(item.id, level);
-  if (c.images.decoding.has(key) || typeof createImageBitmap !== 'function') return;
-  c.images.decoding.add(key);
+function decodeLevel(element: HTMLImageElement, levels: PictureLevels, level: number, c: SceneContext): void {
+  if (levels[level] !== undefined || typeof createImageBitmap !== 'function') return;
+  levels[level] = 'decoding';
   const width = Math.max(1, Math.ceil(element.naturalWidth / 2 ** level));
   const height = Math.max(1, Math.ceil(element.naturalHeight / 2 ** level));
   const made =
     level === 0
       ? createImageBitmap(element)
       : createImageBitmap(element, { resizeWidth: width, resizeHeight: height, resizeQuality: 'medium' });
-  made
-    .then((decoded) => {
-      c.images.bitmaps.set(key, decoded);
+  made.then(
+    (decoded) => {
+      // A picture let go meanwhile keeps nothing.
+      if (levels[level] !== 'decoding') return decoded.close?.();
+      levels[level] = decoded;
       c.images.onBitmap();
-    })
-    .catch(() => undefined)
-    .finally(() => c.images.decoding.delete(key));
+    },
+    () => {
+      if (levels[level] === 'decoding') levels[level] = undefined;
+    },
+  );
 }
 
 function imageSource(item: ImageItem, c: SceneContext): CanvasImageSource | null {
@@ -123,25 +130,37 @@ function imageSource(item: ImageItem, c: SceneContext): CanvasImageSource | null
     if (c.state.imageCache?.get(item.id)?.complete === false) c.images.incomplete = true;
     return null;
   }
+  c.images.shownBy.set(item.id, item.dataUrl);
+  let levels = c.images.levels.get(item.dataUrl);
+  if (!levels) {
+    levels = [];
+    c.images.levels.set(item.dataUrl, levels);
+  }
   const scale = c.viewport.s * c.viewport.f;
   const level = imageLevel(element.naturalWidth, element.naturalHeight, item.width * scale, item.height * scale);
-  const bitmap = c.images.bitmaps.get(imageLevelKey(item.id, level));
-  if (bitmap) {
+  const bitmap = levels[level];
+  if (bitmap && bitmap !== 'decoding') {
     c.perf.count('bitmapCacheHits');
     return bitmap;
   }
   c.perf.count('bitmapCacheMisses');
-  decodeLevel(item, element, level, c);
+  decodeLevel(element, levels, level, c);
   // Meanwhile the nearest level already made stands in, finer ones first.
   for (let k = level - 1; k >= 0; k--) {
-    const finer = c.images.bitmaps.get(imageLevelKey(item.id, k));
-    if (finer) return finer;
+    const finer = levels[k];
+    if (finer && finer !== 'decoding') return finer;
   }
   for (let k = level + 1; k <= MAX_IMAGE_LEVEL; k++) {
-    const coarser = c.images.bitmaps.get(imageLevelKey(item.id, k));
-    if (coarser) return coarser;
+    const coarser = levels[k];
+    if (coarser && coarser !== 'decoding') return coarser;
   }
   return element;
+}
+
+/** Closes a picture's levels. */
+export function closeLevels(levels: PictureLevels): void {
+  for (const made of levels) if (made && made !== 'decoding') made.close?.();
+  levels.length = 0;
 }
 
 function drawOne(
