@@ -1,17 +1,11 @@
 // End-to-end: the whiteboard in the real app, opened from the launcher, under real pointer and key
 // input. What the board holds is read from the count its surface shows.
-import assert from "node:assert/strict";
-import {
-  readCapture,
-  runCases,
-  startApp,
-  startDisplay,
-  until,
-} from "./harness.mjs";
+import assert from 'node:assert/strict';
+import { readCapture, runCases, startApp, startDisplay, until } from './harness.mjs';
 
 const [binary] = process.argv.slice(2);
 if (!binary) {
-  console.error("usage: whiteboard.e2e.mjs <path to vantorel>");
+  console.error('usage: whiteboard.e2e.mjs <path to vantorel>');
   process.exit(2);
 }
 
@@ -20,34 +14,22 @@ let app;
 let ok = false;
 try {
   app = await startApp(binary, screen.display);
-  await app.open("app://localhost/index.html");
+  await app.open('app://localhost/index.html');
   await until(
-    async () =>
-      (
-        await app.run(
-          () => !!document.querySelector('[aria-label="Whiteboard"]'),
-        )
-      ).ok,
+    async () => (await app.run(() => !!document.querySelector('[aria-label="Whiteboard"]'))).ok,
     (found) => found === true,
   );
-  await app.run(() =>
-    document.querySelector('[aria-label="Whiteboard"]').click(),
-  );
+  await app.run(() => document.querySelector('[aria-label="Whiteboard"]').click());
   // The window grows to the screen after the view has switched: measure the canvas once X has
   // given the window its size and the canvas has been laid out at it.
   const canvasBox = async () =>
     (
       await app.run(() => {
-        const canvas = document.querySelector(
-          '[data-testid="whiteboard-canvas"]',
-        );
+        const canvas = document.querySelector('[data-testid="whiteboard-canvas"]');
         if (!canvas || window.innerWidth < 1000) return null;
         const r = canvas.getBoundingClientRect();
         // The mode switch's veil takes the pointer until it is lowered.
-        const hit = document.elementFromPoint(
-          r.left + r.width / 2,
-          r.top + r.height / 2,
-        );
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
         if (!hit?.closest('[data-testid="whiteboard-surface"]')) return null;
         return { left: r.left, top: r.top, width: r.width, height: r.height };
       })
@@ -61,87 +43,53 @@ try {
     }),
   };
   const items = async () =>
-    Number(
-      (
-        await app.run(
-          () =>
-            document.querySelector('[data-testid="whiteboard-surface"]').dataset
-              .items,
-        )
-      ).ok,
-    );
+    Number((await app.run(() => document.querySelector('[data-testid="whiteboard-surface"]').dataset.items)).ok);
   const itemsBecome = (n) => until(items, (count) => count === n);
   const keys = (...values) =>
-    app.cmd("POST", "/actions", {
-      actions: [
-        {
-          type: "key",
-          id: "kb",
-          actions: values
-            .map((v) => ({ type: "keyDown", value: v }))
-            .concat(
-              [...values].reverse().map((v) => ({ type: "keyUp", value: v })),
-            ),
-        },
-      ],
+    app.cmd('POST', '/actions', {
+      actions: [{ type: 'key', id: 'kb', actions: values.map((v) => ({ type: 'keyDown', value: v })).concat([...values].reverse().map((v) => ({ type: 'keyUp', value: v }))) }],
     });
   const drag = async (from, to, held = []) => {
-    await app.cmd("POST", "/actions", {
+    await app.cmd('POST', '/actions', {
       actions: [
+        { type: 'key', id: 'kb', actions: [...held.map((v) => ({ type: 'keyDown', value: v })), { type: 'pause', duration: 0 }, { type: 'pause', duration: 0 }, { type: 'pause', duration: 0 }, { type: 'pause', duration: 0 }, ...held.map((v) => ({ type: 'keyUp', value: v }))] },
         {
-          type: "key",
-          id: "kb",
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
           actions: [
-            ...held.map((v) => ({ type: "keyDown", value: v })),
-            { type: "pause", duration: 0 },
-            { type: "pause", duration: 0 },
-            { type: "pause", duration: 0 },
-            { type: "pause", duration: 0 },
-            ...held.map((v) => ({ type: "keyUp", value: v })),
-          ],
-        },
-        {
-          type: "pointer",
-          id: "mouse",
-          parameters: { pointerType: "mouse" },
-          actions: [
-            { type: "pointerMove", x: from[0], y: from[1], duration: 0 },
-            { type: "pointerDown", button: 0 },
-            {
-              type: "pointerMove",
-              x: Math.round((from[0] + to[0]) / 2),
-              y: Math.round((from[1] + to[1]) / 2),
-              duration: 50,
-            },
-            { type: "pointerMove", x: to[0], y: to[1], duration: 50 },
-            { type: "pointerUp", button: 0 },
+            { type: 'pointerMove', x: from[0], y: from[1], duration: 0 },
+            { type: 'pointerDown', button: 0 },
+            { type: 'pointerMove', x: Math.round((from[0] + to[0]) / 2), y: Math.round((from[1] + to[1]) / 2), duration: 50 },
+            { type: 'pointerMove', x: to[0], y: to[1], duration: 50 },
+            { type: 'pointerUp', button: 0 },
           ],
         },
       ],
     });
-    await app.cmd("DELETE", "/actions");
+    await app.cmd('DELETE', '/actions');
   };
   ok = await runCases([
     [
-      "a rectangle drawn with real pointer input is undone with Ctrl+Z",
+      'a rectangle drawn with real pointer input is undone with Ctrl+Z',
       async () => {
         assert.ok(ready.ok && ready.ok.width > 300, JSON.stringify(ready));
-        await keys("s");
+        await keys('s');
         const x0 = Math.round(ready.ok.left + ready.ok.width / 2 - 100);
         const y0 = Math.round(ready.ok.top + ready.ok.height / 2 - 60);
         await drag([x0, y0], [x0 + 160, y0 + 90]);
         assert.equal(await itemsBecome(1), 1);
-        await keys("\uE009", "z");
+        await keys('\uE009', 'z');
         assert.equal(await itemsBecome(0), 0);
       },
     ],
     [
-      "with Space held a drag pans even with the pen selected; without it the pen draws",
+      'with Space held a drag pans even with the pen selected; without it the pen draws',
       async () => {
-        await keys("p");
+        await keys('p');
         const x0 = Math.round(ready.ok.left + ready.ok.width / 2);
         const y0 = Math.round(ready.ok.top + ready.ok.height / 2);
-        await drag([x0, y0], [x0 + 100, y0 + 50], [" "]);
+        await drag([x0, y0], [x0 + 100, y0 + 50], [' ']);
         await drag([x0, y0], [x0 + 40, y0 + 10]);
         // Actions are handled in order: once the pen's line is there, the pan before it has been
         // handled, and drew nothing.
@@ -149,9 +97,9 @@ try {
       },
     ],
     [
-      "the drawing stays where it was on every entry to the whiteboard",
+      'the drawing stays where it was on every entry to the whiteboard',
       async () => {
-        const json = { "Content-Type": "application/json" };
+        const json = { 'Content-Type': 'application/json' };
         // The screen around the middle of the canvas, as a hash of its pixels.
         const region = {
           x: Math.round(ready.ok.left + ready.ok.width / 2 - 200),
@@ -160,52 +108,26 @@ try {
           height: 300,
         };
         const shot = async () => {
-          const grabbed = await app.run(
-            (a, h) =>
-              window.__VANTOREL__.invoke(
-                "capture_region",
-                JSON.stringify(a),
-                h,
-              ),
-            region,
-            json,
-          );
+          const grabbed = await app.run((a, h) => window.__VANTOREL__.invoke('capture_region', JSON.stringify(a), h), region, json);
           return (await readCapture(app, grabbed.ok)).ok.hash;
         };
         // A fresh entry shows the board from the start view: draw from there.
-        await keys("\uE009", "0");
-        await keys("s");
+        await keys('\uE009', '0');
+        await keys('s');
         // The view reset counts as a camera move until it settles, and a press meanwhile pans
         // instead of drawing: draw again until the shape is there.
         let count = 1;
         for (let attempt = 0; attempt < 5 && count !== 2; attempt++) {
-          await drag(
-            [region.x + 120, region.y + 100],
-            [region.x + 280, region.y + 200],
-          );
+          await drag([region.x + 120, region.y + 100], [region.x + 280, region.y + 200]);
           count = await until(items, (n) => n === 2, 5000);
         }
         assert.equal(count, 2);
-        await keys("\uE00C");
+        await keys('\uE00C');
         // The pointer rests away from the drawing, so no hover hint is in the picture.
-        await app.cmd("POST", "/actions", {
-          actions: [
-            {
-              type: "pointer",
-              id: "mouse",
-              parameters: { pointerType: "mouse" },
-              actions: [
-                {
-                  type: "pointerMove",
-                  x: Math.round(ready.ok.left + 20),
-                  y: Math.round(ready.ok.top + 20),
-                  duration: 0,
-                },
-              ],
-            },
-          ],
+        await app.cmd('POST', '/actions', {
+          actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', x: Math.round(ready.ok.left + 20), y: Math.round(ready.ok.top + 20), duration: 0 }] }],
         });
-        await app.cmd("DELETE", "/actions");
+        await app.cmd('DELETE', '/actions');
         let last = null;
         const before = await until(shot, (hash) => {
           const same = hash === last;
@@ -214,117 +136,56 @@ try {
         });
         for (let entry = 2; entry <= 3; entry++) {
           // A board with a drawing leaves by the whiteboard toggle (the hotkey, the tray).
-          await app.run(() =>
-            window.__VANTOREL__.invoke(
-              "plugin:event|emit",
-              JSON.stringify({
-                event: "trigger-whiteboard-toggle",
-                payload: {},
-              }),
-              { "Content-Type": "application/json" },
-            ),
-          );
+          await app.run(() => window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'trigger-whiteboard-toggle', payload: {} }), { 'Content-Type': 'application/json' }));
           await until(
-            async () =>
-              (
-                await app.run(() => [
-                  document.documentElement.dataset.view,
-                  window.innerWidth,
-                ])
-              ).ok,
-            (v) => v[0] === "compact" && v[1] === 630,
+            async () => (await app.run(() => [document.documentElement.dataset.view, window.innerWidth])).ok,
+            (v) => v[0] === 'compact' && v[1] === 630,
           );
-          await app.run(() =>
-            document.querySelector('[aria-label="Whiteboard"]').click(),
-          );
-          assert.ok(
-            await until(canvasBox, (box) => box !== null),
-            "the whiteboard never came back",
-          );
-          assert.equal(
-            await until(shot, (hash) => hash === before),
-            before,
-            `entry ${entry}: the drawing moved`,
-          );
+          await app.run(() => document.querySelector('[aria-label="Whiteboard"]').click());
+          assert.ok(await until(canvasBox, (box) => box !== null), 'the whiteboard never came back');
+          assert.equal(await until(shot, (hash) => hash === before), before, `entry ${entry}: the drawing moved`);
         }
       },
     ],
     [
-      "Shift+B shows the effects panel until another tool is chosen; a dragged shape takes its bar along",
+      'Shift+B shows the effects panel until another tool is chosen; a dragged shape takes its bar along',
       async () => {
-        const present = (selector) => async () =>
-          (await app.run((q) => !!document.querySelector(q), selector)).ok;
-        await keys("\uE008", "b");
-        assert.equal(
-          await until(present('[data-testid="effects-panel"]'), Boolean),
-          true,
-          "no effects panel",
-        );
-        await keys("v");
-        assert.equal(
-          await until(
-            present('[data-testid="effects-panel"]'),
-            (shown) => !shown,
-          ),
-          false,
-        );
+        const present = (selector) => async () => (await app.run((q) => !!document.querySelector(q), selector)).ok;
+        await keys('\uE008', 'b');
+        assert.equal(await until(present('[data-testid="effects-panel"]'), Boolean), true, 'no effects panel');
+        await keys('v');
+        assert.equal(await until(present('[data-testid="effects-panel"]'), (shown) => !shown), false);
 
         const x0 = Math.round(ready.ok.left + 200);
         const y0 = Math.round(ready.ok.top + 200);
         const before = await items();
-        await keys("s");
+        await keys('s');
         await drag([x0, y0], [x0 + 160, y0 + 90]);
         assert.equal(await itemsBecome(before + 1), before + 1);
-        await keys("v");
+        await keys('v');
         const bar = async () =>
           (
             await app.run(() => {
-              const r = document
-                .querySelector('[role="toolbar"][aria-label="Shape options"]')
-                ?.getBoundingClientRect();
-              return r
-                ? { x: Math.round(r.left + r.width / 2), y: Math.round(r.top) }
-                : null;
+              const r = document.querySelector('[role="toolbar"][aria-label="Shape options"]')?.getBoundingClientRect();
+              return r ? { x: Math.round(r.left + r.width / 2), y: Math.round(r.top) } : null;
             })
           ).ok;
         const still = await until(bar, Boolean);
         // Pressed and moved, not released: the bar must already stand over the shape's new place.
         const mouse = (actions) =>
-          app.cmd("POST", "/actions", {
-            actions: [
-              {
-                type: "pointer",
-                id: "mouse",
-                parameters: { pointerType: "mouse" },
-                actions,
-              },
-            ],
-          });
+          app.cmd('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
         await mouse([
-          { type: "pointerMove", x: x0 + 80, y: y0 + 45, duration: 0 },
-          { type: "pointerDown", button: 0 },
-          { type: "pointerMove", x: x0 + 140, y: y0 + 85, duration: 50 },
-          { type: "pointerMove", x: x0 + 200, y: y0 + 125, duration: 50 },
+          { type: 'pointerMove', x: x0 + 80, y: y0 + 45, duration: 0 },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerMove', x: x0 + 140, y: y0 + 85, duration: 50 },
+          { type: 'pointerMove', x: x0 + 200, y: y0 + 125, duration: 50 },
         ]);
-        const during = await until(
-          bar,
-          (b) => b !== null && b.x - still.x >= 100,
-        );
-        assert.ok(
-          Math.abs(during.x - still.x - 120) <= 2 &&
-            Math.abs(during.y - still.y - 80) <= 2,
-          JSON.stringify([still, during]),
-        );
-        await mouse([{ type: "pointerUp", button: 0 }]);
-        await app.cmd("DELETE", "/actions");
-        const after = await until(
-          bar,
-          (b) => b !== null && Math.abs(b.x - during.x) <= 2,
-        );
-        assert.ok(
-          Math.abs(after.y - during.y) <= 2,
-          JSON.stringify([during, after]),
-        );
+        const during = await until(bar, (b) => b !== null && b.x - still.x >= 100);
+        assert.ok(Math.abs(during.x - still.x - 120) <= 2 && Math.abs(during.y - still.y - 80) <= 2, JSON.stringify([still, during]));
+        await mouse([{ type: 'pointerUp', button: 0 }]);
+        await app.cmd('DELETE', '/actions');
+        const after = await until(bar, (b) => b !== null && Math.abs(b.x - during.x) <= 2);
+        assert.ok(Math.abs(after.y - during.y) <= 2, JSON.stringify([during, after]));
       },
     ],
   ]);
