@@ -147,6 +147,47 @@ try {
         }
       },
     ],
+    [
+      'Shift+B shows the effects panel until another tool is chosen; a dragged shape takes its bar along',
+      async () => {
+        const present = (selector) => async () => (await app.run((q) => !!document.querySelector(q), selector)).ok;
+        await keys('\uE008', 'b');
+        assert.equal(await until(present('[data-testid="effects-panel"]'), Boolean), true, 'no effects panel');
+        await keys('v');
+        assert.equal(await until(present('[data-testid="effects-panel"]'), (shown) => !shown), false);
+
+        const x0 = Math.round(ready.ok.left + 200);
+        const y0 = Math.round(ready.ok.top + 200);
+        const before = await items();
+        await keys('s');
+        await drag([x0, y0], [x0 + 160, y0 + 90]);
+        assert.equal(await itemsBecome(before + 1), before + 1);
+        await keys('v');
+        const bar = async () =>
+          (
+            await app.run(() => {
+              const r = document.querySelector('[role="toolbar"][aria-label="Shape options"]')?.getBoundingClientRect();
+              return r ? { x: Math.round(r.left + r.width / 2), y: Math.round(r.top) } : null;
+            })
+          ).ok;
+        const still = await until(bar, Boolean);
+        // Pressed and moved, not released: the bar must already stand over the shape's new place.
+        const mouse = (actions) =>
+          app.cmd('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+        await mouse([
+          { type: 'pointerMove', x: x0 + 80, y: y0 + 45, duration: 0 },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerMove', x: x0 + 140, y: y0 + 85, duration: 50 },
+          { type: 'pointerMove', x: x0 + 200, y: y0 + 125, duration: 50 },
+        ]);
+        const during = await until(bar, (b) => b !== null && b.x - still.x >= 100);
+        assert.ok(Math.abs(during.x - still.x - 120) <= 2 && Math.abs(during.y - still.y - 80) <= 2, JSON.stringify([still, during]));
+        await mouse([{ type: 'pointerUp', button: 0 }]);
+        await app.cmd('DELETE', '/actions');
+        const after = await until(bar, (b) => b !== null && Math.abs(b.x - during.x) <= 2);
+        assert.ok(Math.abs(after.y - during.y) <= 2, JSON.stringify([during, after]));
+      },
+    ],
   ]);
 } finally {
   await app?.close();

@@ -14,7 +14,7 @@ import {
 } from '../engine/surface';
 import { useWhiteboardTool } from '../engine/tools';
 import { frontendLogger, isInShell } from '../core';
-import { ItemOptionBars } from './ItemOptionBars';
+import { BoardPanels } from './view/BoardPanels';
 
 export interface WhiteboardCanvasProps {
   width: number;
@@ -111,7 +111,7 @@ export function WhiteboardCanvas(props: WhiteboardCanvasProps) {
       {/* A selected line's bar carries its Delete: the round button is for effect regions here. */}
       <DeleteButton controller={controller} state={shapes} lines={false} />
       <RotateTooltip controller={controller} rotating={shapes.isRotating} />
-      <ItemOptionBars controller={controller} state={shapes} origin={parts.origin} />
+      <BoardPanels controller={controller} state={shapes} tool={tool.selectedTool} origin={parts.origin} />
       {parts.quickShape}
     </>
   );

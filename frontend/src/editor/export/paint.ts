@@ -50,15 +50,21 @@ export async function preloadScreenshotImages(
   images: readonly ImageItem[],
   map: DecodedImages = new Map(),
 ): Promise<DecodedImages> {
+  // Pictures repeated on a board (one screenshot pasted several times) are decoded once.
+  const byUrl = new Map<string, ImageItem[]>();
+  for (const image of images) {
+    if (map.has(image.id) || !isDrawableImageUrl(image.dataUrl)) continue;
+    const same = byUrl.get(image.dataUrl);
+    if (same) same.push(image);
+    else byUrl.set(image.dataUrl, [image]);
+  }
   await Promise.all(
-    images
-      .filter((image) => !map.has(image.id) && isDrawableImageUrl(image.dataUrl))
-      .map((image) =>
-        decodeImage(image.dataUrl).then(
-          (decoded) => map.set(image.id, decoded),
-          () => undefined,
-        ),
+    [...byUrl].map(([url, users]) =>
+      decodeImage(url).then(
+        (decoded) => users.forEach((image) => map.set(image.id, decoded)),
+        () => undefined,
       ),
+    ),
   );
   return map;
 }

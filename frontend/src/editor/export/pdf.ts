@@ -57,7 +57,9 @@ export async function downloadPdfFromImageDataUrl(
       await fs.writeFile(path, bytes);
       return true;
     } catch (e) {
+      // Passed on, never handed to the web view's download (see `downloadImage`).
       console.error('Failed to save PDF:', e);
+      throw e;
     }
   }
   const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: 'application/pdf' }));

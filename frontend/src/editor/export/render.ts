@@ -2,6 +2,7 @@
 // background (one video frame), and a whole whiteboard.
 import { getIndexBounds } from '../../engine/kinds';
 import {
+  isPenStroke,
   isWhiteboardImage,
   type Drawable,
   type EffectRegion,
@@ -185,15 +186,20 @@ async function exportWhiteboardItems(
   const { canvas, ctx } = makeWorkCanvas(width, height, 'Failed to get canvas context');
   ctx.fillStyle = WHITEBOARD_BACKGROUND;
   ctx.fillRect(0, 0, width, height);
-  // The items go onto a clear layer first, as on the board's own canvas over its white page: an
-  // eraser clears what lies below it down to the page. Effects read the board drawn so far; over a
-  // solid page, blurring the layer and then laying it on the page gives the same pixels.
-  const layer = makeWorkCanvas(width, height, 'Failed to get canvas context');
+  // With an eraser the items go onto a clear layer first, as on the board's own canvas over its
+  // white page: an eraser clears what lies below it down to the page. Without one they are drawn
+  // on the page at once, which spares a second full-size canvas: effects read the board drawn so
+  // far, and over a solid page blurring the layer and then laying it on the page gives the same
+  // pixels as blurring the page.
+  const erases = items.some((item) => isPenStroke(item) && item.isEraser);
+  const layer = erases ? makeWorkCanvas(width, height, 'Failed to get canvas context') : { canvas, ctx };
+  layer.ctx.save();
   layer.ctx.scale(ratio, ratio);
   layer.ctx.translate(WHITEBOARD_MARGIN - bounds.x, WHITEBOARD_MARGIN - bounds.y);
   const decoded = await preloadScreenshotImages(lists.whiteboardImages ?? []);
   paintItems(layer.ctx, items, width, height, null, decoded, { drawImage: isWhiteboardImage });
-  ctx.drawImage(layer.canvas, 0, 0);
+  layer.ctx.restore();
+  if (erases) ctx.drawImage(layer.canvas, 0, 0);
   if (watermarkSettings?.whiteboardEnabled) {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     drawWatermark(ctx, width, height, watermarkSettings);

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeShell } from '../../core/fake-shell';
 import { setShellTransport } from '../../core/transport';
 import { bytesAreOfType, dataUrlBytes, mimeOfPath } from './dataUrl';
-import { fitPdfPage, PDF_MAX_PAGE_UNITS, placeOnA4 } from './pdf';
+import { downloadPdfFromImageDataUrl, fitPdfPage, PDF_MAX_PAGE_UNITS, placeOnA4 } from './pdf';
 import { copyImageToClipboard, downloadImage, IMAGE_FILTERS } from './save';
 
 afterEach(() => setShellTransport(null));
@@ -84,6 +84,29 @@ describe('saving and copying in the app', () => {
     setShellTransport(shell);
     expect(await downloadImage(PNG_1PX)).toBe(false);
     expect(shell.callsOf('plugin:fs|write_file')).toHaveLength(0);
+  });
+
+  it.each([
+    ['the dialog fails', 'plugin:dialog|save', 'plugin:fs|write_file'],
+    ['the write fails', 'plugin:fs|write_file', 'plugin:dialog|save'],
+  ])('passes a failed save on when %s, never downloading through the web view', async (_name, failing, other) => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const createElement = vi.fn();
+    vi.stubGlobal('document', { createElement, body: { appendChild: vi.fn() } });
+    const shell = createFakeShell();
+    shell.handle(other, () => (other === 'plugin:dialog|save' ? '/home/u/shot.png' : null));
+    shell.handle(failing, () => {
+      throw 'Disk full';
+    });
+    setShellTransport(shell);
+    try {
+      await expect(downloadImage(PNG_1PX, 'whiteboard.png')).rejects.toBe('Disk full');
+      await expect(downloadPdfFromImageDataUrl(PNG_1PX, 'shot.pdf', 1, 1)).rejects.toBe('Disk full');
+      expect(createElement).not.toHaveBeenCalled();
+    } finally {
+      vi.unstubAllGlobals();
+      log.mockRestore();
+    }
   });
 
   it('hands the image bytes to the clipboard plug-in', async () => {

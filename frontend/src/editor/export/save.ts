@@ -62,7 +62,9 @@ export function browserDownload(url: string, fileName: string): void {
 
 /**
  * Saves image data under a name the user picks. The bytes written always match the extension of
- * the chosen path. False when the dialog was dismissed.
+ * the chosen path. False when the dialog was dismissed. In the app a failed save is passed on
+ * for the caller to tell the user: the web view's download would drop the file somewhere the
+ * user never chose, or nowhere.
  */
 export async function downloadImage(dataUrl: string, fileName = 'screenshot.png'): Promise<boolean> {
   if (isInShell()) {
@@ -73,6 +75,7 @@ export async function downloadImage(dataUrl: string, fileName = 'screenshot.png'
       return true;
     } catch (e) {
       console.error('Failed to save image:', e);
+      throw e;
     }
   }
   browserDownload(await asTypeOfName(dataUrl, fileName), fileName);

@@ -185,6 +185,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
         );
       } else await downloadImage(await image(kind), exportFileName(kind, now));
     } catch (error) {
+      // A save that did not happen is said: the user would look for the file.
       console.error('Export failed:', error);
       showNotice('Export failed.', 'error');
     }

@@ -3,8 +3,8 @@ import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import { createPortal } from 'react-dom';
 import type { EffectType, RedactPattern } from '../model';
 import { useDragGrip, useSmartPlacement, type AnchorRect } from '../panels';
-import { useShapes } from '../store/ShapeContext';
-import { useTool } from '../tools/ToolContext';
+import { useShapesOf } from '../store/ShapeContext';
+import { useToolOf } from '../tools/ToolContext';
 import {
   BRUSH_PRESETS,
   EFFECT_TYPES,
@@ -21,7 +21,15 @@ export interface EffectsPropertiesPanelProps {
   onClose: () => void;
   getAnchorRect?: () => AnchorRect | null;
   initialPosition?: { x: number; y: number } | null;
+  /** Whose store and tool it edits: the editor's (default) or the whiteboard's. */
+  variant?: 'editor' | 'whiteboard';
 }
+
+/** Presses on the drawing keep the panel open: the user is drawing the effect it sets. */
+const DRAWING_OF = {
+  editor: '[data-testid="screenshot-canvas"]',
+  whiteboard: '[data-testid="whiteboard-area"]',
+} as const;
 
 const OUTSIDE_PRESS_DELAY_MS = 100;
 const PATTERNS: readonly { pattern: RedactPattern; label: string }[] = [
@@ -113,9 +121,14 @@ function LivePreview({ type, amount }: { type: 'blur' | 'pixelate'; amount: numb
   );
 }
 
-export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition }: EffectsPropertiesPanelProps) {
-  const store = useShapes();
-  const tool = useTool();
+export function EffectsPropertiesPanel({
+  onClose,
+  getAnchorRect,
+  initialPosition,
+  variant = 'editor',
+}: EffectsPropertiesPanelProps) {
+  const store = useShapesOf(variant);
+  const tool = useToolOf(variant);
   const panelRef = useRef<HTMLDivElement | null>(null);
   const openedAt = useRef(performance.now());
   const [dropped, setDropped] = useState<{ x: number; y: number } | null>(null);
@@ -151,8 +164,7 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
       if (performance.now() - openedAt.current < OUTSIDE_PRESS_DELAY_MS) return;
       const target = e.target as HTMLElement;
       if (panelRef.current?.contains(target)) return;
-      // A press on the editor's canvas keeps the panel open.
-      if (target.closest?.('[data-testid="screenshot-canvas"]')) return;
+      if (target.closest?.(DRAWING_OF[variant])) return;
       closeRef.current();
     };
     window.addEventListener('keydown', onKey, true);
@@ -161,7 +173,7 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
       window.removeEventListener('keydown', onKey, true);
       window.removeEventListener('pointerdown', onPress, true);
     };
-  }, []);
+  }, [variant]);
 
   const write = (patch: Partial<EffectPanelValues>) => {
     store.updateEffectDefaults(patch);
@@ -188,6 +200,7 @@ export function EffectsPropertiesPanel({ onClose, getAnchorRect, initialPosition
         panelRef.current = el;
         placement.floatingRef(el);
       }}
+      data-testid="effects-panel"
       style={{
         ...panelStyle,
         ...grip.applyTo(placement.style),

@@ -6,7 +6,7 @@ import { DragOverrideCache } from './dragOverride';
 import { drawInteraction } from './interaction';
 import { PathCache } from './pathCache';
 import { RendererPerf } from './perf';
-import { drawScene, type SceneContext, type SceneImages } from './scene';
+import { closeLevels, drawScene, type SceneContext, type SceneImages } from './scene';
 import { ShapeBitmapCache } from './shapeBitmapCache';
 import { PortsLayer } from './portsLayer';
 import { StaticLayer } from './staticLayer';
@@ -74,8 +74,8 @@ export class CanvasRenderer {
     this.perf = new RendererPerf(this.now);
     this.shapeCache = options.shapeCache ?? new ShapeBitmapCache();
     this.images = {
-      bitmaps: new Map(),
-      decoding: new Set(),
+      levels: new Map(),
+      shownBy: new Map(),
       onElementLoad: () => this.canvas?.dispatchEvent(new Event('imageloaded')),
       onBitmap: () => this.requestScene(),
       incomplete: false,
@@ -104,9 +104,9 @@ export class CanvasRenderer {
     this.overrideCache.clear();
     this.penPreview = null;
     this.highlighterPreview = null;
-    for (const bitmap of this.images.bitmaps.values()) bitmap.close?.();
-    this.images.bitmaps.clear();
-    this.images.decoding.clear();
+    for (const levels of this.images.levels.values()) closeLevels(levels);
+    this.images.levels.clear();
+    this.images.shownBy.clear();
     this.snapshotCanvas = null;
     this.paths.clear();
     this.staticLayer.clear();
@@ -284,9 +284,13 @@ export class CanvasRenderer {
   }
 
   releaseImage(id: string): void {
-    this.images.bitmaps.get(id)?.close?.();
-    this.images.bitmaps.delete(id);
-    this.images.decoding.delete(id);
+    const url = this.images.shownBy.get(id);
+    this.images.shownBy.delete(id);
+    if (url === undefined) return;
+    for (const other of this.images.shownBy.values()) if (other === url) return;
+    const levels = this.images.levels.get(url);
+    if (levels) closeLevels(levels);
+    this.images.levels.delete(url);
   }
 
   // ---- frame bodies

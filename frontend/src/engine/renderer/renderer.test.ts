@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { arrowAt, shapeAt } from '../model/testing';
 import { lineEndRadius } from './decorations';
 import { applyDragOverride } from './dragOverride';
-import { isComplexShape } from './scene';
+import { imageLevel, isComplexShape } from './scene';
 import { shapeBitmapBox } from './shapeBitmapCache';
 import type { RenderState } from './types';
 import { computeViewport } from './viewport';
@@ -117,5 +117,22 @@ describe('drag override', () => {
     expect(out.shapes?.[1].y).toBe(100);
     expect(out.selectedArrowStroke).toBe(moved);
     expect(s.allDrawables[2]).toBe(linked);
+  });
+});
+
+describe('the level of detail a picture is drawn from', () => {
+  it.each([
+    ['shown at full size: the picture itself', 1920, 1080, 1920, 1080, 0],
+    ['shown larger: the picture itself', 1920, 1080, 3840, 2160, 0],
+    ['shown a little smaller: still the picture itself', 1920, 1080, 1000, 560, 0],
+    ['a full-HD picture in a 480 × 270 box: a quarter', 1920, 1080, 480, 270, 2],
+    ['just under a quarter: an eighth would have too few pixels', 1920, 1080, 479, 269, 2],
+    ['the narrower side decides, so no side has too few pixels', 1920, 1080, 480, 1080, 0],
+    ['a speck: never finer than the last level', 3840, 2160, 1, 1, 6],
+    ['a box of no size', 100, 100, 0, 0, 6],
+  ])('%s', (_name, w, h, shownW, shownH, level) => {
+    expect(imageLevel(w, h, shownW, shownH)).toBe(level);
+    // A level never has fewer pixels than shown, unless the speck rule caps it.
+    if (level < 6) expect(w / 2 ** level).toBeGreaterThanOrEqual(Math.min(shownW, w));
   });
 });

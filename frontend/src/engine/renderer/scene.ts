@@ -32,10 +32,18 @@ export function isComplexShape(shape: ShapeItem): boolean {
   );
 }
 
+/** One picture's levels of detail, by level: made, being made, or not asked for yet. */
+type PictureLevels = (ImageBitmap | 'decoding' | undefined)[];
+
 /** Images of image items: elements in the surface's map, decoded bitmaps kept by the engine. */
 export interface SceneImages {
-  bitmaps: Map<string, ImageBitmap>;
-  decoding: Set<string>;
+  /**
+   * By picture (its data URL): the levels of detail made so far. A picture shown by several
+   * items (one screenshot pasted many times) is decoded and scaled once for all of them.
+   */
+  levels: Map<string, PictureLevels>;
+  /** The picture each item shows, so one no item shows any more can be let go. */
+  shownBy: Map<string, string>;
   /** Raised when an element created here finishes loading. */
   onElementLoad: () => void;
   /** Raised when a decode finishes. */
@@ -74,6 +82,47 @@ function imageElement(item: ImageItem, c: SceneContext): HTMLImageElement | null
   return element.complete && element.naturalWidth > 0 ? element : null;
 }
 
+/** Finer levels than this are never made: past it a picture is a few pixels on screen anyway. */
+const MAX_IMAGE_LEVEL = 6;
+
+/**
+ * The level of detail a picture is drawn from: level k holds the picture at 1/2^k of its size, the
+ * smallest that still has at least as many pixels as the screen shows. Scaling a full-size picture
+ * down at every frame is what made boards of screenshots slow to pan and zoom.
+ */
+export function imageLevel(
+  naturalWidth: number,
+  naturalHeight: number,
+  shownWidth: number,
+  shownHeight: number,
+): number {
+  const ratio = Math.min(naturalWidth / Math.max(1, shownWidth), naturalHeight / Math.max(1, shownHeight));
+  if (!(ratio >= 2)) return 0;
+  return Math.min(MAX_IMAGE_LEVEL, Math.floor(Math.log2(ratio)));
+}
+
+function decodeLevel(element: HTMLImageElement, levels: PictureLevels, level: number, c: SceneContext): void {
+  if (levels[level] !== undefined || typeof createImageBitmap !== 'function') return;
+  levels[level] = 'decoding';
+  const width = Math.max(1, Math.ceil(element.naturalWidth / 2 ** level));
+  const height = Math.max(1, Math.ceil(element.naturalHeight / 2 ** level));
+  const made =
+    level === 0
+      ? createImageBitmap(element)
+      : createImageBitmap(element, { resizeWidth: width, resizeHeight: height, resizeQuality: 'medium' });
+  made.then(
+    (decoded) => {
+      // A picture let go meanwhile keeps nothing.
+      if (levels[level] !== 'decoding') return decoded.close?.();
+      levels[level] = decoded;
+      c.images.onBitmap();
+    },
+    () => {
+      if (levels[level] === 'decoding') levels[level] = undefined;
+    },
+  );
+}
+
 function imageSource(item: ImageItem, c: SceneContext): CanvasImageSource | null {
   const element = imageElement(item, c);
   if (!element) {
@@ -81,23 +130,37 @@ function imageSource(item: ImageItem, c: SceneContext): CanvasImageSource | null
     if (c.state.imageCache?.get(item.id)?.complete === false) c.images.incomplete = true;
     return null;
   }
-  const bitmap = c.images.bitmaps.get(item.id);
-  if (bitmap) {
+  c.images.shownBy.set(item.id, item.dataUrl);
+  let levels = c.images.levels.get(item.dataUrl);
+  if (!levels) {
+    levels = [];
+    c.images.levels.set(item.dataUrl, levels);
+  }
+  const scale = c.viewport.s * c.viewport.f;
+  const level = imageLevel(element.naturalWidth, element.naturalHeight, item.width * scale, item.height * scale);
+  const bitmap = levels[level];
+  if (bitmap && bitmap !== 'decoding') {
     c.perf.count('bitmapCacheHits');
     return bitmap;
   }
   c.perf.count('bitmapCacheMisses');
-  if (!c.images.decoding.has(item.id) && typeof createImageBitmap === 'function') {
-    c.images.decoding.add(item.id);
-    createImageBitmap(element)
-      .then((decoded) => {
-        c.images.bitmaps.set(item.id, decoded);
-        c.images.onBitmap();
-      })
-      .catch(() => undefined)
-      .finally(() => c.images.decoding.delete(item.id));
+  decodeLevel(element, levels, level, c);
+  // Meanwhile the nearest level already made stands in, finer ones first.
+  for (let k = level - 1; k >= 0; k--) {
+    const finer = levels[k];
+    if (finer && finer !== 'decoding') return finer;
+  }
+  for (let k = level + 1; k <= MAX_IMAGE_LEVEL; k++) {
+    const coarser = levels[k];
+    if (coarser && coarser !== 'decoding') return coarser;
   }
   return element;
+}
+
+/** Closes a picture's levels. */
+export function closeLevels(levels: PictureLevels): void {
+  for (const made of levels) if (made && made !== 'decoding') made.close?.();
+  levels.length = 0;
 }
 
 function drawOne(

@@ -16,7 +16,7 @@ import { nudgeSelection } from './nudgeSelection';
 import type { CaptureZoomRegion, SceneCanvas } from './magnifier';
 import { handleSurfaceKey } from './surfaceKeys';
 import type { ToolRows } from './toolRows';
-import type { Modifiers } from './types';
+import type { Modifiers, SurfaceEngine } from './types';
 
 export interface DriverOptions {
   kind?: StoreKind;
@@ -34,6 +34,8 @@ export interface DriverOptions {
   displayScale?: number;
   clipToImageBounds?: boolean;
   toolRows?: ToolRows;
+  /** What the surface tells the render engine (drag previews, hover); none by default. */
+  engine?: SurfaceEngine;
 }
 
 /** A clock the test moves by hand; timers fire as time passes them. */
@@ -125,6 +127,7 @@ export class SurfaceDriver {
       displayScale: options.displayScale === undefined ? undefined : () => options.displayScale!,
       clipToImageBounds: options.clipToImageBounds,
       toolRows: options.toolRows,
+      engine: options.engine,
     });
   }
 

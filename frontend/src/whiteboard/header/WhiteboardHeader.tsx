@@ -42,6 +42,7 @@ import {
   EXPORTED_VIEW,
   headerSelection,
   importFailure,
+  saveBoardPicture,
   isBoardEmpty,
 } from './headerActions';
 
@@ -187,16 +188,13 @@ export function WhiteboardHeader() {
 
   const savePicture = async (kind: 'png' | 'pdf') => {
     if (empty) return;
-    try {
-      const image = await renderBoard(boardLists(state), watermark.settings, kind === 'png' ? 3 : 2);
-      if (!image) throw new Error('Failed to render whiteboard image');
-      if (kind === 'png') await downloadImage(image, 'whiteboard.png');
-      else await exportWhiteboardAsPDF(image, 'whiteboard.pdf');
-    } catch (error) {
-      // A save that did not happen is said, not only logged: the user would look for the file.
-      console.error(kind === 'png' ? 'PNG export failed:' : 'PDF export failed:', error);
-      showNotice('Export failed.', 'error');
-    }
+    const failure = await saveBoardPicture({
+      kind,
+      render: () => renderBoard(boardLists(state), watermark.settings, kind === 'png' ? 3 : 2),
+      save: (image) =>
+        kind === 'png' ? downloadImage(image, 'whiteboard.png') : exportWhiteboardAsPDF(image, 'whiteboard.pdf'),
+    });
+    if (failure) showNotice(failure, 'error');
   };
 
   const exportBoard = async () => {

@@ -1,4 +1,7 @@
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createFakeShell } from '../../core/fake-shell';
+import { setShellTransport } from '../../core/transport';
+import { downloadImage } from '../../editor';
 import { box, testStore } from '../../engine/store/testing';
 import {
   ExpiredError,
@@ -7,7 +10,7 @@ import {
   readWhiteboardProject,
   WHITEBOARD_MESSAGES,
 } from '../../projects';
-import { boardLists, clearAction, copyBoard, EXPORTED_VIEW, importFailure } from './headerActions';
+import { boardLists, clearAction, copyBoard, EXPORTED_VIEW, importFailure, saveBoardPicture } from './headerActions';
 
 describe('the clear button', () => {
   it('deletes a multi-selection at once, goes to the launcher from an empty board, else asks', () => {
@@ -138,5 +141,41 @@ describe('board files', () => {
     expect(failure.notice).toBe('This project holds an image that is not a PNG, JPEG or WebP data URL.');
     // The header loads only what decoded: the board on screen is as it was.
     expect(store.getState().shapes).toHaveLength(1);
+  });
+});
+
+describe('saving the board as a picture on the desktop', () => {
+  const PNG =
+    'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+  afterEach(() => setShellTransport(null));
+
+  const fails = (): Promise<null> => Promise.reject('Disk full');
+  const writes = (): null => null;
+  it.each<[string, () => Promise<null> | null, string | null, string | null]>([
+    ['a failed write is told, never downloaded', fails, PNG, 'Export failed.'],
+    ['a failed render is told', writes, null, 'Export failed.'],
+    ['a dismissed dialog says nothing', writes, PNG, null],
+    ['a written file says nothing', writes, PNG, null],
+  ])('%s', async (name, writeFile, image, notice) => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const createElement = vi.fn();
+    vi.stubGlobal('document', { createElement, body: { appendChild: vi.fn() } });
+    const shell = createFakeShell();
+    shell.handle('plugin:dialog|save', () => (name.includes('dismissed') ? null : '/home/u/board.png'));
+    shell.handle('plugin:fs|write_file', writeFile);
+    setShellTransport(shell);
+    try {
+      const got = await saveBoardPicture({
+        kind: 'png',
+        render: async () => image,
+        save: (picture) => downloadImage(picture, 'whiteboard.png'),
+      });
+      expect(got).toBe(notice);
+      expect(createElement).not.toHaveBeenCalled();
+      if (notice) expect(log).toHaveBeenCalledWith('PNG export failed:', expect.anything());
+    } finally {
+      vi.unstubAllGlobals();
+      log.mockRestore();
+    }
   });
 });

@@ -105,3 +105,26 @@ export const EXPORTED_VIEW: WhiteboardCanvasView = Object.freeze({ zoom: 0.75, p
 
 /** What the user is told when a board does not open; the board on screen is left as it was. */
 export const importFailure = (error: unknown): ImportFailure => projectImportFailure(error, WHITEBOARD_MESSAGES);
+
+interface SavePictureInputs {
+  kind: 'png' | 'pdf';
+  render(): Promise<string | null>;
+  /** The dialog and write; false when the user dismissed the dialog. Throws when the save failed. */
+  save(image: string): Promise<boolean>;
+}
+
+/**
+ * Renders the board and saves it; the error notice to show, or null. A save that did not happen
+ * is said, not only logged: the user would look for the file.
+ */
+export async function saveBoardPicture({ kind, render, save }: SavePictureInputs): Promise<string | null> {
+  try {
+    const image = await render();
+    if (!image) throw new Error('Failed to render whiteboard image');
+    await save(image);
+    return null;
+  } catch (error) {
+    console.error(kind === 'png' ? 'PNG export failed:' : 'PDF export failed:', error);
+    return 'Export failed.';
+  }
+}

@@ -584,7 +584,7 @@ async function attachmentsDecodeOnceAndFailuresAreSkipped(): Promise<CaseResult>
   };
 }
 
-async function failedSaveDialogFallsBackToADownload(): Promise<CaseResult> {
+async function failedSaveInTheAppIsNeverADownload(): Promise<CaseResult> {
   const log = console.error;
   const click = HTMLAnchorElement.prototype.click;
   const downloads: string[] = [];
@@ -599,12 +599,14 @@ async function failedSaveDialogFallsBackToADownload(): Promise<CaseResult> {
   };
   try {
     const jpeg = await exportImageWithShapes(solidImage(8, 8, '#00FF00'), [], [], [], [], [], [], [], [], [], 'jpeg');
-    const saved = await downloadImage(jpeg, 'screenshot-9.png');
-    const want = 'screenshot-9.png data:image/png;';
+    const failure = await downloadImage(jpeg, 'screenshot-9.png').then(
+      () => 'saved',
+      (e: unknown) => String(e),
+    );
     return {
-      name: 'a failing save dialog falls back to a download whose bytes match its name',
-      ok: saved && downloads.join() === want,
-      detail: `downloads ${downloads.join()}`,
+      name: "a failing save dialog in the app is passed on, never handed to the web view's download",
+      ok: failure === 'dialog unavailable' && downloads.length === 0,
+      detail: `outcome ${failure}; downloads ${downloads.join()}`,
     };
   } finally {
     HTMLAnchorElement.prototype.click = click;
@@ -632,7 +634,7 @@ const CASES: (() => Promise<CaseResult | CaseResult[]>)[] = [
   formatsDecodeBack,
   savesThroughTheShell,
   attachmentsDecodeOnceAndFailuresAreSkipped,
-  failedSaveDialogFallsBackToADownload,
+  failedSaveInTheAppIsNeverADownload,
   exportLooksLikeItsCanvas,
   ...DIALOG_CASES,
   ...EDITOR_CASES,

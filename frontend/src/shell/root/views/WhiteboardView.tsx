@@ -1,7 +1,9 @@
 // The whiteboard mode's frame: the whiteboard feature's header and view, wired to the main
 // window's capture flow, hotkeys and options.
 import { useMemo } from 'react';
+import { EffectsPropertiesPanel } from '../../../engine/effects';
 import { useWhiteboardShapes } from '../../../engine/store';
+import { useWhiteboardTool } from '../../../engine/tools';
 import { WhiteboardDisplay, WhiteboardHeader, WhiteboardHostProvider, type WhiteboardHost } from '../../../whiteboard';
 import { useHotkeys } from '../../hotkeys';
 import { useAppOptions } from '../../options';
@@ -15,6 +17,7 @@ export default function WhiteboardView() {
   const hotkeys = useHotkeys();
   const { settings } = useAppOptions();
   const { allDrawables } = useWhiteboardShapes();
+  const tool = useWhiteboardTool();
   const host = useMemo<WhiteboardHost>(
     () => ({
       capture: {
@@ -59,6 +62,11 @@ export default function WhiteboardView() {
         >
           <WhiteboardDisplay settling={flow.isTransitioning} />
         </main>
+        {/* The effect tools' settings, opened by the effects menu or an effect key; choosing
+            another tool clears the flag. */}
+        {tool.isEffectPanelOpen && (
+          <EffectsPropertiesPanel variant="whiteboard" onClose={() => tool.setEffectPanelOpen(false)} />
+        )}
         <SettingsDialog />
         <Veil raised={flow.isTransitioning} />
       </div>
