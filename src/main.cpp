@@ -228,8 +228,10 @@ int run(int argc, char** argv) {
       [&](const CommandRequest& request) { return check_plugin_permission(permissions, request); });
 
   SetupSteps steps;
-  steps.capture_probes = [screen] { capture::run_capture_probes(*screen); };
-  steps.jump_list = [] { jump_list::build_jump_list(); };
+  // Neither the probes (a round trip to the X server) nor the desktop entry's file is needed for
+  // the launcher's first frame: they run beside it.
+  steps.capture_probes = [screen, &blocking] { blocking.post([screen] { capture::run_capture_probes(*screen); }); };
+  steps.jump_list = [&blocking] { blocking.post([] { jump_list::build_jump_list(); }); };
   steps.store_launch_action = [&] {
     store_launch_action(pending_action, args);
     if (!options.automation) {

@@ -126,7 +126,9 @@ try {
   row('at the launcher, before', idle);
   row('on the whiteboard, after drawing', board);
   row('at the launcher again', back);
-  console.log(`after / before (PSS): ${(back.pss / idle.pss).toFixed(3)}`);
+  // PSS splits shared pages among the processes that map them, so it moves with whatever else runs;
+// RSS is the process's own view and the steadier of the two across runs.
+console.log(`after / before: PSS ${(back.pss / idle.pss).toFixed(3)}, RSS ${(back.rss / idle.rss).toFixed(3)}`);
 } finally {
   await app?.close();
   await screen.stop();

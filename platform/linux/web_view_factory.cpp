@@ -90,6 +90,10 @@ WebKitWebView* GtkShell::Impl::make_view(const std::string& label, bool automati
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // The pages draw their canvases themselves and animate little: composited layers would cost a GL
+  // context, its shader compiler and a texture copy of every layer in each web process (on machines
+  // without a GPU, all of it in main memory), for nothing the pages show.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // The blur effect of the drawing engine relies on canvas filters, which are off by default.
   if (WebKitFeatureList* features = webkit_settings_get_all_features()) {
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {

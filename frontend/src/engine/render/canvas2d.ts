@@ -2,6 +2,16 @@
 export type AnyCanvas = HTMLCanvasElement | OffscreenCanvas;
 export type AnyContext = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
+/**
+ * Gives a canvas's pixels back now: a dropped canvas keeps its backing store until the collector
+ * happens to run, which may be long after a large board was left.
+ */
+export function releaseCanvas(canvas: AnyCanvas | null | undefined): void {
+  if (!canvas) return;
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
 /** A canvas of the size with its 2D context, or null where none can be made. */
 export function makeCanvas(width: number, height: number): { canvas: AnyCanvas; ctx: AnyContext } | null {
   try {

@@ -1,3 +1,5 @@
+import { releaseCanvas } from './canvas2d';
+
 type ScratchCanvas = HTMLCanvasElement | OffscreenCanvas;
 type ScratchContext = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
@@ -15,6 +17,12 @@ function createScratch(): { canvas: ScratchCanvas; ctx: ScratchContext } | null 
   } catch {
     return null;
   }
+}
+
+/** The scratch area grows to the largest item drawn through it: left with its surface, it goes. */
+export function releaseScratch(): void {
+  if (scratch) releaseCanvas(scratch.canvas);
+  scratch = undefined;
 }
 
 export interface DeviceRect {

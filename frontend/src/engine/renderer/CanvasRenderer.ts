@@ -1,6 +1,7 @@
 // The render engine of a page: draws the items and the interaction state of a surface on its
 // scene and interaction canvases, at most once per display frame each.
-import { makeCanvas, type AnyCanvas, type AnyContext } from '../render/canvas2d';
+import { makeCanvas, releaseCanvas, type AnyCanvas, type AnyContext } from '../render/canvas2d';
+import { releaseScratch } from '../render/scratch';
 import type { StrokePoint } from '../model';
 import { DragOverrideCache } from './dragOverride';
 import { drawInteraction } from './interaction';
@@ -107,7 +108,9 @@ export class CanvasRenderer {
     for (const levels of this.images.levels.values()) closeLevels(levels);
     this.images.levels.clear();
     this.images.shownBy.clear();
+    releaseCanvas(this.snapshotCanvas?.canvas);
     this.snapshotCanvas = null;
+    releaseScratch();
     this.paths.clear();
     this.staticLayer.clear();
     this.portsLayer.release();

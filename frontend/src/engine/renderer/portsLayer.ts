@@ -3,7 +3,7 @@
 // costs a software rasteriser tens of milliseconds a frame on a full board.
 import { drawShapePorts } from '../render/drawPorts';
 import type { ShapeItem } from '../model';
-import { makeCanvas, type AnyCanvas, type AnyContext } from '../render/canvas2d';
+import { makeCanvas, releaseCanvas, type AnyCanvas, type AnyContext } from '../render/canvas2d';
 import type { RenderState } from './types';
 import { applyViewTransform, type Viewport } from './viewport';
 
@@ -72,6 +72,7 @@ export class PortsLayer {
 
   /** The connector is done: the copy's memory goes back. */
   release(): void {
+    releaseCanvas(this.copy?.canvas);
     this.copy = null;
     this.key = null;
   }

@@ -2,7 +2,7 @@
 // bucket, kept within a byte budget and evicted least recently drawn first.
 import type { Box } from '../geometry/rect';
 import type { ShapeItem } from '../model';
-import { makeCanvas, type AnyCanvas } from '../render/canvas2d';
+import { makeCanvas, releaseCanvas, type AnyCanvas } from '../render/canvas2d';
 import { drawShape } from '../render/shape';
 import type { RendererPerf } from './perf';
 
@@ -91,6 +91,7 @@ export class ShapeBitmapCache {
   }
 
   clear(): void {
+    for (const entry of this.entries.values()) releaseCanvas(entry.canvas);
     this.entries.clear();
     this.bytesUsed = 0;
   }

@@ -1,5 +1,5 @@
 // The last full scene, kept while panning: a pan with unchanged items shifts the copy instead of drawing again.
-import { makeCanvas, type AnyCanvas, type AnyContext } from '../render/canvas2d';
+import { makeCanvas, releaseCanvas, type AnyCanvas, type AnyContext } from '../render/canvas2d';
 import { textMeasureVersion } from '../geometry/measure';
 import type { Drawable, Spotlight, ZoomInset } from '../model';
 import type { RenderState, ViewTransform } from './types';
@@ -126,6 +126,7 @@ export class StaticLayer {
   }
 
   clear(): void {
+    releaseCanvas(this.copy?.canvas);
     this.copy = null;
     this.key = null;
     this.camera = null;

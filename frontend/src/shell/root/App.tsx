@@ -10,13 +10,7 @@ import { frontendLogger } from '../../core/log';
 import { useScreenshot, viewState, type ViewState } from '../modes';
 import { whenIdle } from '../preload';
 import { isInShell } from '../../core/transport';
-import {
-  GifRecorderToolbar,
-  RegionModeToolbar,
-  VideoRecorderToolbar,
-  VoiceRecorderToolbar,
-  type VideoSettings,
-} from '../../recording';
+import type { VideoSettings } from '../../recording';
 import {
   REGION_PICK_EVENTS,
   regionConfirmedDetail,
@@ -34,6 +28,16 @@ const WhiteboardView = lazy(loadWhiteboardView);
 const loadSelectionOverlay = () => import('../../capture/selection/SelectionOverlay');
 const loadQuickCaptureOverlay = () => import('../../capture/selection/QuickCaptureOverlay');
 const loadRegionPickers = () => import('../../capture/selection/RegionPickers');
+// The recorders' bars are not the launcher's: they come with the first recording.
+const loadGifBar = () => import('../../recording/GifRecorderToolbar');
+const loadVideoBar = () => import('../../recording/VideoRecorderToolbar');
+const loadVoiceBar = () => import('../../recording/VoiceRecorderToolbar');
+const loadRegionBar = () => import('../../recording/RegionModeToolbar');
+const loadRecorderBars = () => Promise.all([loadGifBar(), loadVideoBar(), loadVoiceBar(), loadRegionBar()]);
+const GifRecorderToolbar = lazy(() => loadGifBar().then((m) => ({ default: m.GifRecorderToolbar })));
+const VideoRecorderToolbar = lazy(() => loadVideoBar().then((m) => ({ default: m.VideoRecorderToolbar })));
+const VoiceRecorderToolbar = lazy(() => loadVoiceBar().then((m) => ({ default: m.VoiceRecorderToolbar })));
+const RegionModeToolbar = lazy(() => loadRegionBar().then((m) => ({ default: m.RegionModeToolbar })));
 const ScrollingCaptureOverlay = lazy(() => import('../../capture/scrolling/ScrollingCaptureOverlay'));
 const SelectionOverlay = lazy(loadSelectionOverlay);
 const QuickCaptureOverlay = lazy(loadQuickCaptureOverlay);
@@ -64,6 +68,7 @@ function useViewEffects(view: ViewState) {
       whenIdle(() => void loadEditorView().catch(() => undefined), host);
       whenIdle(() => void loadSelectionOverlay().catch(() => undefined), host);
       whenIdle(() => void loadQuickCaptureOverlay().catch(() => undefined), host);
+      whenIdle(() => void loadRecorderBars().catch(() => undefined), host);
     }
     if (view === 'editor' || view === 'whiteboard') void loadFonts();
     if (view === 'whiteboard') editor.updateDefaults(defaultShapeStyle);
@@ -138,18 +143,25 @@ export function App() {
     case 'gif-recording':
       return (
         <RecorderToolbarHost>
-          <GifRecorderToolbar region={flow.gifRegion} onFinished={(path, ms) => void flow.endGifRecording(path, ms)} />
+          <Suspense fallback={null}>
+            <GifRecorderToolbar
+              region={flow.gifRegion}
+              onFinished={(path, ms) => void flow.endGifRecording(path, ms)}
+            />
+          </Suspense>
         </RecorderToolbarHost>
       );
     case 'video-recording':
       return (
         <RecorderToolbarHost>
-          <VideoRecorderToolbar
-            region={flow.videoRegion}
-            autoStart
-            initialSettings={(flow.videoSettings as Partial<VideoSettings> | null) ?? undefined}
-            onFinished={(path, ms) => void flow.endVideoRecording(path, ms)}
-          />
+          <Suspense fallback={null}>
+            <VideoRecorderToolbar
+              region={flow.videoRegion}
+              autoStart
+              initialSettings={(flow.videoSettings as Partial<VideoSettings> | null) ?? undefined}
+              onFinished={(path, ms) => void flow.endVideoRecording(path, ms)}
+            />
+          </Suspense>
         </RecorderToolbarHost>
       );
     default:
@@ -159,7 +171,9 @@ export function App() {
     case 'voice-recording':
       return (
         <RecorderToolbarHost>
-          <VoiceRecorderToolbar onFinished={() => void flow.endVoiceRecording()} />
+          <Suspense fallback={null}>
+            <VoiceRecorderToolbar onFinished={() => void flow.endVoiceRecording()} />
+          </Suspense>
         </RecorderToolbarHost>
       );
     case 'quick-capture-overlay':

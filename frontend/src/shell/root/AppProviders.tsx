@@ -5,8 +5,10 @@ import { ToolProvider } from '../../engine/tools';
 import { HotkeyProvider } from '../hotkeys';
 import { ScreenshotProvider } from '../modes';
 import { AppOptionsProvider } from '../options';
-import { WatermarkProvider } from '../../editor';
-import { OcrProvider } from '../../ocr';
+// Straight to the providers' modules: the features' front doors would bring the whole editor and
+// recogniser into the launcher's first load.
+import { WatermarkProvider } from '../../editor/watermark';
+import { OcrProvider } from '../../ocr/OcrProvider';
 
 export function AppProviders({ children }: { children?: ReactNode }) {
   return (

@@ -1,7 +1,8 @@
 // The whiteboard mode's frame: the whiteboard feature's header and view, wired to the main
 // window's capture flow, hotkeys and options.
-import { useMemo } from 'react';
+import { useLayoutEffect, useMemo, useRef } from 'react';
 import { EffectsPropertiesPanel } from '../../../engine/effects';
+import { releaseCanvas } from '../../../engine/render/canvas2d';
 import { useWhiteboardShapes } from '../../../engine/store';
 import { useWhiteboardTool } from '../../../engine/tools';
 import { WhiteboardDisplay, WhiteboardHeader, WhiteboardHostProvider, type WhiteboardHost } from '../../../whiteboard';
@@ -40,9 +41,17 @@ export default function WhiteboardView() {
     }),
     [flow, hotkeys, settings],
   );
+  // Leaving the board gives its window-sized canvases back at once; the board itself lives in the
+  // store and is drawn again on return.
+  const frame = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const root = frame.current;
+    return () => root?.querySelectorAll('canvas').forEach((canvas) => releaseCanvas(canvas));
+  }, []);
   return (
     <WhiteboardHostProvider host={host}>
       <div
+        ref={frame}
         style={{
           position: 'fixed',
           inset: 0,
