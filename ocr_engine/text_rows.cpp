@@ -28,7 +28,8 @@ RowSpan text_rows(const RgbImage& crop) {
   for (int y = 0; y < crop.rows; ++y) {
     const std::uint8_t* p = crop.ptr<std::uint8_t>(y);
     std::uint8_t* g = &grey[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
-    for (int x = 0; x < w; ++x) g[x] = static_cast<std::uint8_t>((77 * p[3 * x] + 150 * p[3 * x + 1] + 29 * p[3 * x + 2]) >> 8);
+    for (int x = 0; x < w; ++x)
+      g[x] = static_cast<std::uint8_t>((77 * p[3 * x] + 150 * p[3 * x + 1] + 29 * p[3 * x + 2]) >> 8);
     for (int x = 1; x < w; ++x) strongest = std::max(strongest, std::abs(g[x] - g[x - 1]));
   }
   const int threshold = std::max(kMinEdge, strongest / 4);

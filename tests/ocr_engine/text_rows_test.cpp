@@ -19,9 +19,9 @@ RgbImage crop_with(int rows, cv::Scalar paper, cv::Scalar ink, const std::vector
   for (const auto& [rect, colour] : fills) image(rect).setTo(colour);
   for (const Band& b : bands) {
     for (int y = b.first; y <= b.last; ++y) {
-      for (int x = 2; x < image.cols; x += b.every) image.at<cv::Vec3b>(y, x) = {static_cast<uchar>(ink[0]),
-                                                                                 static_cast<uchar>(ink[1]),
-                                                                                 static_cast<uchar>(ink[2])};
+      for (int x = 2; x < image.cols; x += b.every)
+        image.at<cv::Vec3b>(y, x) = {static_cast<uchar>(ink[0]), static_cast<uchar>(ink[1]),
+                                     static_cast<uchar>(ink[2])};
     }
   }
   return image;
