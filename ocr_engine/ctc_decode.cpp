@@ -68,11 +68,19 @@ CtcDecodeResult decode(const ScoreView& s, std::size_t row, const CharacterDicti
     previous = best.symbol;
   }
   result.confidence = characters.empty() ? 0.0f : sum / static_cast<float>(characters.size());
+  // A line holds no space at either end: one there is the model reading the paper beside the
+  // text (" about 40%").
+  auto space_at = [](const DecodedCharacter& c) { return c.symbol == U' ' || c.symbol == 0x3000; };
+  while (!characters.empty() && space_at(characters.back())) characters.pop_back();
+  const auto first_ink = std::find_if_not(characters.begin(), characters.end(), space_at);
+  characters.erase(characters.begin(), first_ink);
 
   // Before the spaces: a zero read as a letter would otherwise let a space into the number.
   std::u32string symbols;
   symbols.reserve(characters.size());
   for (const DecodedCharacter& c : characters) symbols.push_back(c.symbol);
+  read_ascii_punctuation(symbols);
+  read_letter_o_in_words(symbols);
   read_zeros_in_numbers(symbols);
   for (std::size_t i = 0; i < characters.size(); ++i) characters[i].symbol = symbols[i];
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "ocr_engine/document_preprocess.h"
+#include "ocr_engine/line_joins.h"
 #include "ocr_engine/reading_order.h"
 #include "ocr_engine/region_crop.h"
+#include "ocr_engine/text_rows.h"
 #include "ocr_engine/text_recognition.h"
 
 namespace vantorel::ocr {
@@ -121,7 +123,7 @@ Result<std::vector<PipelineImageResult>> run_ocr_pipeline(const OcrPipeline& pip
       std::vector<Polygon> found;
       found.reserve(lists[k].size());
       for (DetectedRegion& r : lists[k]) found.push_back(std::move(r.polygon));
-      polygons[first + k] = order_regions(pipeline.text_kind, found);
+      polygons[first + k] = order_regions(pipeline.text_kind, join_split_lines(std::move(found)));
     }
   }
   std::vector<RegionSlots> slots(pages.size());
@@ -139,8 +141,9 @@ Result<std::vector<PipelineImageResult>> run_ocr_pipeline(const OcrPipeline& pip
     for (std::size_t r = 0; r < polygons[i].size(); ++r) {
       auto crop = crop_text_region(*pages[i].page_image, polygons[i][r]);
       if (!crop) continue;  // a polygon that cannot be cut out simply yields no region
-      const float ratio = crop_aspect_ratio(crop.value());
-      crops.push_back({i, polygons[i][r], std::nullopt, share(std::move(crop).value()), r, ratio});
+      RgbImage line = tighten_to_text_rows(crop.value());
+      const float ratio = crop_aspect_ratio(line);
+      crops.push_back({i, polygons[i][r], std::nullopt, share(std::move(line)), r, ratio});
     }
     if (pipeline.text_line_orientation && !crops.empty()) {
       if (auto s = orient_lines(*pipeline.text_line_orientation, crops); !s) return std::move(s).error();

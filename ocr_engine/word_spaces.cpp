@@ -24,12 +24,23 @@ bool unspaced_script(char32_t c) {
 bool is_space(char32_t c) { return c == U' ' || c == 0x3000; }
 bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-// Never a space inside a number, next to one the model wrote, or around an underscore (which
-// sits low and looks like a gap in identifiers).
+// Signs no space follows (an opening bracket) or precedes (closing ones and stops). Narrow
+// signs in a monospaced face leave gaps as wide as a word space's, and the model gives the
+// space class a say there ("read( regions", "engine) )").
+bool opens(char32_t c) { return c == U'(' || c == U'[' || c == U'{'; }
+bool closes(char32_t c) {
+  return c == U')' || c == U']' || c == U'}' || c == U',' || c == U'.' || c == U':' || c == U';' || c == U'!' ||
+         c == U'?' || c == U'%';
+}
+
+// Never a space inside a number, next to one the model wrote, around an underscore (which
+// sits low and looks like a gap in identifiers), after an opening bracket or before a closing
+// one or a stop.
 bool may_separate(char32_t before, char32_t after) {
   if (is_space(before) || is_space(after)) return false;
   if (unspaced_script(before) || unspaced_script(after)) return false;
   if (is_digit(before) && is_digit(after)) return false;
+  if (opens(before) || closes(after)) return false;
   return before != U'_' && after != U'_';
 }
 

@@ -1,6 +1,9 @@
 """Character error rate of OCR output against the known text of a rendered image.
 
-Usage: cer.py <truth.tsv> <ours.tsv> | --tesseract <tesseract.tsv>
+Usage: cer.py [--tesseract] <truth.tsv> <read.tsv> [<truth.tsv> <read.tsv> ...]
+       cer.py <truth.tsv> --tesseract <tesseract.tsv>
+
+Several pages are counted together: the figures are over all their lines.
 
 Each recognised item (a region, or a tesseract word) is given to the truth line its box
 overlaps most; a line's items are joined left to right. The rate is the sum of the edit
@@ -50,7 +53,7 @@ def distance(a, b):
     return row[-1]
 
 
-def rates(truth, items):
+def counts(truth, items):
     assigned = [[] for _ in truth]
     stray = []
     for box, text in items:
@@ -74,13 +77,18 @@ def rates(truth, items):
     for _, text in stray:
         spaced[0] += len(" ".join(text.split()))
         packed[0] += len("".join(text.split()))
-    return spaced[0] / spaced[1], packed[0] / packed[1], recalled[0] / recalled[1]
+    return spaced + packed + recalled
 
 
 def main():
-    truth = load_boxes(sys.argv[1])
-    items = load_tesseract(sys.argv[3]) if sys.argv[2] == "--tesseract" else load_boxes(sys.argv[2])
-    spaced, packed, recall = rates(truth, items)
+    args = sys.argv[1:]
+    tesseract = "--tesseract" in args
+    args = [a for a in args if a != "--tesseract"]
+    total = [0] * 6
+    for truth_path, read_path in zip(args[0::2], args[1::2]):
+        items = load_tesseract(read_path) if tesseract else load_boxes(read_path)
+        total = [a + b for a, b in zip(total, counts(load_boxes(truth_path), items))]
+    spaced, packed, recall = total[0] / total[1], total[2] / total[3], total[4] / total[5]
     print(f"cer {spaced * 100:.2f} cer_no_spaces {packed * 100:.2f} word_recall {recall * 100:.2f}")
 
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # OCR benchmark: run_ocr_on_image in process (data URL to JSON, the worker's settings) next to
 # single-threaded tesseract, in the same run, on three rendered images: a screenshot-like page,
-# a paragraph, and a page in fonts the word-space rule was never tuned on (10 to 28 px, light
-# and dark). Times are medians of REPEATS calls (default 5) after the first; the first
-# call, which loads the models, is shown apart; cpu_ms is processor time per call, a steadier
+# a paragraph, and a page in font families no rule was tuned on (10 to 28 px, light and dark);
+# then the accuracy on the tuning pages. Times are medians of REPEATS calls (default 5) after
+# the first; the first call, which loads the models, is shown apart; cpu_ms is processor time per call, a steadier
 # figure than the clock on a busy machine. CER is counted with spaces and without.
 # Usage: bench/ocr/run.sh [build folder]
 set -euo pipefail
@@ -47,6 +47,23 @@ for name in screenshot paragraph held_out; do
     "$(awk '{printf "%.1f", $1/1024}' "$out/$name.tess.mem")"
   awk -v a="$ours" -v b="$median" 'BEGIN {printf "%-11s time ratio vantorel / tesseract: %.2f\n", "", a / b}'
 done
+
+# The pages the rules were tuned on (every font Debian and our npm packages ship but the
+# held-out families): accuracy only, one call per page.
+"$bench" tuning "$out" >/dev/null
+ours_pairs=()
+tess_pairs=()
+for img in "$out"/tuning_*.png; do
+  page=${img%.png}
+  "$bench" run "$img" "$page.ours.tsv" 0 >/dev/null
+  OMP_THREAD_LIMIT=1 tesseract "$img" "$page.tess" -l eng tsv >/dev/null 2>&1
+  ours_pairs+=("$page.truth.tsv" "$page.ours.tsv")
+  tess_pairs+=("$page.truth.tsv" "$page.tess.tsv")
+done
+read -r _ cer _ cer_ns _ recall < <($py "$root/bench/ocr/cer.py" "${ours_pairs[@]}")
+printf "%-11s %-10s %10s %10s %10s %8s %14s %12s %10s\n" tuning vantorel - - - "$cer" "$cer_ns" "$recall" -
+read -r _ cer _ cer_ns _ recall < <($py "$root/bench/ocr/cer.py" --tesseract "${tess_pairs[@]}")
+printf "%-11s %-10s %10s %10s %10s %8s %14s %12s %10s\n" tuning tesseract - - - "$cer" "$cer_ns" "$recall" -
 
 echo "== in the app: editor shown to first boxes and to every tile, beside tesseract"
 node "$root/bench/ocr/app_bench.mjs" "$build/vantorel"

@@ -27,7 +27,9 @@ TEST(CtcGreedyDecode, Table) {
       {"only blanks", {{0, 0.9f}, {0, 0.9f}, {0, 0.9f}}, "", 0.0f},
       {"blank between repeats", {{1, 0.9f}, {1, 0.8f}, {0, 0.99f}, {1, 0.7f}}, "aa", (0.9f + 0.7f) / 2.0f},
       {"repeats collapse to the first score", {{2, 0.6f}, {2, 0.9f}, {2, 0.9f}}, "b", 0.6f},
-      {"last symbol is the space", {{4, 0.5f}, {3, 0.5f}}, " c", 0.5f},
+      {"last symbol is the space", {{3, 0.5f}, {4, 0.5f}, {3, 0.5f}}, "c c", 0.5f},
+      // The model reading the paper beside a line as a space; it still counted when scored.
+      {"no space at either end", {{4, 0.5f}, {1, 0.9f}, {0, 0.9f}, {4, 0.5f}}, "a", (0.5f + 0.9f + 0.5f) / 3.0f},
   };
   const CharacterDictionary dict = abc();
   for (const auto& c : cases) {

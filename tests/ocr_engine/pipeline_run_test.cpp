@@ -34,7 +34,8 @@ OcrPipeline build(OcrPipelineBuilder b) {
   return std::move(built).value();
 }
 
-// Dark page with bright bars (the detector's text), each short enough for a 320-wide batch.
+// Dark page with bright bars (the detector's text), each short enough for a 320-wide batch once
+// its crop is cut to the bar's rows.
 RgbImage page_with_bars(int width, int height, const std::vector<cv::Rect>& bars, cv::Scalar background = {0, 0, 0}) {
   RgbImage page(height, width, CV_8UC3, background);
   for (const cv::Rect& bar : bars) page(bar).setTo(cv::Scalar(255, 255, 255));
@@ -152,7 +153,7 @@ TEST(PipelineRun, TextLineOrientationTurnsUpsideDownCrops) {
   b.text_line_orientation_model_path = test::synthetic_model("line_classifier.onnx");
   const OcrPipeline pipeline = build(b);
   // White bars read as class 1 (180°).
-  auto run = run_ocr_pipeline(pipeline, {page_with_bars(300, 200, {{20, 20, 120, 24}, {20, 120, 160, 24}})});
+  auto run = run_ocr_pipeline(pipeline, {page_with_bars(300, 200, {{20, 20, 120, 24}, {20, 120, 130, 24}})});
   ASSERT_TRUE(run.ok()) << run.error().text();
   ASSERT_EQ(run.value()[0].regions.size(), 2u);
   for (const PipelineRegion& region : run.value()[0].regions) {

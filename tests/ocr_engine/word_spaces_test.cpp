@@ -41,6 +41,10 @@ TEST(WordSpaces, WhereASpaceBelongs) {
       {"never next to a written space", U"a b", {0, 2, 4}, {0, 0.5f, 0.5f}, {}},
       {"never around an underscore", U"a_b", {0, 2, 4}, {0, 0.5f, 0.5f}, {}},
       {"never between ideographs", U"中文字", {0, 2, 4}, {0, 0.5f, 0.5f}, {}},
+      {"never after an opening bracket", U"a(b", {0, 2, 4}, {0, 0, 0.3f}, {}},
+      {"never before a closing one or a stop", U"b),.", {0, 2, 4, 6}, {0, 0.3f, 0.3f, 0.3f}, {}},
+      {"before an opening bracket", U"a(b", {0, 2, 4}, {0, 0.3f, 0}, {1}},
+      {"after a closing bracket", U"a)b", {0, 2, 4}, {0, 0, 0.3f}, {2}},
       {"too short to judge", U"a", {0}, {0}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(word_space_positions(line(c.text, c.steps, c.scores)), c.spaces) << c.name;
