@@ -1,12 +1,14 @@
 // Text recognition in the real app, beside single-threaded tesseract on the same images in the
 // same run: a 1920x1080 and a 3840x2160 screen full of terminal text are captured by the app and
-// opened in its editor. Reported: editor shown -> first boxes visible, -> every tile read (the
-// "Copy all text" that reads the rest), the longest the page's thread was held (gap of a 10 ms
-// heartbeat), and tesseract's time on the same PNG.
-// Usage: node bench/ocr/app_bench.mjs <vantorel binary>
-import { spawnSync } from 'node:child_process';
+// opened in its editor, first on an idle machine and then with one busy loop per processor.
+// Reported: editor shown -> first boxes visible, -> every tile read (the "Copy all text" that
+// reads the rest), how long the page's thread was held while it read (the longest gap of a 10 ms
+// timer, between display frames, and the longest "longtask" where the page reports them), and
+// tesseract's time on the same PNG under the same load.
+// Usage: node bench/ocr/app_bench.mjs <vantorel binary> [WxH] [--idle-only] [--verbose]
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startApp, startDisplay } from '../../tests/e2e/harness.mjs';
 import {
@@ -20,8 +22,17 @@ import {
 } from '../../tests/e2e/ocrScreen.mjs';
 
 const binary = process.argv[2];
-if (!binary) throw new Error('usage: app_bench.mjs <vantorel binary>');
+if (!binary) throw new Error('usage: app_bench.mjs <vantorel binary> [WxH] [--idle-only] [--verbose]');
+const idleOnly = process.argv.includes('--idle-only');
+const verbose = process.argv.includes('--verbose');
 const out = mkdtempSync(join(tmpdir(), 'vantorel-ocr-bench-'));
+const only = process.argv.find((a) => /^\d+x\d+$/.test(a));
+const SIZES = only
+  ? [only.split('x').map(Number)]
+  : [
+      [1920, 1080],
+      [3840, 2160],
+    ];
 
 function tesseractMs(png) {
   const start = process.hrtime.bigint();
@@ -31,6 +42,13 @@ function tesseractMs(png) {
   });
   if (r.status !== 0) return NaN;
   return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+/** The longest held stretch of each kind that overlaps [from, to] of the page's clock. */
+function longest(stalls, kind, from, to) {
+  let max = 0;
+  for (const s of stalls) if (s.kind === kind && s.start + s.length > from && s.start < to) max = Math.max(max, s.length);
+  return max;
 }
 
 async function one(width, height) {
@@ -60,6 +78,7 @@ async function one(width, height) {
     await openInEditor(app, path, screen.display);
     await waitInPage(app, 'first boxes', () => window.__ocrProbe.firstBoxAt !== null, 300000);
     await waitInPage(app, 'the first run over', () => document.querySelector('[data-ocr-progress]') === null, 300000);
+    const firstRunOver = (await app.run(() => performance.now())).ok;
     await copyAllText(app);
     await waitInPage(
       app,
@@ -71,16 +90,50 @@ async function one(width, height) {
       await app.run(() => {
         const p = window.__ocrProbe;
         clearInterval(p.heartbeat);
+        p.stopped = true;
         return { ...p, doneAt: performance.now(), heartbeat: undefined };
       })
     ).ok;
     const tess = [tesseractMs(png), tesseractMs(png), tesseractMs(png)].sort((a, b) => a - b)[1];
+    // Recognition's own stretches: from the progress card to the end of the first run, and from
+    // "Copy all text" to the copy. The editor's opening before them is not recognition's.
+    const spans = [
+      [probe.readingAt ?? probe.editorAt, firstRunOver],
+      [probe.copyStartedAt, probe.doneAt],
+    ];
+    const held = (kind) => Math.max(...spans.map(([a, b]) => longest(probe.stalls, kind, a, b)));
+    const longTask =
+      probe.longTasks === null
+        ? null
+        : Math.max(
+            0,
+            ...probe.longTasks
+              .filter((t) => spans.some(([a, b]) => t.start + t.length > a && t.start < b))
+              .map((t) => t.length),
+          );
+    if (verbose) {
+      const t0 = probe.editorAt;
+      const rel = (t) => (t - t0).toFixed(0);
+      console.log(
+        `  ${width}x${height}: editor ${rel(probe.editorAt)}, reading ${rel(probe.readingAt)}, first boxes ${rel(probe.firstBoxAt)}, run over ${rel(firstRunOver)}, copy ${rel(probe.copyStartedAt)}..${rel(probe.doneAt)}`,
+      );
+      console.log(`  calls: ${probe.calls.map((c) => `${rel(c.start)}-${rel(c.end)}`).join(' ')}`);
+      console.log(
+        `  stalls over 30 ms: ${probe.stalls
+          .filter((s) => s.start + s.length > t0)
+          .map((s) => `${s.kind}@${rel(s.start)}+${s.length.toFixed(0)}`)
+          .join(' ')}`,
+      );
+    }
     return {
       size: `${width}x${height}`,
       firstBoxesMs: probe.firstBoxAt - probe.editorAt,
       // Copying starts once the first run is over; the rest is read then.
-      allTilesMs: probe.firstBoxAt - probe.editorAt + (probe.doneAt - probe.copyStartedAt),
-      maxMainThreadGapMs: probe.maxGap,
+      allTilesMs: firstRunOver - probe.editorAt + (probe.doneAt - probe.copyStartedAt),
+      timerGapMs: held('timer'),
+      frameGapMs: held('frame'),
+      longTaskMs: longTask,
+      openingGapMs: longest(probe.stalls, 'timer', probe.editorAt - 5000, probe.readingAt ?? probe.editorAt),
       tesseractMs: tess,
     };
   } finally {
@@ -90,23 +143,36 @@ async function one(width, height) {
   }
 }
 
-const load = spawnSync('sh', ['-c', 'cat /proc/loadavg'], {
-  encoding: 'utf8',
-}).stdout.trim();
-console.log(`load average: ${load}`);
-console.log(
-  'size        first boxes ms   all tiles ms   max thread gap ms   tesseract ms (1 thread)   all tiles / tesseract',
-);
-for (const [w, h] of [
-  [1920, 1080],
-  [3840, 2160],
-]) {
-  const r = await one(w, h);
+const load = () =>
+  loadavg()
+    .map((l) => l.toFixed(2))
+    .join(' ');
+
+async function phase(label) {
+  console.log(`${label}: load average ${load()}`);
   console.log(
-    `${r.size.padEnd(11)} ${r.firstBoxesMs.toFixed(0).padStart(14)} ${r.allTilesMs.toFixed(0).padStart(14)} ${r.maxMainThreadGapMs
-      .toFixed(0)
-      .padStart(
-        19,
-      )} ${r.tesseractMs.toFixed(0).padStart(25)} ${(r.allTilesMs / r.tesseractMs).toFixed(2).padStart(23)}`,
+    'size        first boxes ms  all tiles ms  held while reading ms (timer/frame/longtask)  editor opening held ms  tesseract ms (1 thread)  all tiles / tesseract',
   );
+  for (const [w, h] of SIZES) {
+    const r = await one(w, h);
+    const held = `${r.timerGapMs.toFixed(0)}/${r.frameGapMs.toFixed(0)}/${r.longTaskMs === null ? 'n/a' : r.longTaskMs.toFixed(0)}`;
+    console.log(
+      `${r.size.padEnd(11)} ${r.firstBoxesMs.toFixed(0).padStart(14)} ${r.allTilesMs.toFixed(0).padStart(13)} ${held.padStart(45)} ${r.openingGapMs
+        .toFixed(0)
+        .padStart(
+          23,
+        )} ${r.tesseractMs.toFixed(0).padStart(24)} ${(r.allTilesMs / r.tesseractMs).toFixed(2).padStart(22)}`,
+    );
+  }
+}
+
+console.log('goals: first boxes under 1000 ms at 1920x1080; all tiles of 3840x2160 under 1 x tesseract; held under 50 ms');
+await phase('idle');
+if (!idleOnly) {
+  const burners = cpus().map(() => spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+  try {
+    await phase(`under load (one busy loop per processor, ${burners.length})`);
+  } finally {
+    burners.forEach((b) => b.kill());
+  }
 }

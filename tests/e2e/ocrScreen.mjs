@@ -152,29 +152,68 @@ function answerOpenDialog(display, path) {
 
 /**
  * Opens the saved screenshot at `path` through the launcher's Upload and its file dialog, and
- * starts the page's measurements: when the editor view was drawn, when the first box appeared,
- * and the longest gap of a 10 ms heartbeat (how long the page's thread was held).
+ * starts the page's measurements: when the editor view was drawn, when reading began (the progress
+ * card appeared), when the first box appeared, every recognition call with its start and end, and
+ * how long the page's thread was held, three ways: the longest gap of a 10 ms timer, the longest
+ * gap between display frames, and the longest task the page itself reports where it can
+ * ("longtask" entries). Each held stretch over 30 ms is kept with its time, so that a benchmark
+ * can tell those of recognition from the editor's own.
  */
 export async function openInEditor(app, path, display) {
   const r = await app.run(async () => {
     const probe = (window.__ocrProbe = {
       editorAt: null,
+      readingAt: null,
       firstBoxAt: null,
       maxGap: 0,
-      boxes: 0,
+      maxFrameGap: 0,
+      longTasks: null,
+      stalls: [],
+      calls: [],
     });
+    const stall = (kind, start, length) => {
+      if (length > 30 && probe.stalls.length < 500) probe.stalls.push({ kind, start, length });
+    };
     let last = performance.now();
     probe.heartbeat = setInterval(() => {
       const now = performance.now();
       probe.maxGap = Math.max(probe.maxGap, now - last);
+      stall('timer', last, now - last);
       last = now;
     }, 10);
+    let lastFrame = null;
+    const frame = (now) => {
+      if (probe.stopped) return;
+      if (lastFrame !== null) {
+        probe.maxFrameGap = Math.max(probe.maxFrameGap, now - lastFrame);
+        stall('frame', lastFrame, now - lastFrame);
+      }
+      lastFrame = now;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    if (typeof PerformanceObserver !== 'undefined' && PerformanceObserver.supportedEntryTypes?.includes('longtask')) {
+      probe.longTasks = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) probe.longTasks.push({ start: e.startTime, length: e.duration });
+      }).observe({ type: 'longtask' });
+    }
+    // The bridge is frozen; its calls go out through the page's fetch, which is not.
+    const fetchOf = window.fetch.bind(window);
+    window.fetch = (url, ...rest) => {
+      if (!String(url).includes('/invoke/run_ocr_on_image')) return fetchOf(url, ...rest);
+      const call = { start: performance.now(), end: null };
+      probe.calls.push(call);
+      const answer = fetchOf(url, ...rest);
+      answer.finally(() => (call.end = performance.now())).catch(() => undefined);
+      return answer;
+    };
     new MutationObserver(() => {
       if (probe.editorAt === null && document.documentElement.dataset.view === 'editor')
         probe.editorAt = performance.now();
-      const boxes = document.querySelectorAll('[data-ocr-box]').length;
-      if (boxes > 0 && probe.firstBoxAt === null) probe.firstBoxAt = performance.now();
-      probe.boxes = boxes;
+      if (probe.readingAt === null && document.querySelector('[data-ocr-progress]')) probe.readingAt = performance.now();
+      // Looked for only until found: the probe must not hold the thread it measures.
+      if (probe.firstBoxAt === null && document.querySelector('[data-ocr-box]')) probe.firstBoxAt = performance.now();
     }).observe(document.documentElement, {
       subtree: true,
       childList: true,
