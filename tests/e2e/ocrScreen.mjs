@@ -153,23 +153,23 @@ function answerOpenDialog(display, path) {
 /**
  * Opens the saved screenshot at `path` through the launcher's Upload and its file dialog, and
  * starts the page's measurements: when the editor view was drawn, when reading began (the progress
- * card appeared), when the first box appeared, every recognition call with its start and end, and
- * how long the page's thread was held, three ways: the longest gap of a 10 ms timer, the longest
- * gap between display frames, and the longest task the page itself reports where it can
- * ("longtask" entries). Each held stretch over 30 ms is kept with its time, so that a benchmark
- * can tell those of recognition from the editor's own.
+ * card appeared) and each percentage the card showed, when the first box appeared, and how long
+ * the page's thread was held, three ways: the longest gap of a 10 ms timer, the longest gap
+ * between display frames (with `frames`), and the longest task the page itself reports where it
+ * can ("longtask" entries). Each held stretch over 30 ms is kept with its time, so that a
+ * benchmark can tell those of recognition from the editor's own.
  */
-export async function openInEditor(app, path, display) {
-  const r = await app.run(async () => {
+export async function openInEditor(app, path, display, { frames = false } = {}) {
+  const r = await app.run(async (watchFrames) => {
     const probe = (window.__ocrProbe = {
       editorAt: null,
       readingAt: null,
+      progress: [],
       firstBoxAt: null,
       maxGap: 0,
       maxFrameGap: 0,
       longTasks: null,
       stalls: [],
-      calls: [],
     });
     const stall = (kind, start, length) => {
       if (length > 30 && probe.stalls.length < 500) probe.stalls.push({ kind, start, length });
@@ -189,29 +189,27 @@ export async function openInEditor(app, path, display) {
         stall('frame', lastFrame, now - lastFrame);
       }
       lastFrame = now;
-      requestAnimationFrame(frame);
+      // Asking for every frame keeps the page drawing, which costs the page time of its own.
+    if (watchFrames) requestAnimationFrame(frame);
     };
-    requestAnimationFrame(frame);
+    // Asking for every frame keeps the page drawing, which costs the page time of its own.
+    if (watchFrames) requestAnimationFrame(frame);
     if (typeof PerformanceObserver !== 'undefined' && PerformanceObserver.supportedEntryTypes?.includes('longtask')) {
       probe.longTasks = [];
       new PerformanceObserver((list) => {
         for (const e of list.getEntries()) probe.longTasks.push({ start: e.startTime, length: e.duration });
       }).observe({ type: 'longtask' });
     }
-    // The bridge is frozen; its calls go out through the page's fetch, which is not.
-    const fetchOf = window.fetch.bind(window);
-    window.fetch = (url, ...rest) => {
-      if (!String(url).includes('/invoke/run_ocr_on_image')) return fetchOf(url, ...rest);
-      const call = { start: performance.now(), end: null };
-      probe.calls.push(call);
-      const answer = fetchOf(url, ...rest);
-      answer.finally(() => (call.end = performance.now())).catch(() => undefined);
-      return answer;
-    };
     new MutationObserver(() => {
       if (probe.editorAt === null && document.documentElement.dataset.view === 'editor')
         probe.editorAt = performance.now();
-      if (probe.readingAt === null && document.querySelector('[data-ocr-progress]')) probe.readingAt = performance.now();
+      const card = document.querySelector('[data-ocr-progress]');
+      if (card) {
+        if (probe.readingAt === null) probe.readingAt = performance.now();
+        const percent = /(\d+)%/.exec(card.textContent)?.[1];
+        if (percent !== undefined && percent !== probe.progress.at(-1)?.percent)
+          probe.progress.push({ at: performance.now(), percent });
+      }
       // Looked for only until found: the probe must not hold the thread it measures.
       if (probe.firstBoxAt === null && document.querySelector('[data-ocr-box]')) probe.firstBoxAt = performance.now();
     }).observe(document.documentElement, {
@@ -224,7 +222,7 @@ export async function openInEditor(app, path, display) {
     );
     if (!upload) throw new Error('no Upload button');
     upload.click();
-  });
+  }, frames);
   if (r.err) throw new Error(r.err);
   answerOpenDialog(display, path);
 }

@@ -71,6 +71,23 @@ const twoFrames = async () => {
 
 class Cancelled extends Error {}
 
+/**
+ * Leaves the span of `work` on the page's performance timeline, where profilers and the app's
+ * benchmark tell the back end's time from the page's own.
+ */
+async function timed<T>(name: string, work: () => Promise<T>): Promise<T> {
+  const start = performance.now();
+  try {
+    return await work();
+  } finally {
+    try {
+      performance.measure(name, { start, end: performance.now() });
+    } catch {
+      // A timeline without measures only loses the record.
+    }
+  }
+}
+
 interface TileReader<T> {
   /** Encodes a tile; the next tile's encoding may run while the current one is being read. */
   encode(tile: T): Promise<EncodedOcrTile>;
@@ -138,7 +155,7 @@ async function runNow(run: TiledOcrRun): Promise<void> {
     let regions: OcrRegion[] = [...(run.initialRegions ?? [])];
     await readTilesInTurn(tiles, {
       encode: (tile) => renderOcrTile(runKey, run.dataUrl, tile),
-      read: (encoded) => runOcrOnImage(encoded.dataUrl),
+      read: (encoded) => timed('ocr-call', () => runOcrOnImage(encoded.dataUrl)),
       yieldToDrawing: twoFrames,
       check,
       onTile(tile, encoded, answer, i) {
