@@ -152,29 +152,66 @@ function answerOpenDialog(display, path) {
 
 /**
  * Opens the saved screenshot at `path` through the launcher's Upload and its file dialog, and
- * starts the page's measurements: when the editor view was drawn, when the first box appeared,
- * and the longest gap of a 10 ms heartbeat (how long the page's thread was held).
+ * starts the page's measurements: when the editor view was drawn, when reading began (the progress
+ * card appeared) and each percentage the card showed, when the first box appeared, and how long
+ * the page's thread was held, three ways: the longest gap of a 10 ms timer, the longest gap
+ * between display frames (with `frames`), and the longest task the page itself reports where it
+ * can ("longtask" entries). Each held stretch over 30 ms is kept with its time, so that a
+ * benchmark can tell those of recognition from the editor's own.
  */
-export async function openInEditor(app, path, display) {
-  const r = await app.run(async () => {
+export async function openInEditor(app, path, display, { frames = false } = {}) {
+  const r = await app.run(async (watchFrames) => {
     const probe = (window.__ocrProbe = {
       editorAt: null,
+      readingAt: null,
+      progress: [],
       firstBoxAt: null,
       maxGap: 0,
-      boxes: 0,
+      maxFrameGap: 0,
+      longTasks: null,
+      stalls: [],
     });
+    const stall = (kind, start, length) => {
+      if (length > 30 && probe.stalls.length < 500) probe.stalls.push({ kind, start, length });
+    };
     let last = performance.now();
     probe.heartbeat = setInterval(() => {
       const now = performance.now();
       probe.maxGap = Math.max(probe.maxGap, now - last);
+      stall('timer', last, now - last);
       last = now;
     }, 10);
+    let lastFrame = null;
+    const frame = (now) => {
+      if (probe.stopped) return;
+      if (lastFrame !== null) {
+        probe.maxFrameGap = Math.max(probe.maxFrameGap, now - lastFrame);
+        stall('frame', lastFrame, now - lastFrame);
+      }
+      lastFrame = now;
+      // Asking for every frame keeps the page drawing, which costs the page time of its own.
+    if (watchFrames) requestAnimationFrame(frame);
+    };
+    // Asking for every frame keeps the page drawing, which costs the page time of its own.
+    if (watchFrames) requestAnimationFrame(frame);
+    if (typeof PerformanceObserver !== 'undefined' && PerformanceObserver.supportedEntryTypes?.includes('longtask')) {
+      probe.longTasks = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) probe.longTasks.push({ start: e.startTime, length: e.duration });
+      }).observe({ type: 'longtask' });
+    }
     new MutationObserver(() => {
       if (probe.editorAt === null && document.documentElement.dataset.view === 'editor')
         probe.editorAt = performance.now();
-      const boxes = document.querySelectorAll('[data-ocr-box]').length;
-      if (boxes > 0 && probe.firstBoxAt === null) probe.firstBoxAt = performance.now();
-      probe.boxes = boxes;
+      const card = document.querySelector('[data-ocr-progress]');
+      if (card) {
+        if (probe.readingAt === null) probe.readingAt = performance.now();
+        const percent = /(\d+)%/.exec(card.textContent)?.[1];
+        if (percent !== undefined && percent !== probe.progress.at(-1)?.percent)
+          probe.progress.push({ at: performance.now(), percent });
+      }
+      // Looked for only until found: the probe must not hold the thread it measures.
+      if (probe.firstBoxAt === null && document.querySelector('[data-ocr-box]')) probe.firstBoxAt = performance.now();
     }).observe(document.documentElement, {
       subtree: true,
       childList: true,
@@ -185,7 +222,7 @@ export async function openInEditor(app, path, display) {
     );
     if (!upload) throw new Error('no Upload button');
     upload.click();
-  });
+  }, frames);
   if (r.err) throw new Error(r.err);
   answerOpenDialog(display, path);
 }

@@ -106,6 +106,8 @@ export interface OcrContextValue {
 }
 
 const OcrContext = createContext<OcrContextValue | null>(null);
+/** `ensureOcr` alone, which never changes: asking for text does not redraw the asker. */
+const OcrRequestContext = createContext<OcrContextValue['ensureOcr'] | null>(null);
 
 export function useOcr(): OcrContextValue {
   const value = useContext(OcrContext);
@@ -115,6 +117,13 @@ export function useOcr(): OcrContextValue {
 
 /** The same, or null outside a provider: for views that also run without recognition. */
 export const useOptionalOcr = (): OcrContextValue | null => useContext(OcrContext);
+
+/**
+ * `ensureOcr`, or null outside a provider. Unlike `useOptionalOcr` it does not render its caller
+ * again at every change of recognition's state: large views ask through this and leave the
+ * boxes and the progress card to components of their own.
+ */
+export const useOcrRequest = (): OcrContextValue['ensureOcr'] | null => useContext(OcrRequestContext);
 
 interface RunRecord {
   token: number;
@@ -530,9 +539,11 @@ export function OcrProvider({
   );
 
   return (
-    <OcrContext.Provider value={value}>
-      {children}
-      <OcrActionPieces />
-    </OcrContext.Provider>
+    <OcrRequestContext.Provider value={ensureOcr}>
+      <OcrContext.Provider value={value}>
+        {children}
+        <OcrActionPieces />
+      </OcrContext.Provider>
+    </OcrRequestContext.Provider>
   );
 }

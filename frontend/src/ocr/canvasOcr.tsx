@@ -1,9 +1,10 @@
 // What the editor's and the whiteboard's canvases do with text recognition: ask for their shown
 // images a moment after the view settles, and lay the boxes and the progress card over them.
-import { useEffect, useMemo, useRef, type ReactNode, type RefObject } from 'react';
+import { useCallback, useEffect, useMemo, useRef, type ReactNode, type RefObject } from 'react';
 import { regionBoxes, useOcrBoxPointer, type OcrPointerHandlers } from './canvasBoxes';
 import { dataUrlFingerprint, ocrSourceKey } from './keys';
-import { useOptionalOcr } from './OcrProvider';
+import type { OcrEntry } from './entries';
+import { useOcrRequest, useOptionalOcr } from './OcrProvider';
 import { OcrCanvasProgressOverlay } from './OcrProgress';
 import { OcrRegionHighlights, type OcrHighlightBox } from './OcrRegionHighlights';
 import type { OcrRect } from './types';
@@ -35,16 +36,47 @@ interface CanvasOcr {
   pointer: OcrPointerHandlers;
 }
 
+interface BoxLayerProps {
+  /** The boxes of the entries; a new function is taken as a change of the view. */
+  boxesOf(entries: Readonly<Record<string, OcrEntry>>): OcrHighlightBox[];
+  container: RefObject<HTMLElement | null>;
+  pointerEnabled: boolean;
+  /** Where the layer leaves its pointer handling for the canvas to call. */
+  handlers: RefObject<OcrPointerHandlers | null>;
+}
+
+// Recognition's state (entries, hover, pick) changes often during a run and under the pointer;
+// only this layer draws again then, never the whole canvas view around it.
+function OcrBoxLayer({ boxesOf, container, pointerEnabled, handlers }: BoxLayerProps) {
+  const entries = useOptionalOcr()?.entries;
+  const boxes = useMemo(() => (entries ? boxesOf(entries) : []), [entries, boxesOf]);
+  const { hoveredKey, selectedKey, ...pointer } = useOcrBoxPointer(boxes, container, pointerEnabled);
+  // The canvas calls the latest handlers at its next event.
+  handlers.current = pointer;
+  return <OcrRegionHighlights regions={boxes} hoveredKey={hoveredKey} selectedKey={selectedKey} />;
+}
+
 function useLayers(
-  boxes: OcrHighlightBox[],
+  present: boolean,
+  boxesOf: BoxLayerProps['boxesOf'],
   container: RefObject<HTMLElement | null>,
   pointerEnabled: boolean,
 ): CanvasOcr {
-  const ocr = useOptionalOcr();
-  const { hoveredKey, selectedKey, ...pointer } = useOcrBoxPointer(boxes, container, pointerEnabled);
+  const handlers = useRef<OcrPointerHandlers | null>(null);
+  const pointer = useMemo<OcrPointerHandlers>(
+    () => ({
+      onPointerMove: (e) => handlers.current?.onPointerMove(e),
+      onPointerLeave: () => handlers.current?.onPointerLeave(),
+      onPointerDownCapture: (e) => handlers.current?.onPointerDownCapture(e),
+      onContextMenuCapture: (e) => handlers.current?.onContextMenuCapture(e),
+    }),
+    [],
+  );
   return {
-    boxes: ocr ? <OcrRegionHighlights regions={boxes} hoveredKey={hoveredKey} selectedKey={selectedKey} /> : null,
-    progress: ocr ? <OcrCanvasProgressOverlay /> : null,
+    boxes: present ? (
+      <OcrBoxLayer boxesOf={boxesOf} container={container} pointerEnabled={pointerEnabled} handlers={handlers} />
+    ) : null,
+    progress: present ? <OcrCanvasProgressOverlay /> : null,
     pointer,
   };
 }
@@ -74,8 +106,7 @@ interface WhiteboardOcrOptions {
 }
 
 export function useWhiteboardOcr(o: WhiteboardOcrOptions): CanvasOcr {
-  const ocr = useOptionalOcr();
-  const ensure = ocr?.ensureOcr;
+  const ensure = useOcrRequest();
   useSettled(
     () => {
       if (!ensure) return;
@@ -103,25 +134,22 @@ export function useWhiteboardOcr(o: WhiteboardOcrOptions): CanvasOcr {
     WHITEBOARD_OCR_DELAY_MS,
     [ensure, o.images, o.zoom, o.offsetX, o.offsetY, o.viewWidth, o.viewHeight],
   );
-  const entries = ocr?.entries;
-  const boxes = useMemo(
-    () =>
-      entries
-        ? o.images.flatMap((image) =>
-            regionBoxes(entries[ocrSourceKey('whiteboard-image', image.id)], {
-              left: image.x * o.zoom + o.offsetX,
-              top: image.y * o.zoom + o.offsetY,
-              width: image.width * o.zoom,
-              height: image.height * o.zoom,
-              sourceWidth: image.sourceWidth,
-              sourceHeight: image.sourceHeight,
-              rotation: image.rotation,
-            }),
-          )
-        : [],
-    [entries, o.images, o.zoom, o.offsetX, o.offsetY],
+  const boxesOf = useCallback(
+    (entries: Readonly<Record<string, OcrEntry>>) =>
+      o.images.flatMap((image) =>
+        regionBoxes(entries[ocrSourceKey('whiteboard-image', image.id)], {
+          left: image.x * o.zoom + o.offsetX,
+          top: image.y * o.zoom + o.offsetY,
+          width: image.width * o.zoom,
+          height: image.height * o.zoom,
+          sourceWidth: image.sourceWidth,
+          sourceHeight: image.sourceHeight,
+          rotation: image.rotation,
+        }),
+      ),
+    [o.images, o.zoom, o.offsetX, o.offsetY],
   );
-  return useLayers(boxes, o.container, o.pointerEnabled);
+  return useLayers(ensure !== null, boxesOf, o.container, o.pointerEnabled);
 }
 
 interface EditorOcrOptions {
@@ -139,8 +167,7 @@ interface EditorOcrOptions {
 }
 
 export function useEditorOcr(o: EditorOcrOptions): CanvasOcr {
-  const ocr = useOptionalOcr();
-  const ensure = ocr?.ensureOcr;
+  const ensure = useOcrRequest();
   const viewRef = useRef<OcrRect | null>(null);
   viewRef.current = o.scroll
     ? scrollViewportRect(o.scroll.left, o.scroll.top, o.scroll.width, o.scroll.height, o.displayScale)
@@ -185,30 +212,31 @@ export function useEditorOcr(o: EditorOcrOptions): CanvasOcr {
     }
   }, [ensure, o.attachments]);
 
-  const entries = ocr?.entries;
   const s = o.displayScale;
-  const boxes = useMemo(() => {
-    if (!entries) return [];
-    const base = o.screenshot
-      ? (() => {
-          const entry = entries[ocrSourceKey('screenshot-base', o.screenshot.captureId)];
-          return entry
-            ? regionBoxes(entry, { left: 0, top: 0, width: entry.imageWidth * s, height: entry.imageHeight * s })
-            : [];
-        })()
-      : [];
-    const attached = o.attachments.flatMap((image) =>
-      regionBoxes(entries[ocrSourceKey('screenshot-image', image.id)], {
-        left: image.x * s,
-        top: image.y * s,
-        width: image.width * s,
-        height: image.height * s,
-        sourceWidth: image.sourceWidth,
-        sourceHeight: image.sourceHeight,
-        rotation: image.rotation,
-      }),
-    );
-    return [...base, ...attached];
-  }, [entries, o.screenshot, o.attachments, s]);
-  return useLayers(boxes, o.container, o.pointerEnabled);
+  const boxesOf = useCallback(
+    (entries: Readonly<Record<string, OcrEntry>>) => {
+      const base = o.screenshot
+        ? (() => {
+            const entry = entries[ocrSourceKey('screenshot-base', o.screenshot.captureId)];
+            return entry
+              ? regionBoxes(entry, { left: 0, top: 0, width: entry.imageWidth * s, height: entry.imageHeight * s })
+              : [];
+          })()
+        : [];
+      const attached = o.attachments.flatMap((image) =>
+        regionBoxes(entries[ocrSourceKey('screenshot-image', image.id)], {
+          left: image.x * s,
+          top: image.y * s,
+          width: image.width * s,
+          height: image.height * s,
+          sourceWidth: image.sourceWidth,
+          sourceHeight: image.sourceHeight,
+          rotation: image.rotation,
+        }),
+      );
+      return [...base, ...attached];
+    },
+    [o.screenshot, o.attachments, s],
+  );
+  return useLayers(ensure !== null, boxesOf, o.container, o.pointerEnabled);
 }

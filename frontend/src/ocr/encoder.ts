@@ -46,11 +46,28 @@ function workerEncoder(): TileEncoder | null {
       pending.set(id, { ok: ok as (value: unknown) => void, fail });
       worker.postMessage({ ...request, id });
     });
+  // A run asks for its image before every tile; the data URL (megabytes for a large screenshot)
+  // crosses to the worker only the first time.
+  const opened = new Map<string, Promise<{ width: number; height: number }>>();
   return {
-    open: (key, dataUrl) => send({ op: 'open', key, dataUrl }),
+    open(key, dataUrl) {
+      let size = opened.get(key);
+      if (!size) {
+        size = send<{ width: number; height: number }>({ op: 'open', key, dataUrl });
+        opened.set(key, size);
+        size.catch(() => opened.get(key) === size && opened.delete(key));
+      }
+      return size;
+    },
     encode: (key, tile) => send({ op: 'encode', key, tile }),
-    close: (key) => void send({ op: 'close', key }).catch(() => undefined),
-    clear: () => void send({ op: 'clear' }).catch(() => undefined),
+    close(key) {
+      opened.delete(key);
+      void send({ op: 'close', key }).catch(() => undefined);
+    },
+    clear() {
+      opened.clear();
+      void send({ op: 'clear' }).catch(() => undefined);
+    },
   };
 }
 

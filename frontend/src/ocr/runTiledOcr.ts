@@ -1,11 +1,11 @@
 // One image of the window recognised as a queue of tiles: wait for an idle moment, decode once,
-// send the chosen tiles one at a time between display frames, map each answer back into image
-// pixels and merge it. Cancelled runs stop at their next check and report nothing.
+// send the chosen tiles one at a time with display frames between them, map each answer back
+// into image pixels and merge it. Cancelled runs stop at their next check and report nothing.
 import { call } from '../core/commands';
 import { decodeOcrImage, releaseOcrImage, renderOcrTile, TileEncodeError } from './encoder';
 import { enqueueOcrRun, isCurrentOcrSession } from './session';
 import { buildOcrTiles, mapTileRegions, mergeOcrRegions, OCR_VIEWPORT_TILES, selectOcrTiles } from './tiles';
-import type { OcrCoverage, OcrPriority, OcrRect, OcrRegion, OcrResponse } from './types';
+import type { EncodedOcrTile, OcrCoverage, OcrPriority, OcrRect, OcrRegion, OcrResponse } from './types';
 
 const OCR_IDLE_WAIT_MS: Record<OcrPriority, number> = { interactive: 120, background: 200 };
 /** A hidden page draws no frames; a frame wait gives up after this long. */
@@ -71,6 +71,59 @@ const twoFrames = async () => {
 
 class Cancelled extends Error {}
 
+/**
+ * Leaves the span of `work` on the page's performance timeline, where profilers and the app's
+ * benchmark tell the back end's time from the page's own.
+ */
+async function timed<T>(name: string, work: () => Promise<T>): Promise<T> {
+  const start = performance.now();
+  try {
+    return await work();
+  } finally {
+    try {
+      performance.measure(name, { start, end: performance.now() });
+    } catch {
+      // A timeline without measures only loses the record.
+    }
+  }
+}
+
+interface TileReader<T> {
+  /** Encodes a tile; the next tile's encoding may run while the current one is being read. */
+  encode(tile: T): Promise<EncodedOcrTile>;
+  read(encoded: EncodedOcrTile): Promise<OcrResponse>;
+  /** Gives the page its drawing between one tile's report and the next tile's call. */
+  yieldToDrawing(): Promise<void>;
+  /** Throws when the run was cancelled. */
+  check(): void;
+  onTile(tile: T, encoded: EncodedOcrTile, answer: OcrResponse, index: number): void;
+}
+
+/**
+ * Reads `tiles` in order, one call at a time. Each tile is encoded while the back end reads the
+ * one before it, so the back end never waits for an encoding; an encoding's failure counts when
+ * its tile's turn comes, after every earlier tile has been reported.
+ */
+export async function readTilesInTurn<T>(tiles: readonly T[], reader: TileReader<T>): Promise<void> {
+  const encodeAhead = (i: number) => {
+    if (i >= tiles.length) return null;
+    const encoding = reader.encode(tiles[i]);
+    // Not awaited when the run ends before its turn; its failure then goes nowhere.
+    encoding.catch(() => undefined);
+    return encoding;
+  };
+  let next = encodeAhead(0);
+  for (let i = 0; i < tiles.length; i++) {
+    const [encoded] = await Promise.all([next!, i > 0 ? reader.yieldToDrawing() : undefined]);
+    reader.check();
+    const answer = reader.read(encoded);
+    next = encodeAhead(i + 1);
+    const read = await answer;
+    reader.check();
+    reader.onTile(tiles[i], encoded, read, i);
+  }
+}
+
 export function runTiledOcr(run: TiledOcrRun): Promise<void> {
   return enqueueOcrRun(() => runNow(run));
 }
@@ -80,11 +133,15 @@ async function runNow(run: TiledOcrRun): Promise<void> {
   const check = () => {
     if (!isCurrentOcrSession(run.sessionId)) throw new Cancelled();
   };
+  let decoding: Promise<unknown> | null = null;
   try {
     check();
+    // The image is decoded (off the page's thread where it can be) during the idle wait.
+    const decoded = decodeOcrImage(runKey, run.dataUrl);
+    decoding = decoded.catch(() => undefined);
     await waitIdle(OCR_IDLE_WAIT_MS[run.priority ?? 'interactive']);
     check();
-    const { width, height } = await decodeOcrImage(runKey, run.dataUrl);
+    const { width, height } = await decoded;
     check();
     const skip = run.skipTileIds;
     const candidates = buildOcrTiles(width, height).filter((t) => !skip?.has(t.id));
@@ -96,40 +153,32 @@ async function runNow(run: TiledOcrRun): Promise<void> {
     );
     run.onStart(width, height, tiles.length);
     let regions: OcrRegion[] = [...(run.initialRegions ?? [])];
-    for (let i = 0; i < tiles.length; i++) {
-      const tile = tiles[i];
-      if (i > 0) {
-        await twoFrames();
-        check();
-      }
-      const encoded = await renderOcrTile(runKey, run.dataUrl, tile);
-      check();
-      await twoFrames();
-      check();
-      const answer = await runOcrOnImage(encoded.dataUrl);
-      check();
-      regions = mergeOcrRegions(
-        regions,
-        mapTileRegions(answer.regions, tile, encoded.nativeScaleX, encoded.nativeScaleY),
-      );
-      const last = i === tiles.length - 1;
-      run.onTileComplete(
-        regions,
-        width,
-        height,
-        { completed: i + 1, total: tiles.length, tileId: tile.id },
-        {
-          publishRegions: last,
-        },
-      );
-      await twoFrames();
-      check();
-    }
+    await readTilesInTurn(tiles, {
+      encode: (tile) => renderOcrTile(runKey, run.dataUrl, tile),
+      read: (encoded) => timed('ocr-call', () => runOcrOnImage(encoded.dataUrl)),
+      yieldToDrawing: twoFrames,
+      check,
+      onTile(tile, encoded, answer, i) {
+        regions = mergeOcrRegions(
+          regions,
+          mapTileRegions(answer.regions, tile, encoded.nativeScaleX, encoded.nativeScaleY),
+        );
+        run.onTileComplete(
+          regions,
+          width,
+          height,
+          { completed: i + 1, total: tiles.length, tileId: tile.id },
+          { publishRegions: i === tiles.length - 1 },
+        );
+      },
+    });
     run.onDone(width, height);
   } catch (error) {
     if (error instanceof Cancelled || !isCurrentOcrSession(run.sessionId)) return;
     run.onError(error instanceof TileEncodeError ? error.message : 'Failed to run OCR');
   } finally {
+    // A decode still under way would otherwise put the image back after its release.
+    await decoding;
     releaseOcrImage(runKey);
   }
 }

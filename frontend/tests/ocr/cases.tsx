@@ -8,6 +8,7 @@ import { OcrProvider, useOcr, type OcrContextValue } from '../../src/ocr/OcrProv
 import { OcrProgressCard, OcrCanvasProgressOverlay } from '../../src/ocr/OcrProgress';
 import { OcrRegionHighlights } from '../../src/ocr/OcrRegionHighlights';
 import { useOcrBoxPointer } from '../../src/ocr/canvasBoxes';
+import { useEditorOcr } from '../../src/ocr/canvasOcr';
 import { dataUrlFingerprint } from '../../src/ocr/keys';
 import { bumpOcrSession, cancelAllOcr, currentOcrSession } from '../../src/ocr/session';
 import type { CopyStrategies } from '../../src/ocr/clipboardCopy';
@@ -527,6 +528,54 @@ test('a 3 x 5 region is an 8 x 8 box; the later box gets the hover and the press
   expectEqual(drawing.dataset.drawn, '1', 'a press elsewhere reaches the drawing');
   drawing.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 112, clientY: 112 }));
   await waitFor('menu', () => ocr.selected?.regionId === 'under' && ocr.textMenu !== null);
+  await unmount();
+});
+
+let editorRenders = 0;
+const shot = { captureId: 'c1', dataUrl: image(400, 300) };
+function EditorHost() {
+  editorRenders++;
+  const frame = useRef<HTMLDivElement>(null);
+  const text = useEditorOcr({
+    screenshot: shot,
+    attachments: [],
+    displayScale: 1,
+    scroll: { left: 0, top: 0, width: 400, height: 300 },
+    container: frame,
+    pointerEnabled: true,
+  });
+  return (
+    <div style={{ position: 'relative', width: 600, height: 400 }}>
+      {text.progress}
+      <div
+        ref={frame}
+        id="frame"
+        onPointerMove={text.pointer.onPointerMove}
+        onPointerDownCapture={text.pointer.onPointerDownCapture}
+        style={{ position: 'absolute', left: 0, top: 0, width: 400, height: 300 }}
+      >
+        {text.boxes}
+      </div>
+    </div>
+  );
+}
+
+test('the editor view asks for its text and is not drawn again while it is read, hovered and picked', async () => {
+  editorRenders = 0;
+  await mount(<EditorHost />);
+  (await nextCall(1)).answer([{ text: 'hello', x: 10, y: 20, w: 100, h: 20 }]);
+  await waitFor('the box', () => document.querySelector('[data-ocr-box]') !== null);
+  await waitFor('ready', () => entry('screenshot-base:c1')?.status === 'ready');
+  const box = document.querySelector('[data-ocr-box]') as HTMLElement;
+  const frame = document.getElementById('frame')!;
+  const at = (type: string, x: number, y: number) =>
+    frame.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 0 }));
+  const r = frame.getBoundingClientRect();
+  at('pointermove', r.left + 20, r.top + 25);
+  await waitFor('hovered', () => box.dataset.state === 'hovered');
+  at('pointerdown', r.left + 20, r.top + 25);
+  await waitFor('picked', () => box.dataset.state === 'selected' && ocr.selected !== null);
+  expectEqual(editorRenders, 1, 'one render of the view for admission, progress, boxes, hover and pick');
   await unmount();
 });
 
