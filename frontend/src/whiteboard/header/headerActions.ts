@@ -3,7 +3,7 @@
 import { SELECTION_KEYS, WHITEBOARD_LIST_KEYS, type SelectionKey, type WhiteboardListKey } from '../../engine/kinds';
 import { mapLists } from '../../engine/model';
 import type { ItemStoreState } from '../../engine/store';
-import { PROJECT_TOO_LARGE_MESSAGE, ProjectContentError, WHITEBOARD_MESSAGES } from '../../projects';
+import { importFailure as projectImportFailure, WHITEBOARD_MESSAGES, type ImportFailure } from '../../projects';
 import type { WhiteboardCanvasView, WhiteboardItemLists } from '../../projects';
 
 type BoardState = Pick<ItemStoreState, WhiteboardListKey | SelectionKey | 'selectedIds'>;
@@ -75,24 +75,5 @@ export async function copyBoard({ state, clipboardAvailable, render, write }: Co
 /** The view a saved board carries: always the same, never the live one. */
 export const EXPORTED_VIEW: WhiteboardCanvasView = Object.freeze({ zoom: 0.75, panX: 0, panY: 0 });
 
-interface ImportFailure {
-  /** The error notice, or null for none. */
-  notice: string | null;
-  /** Whether the failure goes to the log. */
-  logged: boolean;
-}
-
-/**
- * What the user is told when a board does not open. A cancelled password says nothing; an expired
- * file, an item or picture the file may not hold, and a damaged file say why in the project files'
- * own words; anything else is the general text. The board on screen is left as it was.
- */
-export function importFailure(error: unknown): ImportFailure {
-  const name = (error as { name?: string } | null)?.name;
-  if (name === 'PasswordCancelledError') return { notice: null, logged: false };
-  if (name === 'ExpiredError') return { notice: (error as Error).message, logged: false };
-  const message = error instanceof Error ? error.message : '';
-  const known = new Set<string>([...Object.values(WHITEBOARD_MESSAGES), PROJECT_TOO_LARGE_MESSAGE]);
-  if (error instanceof ProjectContentError || known.has(message)) return { notice: message, logged: true };
-  return { notice: 'Could not open this file.', logged: true };
-}
+/** What the user is told when a board does not open; the board on screen is left as it was. */
+export const importFailure = (error: unknown): ImportFailure => projectImportFailure(error, WHITEBOARD_MESSAGES);
