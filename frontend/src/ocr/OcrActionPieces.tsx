@@ -2,7 +2,7 @@
 // menu, and the short toast after a copy.
 import { useEffect } from 'react';
 import { createPortal } from 'react-dom';
-import { useOcr } from './OcrProvider';
+import { useOcr } from './ocrContext';
 import { theme } from '../theme/tokens';
 
 const TEXT_MENU_ATTRIBUTE = 'data-ocr-text-menu';

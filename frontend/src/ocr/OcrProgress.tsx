@@ -1,6 +1,6 @@
 // The card that shows how far text extraction has come, over the canvas.
 import { useCallback, useEffect, useState } from 'react';
-import { useOcr } from './OcrProvider';
+import { useOcr } from './ocrContext';
 import { theme } from '../theme/tokens';
 
 type OcrProgressPlacement = 'top-right' | 'above-toolbar' | 'both';

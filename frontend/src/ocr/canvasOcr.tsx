@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, type ReactNode, type RefObject } from 'react';
 import { regionBoxes, useOcrBoxPointer, type OcrPointerHandlers } from './canvasBoxes';
 import { dataUrlFingerprint, ocrSourceKey } from './keys';
-import { useOptionalOcr } from './OcrProvider';
+import { useOptionalOcr } from './ocrContext';
 import { OcrCanvasProgressOverlay } from './OcrProgress';
 import { OcrRegionHighlights, type OcrHighlightBox } from './OcrRegionHighlights';
 import type { OcrRect } from './types';
