@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -69,82 +70,233 @@ class WindowNotFound : public std::runtime_error {
 
 using ListenerId = std::uint64_t;
 
+// The public calls are fixed here; an implementation supplies the `*_impl` functions. Every call
+// on a window checks its label once, here, where the implementation keeps its windows: a label
+// that names no window throws WindowNotFound before any `*_impl` runs.
 class WindowHost {
  public:
   virtual ~WindowHost() = default;
 
-  virtual bool exists(const std::string& label) = 0;
+  bool exists(const std::string& label) {
+    bool found = false;
+    run_in_window_context([&] { found = exists_impl(label); });
+    return found;
+  }
   // Throws std::runtime_error with the shell's text when the window cannot be made.
-  virtual void create_window(const std::string& label, const WindowOptions& options) = 0;
+  void create_window(const std::string& label, const WindowOptions& options) { create_window_impl(label, options); }
 
-  virtual void show(const std::string& label) = 0;
-  virtual void hide(const std::string& label) = 0;
-  virtual void close(const std::string& label) = 0;
+  void show(const std::string& label) {
+    on_window(label, [&] { show_impl(label); });
+  }
+  void hide(const std::string& label) {
+    on_window(label, [&] { hide_impl(label); });
+  }
+  void close(const std::string& label) {
+    on_window(label, [&] { close_impl(label); });
+  }
   // Destroys the window without asking its close handler; returns once it is gone and its label
   // is free for a new window.
-  virtual void destroy(const std::string& label) = 0;
-  virtual void set_focus(const std::string& label) = 0;
-  virtual void center(const std::string& label) = 0;
-  virtual void maximize(const std::string& label) = 0;
-  virtual void unmaximize(const std::string& label) = 0;
-  virtual void minimize(const std::string& label) = 0;
-  virtual bool is_maximized(const std::string& label) = 0;
-  virtual bool is_visible(const std::string& label) = 0;
+  void destroy(const std::string& label) {
+    on_window(label, [&] { destroy_impl(label); });
+  }
+  void set_focus(const std::string& label) {
+    on_window(label, [&] { set_focus_impl(label); });
+  }
+  void center(const std::string& label) {
+    on_window(label, [&] { center_impl(label); });
+  }
+  void maximize(const std::string& label) {
+    on_window(label, [&] { maximize_impl(label); });
+  }
+  void unmaximize(const std::string& label) {
+    on_window(label, [&] { unmaximize_impl(label); });
+  }
+  void minimize(const std::string& label) {
+    on_window(label, [&] { minimize_impl(label); });
+  }
+  bool is_maximized(const std::string& label) {
+    return on_window(label, [&] { return is_maximized_impl(label); });
+  }
+  bool is_visible(const std::string& label) {
+    return on_window(label, [&] { return is_visible_impl(label); });
+  }
   // Waits until a hidden window has left the screen: X reports it, and the window manager's frame
   // around it, unmapped, and where a compositor draws the screen it has had a frame to show what
-  // lay below. False when `timeout` ran out first; a window that does not exist counts as gone.
-  virtual bool wait_until_hidden(const std::string& label, std::chrono::milliseconds timeout) = 0;
+  // lay below. False when `timeout` ran out first; a window that does not exist counts as gone, so
+  // there is no label check, and the wait runs on the caller's thread, never the UI thread.
+  bool wait_until_hidden(const std::string& label, std::chrono::milliseconds timeout) {
+    return wait_until_hidden_impl(label, timeout);
+  }
 
-  virtual void set_size(const std::string& label, LogicalSize size) = 0;
-  virtual void set_min_size(const std::string& label, std::optional<LogicalSize> size) = 0;
-  virtual void set_position(const std::string& label, LogicalPosition position) = 0;
-  virtual LogicalSize inner_size(const std::string& label) = 0;
-  virtual LogicalPosition outer_position(const std::string& label) = 0;
-  virtual double scale_factor(const std::string& label) = 0;
+  void set_size(const std::string& label, LogicalSize size) {
+    on_window(label, [&] { set_size_impl(label, size); });
+  }
+  void set_min_size(const std::string& label, std::optional<LogicalSize> size) {
+    on_window(label, [&] { set_min_size_impl(label, size); });
+  }
+  void set_position(const std::string& label, LogicalPosition position) {
+    on_window(label, [&] { set_position_impl(label, position); });
+  }
+  LogicalSize inner_size(const std::string& label) {
+    return on_window(label, [&] { return inner_size_impl(label); });
+  }
+  LogicalPosition outer_position(const std::string& label) {
+    return on_window(label, [&] { return outer_position_impl(label); });
+  }
+  double scale_factor(const std::string& label) {
+    return on_window(label, [&] { return scale_factor_impl(label); });
+  }
 
-  virtual void set_decorations(const std::string& label, bool on) = 0;
-  virtual void set_always_on_top(const std::string& label, bool on) = 0;
+  void set_decorations(const std::string& label, bool on) {
+    on_window(label, [&] { set_decorations_impl(label, on); });
+  }
+  void set_always_on_top(const std::string& label, bool on) {
+    on_window(label, [&] { set_always_on_top_impl(label, on); });
+  }
   // Restacks the window above its siblings without moving it or giving it the keyboard focus;
   // a window already on top is left as it is (nothing is repainted).
-  virtual void raise(const std::string& label) = 0;
-  virtual void set_resizable(const std::string& label, bool on) = 0;
-  virtual void set_skip_taskbar(const std::string& label, bool on) = 0;
+  void raise(const std::string& label) {
+    on_window(label, [&] { raise_impl(label); });
+  }
+  void set_resizable(const std::string& label, bool on) {
+    on_window(label, [&] { set_resizable_impl(label, on); });
+  }
+  void set_skip_taskbar(const std::string& label, bool on) {
+    on_window(label, [&] { set_skip_taskbar_impl(label, on); });
+  }
   // Lets the user move the window with the pointer button that is down now (frameless windows).
-  virtual void start_dragging(const std::string& label) = 0;
-  virtual void set_ignore_cursor_events(const std::string& label, bool on) = 0;
+  void start_dragging(const std::string& label) {
+    on_window(label, [&] { start_dragging_impl(label); });
+  }
+  void set_ignore_cursor_events(const std::string& label, bool on) {
+    on_window(label, [&] { set_ignore_cursor_events_impl(label, on); });
+  }
   // What the window shows where its page has not painted (yet); 8-bit channels.
-  virtual void set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                                    std::uint8_t a) = 0;
+  void set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    on_window(label, [&] { set_background_color_impl(label, r, g, b, a); });
+  }
 
   // Moves and sizes the window so that its visible frame (what the user sees of it, without the
   // window manager's invisible borders) covers `rect` exactly, puts it at the top of the
   // always-on-top band and leaves the keyboard focus where it is.
-  virtual void place_topmost(const std::string& label, const PhysicalRect& rect) = 0;
+  void place_topmost(const std::string& label, const PhysicalRect& rect) {
+    on_window(label, [&] { place_topmost_impl(label, rect); });
+  }
   // Keeps only a band `thickness` pixels wide along the window's edges: the rest is no part of
   // the window, neither drawn nor hit, so what lies below shows through even where no compositor
   // blends transparent windows. 0 gives the window back its whole rectangle.
-  virtual void set_frame_shape(const std::string& label, int thickness) = 0;
+  void set_frame_shape(const std::string& label, int thickness) {
+    on_window(label, [&] { set_frame_shape_impl(label, thickness); });
+  }
 
   // Kept per window: whether screen captures must leave the window out.
-  virtual void set_excluded_from_capture(const std::string& label, bool excluded) = 0;
-  virtual bool excluded_from_capture(const std::string& label) = 0;
+  void set_excluded_from_capture(const std::string& label, bool excluded) {
+    on_window(label, [&] { set_excluded_from_capture_impl(label, excluded); });
+  }
+  bool excluded_from_capture(const std::string& label) {
+    return on_window(label, [&] { return excluded_from_capture_impl(label); });
+  }
 
   // Runs a script in the window's page; errors of the script are not reported back.
-  virtual void eval(const std::string& label, const std::string& script) = 0;
+  void eval(const std::string& label, const std::string& script) {
+    on_window(label, [&] { eval_impl(label, script); });
+  }
 
-  virtual void emit(const std::string& event, const nlohmann::ordered_json& payload) = 0;
-  virtual void emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) = 0;
+  void emit(const std::string& event, const nlohmann::ordered_json& payload) { emit_impl(event, payload); }
+  // A window of that label that is gone by then misses the event: no error.
+  void emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) {
+    emit_to_impl(label, event, payload);
+  }
 
   // Hears events that pages emit (to everyone or to the back end).
-  virtual ListenerId listen(const std::string& event, std::function<void(const nlohmann::json&)> handler) = 0;
-  virtual void unlisten(ListenerId id) = 0;
+  ListenerId listen(const std::string& event, std::function<void(const nlohmann::json&)> handler) {
+    return listen_impl(event, std::move(handler));
+  }
+  void unlisten(ListenerId id) { unlisten_impl(id); }
 
   // A close request (window manager, Alt+F4) asks the handler first; true keeps the window open.
   // The handler is kept by label: it also serves a window of that label created later.
-  virtual void on_close_requested(const std::string& label, std::function<bool()> handler) = 0;
+  void on_close_requested(const std::string& label, std::function<bool()> handler) {
+    on_close_requested_impl(label, std::move(handler));
+  }
 
   // Asks the event loop to end with this code.
-  virtual void exit(int code) = 0;
+  void exit(int code) { exit_impl(code); }
+
+ protected:
+  // Runs `op` where the implementation's windows may be read and changed (the GTK shell's UI
+  // thread) and returns once it has run, passing its exception on.
+  virtual void run_in_window_context(const std::function<void()>& op) = 0;
+
+ private:
+  // `op` runs in the window context once `label` is known to name a window there.
+  template <class Op>
+  auto on_window(const std::string& label, Op op) -> decltype(op()) {
+    using Result = decltype(op());
+    auto checked = [&] {
+      if (!exists_impl(label)) throw WindowNotFound(label);
+    };
+    if constexpr (std::is_void_v<Result>) {
+      run_in_window_context([&] {
+        checked();
+        op();
+      });
+    } else {
+      Result result{};
+      run_in_window_context([&] {
+        checked();
+        result = op();
+      });
+      return result;
+    }
+  }
+
+  // Called in the window context.
+  virtual bool exists_impl(const std::string& label) = 0;
+
+  // Called in the window context for a label that names a window.
+  virtual void show_impl(const std::string& label) = 0;
+  virtual void hide_impl(const std::string& label) = 0;
+  virtual void close_impl(const std::string& label) = 0;
+  virtual void destroy_impl(const std::string& label) = 0;
+  virtual void set_focus_impl(const std::string& label) = 0;
+  virtual void center_impl(const std::string& label) = 0;
+  virtual void maximize_impl(const std::string& label) = 0;
+  virtual void unmaximize_impl(const std::string& label) = 0;
+  virtual void minimize_impl(const std::string& label) = 0;
+  virtual bool is_maximized_impl(const std::string& label) = 0;
+  virtual bool is_visible_impl(const std::string& label) = 0;
+  virtual bool wait_until_hidden_impl(const std::string& label, std::chrono::milliseconds timeout) = 0;
+  virtual void set_size_impl(const std::string& label, LogicalSize size) = 0;
+  virtual void set_min_size_impl(const std::string& label, std::optional<LogicalSize> size) = 0;
+  virtual void set_position_impl(const std::string& label, LogicalPosition position) = 0;
+  virtual LogicalSize inner_size_impl(const std::string& label) = 0;
+  virtual LogicalPosition outer_position_impl(const std::string& label) = 0;
+  virtual double scale_factor_impl(const std::string& label) = 0;
+  virtual void set_decorations_impl(const std::string& label, bool on) = 0;
+  virtual void set_always_on_top_impl(const std::string& label, bool on) = 0;
+  virtual void raise_impl(const std::string& label) = 0;
+  virtual void set_resizable_impl(const std::string& label, bool on) = 0;
+  virtual void set_skip_taskbar_impl(const std::string& label, bool on) = 0;
+  virtual void start_dragging_impl(const std::string& label) = 0;
+  virtual void set_ignore_cursor_events_impl(const std::string& label, bool on) = 0;
+  virtual void set_background_color_impl(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                         std::uint8_t a) = 0;
+  virtual void place_topmost_impl(const std::string& label, const PhysicalRect& rect) = 0;
+  virtual void set_frame_shape_impl(const std::string& label, int thickness) = 0;
+  virtual void set_excluded_from_capture_impl(const std::string& label, bool excluded) = 0;
+  virtual bool excluded_from_capture_impl(const std::string& label) = 0;
+  virtual void eval_impl(const std::string& label, const std::string& script) = 0;
+
+  // Called from any thread, outside the window context.
+  virtual void create_window_impl(const std::string& label, const WindowOptions& options) = 0;
+  virtual void emit_impl(const std::string& event, const nlohmann::ordered_json& payload) = 0;
+  virtual void emit_to_impl(const std::string& label, const std::string& event,
+                            const nlohmann::ordered_json& payload) = 0;
+  virtual ListenerId listen_impl(const std::string& event, std::function<void(const nlohmann::json&)> handler) = 0;
+  virtual void unlisten_impl(ListenerId id) = 0;
+  virtual void on_close_requested_impl(const std::string& label, std::function<bool()> handler) = 0;
+  virtual void exit_impl(int code) = 0;
 };
 
 }  // namespace vantorel::platform

@@ -47,6 +47,7 @@ void FakeWindowHost::page_emit(const std::string& event, const nlohmann::json& p
   for (auto& t : targets) t(payload);
 }
 
+// The public calls have checked the label; a window closed since by another thread still throws.
 FakeWindowHost::Window& FakeWindowHost::get(const std::string& label) {
   auto it = windows_.find(label);
   if (it == windows_.end()) throw WindowNotFound(label);
@@ -55,25 +56,25 @@ FakeWindowHost::Window& FakeWindowHost::get(const std::string& label) {
 
 void FakeWindowHost::record(std::string op) { ops_.push_back(std::move(op)); }
 
-bool FakeWindowHost::exists(const std::string& label) {
+bool FakeWindowHost::exists_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
   return windows_.count(label) != 0;
 }
 
-void FakeWindowHost::create_window(const std::string& label, const WindowOptions& options) {
+void FakeWindowHost::create_window_impl(const std::string& label, const WindowOptions& options) {
   if (!fail_create.empty()) throw std::runtime_error(fail_create);
   add_window(label, options);
   std::lock_guard lock(mutex_);
   record("create " + label + " " + options.url);
 }
 
-#define VANTOREL_FAKE_OP(name, body)                    \
-  void FakeWindowHost::name(const std::string& label) { \
-    std::lock_guard lock(mutex_);                       \
-    Window& w = get(label);                             \
-    (void)w;                                            \
-    body;                                               \
-    record(#name " " + label);                          \
+#define VANTOREL_FAKE_OP(name, body)                           \
+  void FakeWindowHost::name##_impl(const std::string& label) { \
+    std::lock_guard lock(mutex_);                              \
+    Window& w = get(label);                                    \
+    (void)w;                                                   \
+    body;                                                      \
+    record(#name " " + label);                                 \
   }
 
 VANTOREL_FAKE_OP(show, w.visible = true)
@@ -86,77 +87,73 @@ VANTOREL_FAKE_OP(minimize, {})
 VANTOREL_FAKE_OP(raise, {})
 #undef VANTOREL_FAKE_OP
 
-void FakeWindowHost::close(const std::string& label) {
+void FakeWindowHost::close_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
-  get(label);
   windows_.erase(label);
   record("close " + label);
 }
 
-void FakeWindowHost::destroy(const std::string& label) {
+void FakeWindowHost::destroy_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
-  get(label);
   windows_.erase(label);
   record("destroy " + label);
 }
 
-bool FakeWindowHost::is_maximized(const std::string& label) {
+bool FakeWindowHost::is_maximized_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
   return get(label).maximized;
 }
 
-bool FakeWindowHost::is_visible(const std::string& label) {
+bool FakeWindowHost::is_visible_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
   return get(label).visible;
 }
 
-bool FakeWindowHost::wait_until_hidden(const std::string& label, std::chrono::milliseconds timeout) {
+bool FakeWindowHost::wait_until_hidden_impl(const std::string& label, std::chrono::milliseconds timeout) {
   std::lock_guard lock(mutex_);
   record("wait_until_hidden " + label + " " + std::to_string(timeout.count()));
   return windows_.count(label) == 0 || hidden_in_time;
 }
 
-void FakeWindowHost::set_size(const std::string& label, LogicalSize size) {
+void FakeWindowHost::set_size_impl(const std::string& label, LogicalSize size) {
   std::lock_guard lock(mutex_);
   get(label).size = size;
   record("set_size " + label + " " + std::to_string(static_cast<long>(size.width)) + "x" +
          std::to_string(static_cast<long>(size.height)));
 }
 
-void FakeWindowHost::set_min_size(const std::string& label, std::optional<LogicalSize> size) {
+void FakeWindowHost::set_min_size_impl(const std::string& label, std::optional<LogicalSize> size) {
   std::lock_guard lock(mutex_);
-  get(label);
   record("set_min_size " + label +
          (size ? " " + std::to_string(static_cast<long>(size->width)) + "x" +
                      std::to_string(static_cast<long>(size->height))
                : std::string(" none")));
 }
 
-void FakeWindowHost::set_position(const std::string& label, LogicalPosition p) {
+void FakeWindowHost::set_position_impl(const std::string& label, LogicalPosition p) {
   std::lock_guard lock(mutex_);
   get(label).position = p;
   record("set_position " + label + " " + std::to_string(static_cast<long>(p.x)) + "," +
          std::to_string(static_cast<long>(p.y)));
 }
 
-LogicalSize FakeWindowHost::inner_size(const std::string& label) {
+LogicalSize FakeWindowHost::inner_size_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
   return get(label).size;
 }
 
-LogicalPosition FakeWindowHost::outer_position(const std::string& label) {
+LogicalPosition FakeWindowHost::outer_position_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
   return get(label).position;
 }
 
-double FakeWindowHost::scale_factor(const std::string& label) {
+double FakeWindowHost::scale_factor_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
-  get(label);
   return 1.0;
 }
 
 #define VANTOREL_FAKE_FLAG(name, field)                                 \
-  void FakeWindowHost::name(const std::string& label, bool on) {        \
+  void FakeWindowHost::name##_impl(const std::string& label, bool on) { \
     std::lock_guard lock(mutex_);                                       \
     get(label).field = on;                                              \
     record(std::string(#name " ") + label + (on ? " true" : " false")); \
@@ -169,15 +166,14 @@ VANTOREL_FAKE_FLAG(set_ignore_cursor_events, ignore_cursor)
 VANTOREL_FAKE_FLAG(set_excluded_from_capture, excluded)
 #undef VANTOREL_FAKE_FLAG
 
-void FakeWindowHost::set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                                          std::uint8_t a) {
+void FakeWindowHost::set_background_color_impl(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                               std::uint8_t a) {
   std::lock_guard lock(mutex_);
-  get(label);
   record("set_background_color " + label + " " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) +
          "," + std::to_string(a));
 }
 
-void FakeWindowHost::place_topmost(const std::string& label, const PhysicalRect& r) {
+void FakeWindowHost::place_topmost_impl(const std::string& label, const PhysicalRect& r) {
   std::lock_guard lock(mutex_);
   Window& w = get(label);
   w.position = {static_cast<double>(r.x), static_cast<double>(r.y)};
@@ -187,36 +183,34 @@ void FakeWindowHost::place_topmost(const std::string& label, const PhysicalRect&
          std::to_string(r.width) + "x" + std::to_string(r.height));
 }
 
-void FakeWindowHost::set_frame_shape(const std::string& label, int thickness) {
+void FakeWindowHost::set_frame_shape_impl(const std::string& label, int thickness) {
   std::lock_guard lock(mutex_);
   get(label).frame_shape = thickness;
   record("set_frame_shape " + label + " " + std::to_string(thickness));
 }
 
-void FakeWindowHost::start_dragging(const std::string& label) {
+void FakeWindowHost::start_dragging_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
-  get(label);
   record("start_dragging " + label);
 }
 
-void FakeWindowHost::set_skip_taskbar(const std::string& label, bool on) {
+void FakeWindowHost::set_skip_taskbar_impl(const std::string& label, bool on) {
   std::lock_guard lock(mutex_);
-  get(label);
   record(std::string("set_skip_taskbar ") + label + (on ? " true" : " false"));
 }
 
-bool FakeWindowHost::excluded_from_capture(const std::string& label) {
+bool FakeWindowHost::excluded_from_capture_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
   return get(label).excluded;
 }
 
-void FakeWindowHost::eval(const std::string& label, const std::string& script) {
+void FakeWindowHost::eval_impl(const std::string& label, const std::string& script) {
   std::lock_guard lock(mutex_);
   get(label).scripts.push_back(script);
   record("eval " + label);
 }
 
-void FakeWindowHost::emit(const std::string& event, const nlohmann::ordered_json& payload) {
+void FakeWindowHost::emit_impl(const std::string& event, const nlohmann::ordered_json& payload) {
   Emitted e{event, payload, std::nullopt};
   {
     std::lock_guard lock(mutex_);
@@ -226,8 +220,8 @@ void FakeWindowHost::emit(const std::string& event, const nlohmann::ordered_json
   if (on_emit) on_emit(e);
 }
 
-void FakeWindowHost::emit_to(const std::string& label, const std::string& event,
-                             const nlohmann::ordered_json& payload) {
+void FakeWindowHost::emit_to_impl(const std::string& label, const std::string& event,
+                                  const nlohmann::ordered_json& payload) {
   Emitted e{event, payload, label};
   {
     std::lock_guard lock(mutex_);
@@ -237,19 +231,19 @@ void FakeWindowHost::emit_to(const std::string& label, const std::string& event,
   if (on_emit) on_emit(e);
 }
 
-ListenerId FakeWindowHost::listen(const std::string& event, std::function<void(const nlohmann::json&)> handler) {
+ListenerId FakeWindowHost::listen_impl(const std::string& event, std::function<void(const nlohmann::json&)> handler) {
   std::lock_guard lock(mutex_);
   const ListenerId id = next_listener_++;
   listeners_[id] = {event, std::move(handler)};
   return id;
 }
 
-void FakeWindowHost::unlisten(ListenerId id) {
+void FakeWindowHost::unlisten_impl(ListenerId id) {
   std::lock_guard lock(mutex_);
   listeners_.erase(id);
 }
 
-void FakeWindowHost::on_close_requested(const std::string& label, std::function<bool()> handler) {
+void FakeWindowHost::on_close_requested_impl(const std::string& label, std::function<bool()> handler) {
   std::lock_guard lock(mutex_);
   close_handlers_[label] = std::move(handler);
 }
@@ -265,7 +259,7 @@ bool FakeWindowHost::request_close(const std::string& label) {
   return false;
 }
 
-void FakeWindowHost::exit(int code) {
+void FakeWindowHost::exit_impl(int code) {
   std::lock_guard lock(mutex_);
   exit_code_ = code;
   record("exit " + std::to_string(code));

@@ -45,48 +45,52 @@ class FakeWindowHost : public WindowHost {
   std::string fail_create;     // when set, create_window throws with this text
   bool hidden_in_time = true;  // the answer of wait_until_hidden
 
-  bool exists(const std::string& label) override;
-  void create_window(const std::string& label, const WindowOptions& options) override;
-  void show(const std::string& label) override;
-  void hide(const std::string& label) override;
-  void close(const std::string& label) override;
-  void destroy(const std::string& label) override;
-  void set_focus(const std::string& label) override;
-  void center(const std::string& label) override;
-  void maximize(const std::string& label) override;
-  void unmaximize(const std::string& label) override;
-  void minimize(const std::string& label) override;
-  bool is_maximized(const std::string& label) override;
-  bool is_visible(const std::string& label) override;
-  bool wait_until_hidden(const std::string& label, std::chrono::milliseconds timeout) override;
-  void set_size(const std::string& label, LogicalSize size) override;
-  void set_min_size(const std::string& label, std::optional<LogicalSize> size) override;
-  void set_position(const std::string& label, LogicalPosition position) override;
-  LogicalSize inner_size(const std::string& label) override;
-  LogicalPosition outer_position(const std::string& label) override;
-  double scale_factor(const std::string& label) override;
-  void set_decorations(const std::string& label, bool on) override;
-  void set_always_on_top(const std::string& label, bool on) override;
-  void raise(const std::string& label) override;
-  void set_resizable(const std::string& label, bool on) override;
-  void start_dragging(const std::string& label) override;
-  void set_skip_taskbar(const std::string& label, bool on) override;
-  void set_ignore_cursor_events(const std::string& label, bool on) override;
-  void set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                            std::uint8_t a) override;
-  void place_topmost(const std::string& label, const PhysicalRect& rect) override;
-  void set_frame_shape(const std::string& label, int thickness) override;
-  void set_excluded_from_capture(const std::string& label, bool excluded) override;
-  bool excluded_from_capture(const std::string& label) override;
-  void eval(const std::string& label, const std::string& script) override;
-  void emit(const std::string& event, const nlohmann::ordered_json& payload) override;
-  void emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) override;
-  ListenerId listen(const std::string& event, std::function<void(const nlohmann::json&)> handler) override;
-  void unlisten(ListenerId id) override;
-  void on_close_requested(const std::string& label, std::function<bool()> handler) override;
-  void exit(int code) override;
   // Simulates the window manager's close button; true when the window is still there.
   bool request_close(const std::string& label);
+
+ protected:
+  // The fake's operations lock for themselves, so its window context is the calling thread.
+  void run_in_window_context(const std::function<void()>& op) override { op(); }
+  bool exists_impl(const std::string& label) override;
+  void create_window_impl(const std::string& label, const WindowOptions& options) override;
+  void show_impl(const std::string& label) override;
+  void hide_impl(const std::string& label) override;
+  void close_impl(const std::string& label) override;
+  void destroy_impl(const std::string& label) override;
+  void set_focus_impl(const std::string& label) override;
+  void center_impl(const std::string& label) override;
+  void maximize_impl(const std::string& label) override;
+  void unmaximize_impl(const std::string& label) override;
+  void minimize_impl(const std::string& label) override;
+  bool is_maximized_impl(const std::string& label) override;
+  bool is_visible_impl(const std::string& label) override;
+  bool wait_until_hidden_impl(const std::string& label, std::chrono::milliseconds timeout) override;
+  void set_size_impl(const std::string& label, LogicalSize size) override;
+  void set_min_size_impl(const std::string& label, std::optional<LogicalSize> size) override;
+  void set_position_impl(const std::string& label, LogicalPosition position) override;
+  LogicalSize inner_size_impl(const std::string& label) override;
+  LogicalPosition outer_position_impl(const std::string& label) override;
+  double scale_factor_impl(const std::string& label) override;
+  void set_decorations_impl(const std::string& label, bool on) override;
+  void set_always_on_top_impl(const std::string& label, bool on) override;
+  void raise_impl(const std::string& label) override;
+  void set_resizable_impl(const std::string& label, bool on) override;
+  void start_dragging_impl(const std::string& label) override;
+  void set_skip_taskbar_impl(const std::string& label, bool on) override;
+  void set_ignore_cursor_events_impl(const std::string& label, bool on) override;
+  void set_background_color_impl(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                 std::uint8_t a) override;
+  void place_topmost_impl(const std::string& label, const PhysicalRect& rect) override;
+  void set_frame_shape_impl(const std::string& label, int thickness) override;
+  void set_excluded_from_capture_impl(const std::string& label, bool excluded) override;
+  bool excluded_from_capture_impl(const std::string& label) override;
+  void eval_impl(const std::string& label, const std::string& script) override;
+  void emit_impl(const std::string& event, const nlohmann::ordered_json& payload) override;
+  void emit_to_impl(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) override;
+  ListenerId listen_impl(const std::string& event, std::function<void(const nlohmann::json&)> handler) override;
+  void unlisten_impl(ListenerId id) override;
+  void on_close_requested_impl(const std::string& label, std::function<bool()> handler) override;
+  void exit_impl(int code) override;
 
  private:
   Window& get(const std::string& label);  // throws WindowNotFound; lock held by caller

@@ -9,8 +9,8 @@
 
 namespace vantorel::platform {
 
-void GtkShell::set_excluded_from_capture(const std::string& label, bool excluded) {
-  run_on_ui([&] { impl_->get(label).excluded_from_capture = excluded; });
+void GtkShell::set_excluded_from_capture_impl(const std::string& label, bool excluded) {
+  impl_->get(label).excluded_from_capture = excluded;
 }
 
 std::function<void()> GtkShell::withdraw_excluded(const ScreenRect& area) {
@@ -60,10 +60,6 @@ std::function<void()> GtkShell::withdraw_excluded(const ScreenRect& area) {
   };
 }
 
-bool GtkShell::excluded_from_capture(const std::string& label) {
-  bool v = false;
-  run_on_ui([&] { v = impl_->get(label).excluded_from_capture; });
-  return v;
-}
+bool GtkShell::excluded_from_capture_impl(const std::string& label) { return impl_->get(label).excluded_from_capture; }
 
 }  // namespace vantorel::platform

@@ -65,7 +65,7 @@ int GtkShell::run(const std::function<void()>& ready) {
   return impl_->exit_code;
 }
 
-void GtkShell::exit(int code) {
+void GtkShell::exit_impl(int code) {
   post_to_ui([this, code] {
     impl_->exit_code = code;
     // Views go first so that their web processes are not left busy when the loop ends.

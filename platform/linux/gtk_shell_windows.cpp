@@ -202,58 +202,40 @@ WebKitWebView* GtkShell::native_view(const std::string& label) {
   return it == impl_->windows.end() ? nullptr : it->second.view;
 }
 
-bool GtkShell::exists(const std::string& label) {
-  bool found = false;
-  run_on_ui([&] { found = impl_->windows.count(label) != 0; });
-  return found;
-}
+// The window operations run here on the UI thread, for a label the public call has checked.
+void GtkShell::run_in_window_context(const std::function<void()>& op) { run_on_ui(op); }
 
-void GtkShell::create_window(const std::string& label, const WindowOptions& options) {
+bool GtkShell::exists_impl(const std::string& label) { return impl_->windows.count(label) != 0; }
+
+void GtkShell::create_window_impl(const std::string& label, const WindowOptions& options) {
   run_on_ui([&] { impl_->create(label, options); });
 }
 
-#define VANTOREL_UI_OP(name, body)                \
-  void GtkShell::name(const std::string& label) { \
-    run_on_ui([&] {                               \
-      GtkWindow* w = impl_->gtk_window(label);    \
-      body;                                       \
-    });                                           \
-  }
+void GtkShell::show_impl(const std::string& label) { gtk_widget_show(GTK_WIDGET(impl_->gtk_window(label))); }
+void GtkShell::hide_impl(const std::string& label) { gtk_widget_hide(GTK_WIDGET(impl_->gtk_window(label))); }
+void GtkShell::close_impl(const std::string& label) { gtk_window_close(impl_->gtk_window(label)); }
+void GtkShell::set_focus_impl(const std::string& label) { gtk_window_present(impl_->gtk_window(label)); }
+void GtkShell::maximize_impl(const std::string& label) { gtk_window_maximize(impl_->gtk_window(label)); }
+void GtkShell::unmaximize_impl(const std::string& label) { gtk_window_unmaximize(impl_->gtk_window(label)); }
+void GtkShell::minimize_impl(const std::string& label) { gtk_window_iconify(impl_->gtk_window(label)); }
 
-VANTOREL_UI_OP(show, gtk_widget_show(GTK_WIDGET(w)))
-VANTOREL_UI_OP(hide, gtk_widget_hide(GTK_WIDGET(w)))
-VANTOREL_UI_OP(close, gtk_window_close(w))
-VANTOREL_UI_OP(set_focus, gtk_window_present(w))
-VANTOREL_UI_OP(maximize, gtk_window_maximize(w))
-VANTOREL_UI_OP(unmaximize, gtk_window_unmaximize(w))
-VANTOREL_UI_OP(minimize, gtk_window_iconify(w))
-#undef VANTOREL_UI_OP
-
-void GtkShell::destroy(const std::string& label) {
+void GtkShell::destroy_impl(const std::string& label) {
   // The destroy handler drops the entry, so the label is free when this returns.
-  run_on_ui([&] { gtk_widget_destroy(GTK_WIDGET(impl_->gtk_window(label))); });
+  gtk_widget_destroy(GTK_WIDGET(impl_->gtk_window(label)));
 }
 
-void GtkShell::center(const std::string& label) {
-  run_on_ui([&] {
-    auto& entry = impl_->get(label);
-    // Moved now for the size it is meant to have, and again at the configure that brings it.
-    entry.centre_pending = true;
-    entry.centre_asked_us = g_get_monotonic_time();
-    impl_->place_centred(entry, nullptr);
-  });
+void GtkShell::center_impl(const std::string& label) {
+  auto& entry = impl_->get(label);
+  // Moved now for the size it is meant to have, and again at the configure that brings it.
+  entry.centre_pending = true;
+  entry.centre_asked_us = g_get_monotonic_time();
+  impl_->place_centred(entry, nullptr);
 }
 
-bool GtkShell::is_maximized(const std::string& label) {
-  bool v = false;
-  run_on_ui([&] { v = gtk_window_is_maximized(impl_->gtk_window(label)); });
-  return v;
-}
+bool GtkShell::is_maximized_impl(const std::string& label) { return gtk_window_is_maximized(impl_->gtk_window(label)); }
 
-bool GtkShell::is_visible(const std::string& label) {
-  bool v = false;
-  run_on_ui([&] { v = gtk_widget_get_visible(GTK_WIDGET(impl_->gtk_window(label))); });
-  return v;
+bool GtkShell::is_visible_impl(const std::string& label) {
+  return gtk_widget_get_visible(GTK_WIDGET(impl_->gtk_window(label)));
 }
 
 namespace {
@@ -277,12 +259,10 @@ LogicalSize monitors_extent(GtkWindow* w) {
 
 }  // namespace
 
-void GtkShell::set_size(const std::string& label, LogicalSize wanted) {
-  run_on_ui([&] {
-    auto& entry = impl_->get(label);
-    const LogicalSize size = fit_to_screen(wanted, monitors_extent(GTK_WINDOW(entry.window)));
-    impl_->resize(entry, static_cast<int>(size.width), static_cast<int>(size.height));
-  });
+void GtkShell::set_size_impl(const std::string& label, LogicalSize wanted) {
+  auto& entry = impl_->get(label);
+  const LogicalSize size = fit_to_screen(wanted, monitors_extent(GTK_WINDOW(entry.window)));
+  impl_->resize(entry, static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
 void GtkShell::Impl::resize(Window& entry, int width, int height) {
@@ -296,102 +276,76 @@ void GtkShell::Impl::resize(Window& entry, int width, int height) {
   gtk_window_resize(w, entry.width, entry.height);
 }
 
-void GtkShell::set_min_size(const std::string& label, std::optional<LogicalSize> size) {
-  run_on_ui([&] {
-    auto& entry = impl_->get(label);
-    entry.min_size = size;
-    impl_->apply_size_hints(entry);
-  });
+void GtkShell::set_min_size_impl(const std::string& label, std::optional<LogicalSize> size) {
+  auto& entry = impl_->get(label);
+  entry.min_size = size;
+  impl_->apply_size_hints(entry);
 }
 
-void GtkShell::set_position(const std::string& label, LogicalPosition p) {
-  run_on_ui([&] {
-    auto& entry = impl_->get(label);
-    entry.centre_pending = false;  // a place of its own replaces the centring
-    gtk_window_move(GTK_WINDOW(entry.window), static_cast<int>(p.x), static_cast<int>(p.y));
-  });
+void GtkShell::set_position_impl(const std::string& label, LogicalPosition p) {
+  auto& entry = impl_->get(label);
+  entry.centre_pending = false;  // a place of its own replaces the centring
+  gtk_window_move(GTK_WINDOW(entry.window), static_cast<int>(p.x), static_cast<int>(p.y));
 }
 
-LogicalSize GtkShell::inner_size(const std::string& label) {
-  LogicalSize s;
-  run_on_ui([&] {
-    int w = 0, h = 0;
-    gtk_window_get_size(impl_->gtk_window(label), &w, &h);
-    s = {static_cast<double>(w), static_cast<double>(h)};
-  });
-  return s;
+LogicalSize GtkShell::inner_size_impl(const std::string& label) {
+  int w = 0, h = 0;
+  gtk_window_get_size(impl_->gtk_window(label), &w, &h);
+  return {static_cast<double>(w), static_cast<double>(h)};
 }
 
-LogicalPosition GtkShell::outer_position(const std::string& label) {
-  LogicalPosition p;
-  run_on_ui([&] {
-    int x = 0, y = 0;
-    gtk_window_get_position(impl_->gtk_window(label), &x, &y);
-    p = {static_cast<double>(x), static_cast<double>(y)};
-  });
-  return p;
+LogicalPosition GtkShell::outer_position_impl(const std::string& label) {
+  int x = 0, y = 0;
+  gtk_window_get_position(impl_->gtk_window(label), &x, &y);
+  return {static_cast<double>(x), static_cast<double>(y)};
 }
 
-double GtkShell::scale_factor(const std::string& label) {
-  double s = 1.0;
-  run_on_ui([&] { s = gtk_widget_get_scale_factor(GTK_WIDGET(impl_->gtk_window(label))); });
-  return s;
+double GtkShell::scale_factor_impl(const std::string& label) {
+  return gtk_widget_get_scale_factor(GTK_WIDGET(impl_->gtk_window(label)));
 }
 
-void GtkShell::set_decorations(const std::string& label, bool on) {
-  run_on_ui([&] { gtk_window_set_decorated(impl_->gtk_window(label), on); });
+void GtkShell::set_decorations_impl(const std::string& label, bool on) {
+  gtk_window_set_decorated(impl_->gtk_window(label), on);
 }
-void GtkShell::set_always_on_top(const std::string& label, bool on) {
-  run_on_ui([&] { gtk_window_set_keep_above(impl_->gtk_window(label), on); });
+void GtkShell::set_always_on_top_impl(const std::string& label, bool on) {
+  gtk_window_set_keep_above(impl_->gtk_window(label), on);
 }
-void GtkShell::raise(const std::string& label) {
-  run_on_ui([&] {
-    // A bare restack: the window manager is not asked to activate it, so the focus stays put.
-    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(impl_->gtk_window(label)))) gdk_window_raise(gdk);
-  });
+void GtkShell::raise_impl(const std::string& label) {
+  // A bare restack: the window manager is not asked to activate it, so the focus stays put.
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(impl_->gtk_window(label)))) gdk_window_raise(gdk);
 }
-void GtkShell::set_resizable(const std::string& label, bool on) {
-  run_on_ui([&] {
-    auto& entry = impl_->get(label);
-    if (entry.fixed == !on) return;
-    entry.fixed = !on;
-    impl_->apply_size_hints(entry);
-  });
+void GtkShell::set_resizable_impl(const std::string& label, bool on) {
+  auto& entry = impl_->get(label);
+  if (entry.fixed == !on) return;
+  entry.fixed = !on;
+  impl_->apply_size_hints(entry);
 }
-void GtkShell::start_dragging(const std::string& label) {
-  run_on_ui([&] {
-    impl_->get(label).centre_pending = false;  // the user places it now
-    GtkWindow* win = impl_->gtk_window(label);
-    // The press reached the page through IPC, so its event is gone: start from where the
-    // pointer is now, with the primary button.
-    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(win)));
-    gint x = 0, y = 0;
-    gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
-    gtk_window_begin_move_drag(win, 1, x, y, GDK_CURRENT_TIME);
-  });
+void GtkShell::start_dragging_impl(const std::string& label) {
+  impl_->get(label).centre_pending = false;  // the user places it now
+  GtkWindow* win = impl_->gtk_window(label);
+  // The press reached the page through IPC, so its event is gone: start from where the
+  // pointer is now, with the primary button.
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(win)));
+  gint x = 0, y = 0;
+  gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+  gtk_window_begin_move_drag(win, 1, x, y, GDK_CURRENT_TIME);
 }
-void GtkShell::set_skip_taskbar(const std::string& label, bool on) {
-  run_on_ui([&] {
-    gtk_window_set_skip_taskbar_hint(impl_->gtk_window(label), on);
-    gtk_window_set_skip_pager_hint(impl_->gtk_window(label), on);
-  });
+void GtkShell::set_skip_taskbar_impl(const std::string& label, bool on) {
+  gtk_window_set_skip_taskbar_hint(impl_->gtk_window(label), on);
+  gtk_window_set_skip_pager_hint(impl_->gtk_window(label), on);
 }
-void GtkShell::set_background_color(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                                    std::uint8_t a) {
-  run_on_ui([&] {
-    const GdkRGBA colour{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
-    webkit_web_view_set_background_color(impl_->get(label).view, &colour);
-  });
+void GtkShell::set_background_color_impl(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                         std::uint8_t a) {
+  const GdkRGBA colour{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
+  webkit_web_view_set_background_color(impl_->get(label).view, &colour);
 }
 
-void GtkShell::eval(const std::string& label, const std::string& script) {
-  run_on_ui([&] {
-    webkit_web_view_evaluate_javascript(impl_->get(label).view, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
-  });
+void GtkShell::eval_impl(const std::string& label, const std::string& script) {
+  webkit_web_view_evaluate_javascript(impl_->get(label).view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void GtkShell::on_close_requested(const std::string& label, std::function<bool()> handler) {
+void GtkShell::on_close_requested_impl(const std::string& label, std::function<bool()> handler) {
   run_on_ui([&] { impl_->close_handlers[label] = std::move(handler); });
 }
 

@@ -59,7 +59,7 @@ void set_x_input_shape(GtkWidget* toplevel, bool empty) {
 
 }  // namespace
 
-bool GtkShell::wait_until_hidden(const std::string& label, std::chrono::milliseconds timeout) {
+bool GtkShell::wait_until_hidden_impl(const std::string& label, std::chrono::milliseconds timeout) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + timeout;
   // A compositor shows the unmap only with its next frame: two frames at 60 Hz.
@@ -125,43 +125,37 @@ void GtkShell::Impl::apply_frame_shape(Window& w, int width, int height) {
   cairo_region_destroy(band);
 }
 
-void GtkShell::set_ignore_cursor_events(const std::string& label, bool on) {
-  run_on_ui([&] {
-    auto& entry = impl_->get(label);
-    entry.click_through = on;
-    Impl::apply_click_through(entry);
-  });
+void GtkShell::set_ignore_cursor_events_impl(const std::string& label, bool on) {
+  auto& entry = impl_->get(label);
+  entry.click_through = on;
+  Impl::apply_click_through(entry);
 }
 
-void GtkShell::set_frame_shape(const std::string& label, int thickness) {
-  run_on_ui([&] {
-    auto& entry = impl_->get(label);
-    entry.frame_thickness = std::max(0, thickness);
-    Impl::apply_frame_shape(entry, entry.width, entry.height);
-  });
+void GtkShell::set_frame_shape_impl(const std::string& label, int thickness) {
+  auto& entry = impl_->get(label);
+  entry.frame_thickness = std::max(0, thickness);
+  Impl::apply_frame_shape(entry, entry.width, entry.height);
 }
 
-void GtkShell::place_topmost(const std::string& label, const PhysicalRect& rect) {
-  run_on_ui([&] {
-    auto& entry = impl_->get(label);
-    // A hidden window has no X window yet; it gets one here, so that it appears in place.
-    if (!gtk_widget_get_realized(entry.window)) gtk_widget_realize(entry.window);
-    GdkWindow* gdk = gtk_widget_get_window(entry.window);
-    if (gdk == nullptr) return;
-    const int scale = std::max(1, gdk_window_get_scale_factor(gdk));
-    // The window manager's frame around the client: the move below places the frame's corner.
-    GdkRectangle frame{};
-    gdk_window_get_frame_extents(gdk, &frame);
-    int ox = 0, oy = 0;
-    gdk_window_get_origin(gdk, &ox, &oy);
-    const int left = std::max(0, ox - frame.x);
-    const int top = std::max(0, oy - frame.y);
-    gtk_window_move(GTK_WINDOW(entry.window), to_logical(rect.x, scale) - left, to_logical(rect.y, scale) - top);
-    impl_->resize(entry, std::max(1, to_logical(rect.width, scale)), std::max(1, to_logical(rect.height, scale)));
-    gtk_window_set_keep_above(GTK_WINDOW(entry.window), TRUE);
-    // A raise restacks without giving the window the keyboard focus.
-    gdk_window_raise(gdk);
-  });
+void GtkShell::place_topmost_impl(const std::string& label, const PhysicalRect& rect) {
+  auto& entry = impl_->get(label);
+  // A hidden window has no X window yet; it gets one here, so that it appears in place.
+  if (!gtk_widget_get_realized(entry.window)) gtk_widget_realize(entry.window);
+  GdkWindow* gdk = gtk_widget_get_window(entry.window);
+  if (gdk == nullptr) return;
+  const int scale = std::max(1, gdk_window_get_scale_factor(gdk));
+  // The window manager's frame around the client: the move below places the frame's corner.
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gdk, &ox, &oy);
+  const int left = std::max(0, ox - frame.x);
+  const int top = std::max(0, oy - frame.y);
+  gtk_window_move(GTK_WINDOW(entry.window), to_logical(rect.x, scale) - left, to_logical(rect.y, scale) - top);
+  impl_->resize(entry, std::max(1, to_logical(rect.width, scale)), std::max(1, to_logical(rect.height, scale)));
+  gtk_window_set_keep_above(GTK_WINDOW(entry.window), TRUE);
+  // A raise restacks without giving the window the keyboard focus.
+  gdk_window_raise(gdk);
 }
 
 }  // namespace vantorel::platform

@@ -46,27 +46,27 @@ void GtkShell::Impl::notify_listeners(const std::string& event, const nlohmann::
   for (auto& t : targets) t(payload);
 }
 
-void GtkShell::emit(const std::string& event, const nlohmann::ordered_json& payload) {
+void GtkShell::emit_impl(const std::string& event, const nlohmann::ordered_json& payload) {
   post_to_ui([this, event, payload] {
     for (auto& [label, w] : impl_->windows) impl_->deliver(w.view, event, payload, std::nullopt);
   });
 }
 
-void GtkShell::emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) {
+void GtkShell::emit_to_impl(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) {
   post_to_ui([this, label, event, payload] {
     auto it = impl_->windows.find(label);
     if (it != impl_->windows.end()) impl_->deliver(it->second.view, event, payload, label);
   });
 }
 
-ListenerId GtkShell::listen(const std::string& event, std::function<void(const nlohmann::json&)> handler) {
+ListenerId GtkShell::listen_impl(const std::string& event, std::function<void(const nlohmann::json&)> handler) {
   std::lock_guard lock(impl_->listeners_mutex);
   const ListenerId id = impl_->next_listener++;
   impl_->listeners[id] = {event, std::move(handler)};
   return id;
 }
 
-void GtkShell::unlisten(ListenerId id) {
+void GtkShell::unlisten_impl(ListenerId id) {
   std::lock_guard lock(impl_->listeners_mutex);
   impl_->listeners.erase(id);
 }

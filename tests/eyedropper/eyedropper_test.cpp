@@ -22,9 +22,9 @@ using platform::PointerState;
 // The fake host, with a hook that runs in the closing thread just before a window closes.
 struct HookedHost : platform::FakeWindowHost {
   std::function<void(const std::string&)> before_close;
-  void close(const std::string& label) override {
+  void close_impl(const std::string& label) override {
     if (before_close) before_close(label);
-    FakeWindowHost::close(label);
+    FakeWindowHost::close_impl(label);
   }
 };
 

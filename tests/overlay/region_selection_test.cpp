@@ -271,7 +271,7 @@ class UiThreadHost : public FakeWindowHost {
   std::function<void()> ui_work;
   std::atomic<bool> ui_work_finished{false};
   std::thread ui_thread;
-  void show(const std::string& label) override {
+  void show_impl(const std::string& label) override {
     if (ui_work) {
       auto finished = std::make_shared<OneShot>();
       ui_thread = std::thread([work = std::move(ui_work), finished] {
@@ -281,7 +281,7 @@ class UiThreadHost : public FakeWindowHost {
       ui_work = nullptr;
       ui_work_finished = finished->wait_for(5s);
     }
-    FakeWindowHost::show(label);
+    FakeWindowHost::show_impl(label);
   }
   ~UiThreadHost() override {
     if (ui_thread.joinable()) ui_thread.join();

@@ -2,7 +2,8 @@
 // menu, and the short toast after a copy.
 import { useEffect } from 'react';
 import { createPortal } from 'react-dom';
-import { useOcr } from './OcrProvider';
+import { useOcr } from './ocrContext';
+import { theme } from '../theme/tokens';
 
 const TEXT_MENU_ATTRIBUTE = 'data-ocr-text-menu';
 const PREVIEW_LIMIT = 80;
@@ -18,10 +19,10 @@ const menuItemStyle: React.CSSProperties = {
   textAlign: 'left',
   padding: '6px 10px',
   border: 'none',
-  borderRadius: 6,
+  borderRadius: theme.radius.small,
   background: 'transparent',
   font: '500 13px Inter, system-ui, sans-serif',
-  color: '#1F1F20',
+  color: theme.color.ink,
   cursor: 'pointer',
 };
 
@@ -84,7 +85,7 @@ export function OcrActionPieces() {
             color: '#0f5f94',
             font: '600 12px Inter, system-ui, sans-serif',
             border: '1px solid rgba(40, 151, 220, 0.45)',
-            borderRadius: 6,
+            borderRadius: theme.radius.small,
             padding: '4px 10px',
             cursor: 'pointer',
             boxShadow: '0 2px 6px rgba(0, 0, 0, 0.12)',
@@ -106,7 +107,7 @@ export function OcrActionPieces() {
             minWidth: 180,
             maxWidth: 280,
             background: '#FFFFFF',
-            borderRadius: 8,
+            borderRadius: theme.radius.medium,
             boxShadow: '0 10px 25px rgba(0, 0, 0, 0.15), 0 0 0 1px rgba(0, 0, 0, 0.05)',
             padding: 4,
           }}
@@ -117,7 +118,7 @@ export function OcrActionPieces() {
               style={{
                 padding: '4px 10px 6px',
                 font: '400 11px Inter, system-ui, sans-serif',
-                color: '#6B7280',
+                color: theme.color.secondaryText,
                 overflow: 'hidden',
                 textOverflow: 'ellipsis',
                 whiteSpace: 'nowrap',
@@ -144,7 +145,7 @@ export function OcrActionPieces() {
             color: '#FFFFFF',
             font: '500 13px Inter, system-ui, sans-serif',
             padding: '8px 14px',
-            borderRadius: 8,
+            borderRadius: theme.radius.medium,
             pointerEvents: 'none',
           }}
         >

@@ -1,6 +1,7 @@
 // The card that shows how far text extraction has come, over the canvas.
 import { useCallback, useEffect, useState } from 'react';
-import { useOcr } from './OcrProvider';
+import { useOcr } from './ocrContext';
+import { theme } from '../theme/tokens';
 
 type OcrProgressPlacement = 'top-right' | 'above-toolbar' | 'both';
 type OcrProgressSlot = 'top-right' | 'above-toolbar';
@@ -105,13 +106,13 @@ export function OcrProgressCard({ percent, preparing = false, slot, compareMode 
         }}
       >
         <div style={{ display: 'flex', justifyContent: 'space-between', gap: 12, alignItems: 'baseline' }}>
-          <span style={{ font: '500 12px Inter, system-ui, sans-serif', color: '#1F1F20' }}>{label}</span>
+          <span style={{ font: '500 12px Inter, system-ui, sans-serif', color: theme.color.ink }}>{label}</span>
           <span
             data-ocr-percent=""
             style={{
               font: '600 12px Inter, system-ui, sans-serif',
               fontVariantNumeric: 'tabular-nums',
-              color: '#359E92',
+              color: theme.color.accent,
             }}
           >
             {p}%
@@ -123,7 +124,7 @@ export function OcrProgressCard({ percent, preparing = false, slot, compareMode 
             style={{
               height: '100%',
               borderRadius: 9999,
-              background: '#359E92',
+              background: theme.color.accent,
               width: `${barWidthPercent(percent, preparing)}%`,
               transition: 'width 300ms cubic-bezier(0, 0, 0.2, 1)',
             }}

@@ -1,17 +1,7 @@
 // The main window's text recognition: one entry per shown image, the runs that fill them, the
 // picked line and its copying. Images are read on their own, as they are shown; the user only
 // picks a line and copies it.
-import {
-  createContext,
-  startTransition,
-  useCallback,
-  useContext,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ReactNode,
-} from 'react';
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { isEditableTarget } from '../engine/keys';
 import { listen } from '../core/api';
 import { isInShell } from '../core/transport';
@@ -27,10 +17,19 @@ import {
   readyEntry,
   startedEntry,
   type OcrEntry,
-  type OcrReadingProgress,
   type TileReport,
 } from './entries';
 import { OcrActionPieces } from './OcrActionPieces';
+import {
+  OcrContext,
+  OcrRequestContext,
+  type EnsureOcrRequest,
+  type OcrContextValue,
+  type OcrPoint,
+  type OcrSelection,
+} from './ocrContext';
+// The hook and the value type, also reachable where the provider is.
+export { useOcr, type OcrContextValue } from './ocrContext';
 import { runTiledOcr as defaultRunTiledOcr, type TiledOcrRun } from './runTiledOcr';
 import {
   bumpOcrSession,
@@ -40,7 +39,6 @@ import {
   restartOcrRunQueue,
 } from './session';
 import { buildOcrTiles, joinRegionTexts, OCR_FULL_TILES, OCR_VIEWPORT_TILES, selectOcrTiles } from './tiles';
-import type { OcrCoverage, OcrPriority, OcrRect, OcrRegion } from './types';
 
 const OCR_PROGRESS_THROTTLE_MS = 500;
 const OCR_READY_DELAY_MS = 450;
@@ -55,75 +53,6 @@ const OCR_CANCEL_SHELL_EVENTS = [
   'trigger-scrolling-capture',
   'start-region-selection',
 ] as const;
-
-interface OcrSelection {
-  sourceKey: string;
-  regionId: string;
-}
-
-interface OcrPoint {
-  x: number;
-  y: number;
-}
-
-interface EnsureOcrRequest {
-  sourceKey: string;
-  dataUrl: string;
-  fingerprint: string;
-  imageWidth?: number;
-  imageHeight?: number;
-  viewportRect?: OcrRect | null;
-  priority?: OcrPriority;
-  coverage?: OcrCoverage;
-  maxTilesOverride?: number;
-  force?: boolean;
-}
-
-export interface OcrContextValue {
-  entries: Readonly<Record<string, OcrEntry>>;
-  selected: OcrSelection | null;
-  selectedRegion: OcrRegion | null;
-  hovered: OcrSelection | null;
-  textMenu: OcrPoint | null;
-  actionAnchor: OcrPoint | null;
-  readingProgress: OcrReadingProgress | null;
-  toast: string | null;
-  ensureOcr(request: EnsureOcrRequest): Promise<void>;
-  storeOcrResult(
-    sourceKey: string,
-    fingerprint: string,
-    result: { imageWidth: number; imageHeight: number; regions: OcrRegion[] },
-  ): void;
-  selectRegion(selection: OcrSelection | null, anchor?: OcrPoint): void;
-  setHoveredRegion(selection: OcrSelection): void;
-  clearHovered(): void;
-  openTextMenu(point: OcrPoint): void;
-  closeTextMenu(): void;
-  copySelectedText(): Promise<void>;
-  /** Reads every tile of the selected image that is not read yet, then copies all its lines. */
-  copyAllText(): Promise<void>;
-  clearSelection(): void;
-}
-
-const OcrContext = createContext<OcrContextValue | null>(null);
-/** `ensureOcr` alone, which never changes: asking for text does not redraw the asker. */
-const OcrRequestContext = createContext<OcrContextValue['ensureOcr'] | null>(null);
-
-export function useOcr(): OcrContextValue {
-  const value = useContext(OcrContext);
-  if (!value) throw new Error('useOcr must be used within an OcrProvider');
-  return value;
-}
-
-/** The same, or null outside a provider: for views that also run without recognition. */
-export const useOptionalOcr = (): OcrContextValue | null => useContext(OcrContext);
-
-/**
- * `ensureOcr`, or null outside a provider. Unlike `useOptionalOcr` it does not render its caller
- * again at every change of recognition's state: large views ask through this and leave the
- * boxes and the progress card to components of their own.
- */
-export const useOcrRequest = (): OcrContextValue['ensureOcr'] | null => useContext(OcrRequestContext);
 
 interface RunRecord {
   token: number;

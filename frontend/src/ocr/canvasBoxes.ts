@@ -3,7 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, type RefObject } from 'react';
 import type { OcrEntry } from './entries';
 import { createHoverTracker, hitTestBoxes, OCR_MIN_BOX_PX } from './hover';
 import { ocrDisplayScale } from './keys';
-import { useOptionalOcr } from './OcrProvider';
+import { useOptionalOcr } from './ocrContext';
 import type { OcrHighlightBox } from './OcrRegionHighlights';
 import { boxKey } from './OcrRegionHighlights';
 

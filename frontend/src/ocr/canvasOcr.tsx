@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, type ReactNode, type RefObject
 import { regionBoxes, useOcrBoxPointer, type OcrPointerHandlers } from './canvasBoxes';
 import { dataUrlFingerprint, ocrSourceKey } from './keys';
 import type { OcrEntry } from './entries';
-import { useOcrRequest, useOptionalOcr } from './OcrProvider';
+import { useOcrRequest, useOptionalOcr } from './ocrContext';
 import { OcrCanvasProgressOverlay } from './OcrProgress';
 import { OcrRegionHighlights, type OcrHighlightBox } from './OcrRegionHighlights';
 import type { OcrRect } from './types';

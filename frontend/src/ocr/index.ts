@@ -1,6 +1,7 @@
 // Text recognition in the main window: the provider, its canvas layers and helpers, and the
 // paste and zoom-key hooks of the canvases.
-export { OcrProvider, useOcr, useOptionalOcr, type OcrContextValue } from './OcrProvider';
+export { OcrProvider } from './OcrProvider';
+export { useOcr, useOptionalOcr, type OcrContextValue } from './ocrContext';
 export type { OcrEntry, OcrReadingProgress } from './entries';
 export { OcrCanvasProgressOverlay, OcrProgressCard } from './OcrProgress';
 export { OcrRegionHighlights, type OcrHighlightBox } from './OcrRegionHighlights';

@@ -1,19 +1,15 @@
 // The item lists each kind of project writes, in the order written: the kind table's lists but
 // those of the other surface's own kinds. The editor-only spotlights and insets are never part of
 // a project.
-import { EDITOR_ONLY_LISTS, LIST_KEYS, WHITEBOARD_ONLY_LISTS } from '../engine/kinds';
-import type { ItemListKey, ItemLists } from '../engine/model';
-
-type EditorListKey = Exclude<ItemListKey, 'whiteboardImages'>;
-type WhiteboardListKey = Exclude<ItemListKey, 'screenshotImages'>;
+import type { EditorListKey, WhiteboardListKey } from '../engine/kinds';
+import type { ItemLists } from '../engine/model';
 
 /** Screenshot and video-annotation projects. */
 export type EditorItemLists = Required<Pick<ItemLists, EditorListKey>>;
 
 export type WhiteboardItemLists = Pick<ItemLists, WhiteboardListKey>;
 
-export const EDITOR_LIST_KEYS = LIST_KEYS.filter((key): key is EditorListKey => !WHITEBOARD_ONLY_LISTS.has(key));
-export const WHITEBOARD_LIST_KEYS = LIST_KEYS.filter((key): key is WhiteboardListKey => !EDITOR_ONLY_LISTS.has(key));
+export { EDITOR_LIST_KEYS, WHITEBOARD_LIST_KEYS } from '../engine/kinds';
 
 export function pickLists<K extends string>(
   source: Partial<Record<K, readonly unknown[]>>,

@@ -8,10 +8,11 @@ import { barGeometry, selectedTimedItem, timeAtPosition, timelineKeyAction } fro
 import { DURATION_PRESETS, formatTimingDuration, isTimingVisibleAt } from './timing';
 import { formatVideoTime } from './video-frame';
 import { useVideoAnnotation } from './VideoAnnotationProvider';
+import { theme } from '../theme/tokens';
 
 const TIMELINE_LEFT_PX = 56;
 const TIMELINE_HEIGHT_PX = 112;
-const TEAL = '#359E92';
+const TEAL = theme.color.accent;
 const teal = (alpha: number) => `rgba(53, 158, 146, ${alpha})`;
 
 function IconButton({ label, onClick, children }: { label: string; onClick: () => void; children: ReactNode }) {
@@ -231,12 +232,12 @@ const bar: CSSProperties = {
   userSelect: 'none',
 };
 const row: CSSProperties = { display: 'flex', alignItems: 'center', gap: 4 };
-const label: CSSProperties = { fontSize: 12, color: 'rgba(0,0,0,0.6)', marginRight: 4 };
+const label: CSSProperties = { fontSize: theme.font.small, color: 'rgba(0,0,0,0.6)', marginRight: 4 };
 const chip: CSSProperties = {
   border: 'none',
-  borderRadius: 6,
+  borderRadius: theme.radius.small,
   padding: '2px 8px',
-  fontSize: 12,
+  fontSize: theme.font.small,
   background: 'rgba(31, 31, 32, 0.05)',
   color: '#121212',
   cursor: 'pointer',
@@ -246,7 +247,7 @@ const iconButton: CSSProperties = {
   background: 'transparent',
   width: 28,
   height: 28,
-  borderRadius: 8,
+  borderRadius: theme.radius.medium,
   display: 'flex',
   alignItems: 'center',
   justifyContent: 'center',

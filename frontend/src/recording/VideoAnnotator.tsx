@@ -2,23 +2,13 @@
 // item the store holds, the frame shown while paused, and the timeline.
 import { useEffect, useMemo, useRef, type CSSProperties, type ReactNode } from 'react';
 import { mediaUrl } from '../core';
+import { EDITOR_LIST_KEYS } from '../engine/kinds';
 import { useShapes } from '../engine/store';
 import { ItemVisibility } from '../engine/surface';
 import { isTimingVisibleAt, type ItemTiming } from './timing';
 import { captureVideoFrame, gifTimeToFrameIndex, isGifPath, loadGifFrames } from './video-frame';
 import { useVideoAnnotation, VideoAnnotationProvider } from './VideoAnnotationProvider';
 import { VideoAnnotationTimeline } from './VideoAnnotationTimeline';
-
-const TIMED_LISTS = [
-  'shapes',
-  'penStrokes',
-  'highlighterStrokes',
-  'lineStrokes',
-  'arrowStrokes',
-  'textItems',
-  'effectRegions',
-  'screenshotImages',
-] as const;
 
 interface VideoAnnotatorProps {
   filePath: string;
@@ -70,7 +60,7 @@ function AnnotatorBody({
   useEffect(() => callbacks.current.onExportMeta(video.timings, video.fps), [video.timings, video.fps]);
 
   // Every item gets a timing when its id first appears; ids that leave the store lose theirs.
-  const ids = TIMED_LISTS.flatMap((key) => (store[key] as readonly { id: string }[]).map((item) => item.id));
+  const ids = EDITOR_LIST_KEYS.flatMap((key): readonly { id: string }[] => store[key]).map((item) => item.id);
   const idKey = ids.join('\u0000');
   const { registerTiming, removeTiming, timings } = video;
   useEffect(() => {

@@ -3,22 +3,12 @@
 import type { DecodedImages, ExportItems } from '../editor/export';
 import { exportAnnotationsAsOverlay, paintItems, preloadScreenshotImages, sortedItems } from '../editor/export';
 import { frontendLogger } from '../core';
-import type { Drawable } from '../engine/model';
+import { EDITOR_LIST_KEYS, type EditorListKey } from '../engine/kinds';
+import { mapLists, type Drawable } from '../engine/model';
 import type { ItemTiming } from './timing';
 import { bakeVideoWithAnnotations, saveVideoToPath, type AnnotationLayers, type FrameRenderer } from './video-export';
 
-const TIMED_LISTS = [
-  'shapes',
-  'penStrokes',
-  'highlighterStrokes',
-  'lineStrokes',
-  'arrowStrokes',
-  'textItems',
-  'effectRegions',
-  'screenshotImages',
-] as const;
-
-type TimedLists = Pick<Required<ExportItems>, (typeof TIMED_LISTS)[number]>;
+type TimedLists = Pick<Required<ExportItems>, EditorListKey>;
 type TimingTable = ReadonlyMap<string, ItemTiming>;
 
 /** An item without a timing shows on every frame. */
@@ -27,13 +17,8 @@ export function visibleLists(lists: TimedLists, timings: TimingTable, t: number)
     const timing = timings.get(item.id);
     return !timing || (timing.start <= t && t < timing.start + timing.duration);
   };
-  const out = {} as Record<string, readonly Drawable[]>;
-  let any = false;
-  for (const key of TIMED_LISTS) {
-    out[key] = (lists[key] as readonly Drawable[]).filter(shown);
-    any ||= out[key].length > 0;
-  }
-  return any ? (out as unknown as TimedLists) : null;
+  const out = mapLists(lists, EDITOR_LIST_KEYS, (list) => list.filter(shown));
+  return EDITOR_LIST_KEYS.some((key) => out[key].length > 0) ? out : null;
 }
 
 type OverlayPainter = typeof exportAnnotationsAsOverlay;
@@ -83,7 +68,7 @@ export function createTimedLayers(
     keyAt(t) {
       const v = visibleLists(lists, timings, t);
       if (!v) return null;
-      return TIMED_LISTS.map((key) => (v[key] as readonly Drawable[]).map((item) => item.id).join(',')).join('|');
+      return EDITOR_LIST_KEYS.map((key) => v[key].map((item) => item.id).join(',')).join('|');
     },
     readsFrame: (t) => (visibleLists(lists, timings, t)?.effectRegions.length ?? 0) > 0,
     paint(t, ctx, width, height, frame) {

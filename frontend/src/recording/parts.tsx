@@ -2,6 +2,7 @@
 import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
 import { formatRecordingTime } from './format';
 import { RECORDER_BAR_SIZE } from './sequences';
+import { theme } from '../theme/tokens';
 
 const FONT = '500 13px Inter, system-ui, sans-serif';
 const ANIMATIONS = `
@@ -43,11 +44,11 @@ export function Bar({
         gap: 10,
         padding: '0 14px',
         borderRadius: 16,
-        background: '#FDFDFD',
-        border: '1px solid #EDEDED',
+        background: theme.color.panel,
+        border: `1px solid ${theme.color.line}`,
         boxShadow: '0 4px 16px rgba(0,0,0,0.12)',
         font: FONT,
-        color: '#1F1F20',
+        color: theme.color.ink,
         userSelect: 'none',
         ...style,
       }}
@@ -96,12 +97,12 @@ export function Button({
       style={{
         height: 34,
         padding: '0 14px',
-        borderRadius: 10,
+        borderRadius: theme.radius.large,
         border: 'none',
         cursor: disabled ? 'default' : 'pointer',
         opacity: disabled ? 0.5 : 1,
-        background: primary ? '#EF4444' : '#F4F4F4',
-        color: primary ? '#FFFFFF' : '#1F1F20',
+        background: primary ? theme.color.danger : theme.color.surface,
+        color: primary ? '#FFFFFF' : theme.color.ink,
         font: FONT,
         whiteSpace: 'nowrap',
       }}
@@ -141,8 +142,8 @@ export function Select<T extends string | number>({
       }}
       style={{
         height: 34,
-        borderRadius: 10,
-        border: '1px solid #E5E5E5',
+        borderRadius: theme.radius.large,
+        border: `1px solid ${theme.color.surfaceHover}`,
         background: '#FFF',
         font: FONT,
         maxWidth: 180,
@@ -172,7 +173,7 @@ export function Spinner() {
         boxSizing: 'border-box',
         borderRadius: '50%',
         border: '2px solid #E5E7EB',
-        borderTopColor: '#359E92',
+        borderTopColor: theme.color.accent,
         animation: 'vantorel-rec-spin 0.8s linear infinite',
         display: 'inline-block',
       }}
@@ -189,7 +190,7 @@ export function RecordingDot({ paused }: { paused: boolean }) {
         width: 10,
         height: 10,
         borderRadius: '50%',
-        background: paused ? '#FACC15' : '#EF4444',
+        background: paused ? '#FACC15' : theme.color.danger,
         animation: paused ? undefined : 'vantorel-rec-pulse 1.2s ease-in-out infinite',
       }}
     />

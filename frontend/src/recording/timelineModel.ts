@@ -1,26 +1,16 @@
 // The timeline's decisions that do not need a page: which item it times, what a key does, and
 // where a bar sits on the track.
+import { EDITOR_KINDS, ITEM_KINDS, type SelectionKey } from '../engine/kinds';
 import type { ItemTiming } from './timing';
 
-/** The selection fields the timeline reads, in the order it prefers them. */
-const TIMED_SELECTION_ORDER = [
-  'selectedShapeId',
-  'selectedPenStrokeId',
-  'selectedHighlighterStrokeId',
-  'selectedLineStrokeId',
-  'selectedArrowStrokeId',
-  'selectedTextItemId',
-  'selectedEffectRegionId',
-  'selectedScreenshotImageId',
-] as const;
+/** The selection fields the timeline reads: those of the kinds an editor's picture holds. */
+const TIMED_SELECTIONS: readonly SelectionKey[] = EDITOR_KINDS.map((kind) => ITEM_KINDS[kind].selection);
 
-type TimedSelection = { selectedIds: ReadonlySet<string> } & Partial<
-  Record<(typeof TIMED_SELECTION_ORDER)[number], string | null>
->;
+type TimedSelection = { selectedIds: ReadonlySet<string> } & Partial<Record<SelectionKey, string | null>>;
 
 export function selectedTimedItem(selection: TimedSelection): string | null {
   if (selection.selectedIds.size === 1) return [...selection.selectedIds][0];
-  for (const key of TIMED_SELECTION_ORDER) {
+  for (const key of TIMED_SELECTIONS) {
     const id = selection[key];
     if (id) return id;
   }

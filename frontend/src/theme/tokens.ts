@@ -11,6 +11,14 @@ export const theme = {
     line: '#EDEDED',
     surface: '#F4F4F4',
     surfaceHover: '#E5E5E5',
+    /** The background of floating panels and bars. */
+    panel: '#FDFDFD',
+    /** Inset areas and grips inside a panel. */
+    well: '#F6F6F6',
+    /** Field labels. */
+    label: '#555555',
+    /** Secondary lines of text: hints, states, captions. */
+    secondaryText: '#6B7280',
     white: '#FFFFFF',
     black: '#000000',
     danger: '#EF4444',

@@ -2,6 +2,7 @@
 // top of the window. Rendered into the body so no clipping ancestor cuts it off.
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { theme } from '../theme/tokens';
 
 const GAP_PX = 8;
 /** A wrapper whose top is closer than this to the window top shows its bubble below. */
@@ -60,14 +61,14 @@ function bubble(place: TooltipPlace): CSSProperties {
     top: place.top,
     transform: place.below ? 'translate(-50%, 0)' : 'translate(-50%, -100%)',
     padding: '6px 10px',
-    background: '#1F1F20',
+    background: theme.color.ink,
     color: '#FFFFFF',
     fontFamily: 'Inter, system-ui, sans-serif',
-    fontSize: 12,
+    fontSize: theme.font.small,
     fontWeight: 500,
     lineHeight: 1,
     letterSpacing: 0.1,
-    borderRadius: 6,
+    borderRadius: theme.radius.small,
     boxShadow: '0 6px 16px rgba(31, 31, 32, 0.18), 0 2px 4px rgba(31, 31, 32, 0.12)',
     whiteSpace: 'nowrap',
     pointerEvents: 'none',
@@ -84,6 +85,8 @@ function arrow(below: boolean): CSSProperties {
     height: 0,
     borderLeft: '5px solid transparent',
     borderRight: '5px solid transparent',
-    ...(below ? { top: -5, borderBottom: '5px solid #1F1F20' } : { bottom: -5, borderTop: '5px solid #1F1F20' }),
+    ...(below
+      ? { top: -5, borderBottom: `5px solid ${theme.color.ink}` }
+      : { bottom: -5, borderTop: `5px solid ${theme.color.ink}` }),
   };
 }

@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { call } from '../../core/commands';
 import { emit, listen } from '../../core/api';
 import { frontendLogger } from '../../core/log';
+import { DRAWN_KINDS, ITEM_KINDS } from '../../engine/kinds';
 import { useShapeShortcuts } from '../../engine/keys';
 import { ShapesPopup, SpotlightPopup } from '../../engine/options';
 import type { PlacementRect } from '../../engine/panels';
@@ -131,7 +132,7 @@ export function AnnotationOverlayApp() {
       },
       hideSidebarTooltip: () => setTooltip(null),
     };
-    return installWindowFunctions(window as unknown as Record<string, unknown>, functions);
+    return installWindowFunctions(window, functions);
   }, []);
 
   // The tool bar mirrors the overlay's tool, except for the change it asked for itself.
@@ -181,14 +182,8 @@ export function AnnotationOverlayApp() {
     const stopExport = listen('request-annotation-export', () => {
       log('Exporting annotation shapes');
       const s = latest.current.shapes;
-      emit('annotation-exported', {
-        shapes: s.shapes,
-        penStrokes: s.penStrokes,
-        highlighterStrokes: s.highlighterStrokes,
-        lineStrokes: s.lineStrokes,
-        arrowStrokes: s.arrowStrokes,
-        textItems: s.textItems,
-      }).catch((error: unknown) =>
+      const drawn = DRAWN_KINDS.map((kind) => ITEM_KINDS[kind].list);
+      emit('annotation-exported', Object.fromEntries(drawn.map((list) => [list, s[list]]))).catch((error: unknown) =>
         frontendLogger.scoped('capture.annotation', 'error', 'Failed to emit exported shapes', String(error)),
       );
     });
@@ -215,7 +210,7 @@ export function AnnotationOverlayApp() {
   };
   const debugKey = JSON.stringify(counts);
   useEffect(() => {
-    (window as unknown as { __annotationDebug?: unknown }).__annotationDebug = { ...counts, ...size };
+    Reflect.set(window, '__annotationDebug', { ...counts, ...size });
     log('overlay tool state', counts);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [debugKey, size]);

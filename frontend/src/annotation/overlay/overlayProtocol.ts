@@ -93,17 +93,16 @@ export function placeTooltip(rect: AnchorRect, windowWidth: number): TooltipPlac
   return { centerX, bottom: rect.top - TOOLTIP_GAP, arrow: 'down' };
 }
 
-type CallTarget = Record<string, unknown>;
-
 /**
  * Puts the window functions on `target` and runs the calls that waited for them, in the order
  * they came; returns the removal for unmount.
  */
-export function installWindowFunctions(target: CallTarget, functions: OverlayFunctions): () => void {
+export function installWindowFunctions(target: object, functions: OverlayFunctions): () => void {
   const names = Object.keys(functions) as (keyof OverlayFunctions)[];
-  for (const name of names) target[name] = functions[name];
-  const waiting = Array.isArray(target[CALL_QUEUE_KEY]) ? (target[CALL_QUEUE_KEY] as unknown[]) : [];
-  target[CALL_QUEUE_KEY] = [];
+  for (const name of names) Reflect.set(target, name, functions[name]);
+  const queued: unknown = Reflect.get(target, CALL_QUEUE_KEY);
+  const waiting: unknown[] = Array.isArray(queued) ? queued : [];
+  Reflect.set(target, CALL_QUEUE_KEY, []);
   for (const entry of waiting) {
     if (!Array.isArray(entry) || typeof entry[0] !== 'string') continue;
     const name = entry[0] as keyof OverlayFunctions;
@@ -112,6 +111,6 @@ export function installWindowFunctions(target: CallTarget, functions: OverlayFun
     (functions[name] as (...a: unknown[]) => void)(...args);
   }
   return () => {
-    for (const name of names) if (target[name] === functions[name]) delete target[name];
+    for (const name of names) if (Reflect.get(target, name) === functions[name]) Reflect.deleteProperty(target, name);
   };
 }

@@ -34,6 +34,7 @@ const shellCommands: ScrollingCommands = {
   cancelScrollingCapture: () => call('cancel_scrolling_capture'),
 };
 import { classifyWindowApp, cleanWindowTitle, progressPercent, type AppIcon } from './windowApps';
+import { theme } from '../../theme/tokens';
 
 export const HIDE_BEFORE_SCROLL_MS = 200;
 export const SHOW_AFTER_EDITOR_MS = 50;
@@ -75,7 +76,7 @@ function IconButton({ title, onClick, children }: { title: string; onClick(): vo
         display: 'grid',
         placeItems: 'center',
         border: 'none',
-        borderRadius: 8,
+        borderRadius: theme.radius.medium,
         background: 'transparent',
         color: '#4B5563',
         cursor: 'pointer',
@@ -179,7 +180,7 @@ export function ScrollingCaptureOverlay({
           alignItems: 'center',
           justifyContent: 'center',
           gap: 12,
-          background: '#FDFDFD',
+          background: theme.color.panel,
           fontFamily: FONT,
         }}
       >
@@ -192,16 +193,16 @@ export function ScrollingCaptureOverlay({
             display: 'grid',
             placeItems: 'center',
             background: 'rgba(53, 158, 146, 0.12)',
-            color: '#359E92',
+            color: theme.color.accent,
           }}
         >
           <ArrowDown size={28} style={{ animation: 'vantorel-bounce 1s ease-in-out infinite' }} />
         </div>
-        <div style={{ font: `600 15px ${FONT}`, color: '#1F1F20' }}>
+        <div style={{ font: `600 15px ${FONT}`, color: theme.color.ink }}>
           {stitching ? 'Stitching images...' : 'Capturing scrolling content...'}
         </div>
         {progress && (
-          <div style={{ fontSize: 13, color: '#6B7280' }}>
+          <div style={{ fontSize: theme.font.body, color: theme.color.secondaryText }}>
             {progress.phase === 'capturing' ? `Frame ${progress.step} captured` : 'Assembling final image'}
           </div>
         )}
@@ -212,16 +213,20 @@ export function ScrollingCaptureOverlay({
               style={{
                 height: '100%',
                 width: `${progressPercent(progress.step, progress.total_estimated)}%`,
-                background: '#359E92',
+                background: theme.color.accent,
                 transition: 'width 200ms ease',
               }}
             />
           </div>
         )}
         {stitching && (
-          <LoaderCircle size={20} color="#359E92" style={{ animation: 'vantorel-spin 0.8s linear infinite' }} />
+          <LoaderCircle
+            size={20}
+            color={theme.color.accent}
+            style={{ animation: 'vantorel-spin 0.8s linear infinite' }}
+          />
         )}
-        {error && <div style={{ color: '#DC2626', fontSize: 13 }}>{error}</div>}
+        {error && <div style={{ color: '#DC2626', fontSize: theme.font.body }}>{error}</div>}
         <button
           type="button"
           data-no-drag
@@ -230,7 +235,7 @@ export function ScrollingCaptureOverlay({
             marginTop: 8,
             height: 34,
             padding: '0 18px',
-            borderRadius: 10,
+            borderRadius: theme.radius.large,
             border: '1px solid #E5E7EB',
             background: '#FFFFFF',
             font: `500 13px ${FONT}`,
@@ -255,7 +260,7 @@ export function ScrollingCaptureOverlay({
         borderRadius: 14,
         border: '1px solid rgba(0, 0, 0, 0.08)',
         boxShadow: '0 8px 32px rgba(0, 0, 0, 0.12)',
-        background: '#FDFDFD',
+        background: theme.color.panel,
         overflow: 'hidden',
         fontFamily: FONT,
       }}
@@ -271,8 +276,8 @@ export function ScrollingCaptureOverlay({
           borderBottom: '1px solid #EFEFEF',
         }}
       >
-        <AppWindow size={18} color="#359E92" />
-        <span style={{ flex: 1, font: `600 14px ${FONT}`, color: '#1F1F20' }}>Select Window</span>
+        <AppWindow size={18} color={theme.color.accent} />
+        <span style={{ flex: 1, font: `600 14px ${FONT}`, color: theme.color.ink }}>Select Window</span>
         <IconButton title="Refresh window list" onClick={() => void load()}>
           <RefreshCw size={15} style={loading ? { animation: 'vantorel-spin 0.8s linear infinite' } : undefined} />
         </IconButton>
@@ -282,27 +287,33 @@ export function ScrollingCaptureOverlay({
       </div>
       <div style={{ flex: 1, overflowY: 'auto', padding: 8 }}>
         {error && (
-          <div role="alert" style={{ padding: '6px 8px 10px', color: '#DC2626', fontSize: 12 }}>
+          <div role="alert" style={{ padding: '6px 8px 10px', color: '#DC2626', fontSize: theme.font.small }}>
             {error}
           </div>
         )}
         {loading ? (
           <div style={{ display: 'grid', placeItems: 'center', height: '100%' }}>
-            <LoaderCircle size={24} color="#359E92" style={{ animation: 'vantorel-spin 0.8s linear infinite' }} />
+            <LoaderCircle
+              size={24}
+              color={theme.color.accent}
+              style={{ animation: 'vantorel-spin 0.8s linear infinite' }}
+            />
           </div>
         ) : listError ? (
-          <div style={{ padding: 16, textAlign: 'center', fontSize: 13 }}>
+          <div style={{ padding: 16, textAlign: 'center', fontSize: theme.font.body }}>
             <div style={{ color: '#DC2626' }}>{listError}</div>
             <button
               type="button"
               onClick={() => void load()}
-              style={{ marginTop: 8, border: 'none', background: 'none', color: '#359E92', cursor: 'pointer' }}
+              style={{ marginTop: 8, border: 'none', background: 'none', color: theme.color.accent, cursor: 'pointer' }}
             >
               Try again
             </button>
           </div>
         ) : windows.length === 0 ? (
-          <div style={{ padding: 16, textAlign: 'center', fontSize: 13, color: '#6B7280' }}>
+          <div
+            style={{ padding: 16, textAlign: 'center', fontSize: theme.font.body, color: theme.color.secondaryText }}
+          >
             No application windows found
           </div>
         ) : (
@@ -322,7 +333,7 @@ export function ScrollingCaptureOverlay({
                   gap: 10,
                   padding: 8,
                   border: 'none',
-                  borderRadius: 10,
+                  borderRadius: theme.radius.large,
                   background: 'transparent',
                   cursor: 'pointer',
                   textAlign: 'left',
@@ -335,7 +346,7 @@ export function ScrollingCaptureOverlay({
                     width: 32,
                     height: 32,
                     flexShrink: 0,
-                    borderRadius: 8,
+                    borderRadius: theme.radius.medium,
                     display: 'grid',
                     placeItems: 'center',
                     background: `${app.color}18`,
@@ -349,7 +360,7 @@ export function ScrollingCaptureOverlay({
                     style={{
                       display: 'block',
                       font: `500 13px ${FONT}`,
-                      color: '#1F1F20',
+                      color: theme.color.ink,
                       whiteSpace: 'nowrap',
                       overflow: 'hidden',
                       textOverflow: 'ellipsis',
@@ -357,7 +368,7 @@ export function ScrollingCaptureOverlay({
                   >
                     {cleanWindowTitle(w.title)}
                   </span>
-                  <span style={{ display: 'block', fontSize: 11, color: '#6B7280' }}>
+                  <span style={{ display: 'block', fontSize: 11, color: theme.color.secondaryText }}>
                     {`${app.label} · ${w.width}×${w.height}`}
                   </span>
                 </span>
@@ -367,7 +378,9 @@ export function ScrollingCaptureOverlay({
           })
         )}
       </div>
-      <div style={{ padding: '10px 16px', borderTop: '1px solid #EFEFEF', fontSize: 11, color: '#6B7280' }}>
+      <div
+        style={{ padding: '10px 16px', borderTop: '1px solid #EFEFEF', fontSize: 11, color: theme.color.secondaryText }}
+      >
         Select an application window to capture its full scrollable content
       </div>
     </div>

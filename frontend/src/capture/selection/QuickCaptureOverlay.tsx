@@ -19,6 +19,7 @@ import {
   useFrozenSelection,
   usePageBlack,
 } from './useFrozenSelection';
+import { theme } from '../../theme/tokens';
 
 export interface QuickCaptureOverlayProps {
   screenshotData: string;
@@ -61,7 +62,7 @@ function BarButton({
         display: 'grid',
         placeItems: 'center',
         border: 'none',
-        borderRadius: 8,
+        borderRadius: theme.radius.medium,
         cursor: 'pointer',
         background: active ? 'rgba(16, 185, 129, 0.9)' : 'transparent',
       }}
@@ -182,7 +183,7 @@ export function QuickCaptureOverlay({ screenshotData, width, height, onComplete,
             alignItems: 'center',
             gap: 4,
             padding: '8px 12px',
-            borderRadius: 12,
+            borderRadius: theme.radius.card,
             background: 'rgba(30, 30, 30, 0.95)',
             zIndex: 10000,
             cursor: 'default',
@@ -211,7 +212,7 @@ export function QuickCaptureOverlay({ screenshotData, width, height, onComplete,
             style={{
               border: 'none',
               background: 'transparent',
-              color: '#EF4444',
+              color: theme.color.danger,
               font: '600 13px Inter, system-ui, sans-serif',
               padding: '0 8px',
               height: 36,

@@ -4,6 +4,7 @@ import { useRef, useState, type ComponentType } from 'react';
 import type { CaptureResult } from '../../core';
 import type { Rect } from './geometry';
 import { SelectionOverlay } from './SelectionOverlay';
+import { theme } from '../../theme/tokens';
 
 /** What a recorder tool bar in its region mode receives from its picker. */
 export interface RegionPickToolbarProps {
@@ -28,11 +29,11 @@ export function RegionPickToolbarSeam({ region, onConfirm, onCancel }: RegionPic
       style={{
         height: 36,
         padding: '0 16px',
-        borderRadius: 10,
+        borderRadius: theme.radius.large,
         border: 'none',
         font: '600 13px Inter, system-ui, sans-serif',
-        background: label === 'Cancel' ? '#F4F4F4' : '#359E92',
-        color: label === 'Cancel' ? '#1F1F20' : '#FFFFFF',
+        background: label === 'Cancel' ? theme.color.surface : theme.color.accent,
+        color: label === 'Cancel' ? theme.color.ink : '#FFFFFF',
         opacity: disabled ? 0.5 : 1,
         cursor: disabled ? 'default' : 'pointer',
       }}
@@ -43,7 +44,14 @@ export function RegionPickToolbarSeam({ region, onConfirm, onCancel }: RegionPic
   return (
     <div
       role="toolbar"
-      style={{ display: 'flex', gap: 8, padding: 8, borderRadius: 14, background: '#FDFDFD', pointerEvents: 'auto' }}
+      style={{
+        display: 'flex',
+        gap: 8,
+        padding: 8,
+        borderRadius: 14,
+        background: theme.color.panel,
+        pointerEvents: 'auto',
+      }}
     >
       <span style={{ alignSelf: 'center', font: '500 13px Inter, system-ui, sans-serif', padding: '0 8px' }}>
         {region ? `${region.width} × ${region.height}` : 'Drag to pick a region'}

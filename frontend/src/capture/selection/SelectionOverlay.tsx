@@ -11,6 +11,7 @@ import {
   useFrozenSelection,
   usePageBlack,
 } from './useFrozenSelection';
+import { theme } from '../../theme/tokens';
 
 export interface SelectionOverlayProps {
   screenshotData: string;
@@ -50,11 +51,11 @@ export function HintPill({ shown, delayMs, durationMs }: { shown: boolean; delay
         opacity: shown ? 1 : 0,
         transition: `opacity ${durationMs}ms ease ${delayMs}ms, transform ${durationMs}ms ease ${delayMs}ms`,
         color: '#fff',
-        fontSize: 14,
+        fontSize: theme.font.large,
         fontFamily: 'Inter, system-ui, sans-serif',
         background: 'rgba(0, 0, 0, 0.85)',
         padding: '12px 24px',
-        borderRadius: 10,
+        borderRadius: theme.radius.large,
         backdropFilter: 'blur(8px)',
         pointerEvents: 'none',
         whiteSpace: 'nowrap',

@@ -2,8 +2,9 @@
 // pointer move repaints only the area the marquee left and entered, so a move costs the size of
 // the selection, not of the screen.
 import { boundsOf, inflateWithin, normalise, union, type DragRect, type Point, type Rect } from './geometry';
+import { theme } from '../../theme/tokens';
 
-const SELECTION_COLOUR = '#359E92';
+const SELECTION_COLOUR = theme.color.accent;
 const PICK_OUTLINE_COLOUR = '#0F766E';
 
 export interface SelectionScene {

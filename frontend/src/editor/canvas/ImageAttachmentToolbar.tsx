@@ -7,6 +7,7 @@ import { BAR_STYLE, BarButton, BarGrip, Divider, HistorySlider, inBody, useItemB
 import type { ScreenshotImage } from '../../engine/model';
 import type { ItemStore } from '../../engine/store';
 import { attachmentSide, digitsOnly } from './bars';
+import { theme } from '../../theme/tokens';
 
 /** The bar's top stands this far above the image's top, and never nearer the window's top than 8. */
 const RISE = 52;
@@ -57,8 +58,8 @@ function SideField({
           width: 52,
           height: 28,
           boxSizing: 'border-box',
-          border: '1px solid #EDEDED',
-          borderRadius: 8,
+          border: `1px solid ${theme.color.line}`,
+          borderRadius: theme.radius.medium,
           padding: '0 6px',
           font: 'inherit',
         }}
@@ -87,7 +88,7 @@ export function ImageAttachmentToolbar({
       style={{ ...BAR_STYLE, ...bar.style, gap: 8 }}
       onPointerDown={(e) => e.stopPropagation()}
     >
-      <BarGrip grip={bar.grip} width={20} dots="#B3B3B3" cursor="grab" />
+      <BarGrip grip={bar.grip} width={20} dots={theme.color.faint} cursor="grab" />
       <SideField label="W" tooltip="Width (px)" value={image.width} onApply={(width) => update({ width }, 'record')} />
       <SideField
         label="H"

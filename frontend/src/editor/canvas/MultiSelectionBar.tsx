@@ -2,6 +2,7 @@
 import { ArrowDown, ArrowUp, Copy, Trash2 } from 'lucide-react';
 import { BAR_STYLE, BarButton, BarGrip, Divider, inBody, useItemBar } from '../../engine/options';
 import type { ItemStore } from '../../engine/store';
+import { theme } from '../../theme/tokens';
 
 export function MultiSelectionBar({
   store,
@@ -23,7 +24,7 @@ export function MultiSelectionBar({
       style={{ ...BAR_STYLE, ...bar.style }}
       onPointerDown={(e) => e.stopPropagation()}
     >
-      <BarGrip grip={bar.grip} width={20} dots="#B3B3B3" cursor="grab" />
+      <BarGrip grip={bar.grip} width={20} dots={theme.color.faint} cursor="grab" />
       <span style={{ font: '500 12px Inter, sans-serif', padding: '0 8px', whiteSpace: 'nowrap' }}>
         {count} selected
       </span>

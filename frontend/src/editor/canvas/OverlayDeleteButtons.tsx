@@ -5,6 +5,7 @@ import { Trash2 } from 'lucide-react';
 import type { SurfaceController } from '../../engine/surface';
 import type { ItemStoreState } from '../../engine/store';
 import { overlayDeleteAt } from './bars';
+import { theme } from '../../theme/tokens';
 
 interface Props {
   controller: SurfaceController;
@@ -29,9 +30,9 @@ function RoundDelete({ label, at, onClick }: { label: string; at: { left: number
         width: 32,
         height: 32,
         borderRadius: '50%',
-        border: '1px solid #EDEDED',
+        border: `1px solid ${theme.color.line}`,
         background: '#FFFFFF',
-        color: '#1F1F20',
+        color: theme.color.ink,
         boxShadow: '0px 4px 12px rgba(207, 207, 217, 0.6)',
         display: 'grid',
         placeItems: 'center',

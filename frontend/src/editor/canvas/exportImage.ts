@@ -6,6 +6,7 @@ import { allDrawables, type Spotlight, type ZoomInset } from '../../engine/model
 import type { ItemLists } from '../../engine/model';
 import { drawSpotlightDimming } from '../../engine/render/spotlight';
 import { drawZoomInsets } from '../../engine/render/zoomInset';
+import type { EffectSource } from '../../engine/render';
 import { canvasDataUrl, makeWorkCanvas } from '../canvas';
 import { paintItems, type DecodedImages } from '../export/paint';
 import { drawWatermark, type WatermarkSettings } from '../watermark';
@@ -13,7 +14,7 @@ import { drawWatermark, type WatermarkSettings } from '../watermark';
 const CANVAS_EXPORT_JPEG_QUALITY = 0.92;
 
 interface EditorPicture {
-  screenshot: CanvasImageSource;
+  screenshot: EffectSource;
   width: number;
   height: number;
   lists: ItemLists;
@@ -28,7 +29,7 @@ export function renderEditorPicture(p: EditorPicture): HTMLCanvasElement {
   const base = makeWorkCanvas(p.width, p.height);
   base.ctx.drawImage(p.screenshot, 0, 0, p.width, p.height);
   const layer = makeWorkCanvas(p.width, p.height);
-  paintItems(layer.ctx, allDrawables(p.lists), p.width, p.height, p.screenshot as never, p.images ?? null);
+  paintItems(layer.ctx, allDrawables(p.lists), p.width, p.height, p.screenshot, p.images ?? null);
   base.ctx.drawImage(layer.canvas, 0, 0);
   if (p.watermark) {
     base.ctx.save();

@@ -16,6 +16,8 @@ import {
 } from 'lucide-react';
 import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
 import { clipboard, desktopFiles, dialog, isInShell, Tooltip, useNotice } from '../../core';
+import { EDITOR_LIST_KEYS } from '../../engine/kinds';
+import { mapLists } from '../../engine/model';
 import { useShapes } from '../../engine/store';
 import {
   exportScreenshotProject,
@@ -138,16 +140,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
   const exportRef = useOutsidePress(exportOpen, () => setExportOpen(false));
 
   const screenshot = flow.screenshot;
-  const lists = {
-    shapes: store.shapes,
-    penStrokes: store.penStrokes,
-    highlighterStrokes: store.highlighterStrokes,
-    lineStrokes: store.lineStrokes,
-    arrowStrokes: store.arrowStrokes,
-    textItems: store.textItems,
-    effectRegions: store.effectRegions,
-    screenshotImages: store.screenshotImages,
-  };
+  const lists = mapLists(store, EDITOR_LIST_KEYS);
   const image = (format: ExportFormat) =>
     editorImage(format, {
       canvasImage: canvasImageSource,
@@ -441,7 +434,7 @@ const iconButton: CSSProperties = {
   width: 32,
   height: 32,
   border: 'none',
-  borderRadius: 8,
+  borderRadius: theme.radius.medium,
   background: 'transparent',
   display: 'flex',
   alignItems: 'center',
@@ -453,7 +446,7 @@ const group: CSSProperties = {
   display: 'flex',
   alignItems: 'center',
   background: theme.color.surface,
-  borderRadius: 10,
+  borderRadius: theme.radius.large,
   padding: 2,
 };
 const textButton: CSSProperties = {
@@ -485,7 +478,7 @@ const menuItem: CSSProperties = {
   background: 'transparent',
   textAlign: 'left',
   padding: '8px 12px',
-  borderRadius: 12,
+  borderRadius: theme.radius.card,
   fontSize: theme.font.body,
   cursor: 'pointer',
 };
@@ -494,9 +487,9 @@ const chip: CSSProperties = {
   minWidth: 20,
   padding: '0 6px',
   boxSizing: 'border-box',
-  borderRadius: 6,
+  borderRadius: theme.radius.small,
   background: 'rgba(31, 31, 32, 0.05)',
-  fontSize: 12,
+  fontSize: theme.font.small,
   color: 'rgba(0, 0, 0, 0.4)',
   display: 'flex',
   alignItems: 'center',
@@ -508,9 +501,9 @@ const badge: CSSProperties = {
   left: '50%',
   transform: 'translateX(-50%)',
   padding: '4px 12px',
-  borderRadius: 999,
-  background: '#359E92',
+  borderRadius: theme.radius.pill,
+  background: theme.color.accent,
   color: theme.color.white,
   fontWeight: 700,
-  fontSize: 12,
+  fontSize: theme.font.small,
 };

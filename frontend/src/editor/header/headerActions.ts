@@ -1,5 +1,6 @@
 // What the editor's title bar does, apart from how it looks: each action takes what it needs, so
 // the rules can be checked without a page.
+import type { EditorListKey } from '../../engine/kinds';
 import type { ItemLists } from '../../engine/model';
 import { exportImageWithShapes, type ExportFormat } from '../export';
 import {
@@ -9,17 +10,7 @@ import {
   type WatermarkSettings,
 } from '../watermark';
 
-export type EditorLists = Pick<
-  ItemLists,
-  | 'shapes'
-  | 'penStrokes'
-  | 'highlighterStrokes'
-  | 'lineStrokes'
-  | 'arrowStrokes'
-  | 'textItems'
-  | 'effectRegions'
-  | 'screenshotImages'
->;
+export type EditorLists = Pick<ItemLists, EditorListKey>;
 
 /** The canvas's own export, when the editor canvas has registered one. */
 export type CanvasImageSource = ((format: ExportFormat) => Promise<string | null>) | null | undefined;

@@ -28,6 +28,7 @@ import { frontendLogger, useNotice } from '../../core';
 import { useEditorHost } from '../view/EditorHost';
 import { readFileAsDataUrl, pickImageFile } from './pickImage';
 import { placeAttachment } from './attach';
+import { theme } from '../../theme/tokens';
 
 export type ToolbarPopup = 'shapes' | 'pen' | 'effects' | 'callout' | 'eraser' | null;
 
@@ -74,8 +75,8 @@ function ToolButton(props: {
         display: 'grid',
         placeItems: 'center',
         cursor: 'pointer',
-        background: props.active ? '#359E92' : 'transparent',
-        color: props.active ? '#FFFFFF' : '#1F1F20',
+        background: props.active ? theme.color.accent : 'transparent',
+        color: props.active ? '#FFFFFF' : theme.color.ink,
       }}
     >
       {props.children}

@@ -14,6 +14,7 @@ import {
   type Frame,
 } from './crop';
 import { isEditableTarget } from '../../engine/keys';
+import { theme } from '../../theme/tokens';
 
 type Gesture =
   | { kind: 'draw'; start: { x: number; y: number } }
@@ -21,7 +22,7 @@ type Gesture =
   | { kind: 'resize'; handle: CropHandle }
   | null;
 
-const TEAL = '#359E92';
+const TEAL = theme.color.accent;
 const CURSORS: Record<CropHandle, string> = {
   nw: 'nwse-resize',
   se: 'nwse-resize',
@@ -199,7 +200,7 @@ export function CropOverlay({ width, height, mode, onModeChange, onApply, onCanc
             alignItems: 'center',
             padding: 8,
             background: '#FFFFFF',
-            borderRadius: 12,
+            borderRadius: theme.radius.card,
             boxShadow: '0 8px 24px rgba(0,0,0,0.12)',
             font: '500 13px Inter, sans-serif',
             cursor: 'default',
@@ -213,22 +214,32 @@ export function CropOverlay({ width, height, mode, onModeChange, onApply, onCanc
               onClick={() => onModeChange(m)}
               style={{
                 border: 'none',
-                borderRadius: 8,
+                borderRadius: theme.radius.medium,
                 padding: '6px 10px',
-                background: mode === m ? '#EDEDED' : 'transparent',
+                background: mode === m ? theme.color.line : 'transparent',
               }}
             >
               {m === 'rectangle' ? 'Rectangle' : 'Circle'}
             </button>
           ))}
-          <button type="button" onClick={onCancel} style={{ border: 'none', borderRadius: 8, padding: '6px 10px' }}>
+          <button
+            type="button"
+            onClick={onCancel}
+            style={{ border: 'none', borderRadius: theme.radius.medium, padding: '6px 10px' }}
+          >
             Cancel
           </button>
           <button
             type="button"
             disabled={working}
             onClick={() => void apply()}
-            style={{ border: 'none', borderRadius: 8, padding: '6px 10px', background: TEAL, color: '#FFFFFF' }}
+            style={{
+              border: 'none',
+              borderRadius: theme.radius.medium,
+              padding: '6px 10px',
+              background: TEAL,
+              color: '#FFFFFF',
+            }}
           >
             {working ? 'Processing...' : 'Apply Crop'}
           </button>

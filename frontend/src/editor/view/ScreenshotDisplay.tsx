@@ -2,6 +2,7 @@
 // the crop tool, pasted images, the tool bar and the zoom control, and the notice that a new
 // capture has been painted.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { DRAWN_KINDS } from '../../engine/kinds';
 import { isEditableTarget } from '../../engine/keys';
 import { useItemStore } from '../../engine/store';
 import { useTool } from '../../engine/tools';
@@ -27,6 +28,7 @@ import { readClipboardImage } from './paste';
 import { anchoredOffset, atFit, fitZoomOf, pinchZoom, stepZoom, toggleFit, wheelZoom, zoomKeyOf } from './zoom';
 import { useZoom } from './ZoomProvider';
 import { ZoomControl } from './ZoomControl';
+import { theme } from '../../theme/tokens';
 
 /** The base size waits this long after a new screenshot, so the window has its editor size. */
 const LAYOUT_DELAY_MS = 50;
@@ -283,8 +285,7 @@ export function ScreenshotDisplay() {
       const { tool: t, store: s } = latest.current;
       t.setSelectedTool('select');
       s.selectMultiple([]);
-      for (const key of ['Shape', 'PenStroke', 'HighlighterStroke', 'LineStroke', 'ArrowStroke', 'TextItem'] as const)
-        (s as unknown as Record<string, (id: null) => void>)[`select${key}`](null);
+      for (const kind of DRAWN_KINDS) s.selectOfKind(kind, null);
     };
     window.addEventListener('keydown', onKey, true);
     window.addEventListener('keydown', onEscape);
@@ -364,7 +365,7 @@ export function ScreenshotDisplay() {
 
   if (flow.isCapturing)
     return (
-      <div style={{ flex: 1, display: 'grid', placeItems: 'center', color: '#1F1F20' }}>
+      <div style={{ flex: 1, display: 'grid', placeItems: 'center', color: theme.color.ink }}>
         <div style={{ textAlign: 'center', font: '500 14px Inter, sans-serif' }}>
           <div
             style={{
@@ -372,8 +373,8 @@ export function ScreenshotDisplay() {
               height: 64,
               margin: '0 auto 12px',
               borderRadius: '50%',
-              border: '4px solid #EDEDED',
-              borderTopColor: '#359E92',
+              border: `4px solid ${theme.color.line}`,
+              borderTopColor: theme.color.accent,
             }}
           />
           Capturing screen...
@@ -432,9 +433,9 @@ export function ScreenshotDisplay() {
               flexShrink: 0,
               width: display.width,
               height: display.height,
-              borderRadius: 8,
+              borderRadius: theme.radius.medium,
               border: '1px solid #E3E3E5',
-              background: '#FDFDFD',
+              background: theme.color.panel,
               overflow: 'hidden',
             }}
           >
@@ -506,7 +507,7 @@ export function ScreenshotDisplay() {
           alignItems: 'center',
           padding: '0 16px',
           font: '400 12px Inter, sans-serif',
-          color: '#919191',
+          color: theme.color.muted,
         }}
       >
         v2.1.0

@@ -1,6 +1,7 @@
 // The glass pill at the bottom right: fit toggle, zoom out, the level (resets), zoom in.
 import { Maximize2, Minimize2, Minus, Plus } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { theme } from '../../theme/tokens';
 
 const round: React.CSSProperties = {
   minWidth: 36,
@@ -12,7 +13,7 @@ const round: React.CSSProperties = {
   placeItems: 'center',
   cursor: 'pointer',
   font: '500 12px Inter, sans-serif',
-  color: '#1F1F20',
+  color: theme.color.ink,
 };
 
 const Button = ({ title, onClick, children }: { title: string; onClick(): void; children: ReactNode }) => (
@@ -49,7 +50,7 @@ export function ZoomControl(props: {
       }}
     >
       <Button title={props.restoring ? 'Restore zoom' : 'Fit to screen'} onClick={props.onFit}>
-        {props.restoring ? <Minimize2 size={18} color="#359E92" /> : <Maximize2 size={18} />}
+        {props.restoring ? <Minimize2 size={18} color={theme.color.accent} /> : <Maximize2 size={18} />}
       </Button>
       <Button title="Zoom out" onClick={props.onZoomOut}>
         <Minus size={18} />

@@ -1,6 +1,6 @@
 // The crop tool: the frame a person draws over the image box, the image cut to it, and every
 // annotation moved with the image so it stays over what it marked.
-import { kindOf, moduleOf, ITEM_KINDS } from '../../engine/kinds';
+import { kindOf, moduleOf } from '../../engine/kinds';
 import { allDrawables, type Drawable, type Rect, type Spotlight, type ZoomInset } from '../../engine/model';
 import { buildZoomInsetBitmap } from '../../engine/render/zoomInset';
 import { ZOOM_INSET_SCALE } from '../../engine/effects';
@@ -207,8 +207,7 @@ export function recaptureInsets(zooms: readonly ZoomInset[], cropped: CanvasImag
 /** Writes the moved lists into the store as one undo step. */
 export function applyCropToStore(store: ItemStore, moved: CroppedLists): void {
   store.asOneStep(() => {
-    const ops = store as unknown as Record<string, (id: string, changes: object, history: 'record') => void>;
-    for (const item of moved.items) ops[`update${ITEM_KINDS[kindOf(item)].storeName}`](item.id, item, 'record');
+    for (const item of moved.items) store.updateOfKind(kindOf(item), item.id, item, 'record');
   });
   store.setSpotlights(moved.spotlights, 'skip');
   store.setZooms(moved.zooms, 'skip');

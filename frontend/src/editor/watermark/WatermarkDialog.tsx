@@ -272,7 +272,7 @@ function OpenDialog({
             </button>
           </div>
         </div>
-        <div style={{ flex: 1, position: 'relative', background: '#F6F6F6' }}>
+        <div style={{ flex: 1, position: 'relative', background: theme.color.well }}>
           <canvas
             ref={preview}
             width={PREVIEW_WIDTH}
@@ -316,7 +316,7 @@ function OpenDialog({
 }
 
 const FIELD = { display: 'flex', flexDirection: 'column', gap: 6, flex: 1, minWidth: 0 } as const;
-const LABEL = { fontSize: theme.font.body, color: '#555555' } as const;
+const LABEL = { fontSize: theme.font.body, color: theme.color.label } as const;
 const ROW = { display: 'flex', gap: 16 } as const;
 const INPUT = {
   height: 36,

@@ -1,5 +1,6 @@
 // The watermark's settings record, its two default copies, and the one way stored or imported
 // settings become a record the painter can trust.
+import { theme } from '../../theme/tokens';
 
 export interface WatermarkSettings {
   /** Blank (only spaces) paints nothing. */
@@ -46,7 +47,7 @@ export const WATERMARK_RANGES = {
 export const DEFAULT_WATERMARK_SETTINGS: Readonly<WatermarkSettings> = Object.freeze({
   text: 'Vantorel',
   font: 'Inter',
-  color: '#359E92',
+  color: theme.color.accent,
   size: 24,
   rotation: 0,
   horizontalSpacing: 150,

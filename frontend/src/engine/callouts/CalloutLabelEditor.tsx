@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import type { ShapeItem } from '../model';
 import { calloutLabelFieldBox } from './labelEditing';
 import { CALLOUT_FONT_FAMILY } from '../geometry/callout';
+import { theme } from '../../theme/tokens';
 
 const KEEPS_FOCUS = '.inline-text-toolbar, .text-color-picker-dialog, .color-picker-dialog, [data-color-picker]';
 const BLUR_GRACE_MS = 150;
@@ -63,7 +64,7 @@ export function CalloutLabelEditor({ callout, at, scale, onInput, onEnd }: Callo
         width: box.width,
         height: box.height,
         font: `500 ${box.fontPx}px ${CALLOUT_FONT_FAMILY}`,
-        color: callout.calloutMode === 'status' ? '#FFFFFF' : (callout.textColor ?? '#1F1F20'),
+        color: callout.calloutMode === 'status' ? '#FFFFFF' : (callout.textColor ?? theme.color.ink),
         background: 'transparent',
         border: 'none',
         outline: 'none',

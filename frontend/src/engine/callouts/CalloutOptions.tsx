@@ -18,6 +18,7 @@ import {
   type CalloutOptionsPatch,
   type CalloutOptionsValue,
 } from './options';
+import { theme } from '../../theme/tokens';
 
 export interface CalloutOptionsProps {
   value: CalloutOptionsValue;
@@ -28,11 +29,11 @@ export interface CalloutOptionsProps {
   colorPickerPlacement?: 'smart' | 'toolbar';
 }
 
-const TEAL = '#359E92';
+const TEAL = theme.color.accent;
 const box: CSSProperties = {
   background: '#FFFFFF',
-  border: '1px solid #EDEDED',
-  borderRadius: 8,
+  border: `1px solid ${theme.color.line}`,
+  borderRadius: theme.radius.medium,
   padding: 12,
   display: 'flex',
   flexDirection: 'column',
@@ -51,7 +52,7 @@ function VariantIcon({ id }: { id: string }) {
       9,
       16,
       id,
-      calloutIconColors[id] ?? findCalloutVariant('priority', id)?.color ?? '#1F1F20',
+      calloutIconColors[id] ?? findCalloutVariant('priority', id)?.color ?? theme.color.ink,
     );
   }, [id]);
   return <canvas ref={ref} width={18} height={18} aria-hidden="true" />;
@@ -75,7 +76,7 @@ function VariantButton({
     e.preventDefault();
     e.stopPropagation();
     const start = { x: e.clientX, y: e.clientY };
-    const colour = findCalloutVariant(mode, id)?.color ?? '#1F1F20';
+    const colour = findCalloutVariant(mode, id)?.color ?? theme.color.ink;
     let pill: HTMLDivElement | null = null;
     const previousCursor = document.body.style.cursor;
     const move = (ev: PointerEvent) => {
@@ -136,10 +137,10 @@ function VariantButton({
         alignItems: 'center',
         gap: 6,
         padding: '6px 8px',
-        border: '1px solid #EDEDED',
-        borderRadius: 8,
+        border: `1px solid ${theme.color.line}`,
+        borderRadius: theme.radius.medium,
         background: '#FFFFFF',
-        fontSize: 13,
+        fontSize: theme.font.body,
         fontWeight: 500,
         cursor: 'pointer',
       }}
@@ -199,7 +200,8 @@ function ColourPopover({
         padding: 0,
         cursor: 'pointer',
         background: c ?? '#FFFFFF',
-        border: c && c === current ? `2px solid ${TEAL}` : border ? `1.5px solid ${border}` : '1px solid #EDEDED',
+        border:
+          c && c === current ? `2px solid ${TEAL}` : border ? `1.5px solid ${border}` : `1px solid ${theme.color.line}`,
         position: 'relative',
         overflow: 'hidden',
       }}
@@ -230,8 +232,8 @@ function ColourPopover({
         ...place.style,
         zIndex: 99999,
         background: '#FFFFFF',
-        border: '1px solid #EDEDED',
-        borderRadius: 8,
+        border: `1px solid ${theme.color.line}`,
+        borderRadius: theme.radius.medium,
         padding: 10,
         display: 'flex',
         flexDirection: 'column',
@@ -242,7 +244,7 @@ function ColourPopover({
         {swatchPalette.flat().map((cell) => square(cell.color, cell.border))}
       </div>
       <div style={{ display: 'flex', gap: 5 }}>{brandColors.map((c) => square(c))}</div>
-      <label style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: 12 }}>
+      <label style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: theme.font.small }}>
         Custom
         <input
           type="color"
@@ -280,7 +282,15 @@ export function CalloutOptions({
   };
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 10, fontFamily: 'Inter, sans-serif', fontSize: 12 }}>
+    <div
+      style={{
+        display: 'flex',
+        flexDirection: 'column',
+        gap: 10,
+        fontFamily: 'Inter, sans-serif',
+        fontSize: theme.font.small,
+      }}
+    >
       <div style={{ display: 'flex', alignItems: 'center', gap: 6 }}>
         {gripHandlers && (
           <div
@@ -301,7 +311,14 @@ export function CalloutOptions({
         )}
         <div
           role="tablist"
-          style={{ flex: 1, display: 'flex', height: 32, background: '#F4F4F4', borderRadius: 8, padding: 2 }}
+          style={{
+            flex: 1,
+            display: 'flex',
+            height: 32,
+            background: theme.color.surface,
+            borderRadius: theme.radius.medium,
+            padding: 2,
+          }}
         >
           {MODE_SEGMENTS.map((m) => (
             <button
@@ -313,7 +330,7 @@ export function CalloutOptions({
               style={{
                 flex: 1,
                 border: 'none',
-                borderRadius: 6,
+                borderRadius: theme.radius.small,
                 cursor: 'pointer',
                 background: mode === m.mode ? '#FFFFFF' : 'transparent',
                 boxShadow: mode === m.mode ? '0 1px 2px rgba(0,0,0,0.08)' : undefined,
@@ -338,7 +355,7 @@ export function CalloutOptions({
                     style={{
                       width: 24,
                       height: 24,
-                      borderRadius: 12,
+                      borderRadius: theme.radius.card,
                       border: `2px dashed ${colour}`,
                       color: colour,
                       fontWeight: 700,
@@ -361,8 +378,8 @@ export function CalloutOptions({
                   style={{
                     width: 24,
                     height: 24,
-                    borderRadius: 12,
-                    border: '1px dashed #B3B3B3',
+                    borderRadius: theme.radius.card,
+                    border: `1px dashed ${theme.color.faint}`,
                     background: '#FFFFFF',
                     cursor: 'pointer',
                   }}
@@ -384,7 +401,7 @@ export function CalloutOptions({
                     width: 32,
                     height: 24,
                     border: `1px solid ${current}`,
-                    borderRadius: 6,
+                    borderRadius: theme.radius.small,
                     textAlign: 'center',
                   }}
                 />
@@ -402,7 +419,7 @@ export function CalloutOptions({
                     style={{
                       width: 24,
                       height: 24,
-                      borderRadius: 12,
+                      borderRadius: theme.radius.card,
                       background: c,
                       border: on ? `2px solid ${TEAL}` : 'none',
                       transform: on ? 'scale(1.08)' : undefined,
@@ -419,7 +436,7 @@ export function CalloutOptions({
                 style={{
                   width: 24,
                   height: 24,
-                  borderRadius: 12,
+                  borderRadius: theme.radius.card,
                   background: '#72C0A6',
                   border: `1px solid ${TEAL}`,
                   color: '#FFFFFF',
@@ -437,7 +454,7 @@ export function CalloutOptions({
                   border: 'none',
                   background: 'transparent',
                   color: TEAL,
-                  fontSize: 14,
+                  fontSize: theme.font.large,
                   fontWeight: 500,
                   textDecoration: 'underline',
                   cursor: 'pointer',

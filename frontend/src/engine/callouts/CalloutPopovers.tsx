@@ -12,13 +12,14 @@ import {
   type CalloutOptionsPatch,
   type CalloutOptionsValue,
 } from './options';
+import { theme } from '../../theme/tokens';
 
 const FRAME: CSSProperties = {
   width: 280,
   padding: 12,
   background: '#FFFFFF',
   border: '1px solid #72C0A6',
-  borderRadius: 8,
+  borderRadius: theme.radius.medium,
   boxShadow: '0px 1px 4px rgba(12, 12, 13, 0.1), 0px 1px 4px rgba(12, 12, 13, 0.05)',
 };
 

@@ -11,7 +11,8 @@ import type { CalloutMode, ShapeItem } from '../model';
 import { nextCalloutNumber } from '../store/callouts';
 
 export interface CalloutDefaultsLike {
-  mode: CalloutMode;
+  /** Any other text is read as a number callout's (`modeOf`). */
+  mode: CalloutMode | (string & {});
   variant: string;
   startingNumber?: number;
   color?: string;

@@ -1,6 +1,7 @@
 import { useEffect, useState, type CSSProperties, type PointerEvent } from 'react';
 import { useSmartPlacement } from '../panels/useSmartPlacement';
 import { QUICK_SHAPE_KINDS, type QuickShapeKind } from './quickShape';
+import { theme } from '../../theme/tokens';
 
 /** Where the popup completes a connector: its free end in item space and on screen. */
 export interface QuickShapePopupState {
@@ -31,7 +32,7 @@ const BUTTON_SIZE = 36;
 const ICON_SIZE = 24;
 const ICON_INSET = 3;
 const ICON_FILL = '#F3F4F6';
-const ICON_STROKE = '#6B7280';
+const ICON_STROKE = theme.color.secondaryText;
 const MUTED = '#9CA3AF';
 
 function KindIcon({ kind }: { kind: QuickShapeKind }) {
@@ -83,7 +84,7 @@ function KindButton({
         alignItems: 'center',
         justifyContent: 'center',
         border: 'none',
-        borderRadius: 6,
+        borderRadius: theme.radius.small,
         background: hover ? ICON_FILL : 'transparent',
         cursor: 'pointer',
         padding: 0,
@@ -135,7 +136,7 @@ export function QuickShapePopup({ popup, onSelect, onCancel, pinned = false }: Q
       style={{
         ...place,
         background: '#FFFFFF',
-        borderRadius: 8,
+        borderRadius: theme.radius.medium,
         boxShadow: '0 4px 24px rgba(0,0,0,0.18), 0 1px 4px rgba(0,0,0,0.08)',
         zIndex: 10000,
       }}

@@ -1,12 +1,13 @@
 import type { PortSide, ShapeItem } from '../model';
 import { PORT_VECTORS } from '../geometry/portDirection';
+import { theme } from '../../theme/tokens';
 
 export const GHOST_ID = 'port-hover-ghost';
 const GHOST_GAP_MIN = 60;
 const GHOST_GAP_MAX = 120;
 const GHOST_GAP_SHARE = 0.6;
 const SQUARE_GHOST_KINDS = new Set(['circle', 'polygon', 'triangle']);
-export const GHOST_GREY = '#B3B3B3';
+export const GHOST_GREY = theme.color.faint;
 
 /** The dashed outline of the copy that Alt+Arrow would make in front of a port. */
 export function buildPortHoverGhost(shape: ShapeItem, direction: PortSide): ShapeItem {

@@ -16,6 +16,7 @@ import {
   type EffectPanelValues,
 } from './panelValues';
 import { drawEffectRegion } from '../render/effects';
+import { theme } from '../../theme/tokens';
 
 export interface EffectsPropertiesPanelProps {
   onClose: () => void;
@@ -42,12 +43,12 @@ const panelStyle: CSSProperties = {
   width: 248,
   background: '#FFFFFF',
   borderRadius: 16,
-  border: '1px solid #EDEDED',
+  border: `1px solid ${theme.color.line}`,
   boxShadow: '0px 10px 40px rgba(0,0,0,0.10), 0px 2px 8px rgba(0,0,0,0.04)',
   zIndex: 10500,
   fontFamily: 'Inter, sans-serif',
-  fontSize: 12,
-  color: '#1F1F20',
+  fontSize: theme.font.small,
+  color: theme.color.ink,
   animation: 'vantorel-effects-rise 160ms ease-out',
 };
 
@@ -113,8 +114,8 @@ function LivePreview({ type, amount }: { type: 'blur' | 'pixelate'; amount: numb
   }, [type, amount]);
   return (
     <div>
-      <canvas ref={ref} width={208} height={36} style={{ width: 208, height: 36, borderRadius: 8 }} />
-      <div style={{ color: '#919191' }}>
+      <canvas ref={ref} width={208} height={36} style={{ width: 208, height: 36, borderRadius: theme.radius.medium }} />
+      <div style={{ color: theme.color.muted }}>
         {type === 'blur' ? `Live preview — radius ${amount}px` : `Live preview — block ${amount}px`}
       </div>
     </div>
@@ -188,10 +189,10 @@ export function EffectsPropertiesPanel({
     flex: 1,
     padding: '6px 0',
     border: 'none',
-    borderRadius: 8,
+    borderRadius: theme.radius.medium,
     cursor: 'pointer',
-    background: active ? colour : '#F4F4F4',
-    color: active ? '#FFFFFF' : '#1F1F20',
+    background: active ? colour : theme.color.surface,
+    color: active ? '#FFFFFF' : theme.color.ink,
     fontWeight: 600,
   });
   const body = (
@@ -222,14 +223,18 @@ export function EffectsPropertiesPanel({
           gap: 8,
           padding: '10px 12px',
           cursor: 'grab',
-          borderBottom: '1px solid #EDEDED',
+          borderBottom: `1px solid ${theme.color.line}`,
         }}
       >
         <svg width="14" height="14" viewBox="0 0 14 14" aria-hidden="true">
           <path d="M7 0 8.6 5.4 14 7 8.6 8.6 7 14 5.4 8.6 0 7 5.4 5.4z" fill={accent} />
         </svg>
         <strong style={{ flex: 1 }}>Effects</strong>
-        {selected && <span style={{ background: '#F4F4F4', borderRadius: 6, padding: '1px 6px' }}>editing</span>}
+        {selected && (
+          <span style={{ background: theme.color.surface, borderRadius: theme.radius.small, padding: '1px 6px' }}>
+            editing
+          </span>
+        )}
         <button
           type="button"
           aria-label="Close"
@@ -257,7 +262,7 @@ export function EffectsPropertiesPanel({
               >
                 {t.label}
               </button>
-              <kbd style={{ fontSize: 10, color: '#919191' }}>{t.key}</kbd>
+              <kbd style={{ fontSize: 10, color: theme.color.muted }}>{t.key}</kbd>
             </div>
           ))}
         </div>
@@ -314,9 +319,9 @@ export function EffectsPropertiesPanel({
                     style={{
                       width: 24,
                       height: 24,
-                      borderRadius: 12,
+                      borderRadius: theme.radius.card,
                       background: c.color,
-                      border: chosen ? '2.5px solid #359E92' : '1px solid #EDEDED',
+                      border: chosen ? `2.5px solid ${theme.color.accent}` : `1px solid ${theme.color.line}`,
                       transform: chosen ? 'scale(1.15)' : undefined,
                       cursor: 'pointer',
                     }}
@@ -374,7 +379,7 @@ export function EffectsPropertiesPanel({
                     width: d,
                     height: d,
                     borderRadius: d / 2,
-                    background: nearestBrushPreset(values.strokeWidth) === p ? '#359E92' : '#D4D4D4',
+                    background: nearestBrushPreset(values.strokeWidth) === p ? theme.color.accent : '#D4D4D4',
                   }}
                 />
               </button>
@@ -387,7 +392,7 @@ export function EffectsPropertiesPanel({
           style={{
             border: 'none',
             background: 'transparent',
-            color: '#359E92',
+            color: theme.color.accent,
             cursor: 'pointer',
             textAlign: 'left',
             padding: 0,

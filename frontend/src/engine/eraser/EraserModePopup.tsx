@@ -2,6 +2,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import type { EraserMode } from './gesture';
+import { theme } from '../../theme/tokens';
 
 export const ERASER_MODES: readonly { mode: EraserMode; label: string }[] = [
   { mode: 'full', label: 'Full Eraser (E)' },
@@ -26,7 +27,7 @@ function ModeIcon({ mode }: { mode: EraserMode }) {
       viewBox="0 0 20 20"
       aria-hidden="true"
       fill="none"
-      stroke="#1F1F20"
+      stroke={theme.color.ink}
       strokeWidth="1.5"
       strokeLinejoin="round"
     >
@@ -84,8 +85,8 @@ export function EraserModePopup({ anchorRef, mode, onModeChange, onClose }: Eras
         gap: 3,
         padding: 3,
         background: '#FFFFFF',
-        border: '1px solid #EDEDED',
-        borderRadius: 12,
+        border: `1px solid ${theme.color.line}`,
+        borderRadius: theme.radius.card,
         boxShadow: '0 10px 30px rgba(207,207,217,0.6)',
       }}
     >
@@ -107,7 +108,7 @@ export function EraserModePopup({ anchorRef, mode, onModeChange, onClose }: Eras
               display: 'flex',
               alignItems: 'center',
               justifyContent: 'center',
-              background: m === mode ? '#F4F4F4' : 'transparent',
+              background: m === mode ? theme.color.surface : 'transparent',
             }}
           >
             <ModeIcon mode={m} />
@@ -123,10 +124,10 @@ export function EraserModePopup({ anchorRef, mode, onModeChange, onClose }: Eras
                 whiteSpace: 'nowrap',
                 background: '#FFFFFF',
                 border: '1px solid #72C0A6',
-                borderRadius: 8,
+                borderRadius: theme.radius.medium,
                 padding: '7px 15px',
-                fontSize: 14,
-                color: '#1F1F20',
+                fontSize: theme.font.large,
+                color: theme.color.ink,
                 pointerEvents: 'none',
               }}
             >

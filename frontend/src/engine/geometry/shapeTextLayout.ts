@@ -1,8 +1,9 @@
 import type { ShapeItem } from '../model';
+import { theme } from '../../theme/tokens';
 
 /** Distance between a shape's outline and its text, in item units. */
 export const SHAPE_TEXT_PADDING = 8;
-const DEFAULT_TEXT_COLOR = '#1F1F20';
+const DEFAULT_TEXT_COLOR = theme.color.ink;
 const DEFAULT_FONT_FAMILY = 'Inter, sans-serif';
 /** Without a set size the text follows the box: min side x this share, kept within 11-16 px. */
 const AUTO_SIZE_SHARE = 0.114;

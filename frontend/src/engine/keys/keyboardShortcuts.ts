@@ -1,6 +1,14 @@
 // Small key helpers shared by every drawing surface: editable targets, zoom keys, brackets, item
 // moves, cycling, and the arrow-key state that turns held keys into nudge directions.
-import type { Drawable } from '../model';
+import {
+  isArrowStroke,
+  isEffectRegion,
+  isHighlighterStroke,
+  isLineStroke,
+  isPenStroke,
+  type Drawable,
+  type StrokePoint,
+} from '../model';
 
 export function isEditableTarget(target: EventTarget | null): boolean {
   const el = target as (HTMLElement & { isContentEditable?: boolean }) | null;
@@ -39,19 +47,18 @@ export const isBracketLeft = (e: KeyLike): boolean => e.key === '[' || e.code ==
 
 /** The fields that move an item by (dx, dy); null when the item lacks them. Links stay as they are. */
 export function getMovePatch(item: Drawable, dx: number, dy: number): Partial<Drawable> | null {
-  const r = item as unknown as Record<string, unknown>;
-  if (item.type === 'pen' || item.type === 'highlighter' || item.type === 'effect') {
-    const points = r.points as readonly { x: number; y: number }[] | undefined;
-    return points ? ({ points: points.map((p) => ({ ...p, x: p.x + dx, y: p.y + dy })) } as Partial<Drawable>) : null;
+  // Records from a file may lack fields their type promises: those give no patch.
+  if (isPenStroke(item) || isHighlighterStroke(item) || isEffectRegion(item)) {
+    const points: readonly StrokePoint[] | undefined = item.points;
+    return points ? { points: points.map((p) => ({ ...p, x: p.x + dx, y: p.y + dy })) } : null;
   }
-  if (item.type === 'line' || item.type === 'arrow') {
-    const ends = ['startX', 'startY', 'endX', 'endY'].map((k) => r[k]);
-    if (ends.some((v) => typeof v !== 'number')) return null;
-    const [sx, sy, ex, ey] = ends as number[];
-    return { startX: sx + dx, startY: sy + dy, endX: ex + dx, endY: ey + dy } as Partial<Drawable>;
+  if (isLineStroke(item) || isArrowStroke(item)) {
+    const { startX, startY, endX, endY } = item;
+    if ([startX, startY, endX, endY].some((v) => typeof v !== 'number')) return null;
+    return { startX: startX + dx, startY: startY + dy, endX: endX + dx, endY: endY + dy };
   }
-  if (typeof r.x !== 'number' || typeof r.y !== 'number') return null;
-  return { x: r.x + dx, y: r.y + dy } as Partial<Drawable>;
+  if (typeof item.x !== 'number' || typeof item.y !== 'number') return null;
+  return { x: item.x + dx, y: item.y + dy };
 }
 
 export function cycleItem<T>(

@@ -1,16 +1,22 @@
 export {
   ITEM_KINDS,
   ALL_KINDS,
-  EDITOR_ONLY_LISTS,
+  DRAWN_KINDS,
+  EDITOR_KINDS,
+  EDITOR_LIST_KEYS,
   LIST_KEYS,
-  WHITEBOARD_ONLY_LISTS,
+  SELECTION_KEYS,
+  WHITEBOARD_KINDS,
+  WHITEBOARD_LIST_KEYS,
   kindOf,
   moduleOf,
   moduleOfKind,
   withKind,
+  type EditorListKey,
   type ItemKind,
   type ItemOf,
   type StoreNameOf,
+  type WhiteboardListKey,
 } from './table';
 export type { KindModule, HitKind, HitContext, PaintOptions, EraseResult, EraserNeeds, SelectionKey } from './module';
 export {

@@ -52,19 +52,40 @@ export const ALL_KINDS = Object.keys(ITEM_KINDS) as ItemKind[];
 export const LIST_KEYS: readonly ItemListKey[] = ALL_KINDS.map((kind) => ITEM_KINDS[kind].list);
 
 /** The lists of kinds only the editor's store keeps. */
-export const EDITOR_ONLY_LISTS: ReadonlySet<string> = new Set(
+const EDITOR_ONLY_LISTS: ReadonlySet<string> = new Set(
   ALL_KINDS.filter((kind) => ITEM_KINDS[kind].editorOnly).map((kind) => ITEM_KINDS[kind].list),
 );
 
 /** The lists of kinds only the whiteboard makes. */
-export const WHITEBOARD_ONLY_LISTS: ReadonlySet<string> = new Set(
+const WHITEBOARD_ONLY_LISTS: ReadonlySet<string> = new Set(
   ALL_KINDS.filter((kind) => ITEM_KINDS[kind].whiteboardOnly).map((kind) => ITEM_KINDS[kind].list),
+);
+
+/** The whiteboard's lists: all but those of the editor-only kinds (screenshot attachments). */
+export type WhiteboardListKey = Exclude<ItemListKey, 'screenshotImages'>;
+export const WHITEBOARD_LIST_KEYS: readonly WhiteboardListKey[] = LIST_KEYS.filter(
+  (key): key is WhiteboardListKey => !EDITOR_ONLY_LISTS.has(key),
+);
+
+/** The lists of an editor's picture: all but those of the whiteboard-only kinds (its images). */
+export type EditorListKey = Exclude<ItemListKey, 'whiteboardImages'>;
+export const EDITOR_LIST_KEYS: readonly EditorListKey[] = LIST_KEYS.filter(
+  (key): key is EditorListKey => !WHITEBOARD_ONLY_LISTS.has(key),
 );
 
 /** Every single-selection field. */
 export const SELECTION_KEYS: readonly SelectionKey[] = ALL_KINDS.map((kind) => ITEM_KINDS[kind].selection);
 
+/** The kinds the whiteboard holds, in the table's order: all but the editor-only ones. */
+export const WHITEBOARD_KINDS: readonly ItemKind[] = ALL_KINDS.filter((kind) => !ITEM_KINDS[kind].editorOnly);
+
+/** The kinds of an editor's picture, in the table's order: all but the whiteboard-only ones. */
+export const EDITOR_KINDS: readonly ItemKind[] = ALL_KINDS.filter((kind) => !ITEM_KINDS[kind].whiteboardOnly);
+
 const drawn = (kind: ItemKind) => !['image', 'effect'].includes(ITEM_KINDS[kind].hitKind);
+
+/** The kinds a person draws (all but images and effects), in the table's order. */
+export const DRAWN_KINDS: readonly ItemKind[] = ALL_KINDS.filter(drawn);
 
 /** The single selections adding an item of the kind clears: none for kinds that stay unselected. */
 export function clearedOnAdd(kind: ItemKind): readonly SelectionKey[] {

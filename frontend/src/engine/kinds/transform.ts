@@ -73,6 +73,7 @@ export function placed<T extends Drawable>(item: T): T {
   }
   // A pen stroke turned with no rotation of its own reads `rotation` as 0.
   if (item.type === 'pen' && out.rotation === undefined) out.rotation = 0;
+  // Rebuilt field by field from `item`, so of its kind: the compiler cannot follow the switch.
   const result = out as unknown as T;
   baked.set(item, result);
   return result;

@@ -11,6 +11,7 @@ import type {
   ShapeItem,
   ShapeType,
 } from './types';
+import { theme } from '../../theme/tokens';
 
 export interface ShapeStyle {
   type: ShapeType | (string & {});
@@ -72,7 +73,7 @@ export interface EffectDefaults {
   redactPattern?: RedactPattern;
 }
 
-export const BRAND_TEAL = '#359E92';
+export const BRAND_TEAL = theme.color.accent;
 const SHAPE_BLUE = '#2897DC';
 
 export const defaultShapeStyle: ShapeStyle = {
@@ -123,7 +124,7 @@ export const connectorDefaults: ArrowDefaults = {
   style: 'solid',
   headType: 'thin',
   width: 3,
-  color: '#1F1F20',
+  color: theme.color.ink,
   opacity: 100,
 };
 

@@ -1,5 +1,5 @@
 import { zIndexOf } from './ids';
-import { ITEM_LIST_KEYS, type ArrowStroke, type Drawable, type ItemLists } from './types';
+import { ITEM_LIST_KEYS, type ArrowStroke, type Drawable, type ItemListKey, type ItemLists } from './types';
 
 /** How far above the higher of its two shapes a connector is drawn. */
 const CONNECTOR_LIFT = 0.5;
@@ -41,4 +41,23 @@ export function allDrawables(lists: ItemLists): Drawable[] {
   const indices = all.map((_, i) => i);
   indices.sort((a, b) => effective[a] - effective[b] || z[a] - z[b] || a - b);
   return indices.map((i) => all[i]);
+}
+
+/** Every list of a store, none left out. */
+type AllLists = Required<ItemLists>;
+
+/**
+ * The lists `keys` names, each passed through `each` (by default as it is), which keeps a list's
+ * records (a filter, a copy). Missing lists read as empty.
+ */
+export function mapLists<K extends ItemListKey>(
+  lists: Partial<Pick<AllLists, K>>,
+  keys: readonly K[],
+  each: (list: readonly Drawable[]) => readonly Drawable[] = (list) => list,
+): Pick<AllLists, K> {
+  const out: Partial<Record<ItemListKey, readonly Drawable[]>> = {};
+  for (const key of keys) out[key] = each(lists[key] ?? []);
+  // Built by a loop over `keys`, and `each` keeps every list's records: the compiler follows
+  // neither.
+  return out as Pick<AllLists, K>;
 }

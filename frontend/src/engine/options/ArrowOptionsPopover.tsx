@@ -19,6 +19,7 @@ import {
 } from './barWidgets';
 import { ARROW_HEADS, THICKNESS_RANGE } from './palettes';
 import { useStoreState } from './useStoreState';
+import { theme } from '../../theme/tokens';
 
 type Panel = 'head' | 'colour' | 'style' | 'thickness' | null;
 
@@ -95,7 +96,7 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'edito
       style={{ ...BAR_STYLE, ...bar.style }}
       onPointerDown={(e) => e.stopPropagation()}
     >
-      {!whiteboard && <BarGrip grip={bar.grip} width={24} dots="#B3B3B3" cursor="move" />}
+      {!whiteboard && <BarGrip grip={bar.grip} width={24} dots={theme.color.faint} cursor="move" />}
       <BarButton
         label="Swap arrow sides"
         size={button}
@@ -158,10 +159,10 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'edito
                 alignItems: 'center',
                 gap: 8,
                 padding: '0 8px',
-                borderRadius: 6,
+                borderRadius: theme.radius.small,
                 cursor: 'pointer',
-                background: arrow.headType === h.value ? '#F4F4F4' : 'transparent',
-                fontSize: 13,
+                background: arrow.headType === h.value ? theme.color.surface : 'transparent',
+                fontSize: theme.font.body,
               }}
             >
               <HeadIcon head={h.value} />
@@ -203,7 +204,7 @@ export function ArrowOptionsPopover({ arrowId, position, onDelete, kind = 'edito
         />
       )}
       {panel === 'thickness' && (
-        <label style={{ ...PANEL_STYLE, width: 176, display: 'grid', fontSize: 12 }}>
+        <label style={{ ...PANEL_STYLE, width: 176, display: 'grid', fontSize: theme.font.small }}>
           <span>
             Thickness <b>{arrow.width}</b>
           </span>

@@ -21,6 +21,7 @@ import {
 } from './barWidgets';
 import { LINE_BRAND_COLOURS, LINE_CAPS, LINE_PALETTE, LINE_THICKNESS_PRESETS, THICKNESS_RANGE } from './palettes';
 import { useStoreState } from './useStoreState';
+import { theme } from '../../theme/tokens';
 
 type Panel = 'start' | 'end' | 'colour' | 'style' | 'thickness' | null;
 type LinePatch = Partial<
@@ -83,7 +84,7 @@ function ColourPanel({
   return (
     <div ref={panelRef} style={whiteboard ? style : grip.applyTo(style)}>
       {!whiteboard && <DragGrip handlers={grip.gripHandlers} />}
-      <div style={{ padding: 8, display: 'grid', gap: 8, fontSize: 12 }}>
+      <div style={{ padding: 8, display: 'grid', gap: 8, fontSize: theme.font.small }}>
         <label style={{ display: 'grid' }}>
           <span style={{ display: 'flex', justifyContent: 'space-between' }}>
             <span>Opacity</span>
@@ -145,7 +146,7 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'editor'
           fontWeight: 600,
           letterSpacing: 0.4,
           textTransform: 'uppercase',
-          color: '#919191',
+          color: theme.color.muted,
           padding: '2px 6px',
         }}
       >
@@ -167,10 +168,10 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'editor'
               alignItems: 'center',
               gap: 8,
               padding: '4px 8px',
-              borderRadius: 6,
+              borderRadius: theme.radius.small,
               cursor: 'pointer',
-              fontSize: 13,
-              color: current ? GREEN : '#1F1F20',
+              fontSize: theme.font.body,
+              color: current ? GREEN : theme.color.ink,
               background: current ? 'rgba(16, 185, 129, 0.08)' : 'transparent',
             }}
           >
@@ -208,7 +209,7 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'editor'
         </>
       ) : (
         <>
-          <BarGrip grip={bar.grip} width={32} dots="#B3B3B3" cursor="move" />
+          <BarGrip grip={bar.grip} width={32} dots={theme.color.faint} cursor="move" />
           <BarButton label="Start cap" onClick={() => toggle('start')}>
             <CapIcon cap={line.startCap ?? 'none'} mirrored />
           </BarButton>
@@ -246,7 +247,7 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'editor'
                 width: 7,
                 height: 7,
                 borderRadius: '50%',
-                background: '#1F1F20',
+                background: theme.color.ink,
                 border: '1px solid #FFFFFF',
               }}
             />
@@ -284,7 +285,7 @@ export function LineOptionsPopover({ lineId, position, onDelete, kind = 'editor'
         />
       )}
       {panel === 'thickness' && (
-        <div style={{ ...PANEL_STYLE, width: 200, display: 'grid', gap: 6, fontSize: 12 }}>
+        <div style={{ ...PANEL_STYLE, width: 200, display: 'grid', gap: 6, fontSize: theme.font.small }}>
           <span style={{ display: 'flex', justifyContent: 'space-between' }}>
             <span>Thickness</span>
             <b>{line.width}px</b>

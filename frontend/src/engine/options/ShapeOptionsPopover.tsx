@@ -39,6 +39,7 @@ import {
   shapeSwatchBorder,
 } from './palettes';
 import { useStoreState } from './useStoreState';
+import { theme } from '../../theme/tokens';
 
 const TYPE_ICONS = { rectangle: Square, circle: Circle, triangle: Triangle, polygon: Hexagon } as const;
 type Panel = 'type' | 'radius' | 'border' | 'fill' | null;
@@ -137,7 +138,7 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
       style={{ ...BAR_STYLE, ...bar.style }}
       onPointerDown={(e) => e.stopPropagation()}
     >
-      <BarGrip grip={bar.grip} width={28} background="#F6F6F6" dots="#919191" cursor="grab" />
+      <BarGrip grip={bar.grip} width={28} background={theme.color.well} dots={theme.color.muted} cursor="grab" />
       <BarButton label="Shape type" size={button} onClick={() => toggle('type')}>
         <TypeIcon size={18} />
       </BarButton>
@@ -215,7 +216,7 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
             width: 200,
             display: 'grid',
             gap: 4,
-            fontSize: 12,
+            fontSize: theme.font.small,
           }}
         >
           <span style={{ display: 'flex', justifyContent: 'space-between' }}>
@@ -275,7 +276,7 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
       )}
       {panel === 'fill' && (
         <MovablePanel style={{ ...PANEL_STYLE, ...sideOf('fill'), left: 32, width: 176 }}>
-          <label style={{ display: 'grid', fontSize: 12 }}>
+          <label style={{ display: 'grid', fontSize: theme.font.small }}>
             <span style={{ display: 'flex', justifyContent: 'space-between' }}>
               <span>Opacity</span>
               <b>{opacity}</b>

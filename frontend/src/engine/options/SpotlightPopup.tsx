@@ -7,6 +7,7 @@ import { DIM_OPACITY_RANGE, SPOTLIGHT_SHAPE_ROWS } from './palettes';
 import { LIGHT_FRAME } from './ShapesPopup';
 import { PopupDivider, PopupRow, rectOf, TEAL, ToolPopupFrame } from './ToolPopupFrame';
 import { sliderFill, toolPopupAnchor } from './toolPopups';
+import { theme } from '../../theme/tokens';
 
 export interface SpotlightSettings {
   shape: SpotlightShape;
@@ -58,7 +59,7 @@ export function SpotlightPopup(props: SpotlightPopupProps) {
                 border: 'none',
                 borderRadius: '50%',
                 background: 'rgba(0,0,0,0.04)',
-                color: '#1F1F20',
+                color: theme.color.ink,
                 cursor: 'pointer',
                 padding: 0,
               }}
@@ -89,7 +90,14 @@ export function SpotlightPopup(props: SpotlightPopupProps) {
         {/* A drawn track and thumb under a transparent native slider, which keeps the keys and the pointer. */}
         <span style={{ position: 'relative', flex: 1, height: 16, display: 'flex', alignItems: 'center' }}>
           <span
-            style={{ position: 'absolute', left: 0, right: 0, height: 4, borderRadius: 2, background: '#EDEDED' }}
+            style={{
+              position: 'absolute',
+              left: 0,
+              right: 0,
+              height: 4,
+              borderRadius: 2,
+              background: theme.color.line,
+            }}
           />
           <span
             data-slider-fill

@@ -12,8 +12,9 @@ import {
 import { useDragGrip, useSmartPlacement, type PlacementRect, type Side } from '../panels';
 import { inBody } from './barPlacement';
 import { notchEdge } from './toolPopups';
+import { theme } from '../../theme/tokens';
 
-export const TEAL = '#359E92';
+export const TEAL = theme.color.accent;
 const FRAME_BORDER = '#E3E3E5';
 const POPUP_GAP = 12;
 const POPUP_MARGIN = 12;
@@ -130,8 +131,8 @@ export function ToolPopupFrame(props: ToolPopupFrameProps) {
     border: `1px solid ${FRAME_BORDER}`,
     boxShadow: '0px 15px 45px rgba(207, 207, 217, 0.5)',
     fontFamily: 'Inter, sans-serif',
-    fontSize: 14,
-    color: '#1F1F20',
+    fontSize: theme.font.large,
+    color: theme.color.ink,
     display: 'flex',
     flexDirection: 'column',
     gap: 2,
@@ -164,7 +165,7 @@ export function KeyBadge({ text }: { text: string }) {
         display: 'inline-flex',
         alignItems: 'center',
         justifyContent: 'center',
-        borderRadius: 6,
+        borderRadius: theme.radius.small,
         border: '1px solid #D4D4D4',
         fontSize: 10,
         fontWeight: 600,
@@ -233,5 +234,5 @@ export function PopupRow({
 }
 
 export const PopupDivider = () => (
-  <div role="separator" style={{ height: 1, background: '#EDEDED', margin: '2px 8px' }} />
+  <div role="separator" style={{ height: 1, background: theme.color.line, margin: '2px 8px' }} />
 );

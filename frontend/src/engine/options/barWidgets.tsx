@@ -6,6 +6,7 @@ import { useEffect, useRef, useState, type CSSProperties, type ReactNode, type R
 import type { LineStyle } from '../model';
 import type { ItemBar } from './barPlacement';
 import { LINE_STYLES } from './palettes';
+import { theme } from '../../theme/tokens';
 
 export const BAR_STYLE: CSSProperties = {
   position: 'fixed',
@@ -14,12 +15,12 @@ export const BAR_STYLE: CSSProperties = {
   gap: 2,
   padding: 4,
   background: '#FFFFFF',
-  border: '1px solid #EDEDED',
-  borderRadius: 12,
+  border: `1px solid ${theme.color.line}`,
+  borderRadius: theme.radius.card,
   boxShadow: '0px 10px 30px rgba(207, 207, 217, 0.6)',
   zIndex: 10200,
   fontFamily: 'Inter, sans-serif',
-  color: '#1F1F20',
+  color: theme.color.ink,
 };
 
 export const PANEL_STYLE: CSSProperties = {
@@ -29,8 +30,8 @@ export const PANEL_STYLE: CSSProperties = {
   marginTop: 8,
   padding: 8,
   background: '#FFFFFF',
-  border: '1px solid #EDEDED',
-  borderRadius: 12,
+  border: `1px solid ${theme.color.line}`,
+  borderRadius: theme.radius.card,
   boxShadow: '0px 10px 30px rgba(207, 207, 217, 0.6)',
   zIndex: 10300,
   boxSizing: 'border-box',
@@ -63,7 +64,7 @@ export function BarGrip({
         alignSelf: 'stretch',
         display: 'grid',
         placeItems: 'center',
-        borderRadius: 8,
+        borderRadius: theme.radius.medium,
         background,
         cursor,
         touchAction: 'none',
@@ -88,7 +89,7 @@ export function BarButton({
   children,
   size = 36,
   height,
-  activeColour = '#359E92',
+  activeColour = theme.color.accent,
   ref,
 }: {
   /** The tooltip. */
@@ -122,9 +123,9 @@ export function BarButton({
         display: 'grid',
         placeItems: 'center',
         border: 'none',
-        borderRadius: 8,
-        background: active ? activeColour : hover && !disabled ? '#F4F4F4' : 'transparent',
-        color: active ? '#FFFFFF' : '#1F1F20',
+        borderRadius: theme.radius.medium,
+        background: active ? activeColour : hover && !disabled ? theme.color.surface : 'transparent',
+        color: active ? '#FFFFFF' : theme.color.ink,
         opacity: disabled ? 0.4 : 1,
         cursor: disabled ? 'not-allowed' : 'pointer',
         padding: 0,
@@ -152,7 +153,7 @@ export function DeleteBarButton({ size, remove, onDelete }: { size?: number; rem
 }
 
 export const Divider = () => (
-  <span style={{ width: 1, alignSelf: 'stretch', background: '#EDEDED', margin: '0 2px' }} />
+  <span style={{ width: 1, alignSelf: 'stretch', background: theme.color.line, margin: '0 2px' }} />
 );
 
 /** White with a red diagonal: the look of "no colour". */
@@ -204,13 +205,13 @@ export function Swatch({
         border: border ? `${none || colour === '#FFFFFF' ? 1 : 1.5}px solid ${border}` : 'none',
         background: none ? NO_COLOUR_BACKGROUND : colour,
         // "No colour" has nothing to carry a check, so it is ringed instead.
-        outline: selected && none ? '2px solid #359E92' : 'none',
+        outline: selected && none ? `2px solid ${theme.color.accent}` : 'none',
         outlineOffset: 1,
         opacity: disabled ? 0.4 : 1,
         cursor: disabled ? 'not-allowed' : 'pointer',
         padding: 0,
         color: '#FFFFFF',
-        fontSize: 12,
+        fontSize: theme.font.small,
         lineHeight: 1,
         textShadow: '0 0 2px rgba(0, 0, 0, 0.35)',
       }}
@@ -317,7 +318,7 @@ export function BrandRow({
   radius?: number | string;
 }) {
   return (
-    <div style={{ display: 'grid', gap: 6, fontSize: 12 }}>
+    <div style={{ display: 'grid', gap: 6, fontSize: theme.font.small }}>
       <span>Brand color</span>
       <div style={{ display: 'flex', gap: 6, alignItems: 'center' }}>
         <button
@@ -328,7 +329,7 @@ export function BrandRow({
             width: size,
             height: size,
             borderRadius: radius,
-            border: '1px dashed #B3B3B3',
+            border: `1px dashed ${theme.color.faint}`,
             background: '#FFFFFF',
             cursor: 'pointer',
             padding: 0,

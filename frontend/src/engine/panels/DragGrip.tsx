@@ -1,9 +1,10 @@
 import { useState, type CSSProperties } from 'react';
 import type { GripHandlers } from './useDragGrip';
+import { theme } from '../../theme/tokens';
 
-const GRIP_GREY = '#B3B3B3';
-const LINE = '1px solid #EDEDED';
-const HOVER_BACKGROUND = '#F4F4F4';
+const GRIP_GREY = theme.color.faint;
+const LINE = `1px solid ${theme.color.line}`;
+const HOVER_BACKGROUND = theme.color.surface;
 const RAIL_WIDTH = 24;
 const BAR_HEIGHT = 22;
 

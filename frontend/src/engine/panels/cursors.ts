@@ -1,4 +1,5 @@
 // Tool cursors: 38 x 38 drawings shown at the 24 x 24 cursor size, as SVG data URLs.
+import { theme } from '../../theme/tokens';
 
 /** Size at which the cursor drawings are shown, CSS pixels. */
 export const CURSOR_SIZE = 24;
@@ -9,7 +10,7 @@ const svg = (body: string) =>
 
 const pencil = (body: string) =>
   svg(
-    `<g stroke="#1F1F20" stroke-width="1.5" stroke-linejoin="round">` +
+    `<g stroke="${theme.color.ink}" stroke-width="1.5" stroke-linejoin="round">` +
       `<path d="M28 4 L34 10 L12 32 L4 34 L6 26 Z" fill="${body}"/>` +
       `<path d="M6 26 L12 32 L4 34 Z" fill="${body}"/>` +
       `</g>` +

@@ -14,8 +14,9 @@ import {
 } from '../geometry/callout';
 import type { ShapeItem } from '../model';
 import type { PaintState } from './paintState';
+import { theme } from '../../theme/tokens';
 
-const DEFAULT_LABEL_COLOR = '#1F1F20';
+const DEFAULT_LABEL_COLOR = theme.color.ink;
 const STATUS_RADIUS = 4;
 const NUMBER_RADIUS = 12;
 const NUMBER_CENTRE_X = 18;

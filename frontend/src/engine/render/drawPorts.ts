@@ -3,6 +3,7 @@ import { PORT_VECTORS } from '../geometry/portDirection';
 import { makeCanvas, type AnyCanvas } from './canvas2d';
 import { portIndicator } from '../connectors/portHit';
 import { getShapePorts } from '../connectors/ports';
+import { theme } from '../../theme/tokens';
 
 // Sizes in screen pixels; the drawing divides them by the view scale.
 const ACTIVE_RADIUS_PX = 12;
@@ -16,8 +17,8 @@ const HOVER_SHADOW = 'rgba(0, 0, 0, 0.2)';
 const HOVER_SHADOW_BLUR_PX = 5;
 const HOVER_SHADOW_DROP_PX = 1;
 const ARROW_WIDTH_PX = 2;
-const IDLE_FILL = '#EDEDED';
-const IDLE_RING = '#B3B3B3';
+const IDLE_FILL = theme.color.line;
+const IDLE_RING = theme.color.faint;
 const IDLE_RING_PX = 2;
 const IDLE_SHADOW = 'rgba(0, 0, 0, 0.1)';
 const IDLE_SHADOW_BLUR_PX = 3;

@@ -2,9 +2,10 @@
 import type { Rect, ZoomInset } from '../model';
 import { placeZoomInset, ZOOM_LOOK, zoomInsetSize, type ZoomVariant } from '../geometry/zoomInset';
 import { makeCanvas, type AnyCanvas } from './canvas2d';
+import { theme } from '../../theme/tokens';
 
 const CARD_BACKGROUND = '#FFFFFF';
-const FRAME_COLOUR = '#359E92';
+const FRAME_COLOUR = theme.color.accent;
 const FRAME_WIDTH = 5;
 const FRAME_DASH = [14, 10];
 const CARD_FRAME_GAP = 10;

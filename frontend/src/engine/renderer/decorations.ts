@@ -13,6 +13,7 @@ import type {
   ScreenshotImage,
   WhiteboardImage,
 } from '../model';
+import { theme } from '../../theme/tokens';
 
 const ROTATION_ICON_PATHS = [
   'M17.5091 16.5492H14.1765C10.8829 16.5492 9.23607 16.5492 7.97806 15.9082C6.87149 15.3444 5.97182 14.4447 5.40799 13.3382C4.767 12.0801 4.767 10.4333 4.767 7.13969V0.866669M0.866211 4.76746L4.767 0.866669L8.6678 4.76746',
@@ -34,7 +35,7 @@ export function drawRotationIcon(ctx: CanvasRenderingContext2D, x: number, y: nu
   const k = 26 / s / 22;
   ctx.scale(k, k);
   ctx.translate(-11, -11);
-  ctx.strokeStyle = '#B3B3B3';
+  ctx.strokeStyle = theme.color.faint;
   ctx.lineWidth = 1.73333;
   ctx.lineCap = 'round';
   ctx.lineJoin = 'round';
@@ -50,8 +51,8 @@ interface FrameLook {
 }
 
 const SHAPE_LOOK: FrameLook = { frame: '#0561A6', handle: '#2897DC', sideOffset: 20.5 };
-const IMAGE_LOOK: FrameLook = { frame: '#0F766E', handle: '#359E92', sideOffset: 20.5 };
-const TEXT_LOOK: FrameLook = { frame: '#0F766E', handle: '#359E92', sideOffset: 15 };
+const IMAGE_LOOK: FrameLook = { frame: '#0F766E', handle: theme.color.accent, sideOffset: 20.5 };
+const TEXT_LOOK: FrameLook = { frame: '#0F766E', handle: theme.color.accent, sideOffset: 15 };
 
 /** The frame, four corner squares, four side discs and (unless hidden) the rotation icon. */
 function drawBoxSelection(
@@ -179,7 +180,7 @@ export function drawArrowSelection(
   const half = 5 / s;
   ctx.save();
   ctx.setLineDash([]);
-  ctx.strokeStyle = '#359E92';
+  ctx.strokeStyle = theme.color.accent;
   ctx.lineWidth = 2 / s;
   ctx.shadowColor = 'rgba(53, 158, 146, 0.4)';
   ctx.shadowBlur = 4 / s;
@@ -187,7 +188,7 @@ export function drawArrowSelection(
     [arrow.startX, arrow.startY, Boolean(arrow.sourceShapeId)],
     [arrow.endX, arrow.endY, Boolean(arrow.targetShapeId)],
   ] as const) {
-    ctx.fillStyle = attached ? '#359E92' : '#FFFFFF';
+    ctx.fillStyle = attached ? theme.color.accent : '#FFFFFF';
     ctx.beginPath();
     ctx.roundRect(x - half, y - half, 2 * half, 2 * half, 3 / s);
     ctx.fill();

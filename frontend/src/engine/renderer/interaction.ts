@@ -45,6 +45,7 @@ import {
 import type { PortsLayer } from './portsLayer';
 import type { DragOverride, HoverRecord, MarqueeState, RenderState } from './types';
 import { touches, type Viewport } from './viewport';
+import { theme } from '../../theme/tokens';
 
 export interface InteractionInput {
   state: RenderState;
@@ -62,7 +63,7 @@ const PREVIEW_SHAPE_MIN = 2;
 const PREVIEW_ALPHA = 0.8;
 const SHAPE_PREVIEW_ALPHA = 0.7;
 const MULTI_COLOUR = '#2897DC';
-const EFFECT_SELECTION = '#EF4444';
+const EFFECT_SELECTION = theme.color.danger;
 
 const atPoints = (d: { isDrawing: boolean; currentPoints: readonly StrokePoint[] } | null | undefined) =>
   d?.isDrawing && d.currentPoints.length > 0 ? d.currentPoints : null;

@@ -20,6 +20,7 @@ import { reattachConnector } from '../connectors/reattach';
 import type { SpatialHash } from '../hit/spatialHash';
 import { onTextMeasureChange } from '../geometry/measure';
 import { placedAll } from '../kinds/transform';
+import { LIST_KEYS } from './kinds';
 
 export interface ItemStore extends PerKindOperations, GenericKindOperations {
   readonly kind: StoreKind;
@@ -122,7 +123,8 @@ export function createItemStore(kind: StoreKind, options: ItemStoreOptions = {})
     // Loaded records keep no transform fields of their own: moves, crops and the eraser then
     // work on points that show where the item is drawn.
     const lists: Partial<StoreLists> = { ...given };
-    for (const key of ['penStrokes', 'highlighterStrokes', 'lineStrokes', 'arrowStrokes', 'effectRegions'] as const)
+    // `placedAll` leaves the lists of kinds without such fields as they are.
+    for (const key of LIST_KEYS)
       if (given[key]) (lists as Record<string, unknown>)[key] = placedAll(given[key] as readonly Drawable[]);
     if (!config.completesLoadedItems) return core.load(lists);
     core.load({

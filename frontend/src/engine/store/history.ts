@@ -69,5 +69,6 @@ export function listsAt<L extends ListRecord<L>>(history: History<L>, index: num
   const snapshot = history.snapshots[index];
   const lists = {} as Record<keyof L, unknown[]>;
   for (const key of keys) lists[key] = restoreList(snapshot[key] as ChunkedList<unknown> | undefined);
+  // Built by a loop over the keys asked for, which the compiler cannot follow.
   return lists as unknown as L;
 }

@@ -3,10 +3,10 @@
 export {
   ALL_KINDS,
   clearedOnAdd,
-  EDITOR_ONLY_LISTS,
   ITEM_KINDS,
   LIST_KEYS,
   SELECTION_KEYS,
+  WHITEBOARD_LIST_KEYS,
   type ItemKind,
   type ItemOf,
   type StoreNameOf,

@@ -1,6 +1,6 @@
 import type { ItemListKey } from '../model';
 import type { SelectionKey } from '../kinds/module';
-import { EDITOR_ONLY_LISTS, LIST_KEYS, SELECTION_KEYS } from './kinds';
+import { LIST_KEYS, SELECTION_KEYS, WHITEBOARD_LIST_KEYS } from './kinds';
 import { emptyItemLists, type ItemLists, type Spotlight, type ToolDefaults, type ZoomInset } from '../model';
 
 /** Which of the two stores: the editor's (also the annotation overlay's) or the whiteboard's. */
@@ -21,10 +21,7 @@ export type StoreListKey = keyof StoreLists;
 export const ITEM_LIST_KEYS_EDITOR: readonly ItemListKey[] = LIST_KEYS;
 
 /** The whiteboard's lists: all but those of the editor-only kinds (screenshot attachments). */
-export type WhiteboardListKey = Exclude<ItemListKey, 'screenshotImages'>;
-export const ITEM_LIST_KEYS_WHITEBOARD: readonly WhiteboardListKey[] = LIST_KEYS.filter(
-  (key): key is WhiteboardListKey => !EDITOR_ONLY_LISTS.has(key),
-);
+export const ITEM_LIST_KEYS_WHITEBOARD = WHITEBOARD_LIST_KEYS;
 
 export type { ItemListKey };
 

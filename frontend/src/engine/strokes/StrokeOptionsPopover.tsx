@@ -8,6 +8,7 @@ import { useShapesOf } from '../store/ShapeContext';
 import { useToolOf } from '../tools/ToolContext';
 import { BRUSH_PRESET, BRUSH_WIDTH_ABOVE, PEN_PRESET, thicknessRange } from './capture';
 import { STROKE_SWATCHES, strokeBarAnchor, subPanelSide } from './popoverLayout';
+import { theme } from '../../theme/tokens';
 
 export interface StrokeOptionsPopoverProps {
   mode: 'drawing' | 'selected';
@@ -29,8 +30,8 @@ const BAR: CSSProperties = {
   gap: 4,
   padding: 4,
   background: '#FFFFFF',
-  border: '1px solid #EDEDED',
-  borderRadius: 12,
+  border: `1px solid ${theme.color.line}`,
+  borderRadius: theme.radius.card,
   boxShadow: '0px 10px 30px rgba(207, 207, 217, 0.6)',
   zIndex: 10200,
 };
@@ -113,12 +114,12 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
     width: button,
     height: button,
     border: 'none',
-    borderRadius: 8,
+    borderRadius: theme.radius.medium,
     cursor: 'pointer',
     display: 'flex',
     alignItems: 'center',
     justifyContent: 'center',
-    background: active ? '#F4F4F4' : 'transparent',
+    background: active ? theme.color.surface : 'transparent',
   });
   const [min, max] = variant === 'whiteboard' && kind === 'pen' ? [1, 16] : thicknessRange(kind, current.width);
 
@@ -178,7 +179,13 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
         onClick={() => toggle('color')}
       >
         <span
-          style={{ width: 22, height: 22, borderRadius: 11, background: current.color, border: '1px solid #EDEDED' }}
+          style={{
+            width: 22,
+            height: 22,
+            borderRadius: 11,
+            background: current.color,
+            border: `1px solid ${theme.color.line}`,
+          }}
         />
       </button>
       <button
@@ -216,12 +223,12 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
             [panel === 'color' ? 'left' : 'right']: 0,
             width: panel === 'color' ? 304 : 176,
             background: '#FFFFFF',
-            border: '1px solid #EDEDED',
-            borderRadius: 12,
+            border: `1px solid ${theme.color.line}`,
+            borderRadius: theme.radius.card,
             boxShadow: '0px 10px 30px rgba(207, 207, 217, 0.6)',
             padding: 12,
             fontFamily: 'Inter, sans-serif',
-            fontSize: 12,
+            fontSize: theme.font.small,
           }}
         >
           {panel === 'color' ? <ColorPanel color={current.color} opacity={current.opacity} onChange={apply} /> : null}
@@ -267,12 +274,12 @@ function ColorPanel({
       style={{
         width: 24,
         height: 24,
-        borderRadius: 8,
+        borderRadius: theme.radius.medium,
         background: c,
         border: border ? `1.5px solid ${border}` : 'none',
         cursor: 'pointer',
         color: '#FFFFFF',
-        fontSize: 12,
+        fontSize: theme.font.small,
         padding: 0,
       }}
     >
@@ -302,7 +309,13 @@ function ColorPanel({
         <button
           type="button"
           aria-label="Add brand color"
-          style={{ width: 24, height: 24, borderRadius: 8, border: '1px dashed #B3B3B3', background: '#FFFFFF' }}
+          style={{
+            width: 24,
+            height: 24,
+            borderRadius: theme.radius.medium,
+            border: `1px dashed ${theme.color.faint}`,
+            background: '#FFFFFF',
+          }}
         >
           +
         </button>

@@ -1,20 +1,14 @@
 // The surface's own copy buffer: records as they were when copied, pasted again and again with
 // a growing offset. Nothing goes to the system clipboard.
-import { kindOf, moduleOfKind, withKind, type ItemKind } from '../kinds';
+import { DRAWN_KINDS, kindOf, moduleOfKind, withKind } from '../kinds';
 import { isArrowStroke, type ArrowStroke, type Drawable } from '../model';
 import type { ItemStore } from '../store/createItemStore';
 import { addOfKind, firstSingleSelected } from './storeAccess';
 
 /** Each paste lands this much further right and down than the one before. */
 export const PASTE_OFFSET = 20;
-const COPIED_KINDS: readonly ItemKind[] = [
-  'shape',
-  'penStroke',
-  'highlighterStroke',
-  'lineStroke',
-  'arrowStroke',
-  'textItem',
-];
+/** The drawn kinds are copied; images and effects are not. */
+const COPIED_KINDS = DRAWN_KINDS;
 
 const LINK_FIELDS = [
   'sourceShapeId',

@@ -132,6 +132,7 @@ function rotate(input: DragInput): Drawable {
     const unlink = item.type === 'arrow' ? UNLINK : {};
     return { ...a, ...unlink, startX: s.x, startY: s.y, endX: e.x, endY: e.y } as Drawable;
   }
+  // The kinds left here are read as a box.
   const box = item as unknown as { x: number; y: number; width: number; height: number; rotation: number };
   return { ...item, rotation: rotationAfter(box.rotation ?? 0, centreOfBox(box), press, pointer) } as Drawable;
 }
@@ -143,6 +144,7 @@ function resize(input: DragInput, handle: HandleKey): Drawable {
     const size = (item as { fontSize: number }).fontSize;
     return { ...item, fontSize: resizedTextSize(handle, d.x, d.y, size) } as Drawable;
   }
+  // The kinds left here are read as a box.
   const start = item as unknown as { x: number; y: number; width: number; height: number };
   if (item.type === 'image' || item.type === 'screenshot-image')
     return { ...item, ...resizeImageBox(start, handle, d, shift) } as Drawable;

@@ -1,6 +1,6 @@
 // The store's typed per-kind operations reached by an item's kind, for gestures that handle
 // items of any kind alike.
-import { ITEM_KINDS, kindOf, type ItemKind, type ItemOf } from '../kinds';
+import { ITEM_KINDS, kindOf, WHITEBOARD_KINDS, type ItemKind, type ItemOf } from '../kinds';
 import type { Drawable } from '../model';
 import type { ItemStore } from '../store/createItemStore';
 import type { ItemValues } from '../store/itemOps';
@@ -29,16 +29,7 @@ export function deleteOf(store: ItemStore, item: Drawable): void {
 }
 
 /** Kinds in the order the keys and the delete button look for a single selection. */
-export const SINGLE_SELECTION_ORDER: readonly ItemKind[] = [
-  'shape',
-  'penStroke',
-  'highlighterStroke',
-  'lineStroke',
-  'arrowStroke',
-  'textItem',
-  'whiteboardImage',
-  'effectRegion',
-];
+export const SINGLE_SELECTION_ORDER: readonly ItemKind[] = WHITEBOARD_KINDS;
 
 /** The first single-selected item in `kinds` order, or null. */
 export function firstSingleSelected(

@@ -7,6 +7,7 @@ import type { ConnectorPress } from '../connectors/gestures';
 import { getPortOf } from '../connectors/ports';
 import type { Point } from '../geometry/vec';
 import type { Surface } from '../hit/surface';
+import { DRAWN_KINDS, ITEM_KINDS } from '../kinds';
 import { hitImage } from '../hit/itemHits';
 import {
   allDrawables,
@@ -151,16 +152,7 @@ function startGroup(h: GestureHost, p: Point, state: ItemStoreState): void {
 }
 
 function startDrawing(h: GestureHost, tool: DrawTool, q: Point, time: number): void {
-  for (const key of [
-    'selectedShapeId',
-    'selectedPenStrokeId',
-    'selectedHighlighterStrokeId',
-    'selectedLineStrokeId',
-    'selectedArrowStrokeId',
-    'selectedTextItemId',
-  ] as const) {
-    if (h.store.getState()[key]) h.store.selectMultiple([]);
-  }
+  for (const kind of DRAWN_KINDS) if (h.store.getState()[ITEM_KINDS[kind].selection]) h.store.selectMultiple([]);
   const panel = DRAW_PANEL[tool];
   if (panel) h.options.tools.actions[panel](false);
   if (tool === 'pen' || tool === 'highlighter') {
@@ -279,7 +271,7 @@ const calloutRow = (keepTool: boolean): ToolRow => ({
       h.store.selectShape(hit);
     } else {
       const calloutDefaults = h.options.tools.get().calloutDefaults;
-      const id = placeCallout(h.store, p, { ...calloutDefaults, mode: calloutDefaults.mode as never });
+      const id = placeCallout(h.store, p, calloutDefaults);
       if (!keepTool) h.options.tools.actions.setSelectedTool('select');
       h.calloutLabel = id;
     }

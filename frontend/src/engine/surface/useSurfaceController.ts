@@ -37,7 +37,7 @@ export function useSurfaceController(
       get:
         (_t, name: string) =>
         (...args: unknown[]) =>
-          (latest.current.tool as unknown as Record<string, (...a: unknown[]) => void>)[name](...args),
+          Reflect.apply(Reflect.get(latest.current.tool, name), latest.current.tool, args),
     });
     const now = () => latest.current.host;
     return new SurfaceController({

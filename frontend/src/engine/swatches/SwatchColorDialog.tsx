@@ -11,6 +11,7 @@ import {
   swatchPalette,
   type SwatchCell,
 } from './palette';
+import { theme } from '../../theme/tokens';
 
 export type SwatchSource = 'swatch' | 'opacity';
 
@@ -33,18 +34,18 @@ export interface SwatchColorDialogProps {
 /** Presses outside count only this long after opening, so the opening click does not close it. */
 const OUTSIDE_PRESS_DELAY_MS = 100;
 const CELL = 24;
-const TEAL = '#359E92';
-const DARK = '#1F1F20';
+const TEAL = theme.color.accent;
+const DARK = theme.color.ink;
 
 const panelStyle: CSSProperties = {
   width: 176,
   zIndex: 10300,
   background: '#FFFFFF',
-  border: '1px solid #EDEDED',
-  borderRadius: 12,
+  border: `1px solid ${theme.color.line}`,
+  borderRadius: theme.radius.card,
   boxShadow: '0px 10px 30px rgba(207, 207, 217, 0.6)',
   fontFamily: 'Inter, sans-serif',
-  fontSize: 12,
+  fontSize: theme.font.small,
   color: DARK,
   overflow: 'hidden',
 };
@@ -79,14 +80,14 @@ function Swatch({
   const style: CSSProperties = {
     width: CELL,
     height: CELL,
-    borderRadius: 8,
+    borderRadius: theme.radius.medium,
     padding: 0,
     cursor: 'pointer',
     display: 'flex',
     alignItems: 'center',
     justifyContent: 'center',
     background: cell.color ?? '#FFFFFF',
-    border: cell.border ? `1.5px solid ${cell.border}` : cell.color === null ? '1px solid #EDEDED' : 'none',
+    border: cell.border ? `1.5px solid ${cell.border}` : cell.color === null ? `1px solid ${theme.color.line}` : 'none',
     position: 'relative',
     overflow: 'hidden',
   };
@@ -214,7 +215,7 @@ export function SwatchColorDialog(props: SwatchColorDialogProps) {
           value={value.opacity}
           aria-label="Opacity"
           onChange={(e) => setOpacity(Number(e.target.value))}
-          style={{ accentColor: TEAL, background: '#EDEDED' }}
+          style={{ accentColor: TEAL, background: theme.color.line }}
         />
         <div
           style={{
@@ -243,7 +244,13 @@ export function SwatchColorDialog(props: SwatchColorDialogProps) {
             type="button"
             aria-label="Add brand color"
             title="Add brand color"
-            style={{ width: CELL, height: CELL, borderRadius: 8, border: '1px dashed #B3B3B3', background: '#FFFFFF' }}
+            style={{
+              width: CELL,
+              height: CELL,
+              borderRadius: theme.radius.medium,
+              border: `1px dashed ${theme.color.faint}`,
+              background: '#FFFFFF',
+            }}
           >
             +
           </button>
@@ -265,8 +272,8 @@ export function SwatchColorDialog(props: SwatchColorDialogProps) {
             justifyContent: 'space-between',
             alignItems: 'center',
             padding: '8px 10px',
-            borderTop: '1px solid #EDEDED',
-            color: '#919191',
+            borderTop: `1px solid ${theme.color.line}`,
+            color: theme.color.muted,
           }}
         >
           <span>ESC to close</span>
@@ -277,7 +284,7 @@ export function SwatchColorDialog(props: SwatchColorDialogProps) {
               border: 'none',
               background: TEAL,
               color: '#FFFFFF',
-              borderRadius: 8,
+              borderRadius: theme.radius.medium,
               padding: '4px 10px',
               cursor: 'pointer',
             }}

@@ -13,6 +13,7 @@ import {
   type TextStylePatch,
 } from './textEditing';
 import { measureCallout } from '../geometry/callout';
+import { theme } from '../../theme/tokens';
 
 export interface InlineTextToolbarProps {
   textId?: string;
@@ -28,8 +29,8 @@ const btn = (active = false): CSSProperties => ({
   minWidth: 28,
   height: 28,
   border: 'none',
-  borderRadius: 6,
-  background: active ? '#F4F4F4' : 'transparent',
+  borderRadius: theme.radius.small,
+  background: active ? theme.color.surface : 'transparent',
   cursor: 'pointer',
   fontFamily: 'Inter, sans-serif',
 });
@@ -115,7 +116,7 @@ export function InlineTextToolbar({
       : place.style;
   const fonts = TOOLBAR_FONTS.filter((f) => f.label.toLowerCase().includes(search.toLowerCase()));
   const alignLabel = `Align ${values.textAlign}`;
-  const activeFill = variant === 'whiteboard' ? '#10B981' : '#359E92';
+  const activeFill = variant === 'whiteboard' ? '#10B981' : theme.color.accent;
 
   return createPortal(
     <div
@@ -137,14 +138,18 @@ export function InlineTextToolbar({
         gap: 2,
         padding: 4,
         background: '#FFFFFF',
-        border: '1px solid #EDEDED',
-        borderRadius: 10,
+        border: `1px solid ${theme.color.line}`,
+        borderRadius: theme.radius.large,
         boxShadow: '0px 10px 30px rgba(207, 207, 217, 0.6)',
         animation: variant === 'editor' ? 'vantorel-fade 150ms ease-out' : undefined,
       }}
     >
       <style>{'@keyframes vantorel-fade{from{opacity:0}}'}</style>
-      <DragGrip handlers={grip.gripHandlers} variant="rail" style={{ background: '#F6F6F6', color: '#919191' }} />
+      <DragGrip
+        handlers={grip.gripHandlers}
+        variant="rail"
+        style={{ background: theme.color.well, color: theme.color.muted }}
+      />
       <div style={{ position: 'relative' }}>
         <button
           type="button"
@@ -161,8 +166,8 @@ export function InlineTextToolbar({
               left: 0,
               width: 200,
               background: '#FFFFFF',
-              border: '1px solid #EDEDED',
-              borderRadius: 8,
+              border: `1px solid ${theme.color.line}`,
+              borderRadius: theme.radius.medium,
               padding: 6,
               maxHeight: variant === 'whiteboard' ? 236 : undefined,
               overflowY: 'auto',
@@ -295,8 +300,8 @@ export function InlineTextToolbar({
               display: 'flex',
               gap: 2,
               background: '#FFFFFF',
-              border: '1px solid #EDEDED',
-              borderRadius: 8,
+              border: `1px solid ${theme.color.line}`,
+              borderRadius: theme.radius.medium,
               padding: 4,
             }}
           >
@@ -308,7 +313,7 @@ export function InlineTextToolbar({
                 style={{
                   ...btn(),
                   background: values.textAlign === a ? activeFill : 'transparent',
-                  color: values.textAlign === a ? '#FFFFFF' : '#1F1F20',
+                  color: values.textAlign === a ? '#FFFFFF' : theme.color.ink,
                 }}
                 onClick={() => {
                   apply({ textAlign: a });
@@ -349,7 +354,7 @@ export function InlineTextToolbar({
           style={{
             display: 'inline-block',
             width: 16,
-            borderBottom: `3px dashed ${values.backgroundColor ?? '#919191'}`,
+            borderBottom: `3px dashed ${values.backgroundColor ?? '${theme.color.muted}'}`,
           }}
         />
       </button>

@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import type { ShapeItem, TextItem } from '../model';
 import { defaultShapeTextSize, shapeTextEditorBox, shapeTextTopPadding, textItemEditorBox } from './textEditing';
+import { theme } from '../../theme/tokens';
 
 /** Focus moving into these keeps the edit open. */
 const KEEPS_TEXT_FOCUS = '.floating-text-editor, .inline-text-toolbar';
@@ -151,7 +152,7 @@ export function ShapeTextEditor({ shape, screenBox, scale, onCommit, variant = '
     textAlign: shape.textAlign ?? 'center',
     color: shape.textColor ?? '#000000',
     background: 'transparent',
-    caretColor: variant === 'whiteboard' ? '#10B981' : '#359E92',
+    caretColor: variant === 'whiteboard' ? '#10B981' : theme.color.accent,
     border: 'none',
     outline: 'none',
     overflow: 'hidden',

@@ -3,6 +3,7 @@ import { Check, Copy, Download, Film, FolderOpen, ImagePlay, Monitor, Trash2, X 
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { CARD_LIFE_MS, createCountdown, type Clock, realClock } from './countdown';
 import { accentOf, detailLine, extensionOf, titleOf, type CardType } from './format';
+import { theme } from '../../theme/tokens';
 
 const SHOW_AFTER_MS = 30;
 const EXIT_MS = 320;
@@ -85,7 +86,7 @@ function GridButton({
         justifyContent: 'center',
         gap: 4,
         padding: '0 4px',
-        borderRadius: 10,
+        borderRadius: theme.radius.large,
         border: 'none',
         cursor: 'pointer',
         background: hover ? `${tint}33` : 'rgba(255, 255, 255, 0.06)',
@@ -264,7 +265,7 @@ export function MediaNotificationCard({
         background: 'rgba(0, 0, 0, 0.45)',
         color: '#FFFFFF',
       }}
-      onMouseEnter={(e) => (e.currentTarget.style.background = '#EF4444')}
+      onMouseEnter={(e) => (e.currentTarget.style.background = theme.color.danger)}
       onMouseLeave={(e) => (e.currentTarget.style.background = 'rgba(0, 0, 0, 0.45)')}
     >
       <X size={size * 0.55} />
@@ -302,8 +303,8 @@ export function MediaNotificationCard({
               left: 8,
               bottom: 8,
               padding: '3px 7px',
-              borderRadius: 6,
-              background: '#359E92',
+              borderRadius: theme.radius.small,
+              background: theme.color.accent,
               font: `700 9px ${FONT}`,
             }}
           >
@@ -357,7 +358,7 @@ export function MediaNotificationCard({
             width: 40,
             height: 40,
             flexShrink: 0,
-            borderRadius: 12,
+            borderRadius: theme.radius.card,
             display: 'grid',
             placeItems: 'center',
             background: `${accent}26`,
@@ -380,7 +381,7 @@ export function MediaNotificationCard({
                 alignItems: 'center',
                 gap: 4,
                 marginTop: 2,
-                color: '#359E92',
+                color: theme.color.accent,
                 font: `600 11px ${FONT}`,
               }}
             >

@@ -1,11 +1,12 @@
 // The card's texts and colours.
+import { theme } from '../../theme/tokens';
 
 export type CardType = 'video' | 'gif' | 'audio' | 'screenshot';
 
 export const cardTypeOf = (mediaKind: string): CardType =>
   mediaKind === 'gif' || mediaKind === 'screenshot' || mediaKind === 'audio' ? mediaKind : 'video';
 
-export const accentOf = (type: CardType) => (type === 'gif' ? '#9B59B6' : '#359E92');
+export const accentOf = (type: CardType) => (type === 'gif' ? '#9B59B6' : theme.color.accent);
 
 export const extensionOf = (type: CardType) =>
   type === 'gif' ? 'gif' : type === 'screenshot' ? 'png' : type === 'audio' ? 'wav' : 'mp4';

@@ -29,7 +29,7 @@ const capStyle = (width: number): CSSProperties => ({
   height: 28,
   borderRadius: theme.radius.small,
   background: theme.color.line,
-  color: '#555555',
+  color: theme.color.label,
   fontSize: theme.font.title,
   fontWeight: 500,
 });

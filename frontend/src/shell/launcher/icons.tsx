@@ -2,7 +2,7 @@
 import type { ReactNode } from 'react';
 import { theme } from '../../theme/tokens';
 
-export const ICON_STROKE = '#555555';
+export const ICON_STROKE = theme.color.label;
 export const ICON_STROKE_WIDTH = 1.46667;
 
 function Outline({

@@ -1,44 +1,19 @@
 // Putting the editor's capture and its items on the whiteboard, scaled down to fit a
 // 1200 × 900 area centred on the whiteboard's origin.
-import type {
-  ArrowStroke,
-  EffectRegion,
-  HighlighterStroke,
-  LineStroke,
-  PenStroke,
-  ScreenshotImage,
-  ShapeItem,
-  TextItem,
-  TransformFields,
-  WhiteboardImage,
-} from '../../engine/model';
-import { ITEM_LIST_KEYS_WHITEBOARD, type ItemStore } from '../../engine/store';
+import { LIST_KEYS } from '../../engine/kinds';
+import { mapLists, type ArrowStroke, type ItemLists, type LineStroke, type TransformFields } from '../../engine/model';
+import type { ItemStore } from '../../engine/store';
 
 export const WHITEBOARD_COPY_MAX_WIDTH = 1200;
 export const WHITEBOARD_COPY_MAX_HEIGHT = 900;
 
-export interface EditorItemsCopy {
-  shapes: ShapeItem[];
-  penStrokes: PenStroke[];
-  highlighterStrokes: HighlighterStroke[];
-  lineStrokes: LineStroke[];
-  arrowStrokes: ArrowStroke[];
-  textItems: TextItem[];
-  whiteboardImages: WhiteboardImage[];
-  /** The editor's attached images; on the whiteboard they become plain images. */
-  screenshotImages: ScreenshotImage[];
-  effectRegions: EffectRegion[];
-}
-
-type Lists = { [K in keyof EditorItemsCopy]?: readonly EditorItemsCopy[K][number][] };
-const COPIED_LISTS = [...ITEM_LIST_KEYS_WHITEBOARD, 'screenshotImages'] as const;
+/** Every list of the editor; its attached images become plain images on the whiteboard. */
+export type EditorItemsCopy = Required<ItemLists>;
 
 /** A deep copy of the lists, or null when the editor holds no item. */
-export function copyEditorItems(lists: Lists): EditorItemsCopy | null {
-  if (COPIED_LISTS.every((k) => (lists[k] ?? []).length === 0)) return null;
-  return structuredClone(
-    Object.fromEntries(COPIED_LISTS.map((k) => [k, lists[k] ?? []])),
-  ) as unknown as EditorItemsCopy;
+export function copyEditorItems(lists: Partial<ItemLists>): EditorItemsCopy | null {
+  if (LIST_KEYS.every((k) => (lists[k] ?? []).length === 0)) return null;
+  return structuredClone(mapLists(lists, LIST_KEYS));
 }
 
 export const whiteboardCopyScale = (width: number, height: number): number =>

@@ -35,9 +35,9 @@ const EXPIRY_UNITS: readonly ExpiryUnit[] = ['hours', 'days', 'months'];
 
 const isBool = (v: unknown): v is boolean => typeof v === 'boolean';
 
-const CHECKS: { [K in keyof AppOptions]: (v: unknown) => boolean } = {
+const CHECKS: { [K in keyof AppOptions]: (v: unknown) => v is AppOptions[K] } = {
   openOnStartup: isBool,
-  defaultLockExpiration: (v) => {
+  defaultLockExpiration: (v): v is LockExpiration => {
     const e = v as Partial<LockExpiration> | null;
     return (
       typeof e === 'object' &&
@@ -49,7 +49,7 @@ const CHECKS: { [K in keyof AppOptions]: (v: unknown) => boolean } = {
   },
   lockNewExportsByDefault: isBool,
   autoCopyAfterCapture: isBool,
-  defaultImageFormat: (v) => v === 'png' || v === 'jpeg',
+  defaultImageFormat: (v): v is AppOptions['defaultImageFormat'] => v === 'png' || v === 'jpeg',
   confirmBeforeDelete: isBool,
 };
 
@@ -64,11 +64,16 @@ export function parseAppOptions(text: string | null): AppOptions {
   }
   const record =
     typeof stored === 'object' && stored !== null && !Array.isArray(stored) ? (stored as Record<string, unknown>) : {};
-  const options = { ...DEFAULT_APP_OPTIONS } as Record<keyof AppOptions, unknown>;
-  for (const key of Object.keys(CHECKS) as (keyof AppOptions)[]) {
-    if (key in record && CHECKS[key](record[key])) options[key] = record[key];
-  }
-  return options as unknown as AppOptions;
+  const options: AppOptions = { ...DEFAULT_APP_OPTIONS };
+  for (const key of Object.keys(CHECKS) as (keyof AppOptions)[])
+    if (key in record) takeChecked(options, key, record[key]);
+  return options;
+}
+
+/** Sets the field when the stored value passes its check. */
+function takeChecked<K extends keyof AppOptions>(options: AppOptions, key: K, value: unknown): void {
+  const check: (v: unknown) => v is AppOptions[K] = CHECKS[key];
+  if (check(value)) options[key] = value;
 }
 
 export function loadAppOptions(storage: KeyValueStorage | null): AppOptions {

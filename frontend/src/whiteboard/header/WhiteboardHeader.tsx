@@ -338,7 +338,7 @@ export function WhiteboardHeader() {
         <span style={divider} />
         <div style={{ position: 'relative' }}>
           <BarButton label={copyLabel} testId="whiteboard-copy" disabled={empty} onClick={() => void copy()}>
-            {copied ? <Check size={18} color="#359E92" /> : <Copy size={18} />}
+            {copied ? <Check size={18} color={theme.color.accent} /> : <Copy size={18} />}
           </BarButton>
           <div
             role="status"
@@ -421,7 +421,7 @@ const iconButton: CSSProperties = {
   width: 36,
   height: 36,
   border: 'none',
-  borderRadius: 12,
+  borderRadius: theme.radius.card,
   background: 'transparent',
   color: theme.color.ink,
   display: 'flex',
@@ -435,7 +435,7 @@ const segment: CSSProperties = {
   alignItems: 'center',
   gap: 2,
   background: theme.color.surface,
-  borderRadius: 12,
+  borderRadius: theme.radius.card,
   padding: 2,
 };
 const captureButton: CSSProperties = {
@@ -445,7 +445,7 @@ const captureButton: CSSProperties = {
   gap: 6,
   padding: '0 12px',
   border: 'none',
-  borderRadius: 12,
+  borderRadius: theme.radius.card,
   background: 'rgba(31, 31, 32, 0.05)',
   font: '500 13px Inter, system-ui, sans-serif',
   color: theme.color.ink,
@@ -486,7 +486,7 @@ const chip: CSSProperties = {
   minWidth: 20,
   padding: '0 4px',
   boxSizing: 'border-box',
-  borderRadius: 6,
+  borderRadius: theme.radius.small,
   background: 'rgba(31, 31, 32, 0.05)',
   font: '500 12px Inter, system-ui, sans-serif',
   color: 'rgba(31, 31, 32, 0.4)',
@@ -509,8 +509,8 @@ const statusBubble = (kind: 'success' | 'error'): CSSProperties => ({
   transform: 'translateX(-50%)',
   zIndex: 10100,
   padding: '6px 10px',
-  borderRadius: 6,
-  background: kind === 'error' ? '#B91C1C' : '#1F1F20',
+  borderRadius: theme.radius.small,
+  background: kind === 'error' ? '#B91C1C' : theme.color.ink,
   color: theme.color.white,
   font: '500 12px Inter, system-ui, sans-serif',
   whiteSpace: 'nowrap',
@@ -535,7 +535,7 @@ const dialogButton: CSSProperties = {
   height: 36,
   padding: '0 16px',
   border: 'none',
-  borderRadius: 10,
+  borderRadius: theme.radius.large,
   font: '500 14px Inter, system-ui, sans-serif',
   cursor: 'pointer',
 };

@@ -1,48 +1,25 @@
 // What the whiteboard's title bar decides, apart from how it looks: each rule takes what it needs,
 // so it can be checked without a page.
-import type { Drawable } from '../../engine/model';
+import { SELECTION_KEYS, WHITEBOARD_LIST_KEYS, type SelectionKey, type WhiteboardListKey } from '../../engine/kinds';
+import { mapLists } from '../../engine/model';
 import type { ItemStoreState } from '../../engine/store';
 import { importFailure as projectImportFailure, WHITEBOARD_MESSAGES, type ImportFailure } from '../../projects';
 import type { WhiteboardCanvasView, WhiteboardItemLists } from '../../projects';
 
-const BOARD_LISTS = [
-  'shapes',
-  'penStrokes',
-  'highlighterStrokes',
-  'lineStrokes',
-  'arrowStrokes',
-  'textItems',
-  'whiteboardImages',
-  'effectRegions',
-] as const;
-
-const SINGLE_SELECTIONS = [
-  'selectedShapeId',
-  'selectedPenStrokeId',
-  'selectedHighlighterStrokeId',
-  'selectedLineStrokeId',
-  'selectedArrowStrokeId',
-  'selectedTextItemId',
-  'selectedWhiteboardImageId',
-  'selectedEffectRegionId',
-] as const;
-
-type BoardState = Pick<
-  ItemStoreState,
-  (typeof BOARD_LISTS)[number] | (typeof SINGLE_SELECTIONS)[number] | 'selectedIds'
->;
+type BoardState = Pick<ItemStoreState, WhiteboardListKey | SelectionKey | 'selectedIds'>;
 
 /** The multi-selection together with every single selection. */
 export function headerSelection(state: BoardState): Set<string> {
   const ids = new Set(state.selectedIds);
-  for (const key of SINGLE_SELECTIONS) {
+  for (const key of SELECTION_KEYS) {
     const id = state[key];
     if (id) ids.add(id);
   }
   return ids;
 }
 
-export const isBoardEmpty = (state: BoardState): boolean => BOARD_LISTS.every((key) => state[key].length === 0);
+export const isBoardEmpty = (state: BoardState): boolean =>
+  WHITEBOARD_LIST_KEYS.every((key) => state[key].length === 0);
 
 type ClearAction =
   { kind: 'delete-selected'; label: string } | { kind: 'launcher'; label: string } | { kind: 'confirm'; label: string };
@@ -57,16 +34,11 @@ export function clearAction(state: BoardState): ClearAction {
 
 /** The board's lists, or only the items whose ids are given. */
 export function boardLists(state: BoardState, only?: ReadonlySet<string>): WhiteboardItemLists {
-  const out = {} as Record<(typeof BOARD_LISTS)[number], readonly Drawable[]>;
-  for (const key of BOARD_LISTS) {
-    const list = state[key] as readonly Drawable[];
-    out[key] = only ? list.filter((item) => only.has(item.id)) : list;
-  }
-  return out as unknown as WhiteboardItemLists;
+  return mapLists(state, WHITEBOARD_LIST_KEYS, (list) => (only ? list.filter((item) => only.has(item.id)) : list));
 }
 
 const countOf = (lists: WhiteboardItemLists): number =>
-  BOARD_LISTS.reduce((n, key) => n + (lists[key] as readonly unknown[]).length, 0);
+  WHITEBOARD_LIST_KEYS.reduce((n, key) => n + lists[key].length, 0);
 
 interface CopyInputs {
   state: BoardState;

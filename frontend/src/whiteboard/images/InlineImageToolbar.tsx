@@ -64,7 +64,7 @@ function WhiteboardOpacitySlider({
         position: 'relative',
         width: SLIDER_TRACK_PX,
         height: 16,
-        borderRadius: 10,
+        borderRadius: theme.radius.large,
         background: theme.color.line,
         cursor: 'pointer',
         touchAction: 'none',
@@ -186,7 +186,7 @@ export function InlineImageToolbar({ image, bounds, onClose }: InlineImageToolba
       <DragGrip
         handlers={grip.gripHandlers}
         variant="rail"
-        style={{ background: '#F6F6F6', color: theme.color.muted }}
+        style={{ background: theme.color.well, color: theme.color.muted }}
       />
       <SideField
         label="W"
@@ -245,12 +245,12 @@ const frame: CSSProperties = {
   gap: 8,
   padding: '4px 8px 4px 0',
   background: theme.color.white,
-  border: '1px solid #EDEDED',
-  borderRadius: 12,
+  border: `1px solid ${theme.color.line}`,
+  borderRadius: theme.radius.card,
   boxShadow: '0px 10px 30px rgba(207, 207, 217, 0.6)',
   overflow: 'hidden',
 };
-const divider: CSSProperties = { width: 1, alignSelf: 'stretch', background: '#EDEDED' };
+const divider: CSSProperties = { width: 1, alignSelf: 'stretch', background: theme.color.line };
 const fieldLabel: CSSProperties = {
   display: 'flex',
   alignItems: 'center',
@@ -262,8 +262,8 @@ const fieldInput: CSSProperties = {
   width: 52,
   height: 28,
   boxSizing: 'border-box',
-  border: '1px solid #EDEDED',
-  borderRadius: 8,
+  border: `1px solid ${theme.color.line}`,
+  borderRadius: theme.radius.medium,
   padding: '0 6px',
   font: '500 13px Inter, system-ui, sans-serif',
   color: theme.color.ink,
@@ -272,7 +272,7 @@ const deleteButton: CSSProperties = {
   width: 32,
   height: 32,
   border: 'none',
-  borderRadius: 8,
+  borderRadius: theme.radius.medium,
   background: 'transparent',
   display: 'grid',
   placeItems: 'center',

@@ -27,6 +27,7 @@ import { pickImageFile } from '../../editor/toolbar/pickImage';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
 import { useWhiteboardHost } from '../WhiteboardHost';
 import { MENU_TOOLS, whiteboardKeyAction, type WhiteboardMenu } from './keys';
+import { theme } from '../../theme/tokens';
 
 export const ATTACH_IMAGE_EVENT = 'whiteboard:attach-image';
 
@@ -60,8 +61,8 @@ function ToolButton(props: {
           display: 'grid',
           placeItems: 'center',
           cursor: 'pointer',
-          background: props.active ? '#359E92' : hover ? '#F4F4F4' : 'transparent',
-          color: props.active ? '#FFFFFF' : '#1F1F20',
+          background: props.active ? theme.color.accent : hover ? theme.color.surface : 'transparent',
+          color: props.active ? '#FFFFFF' : theme.color.ink,
         }}
       >
         {props.children}
@@ -326,7 +327,7 @@ export function WhiteboardToolbar() {
                   background: current ? '#FFFFFF' : 'rgba(255, 255, 255, 0.05)',
                   boxShadow: current ? '0px 2px 2px rgba(0, 0, 0, 0.05)' : 'none',
                   opacity: current ? 1 : 0.3,
-                  color: '#1F1F20',
+                  color: theme.color.ink,
                 }}
               >
                 {icon}

@@ -13,6 +13,7 @@ import {
 import { drawWatermark, type WatermarkSettings } from '../../editor';
 import { canvasRenderer, type RendererStats } from '../../engine/renderer';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
+import { theme } from '../../theme/tokens';
 
 /** The front end's version as the footer shows it. */
 const FRONTEND_VERSION = '0.1.0';
@@ -42,11 +43,11 @@ function ZoomButton({
           height: 42,
           border: 'none',
           borderRadius: 222,
-          background: hover ? '#F4F4F4' : 'transparent',
+          background: hover ? theme.color.surface : 'transparent',
           display: 'grid',
           placeItems: 'center',
           cursor: 'pointer',
-          color: '#1F1F20',
+          color: theme.color.ink,
           font: '500 14px Inter, system-ui, sans-serif',
           padding: 0,
         }}
@@ -107,7 +108,7 @@ export function WhiteboardFooter() {
         background: '#FFFFFF',
         borderTop: '1px solid #F3F4F6',
         font: '500 14px Inter, system-ui, sans-serif',
-        color: '#919191',
+        color: theme.color.muted,
       }}
     >
       v{FRONTEND_VERSION}
@@ -177,7 +178,7 @@ const perfBox: CSSProperties = {
   fontFamily: 'monospace',
   fontSize: 11,
   padding: '8px 12px',
-  borderRadius: 6,
+  borderRadius: theme.radius.small,
   lineHeight: 1.6,
   minWidth: 200,
   pointerEvents: 'none',

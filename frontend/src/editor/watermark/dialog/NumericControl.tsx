@@ -41,7 +41,7 @@ export function NumericControl({ label, unit, value, onChange, ...range }: Numer
 
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 6, flex: 1, minWidth: 0 }}>
-      <span style={{ fontSize: theme.font.body, color: '#555555' }}>{label}</span>
+      <span style={{ fontSize: theme.font.body, color: theme.color.label }}>{label}</span>
       <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
         <div
           ref={track}

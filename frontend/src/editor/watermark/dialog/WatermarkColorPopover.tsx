@@ -108,7 +108,7 @@ export function WatermarkColorPopover({ at, color, opacity, onColor, onOpacity, 
           />
         ))}
       </div>
-      <div style={{ marginTop: 12, fontSize: theme.font.body, color: '#555555' }}>Brand color</div>
+      <div style={{ marginTop: 12, fontSize: theme.font.body, color: theme.color.label }}>Brand color</div>
       <div style={{ display: 'flex', gap: 6, marginTop: 6 }}>
         {/* What adding a brand colour stores is not decided yet; the button does nothing. */}
         <button

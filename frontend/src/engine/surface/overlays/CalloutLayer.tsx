@@ -17,7 +17,7 @@ export function useCalloutDrops(
       const r = canvas()?.getBoundingClientRect();
       if (!r) return false;
       const p = controller.toCanvas(clientX - r.left, clientY - r.top);
-      placeCallout(controller.store, p, { ...defaults(), mode: mode as never, variant, ...(color ? { color } : {}) });
+      placeCallout(controller.store, p, { ...defaults(), mode, variant, ...(color ? { color } : {}) });
       controller.notify();
       return true;
     };

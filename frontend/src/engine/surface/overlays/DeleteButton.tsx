@@ -4,6 +4,7 @@ import { deleteButtonPosition } from './deleteButton';
 import type { SurfaceController } from '../controller';
 import { EFFECT_TOOLS } from '../toolRows';
 import type { ItemStoreState } from '../../store';
+import { theme } from '../../../theme/tokens';
 
 export function DeleteButton({
   controller,
@@ -43,7 +44,7 @@ export function DeleteButton({
         height: 32,
         borderRadius: '50%',
         border: 'none',
-        background: '#EF4444',
+        background: theme.color.danger,
         color: '#FFFFFF',
         display: 'grid',
         placeItems: 'center',

@@ -1,5 +1,6 @@
 // The dark "Rotate" label over a hovered rotation icon; hidden while a rotation runs.
 import type { SurfaceController } from '../controller';
+import { theme } from '../../../theme/tokens';
 
 export function RotateTooltip({ controller, rotating }: { controller: SurfaceController; rotating: boolean }) {
   const icon = controller.rotateIcon;
@@ -13,12 +14,12 @@ export function RotateTooltip({ controller, rotating }: { controller: SurfaceCon
         left: at.x,
         top: at.y - 18,
         transform: 'translate(-50%, -100%)',
-        background: '#1F1F20',
+        background: theme.color.ink,
         color: '#FFFFFF',
-        fontSize: 12,
+        fontSize: theme.font.small,
         fontWeight: 500,
         padding: '6px 10px',
-        borderRadius: 6,
+        borderRadius: theme.radius.small,
         boxShadow: '0 6px 16px rgba(31, 31, 32, 0.18), 0 2px 4px rgba(31, 31, 32, 0.12)',
         pointerEvents: 'none',
         whiteSpace: 'nowrap',
@@ -34,7 +35,7 @@ export function RotateTooltip({ controller, rotating }: { controller: SurfaceCon
           transform: 'translateX(-50%)',
           borderLeft: '5px solid transparent',
           borderRight: '5px solid transparent',
-          borderTop: '5px solid #1F1F20',
+          borderTop: `5px solid ${theme.color.ink}`,
         }}
       />
     </div>

@@ -90,7 +90,7 @@ function EditorFrame() {
           flexDirection: 'column',
           ...(loaded
             ? {
-                background: '#FDFDFD',
+                background: theme.color.panel,
                 border: '1px solid rgba(0, 0, 0, 0.1)',
                 boxShadow: '0 4px 24px rgba(0, 0, 0, 0.15)',
                 borderRadius: theme.radius.card,

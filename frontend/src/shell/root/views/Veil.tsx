@@ -1,3 +1,4 @@
+import { theme } from '../../../theme/tokens';
 /** Hides the window's intermediate sizes and contents while a mode switch rearranges it. */
 export function Veil({ raised }: { raised: boolean }) {
   return (
@@ -6,7 +7,7 @@ export function Veil({ raised }: { raised: boolean }) {
       style={{
         position: 'fixed',
         inset: 0,
-        background: '#FDFDFD',
+        background: theme.color.panel,
         zIndex: 9999,
         opacity: raised ? 1 : 0,
         transition: 'opacity 200ms ease-out',

@@ -57,7 +57,7 @@ export default function WhiteboardView() {
           inset: 0,
           display: 'flex',
           flexDirection: 'column',
-          background: '#FDFDFD',
+          background: theme.color.panel,
           borderRadius: theme.radius.card,
           overflow: 'hidden',
         }}

@@ -34,7 +34,7 @@ export function LoadingScreen() {
       <div style={{ marginTop: 20, fontSize: theme.font.title, fontWeight: 600, color: theme.color.ink }}>
         Preparing annotation editor...
       </div>
-      <div style={{ marginTop: 6, fontSize: theme.font.body, color: '#6B7280' }}>Loading video</div>
+      <div style={{ marginTop: 6, fontSize: theme.font.body, color: theme.color.secondaryText }}>Loading video</div>
     </div>
   );
 }
