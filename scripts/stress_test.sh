@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
     --skip-pinned) pinned=0; shift ;;
     --skip-load) load=0; shift ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) ref=$1; shift ;;
   esac
 done
