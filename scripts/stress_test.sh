@@ -4,7 +4,8 @@
 #   2. `make test` beside a CPU load of twice the processor count (stress-ng when installed, busy
 #      loops of this script otherwise).
 # Run it under `taskset -c A,B,...` to confine it (the load included) to some processors of a
-# shared machine: the processor count is the one this script may use.
+# shared machine: the processor count is the one this script may use. Both checks run whatever
+# the other gave; the last lines sum them up, and the exit status is 0 only when both passed.
 #
 # usage: scripts/stress_test.sh [--runs N] [--cpus LIST] [--skip-pinned] [--skip-load] [--keep] [REF]
 #   REF          the commit to test (default HEAD; uncommitted changes are not part of a clone)
@@ -28,7 +29,7 @@ while [ $# -gt 0 ]; do
     --skip-pinned) pinned=0; shift ;;
     --skip-load) load=0; shift ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) ref=$1; shift ;;
   esac
 done
@@ -89,13 +90,21 @@ echo "stress: $(stamp) build (allowed processors $allowed)"
 make build CMAKE_FLAGS="${CMAKE_FLAGS:-}" >"$work/build.log" 2>&1 || { echo "stress: build failed; log: $work/build.log"; keep=1; exit 1; }
 
 status=0
+pinned_result="skipped"
+load_result="skipped"
 if [ "$pinned" = 1 ]; then
+  # In a row: the first failure ends the series.
+  passed=0
   for i in $(seq 1 "$runs"); do
     suite "pinned-$i-of-$runs-on-cpus-$cpus" taskset -c "$cpus" make test CMAKE_FLAGS="${CMAKE_FLAGS:-}" || { status=1; break; }
+    passed=$i
   done
+  pinned_result="$passed of $runs in a row passed"
+  [ "$passed" = "$runs" ] || pinned_result="$pinned_result, run $((passed + 1)) FAILED"
 fi
 
-if [ "$load" = 1 ] && [ "$status" = 0 ]; then
+# Run whatever the pinned series gave: the two checks answer different questions.
+if [ "$load" = 1 ]; then
   busy=$((2 * count))
   if command -v stress-ng >/dev/null; then
     stress-ng --cpu "$busy" --quiet >/dev/null 2>&1 &
@@ -107,6 +116,18 @@ if [ "$load" = 1 ] && [ "$status" = 0 ]; then
     done
   fi
   echo "stress: $(stamp) $busy busy workers on $count processors"
-  suite "under-load-of-$busy" make test CMAKE_FLAGS="${CMAKE_FLAGS:-}" || status=1
+  if suite "under-load-of-$busy" make test CMAKE_FLAGS="${CMAKE_FLAGS:-}"; then
+    load_result="passed"
+  else
+    load_result="FAILED"
+    status=1
+  fi
+  for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  load_pids=()
 fi
+
+echo "stress: summary for $commit"
+echo "stress:   make test on processors $cpus: $pinned_result"
+echo "stress:   make test beside $((2 * count)) busy workers on $count processors: $load_result"
+echo "stress: $([ "$status" = 0 ] && echo PASSED || echo FAILED)"
 exit $status

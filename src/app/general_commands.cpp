@@ -24,19 +24,29 @@ void ignore_failure(F&& f) {
   }
 }
 
-void maximize_to_work_area(AppServices& app, platform::WorkAreaQuery& query) {
+// Answers the size the window was asked to take, or null when it was left to the window manager
+// (no work area known, or the resize failed): the page waits for its own viewport to reach that
+// size before it shows what was laid out for it.
+nlohmann::ordered_json maximize_to_work_area(AppServices& app, platform::WorkAreaQuery& query) {
   auto& w = app.windows;
-  if (!w.exists(kMain)) return;
+  if (!w.exists(kMain)) return nullptr;
   std::optional<platform::WorkArea> area;
   ignore_failure([&] { area = query.work_area_of(kMain); });
   if (!area) {
     ignore_failure([&] { w.maximize(kMain); });
-    return;
+    return nullptr;
   }
   // Each step is tried even when the one before failed.
   ignore_failure([&] { w.unmaximize(kMain); });
   ignore_failure([&] { w.set_position(kMain, {area->x, area->y}); });
-  ignore_failure([&] { w.set_size(kMain, {std::max(area->width, 0.0), std::max(area->height, 0.0)}); });
+  const platform::LogicalSize size{std::max(area->width, 0.0), std::max(area->height, 0.0)};
+  bool sized = false;
+  ignore_failure([&] {
+    w.set_size(kMain, size);
+    sized = true;
+  });
+  if (!sized) return nullptr;
+  return {{"width", size.width}, {"height", size.height}};
 }
 
 }  // namespace
@@ -115,10 +125,8 @@ void register_general_commands(CommandRegistry& r, GeneralServices& s) {
              throw CommandError(e.what());
            }
          }});
-  r.add({"maximize_to_work_area", M::Async, [&s](CommandContext& ctx) -> nlohmann::ordered_json {
-           maximize_to_work_area(ctx.app, s.work_area);
-           return nullptr;
-         }});
+  r.add({"maximize_to_work_area", M::Async,
+         [&s](CommandContext& ctx) -> nlohmann::ordered_json { return maximize_to_work_area(ctx.app, s.work_area); }});
   r.add({"reset_window_state", M::Sync, [](CommandContext& ctx) -> nlohmann::ordered_json {
            auto& w = ctx.app.windows;
            if (w.exists(kMain)) ignore_failure([&] { w.set_always_on_top(kMain, false); });

@@ -110,7 +110,8 @@ try {
           );
           await bridge.invoke('start_region_capture', '{}', h);
           await bridge.invoke('complete_region_capture', JSON.stringify({ x: 100, y: 100, width: 800, height: 500 }), h);
-          for (let i = 0; i < 300 && !rendered; i++) await new Promise((res) => setTimeout(res, 50));
+          // Capture, decode and first paint take many seconds on two busy processors.
+          for (const end = Date.now() + 60000; !rendered && Date.now() < end; ) await new Promise((res) => setTimeout(res, 50));
           return rendered;
         }, json);
         assert.ok(r.ok, `painted notice ${JSON.stringify(r)}`);
@@ -153,7 +154,7 @@ try {
         await drag(at(20, 20), at(620, 420));
         await keys('\uE007');
         const size = await waitIn(async () => {
-          for (let i = 0; i < 100; i++) {
+          for (const end = Date.now() + 60000; Date.now() < end; ) {
             const c = document.querySelector('[data-testid="screenshot-canvas"]');
             if (c && c.dataset.imageWidth !== '800') return [c.dataset.imageWidth, c.dataset.imageHeight].map(Number);
             await new Promise((res) => setTimeout(res, 50));
@@ -169,7 +170,8 @@ try {
       async () => {
         const copied = await waitIn(async () => {
           document.querySelector('[data-testid="editor-copy"]').click();
-          for (let i = 0; i < 100; i++) {
+          // Rendering and encoding the image for the clipboard takes seconds on a busy machine.
+          for (const end = Date.now() + 60000; Date.now() < end; ) {
             const b = document.querySelector('[data-testid="editor-copy"]');
             if (b.dataset.copied !== 'idle') return b.dataset.copied;
             await new Promise((res) => setTimeout(res, 50));

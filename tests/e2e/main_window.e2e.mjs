@@ -48,15 +48,15 @@ try {
   const centred = () => until(position, (p) => p?.x === CENTRED.x && p?.y === CENTRED.y);
 
   const click = (label) => app.run((l) => document.querySelector(`[aria-label="${l}"]`).click(), label);
-  // A press that lands while the whiteboard's own start-up still runs may go unheard on a loaded
-  // machine: press again until the view is the one the button leads to.
-  const clickUntil = async (label, wanted) => {
-    for (let attempt = 0; attempt < 5; attempt++) {
-      await click(label);
-      const seen = await until(observe, (r) => r.view === wanted, 10000);
-      if (seen?.view === wanted) break;
-    }
-    return view(wanted);
+  // One press, once its button is on the page (a view's code may still be loading on a busy
+  // machine): a press made while a mode switch still runs is kept and acted on after it.
+  const pressOnce = async (label) => {
+    const shown = await until(
+      async () => (await app.run((l) => !!document.querySelector(`[aria-label="${l}"]`), label)).ok,
+      (found) => found === true,
+    );
+    assert.equal(shown, true, `no "${label}" button`);
+    assert.deepEqual(await click(label), { ok: null }, `pressing "${label}"`);
   };
   const seamCalls = async () => (await app.run(() => window.__seam ?? [])).ok;
   const watchSeam = () =>
@@ -100,7 +100,8 @@ try {
           await click('Whiteboard');
           const board = await view('whiteboard');
           assert.ok(SETTLED.whiteboard(board), `round ${round}: ${JSON.stringify(board)}`);
-          assert.deepEqual(await clickUntil('Go to Launcher', 'compact'), LAUNCHER, `round ${round}`);
+          await pressOnce('Go to Launcher');
+          assert.deepEqual(await view('compact'), LAUNCHER, `round ${round}`);
           assert.deepEqual(await centred(), CENTRED, `round ${round}: centred at its own size`);
         }
       },

@@ -72,11 +72,13 @@ TEST(GeneralCommands, MaximizeToWorkArea) {
 
   h.windows.add_window("main");
   h.work_area.area = platform::WorkArea{-1920, 32, 1920, 1048};
-  EXPECT_EQ(h.call("maximize_to_work_area")->body, "null");
+  // The answer is the size asked for: the page waits for its viewport to reach it.
+  const auto sized = nlohmann::json::parse(h.call("maximize_to_work_area")->body);
+  EXPECT_EQ(sized, (nlohmann::json{{"width", 1920}, {"height", 1048}}));
   EXPECT_EQ(h.windows.operations(),
             (std::vector<std::string>{"unmaximize main", "set_position main -1920,32", "set_size main 1920x1048"}));
   h.work_area.area.reset();
-  h.call("maximize_to_work_area");
+  EXPECT_EQ(h.call("maximize_to_work_area")->body, "null");  // left to the window manager: no size to wait for
   EXPECT_EQ(h.windows.operations().back(), "maximize main");
 }
 

@@ -168,7 +168,8 @@ export interface CommandSignatures {
   print_webview(): void;
   set_autostart(args: { enable: boolean }): void;
   is_autostart_enabled(): boolean;
-  maximize_to_work_area(): void;
+  /** The size the window was asked to take, or null when the window manager was left to choose. */
+  maximize_to_work_area(): LogicalSize | null;
   reset_window_state(): void;
   frontend_log_info(args: { message: string }): void;
   frontend_log_warn(args: { message: string }): void;

@@ -2,6 +2,7 @@
 // Space and middle-button drags, zoom keys), the viewport size, the two canvases, and the text
 // recognised in its images.
 import {
+  useCallback,
   useEffect,
   useLayoutEffect,
   useRef,
@@ -14,7 +15,16 @@ import { canvasRenderer } from '../engine/renderer';
 import { useItemStore, useWhiteboardShapes } from '../engine/store';
 import { useWhiteboardOcr, useZoomShortcuts } from '../ocr';
 import { useWhiteboardTool } from '../engine/tools';
-import { afterResize, applyWheel, INITIAL_VIEW, viewTransformOf, zoomStep, type CameraView } from './camera';
+import {
+  afterResize,
+  applyWheel,
+  INITIAL_VIEW,
+  viewportGrowth,
+  viewTransformOf,
+  zoomStep,
+  type CameraView,
+  type Viewport,
+} from './camera';
 import { WhiteboardCanvas } from './WhiteboardCanvas';
 
 export interface WhiteboardAreaHandle {
@@ -64,26 +74,35 @@ export function WhiteboardArea({ onView, settling = false, children }: Whiteboar
   const wheelRest = useRef<ReturnType<typeof setTimeout> | null>(null);
   const store = useItemStore('whiteboard');
   const tool = useWhiteboardTool();
-  const measured = useRef<{ width: number; height: number } | null>(null);
+  /** The size the drawing was last shown at (see `viewportGrowth`). */
+  const shownAt = useRef<Viewport | null>(null);
   const settlingNow = useRef(settling);
   settlingNow.current = settling;
+
+  const measure = useCallback((veiled: boolean) => {
+    const el = areaRef.current;
+    if (!el) return;
+    const next = { width: el.clientWidth, height: el.clientHeight };
+    const growth = viewportGrowth(shownAt.current, next, veiled);
+    shownAt.current = growth.base;
+    if (growth.dw !== 0 || growth.dh !== 0) setView((v) => afterResize(v, growth.dw, growth.dh));
+    setViewport(next);
+  }, []);
 
   useLayoutEffect(() => {
     const el = areaRef.current;
     if (!el) return;
-    const observer = new ResizeObserver(() => {
-      const next = { width: el.clientWidth, height: el.clientHeight };
-      const prev = measured.current;
-      measured.current = next;
-      // The first measurement only records the size, and so do those behind a mode switch's veil;
-      // later ones keep the drawing in place.
-      if (prev && !settlingNow.current && (prev.width !== next.width || prev.height !== next.height))
-        setView((v) => afterResize(v, next.width - prev.width, next.height - prev.height));
-      setViewport(next);
-    });
+    const observer = new ResizeObserver(() => measure(settlingNow.current));
     observer.observe(el);
     return () => observer.disconnect();
-  }, []);
+  }, [measure]);
+
+  // Behind the veil the drawing has no shown size; when it lowers, the size now (read from layout,
+  // not from an observer that may report it a frame later) is the one the drawing is shown at.
+  useLayoutEffect(() => {
+    shownAt.current = null;
+    if (!settling) measure(false);
+  }, [settling, measure]);
 
   useEffect(() => {
     onView?.({

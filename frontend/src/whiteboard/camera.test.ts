@@ -2,8 +2,10 @@ import { describe, expect, it } from 'vitest';
 import {
   afterResize,
   applyWheel,
+  type CameraView,
   INITIAL_VIEW,
   screenToWorld,
+  viewportGrowth,
   viewTransformOf,
   worldToScreen,
   zoomAbout,
@@ -64,5 +66,36 @@ describe('whiteboard camera', () => {
     const next = afterResize(view, 200, 0);
     expect(next.panX).toBe(-80);
     expect(worldToScreen(next, { width: 1000, height: 600 }, 10, 10)).toEqual(before);
+  });
+
+  // Sizes measured in order, each [width, height, veiled]; the pan the growth rule ends with.
+  it.each<[string, [number, number, boolean][], [number, number]]>([
+    ['the first size shown only records it', [[1920, 1048, false]], [0, 0]],
+    [
+      'growth once shown moves the pan by half of it',
+      [
+        [1000, 600, false],
+        [1200, 700, false],
+      ],
+      [-100, -50],
+    ],
+    [
+      'sizes behind the veil neither move the drawing nor become the base',
+      [
+        [630, 122, true],
+        [640, 480, true],
+        [1920, 1048, false],
+      ],
+      [0, 0],
+    ],
+  ])('%s', (_, sizes, [panX, panY]) => {
+    let base: { width: number; height: number } | null = null;
+    let view: CameraView = { zoom: 1, panX: 0, panY: 0 };
+    for (const [width, height, veiled] of sizes) {
+      const growth = viewportGrowth(base, { width, height }, veiled);
+      base = growth.base;
+      view = afterResize(view, growth.dw, growth.dh);
+    }
+    expect([view.panX, view.panY]).toEqual([panX, panY]);
   });
 });

@@ -68,3 +68,20 @@ export function zoomStep(view: CameraView, vp: Viewport, direction: 'in' | 'out'
 export function afterResize(view: CameraView, dw: number, dh: number): CameraView {
   return { ...view, panX: view.panX - dw / 2, panY: view.panY - dh / 2 };
 }
+
+/**
+ * One measurement of the viewport under the growth rule: the growth (dw, dh) to hand to
+ * `afterResize`, and the new base. `base` is the size the drawing was last shown at, null before
+ * it was shown: the first size seen in view only becomes the base. Sizes seen behind a mode
+ * switch's veil (the launcher's, the minimum, steps of a slow window manager) were never shown
+ * with the drawing: they neither move it nor become the base.
+ */
+export function viewportGrowth(
+  base: Viewport | null,
+  next: Viewport,
+  veiled: boolean,
+): { base: Viewport | null; dw: number; dh: number } {
+  if (veiled) return { base, dw: 0, dh: 0 };
+  if (!base) return { base: next, dw: 0, dh: 0 };
+  return { base: next, dw: next.width - base.width, dh: next.height - base.height };
+}

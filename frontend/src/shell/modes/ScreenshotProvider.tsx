@@ -13,7 +13,7 @@ import {
 import { createScreenAnnotation } from '../../annotation';
 import { hasWatermarkText, useWatermark } from '../../editor/watermark';
 import { useItemStore } from '../../engine/store';
-import { currentWindow, emit, listen, once } from '../../core/api';
+import { currentWindow, emit, listen, once, type LogicalSize } from '../../core/api';
 import { call } from '../../core/commands';
 import { loadFonts } from '../fonts';
 import { frontendLogger } from '../../core/log';
@@ -58,13 +58,42 @@ const ScreenshotContext = createContext<ScreenshotContextValue | null>(null);
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 /** A hidden window draws no frames: after a grab the editor switch must not wait for one forever. */
 const FRAME_FALLBACK_MS = 50;
-const nextFrame = () =>
+const frameOr = (ms: number) =>
   new Promise<void>((resolve) => {
-    const timer = setTimeout(resolve, FRAME_FALLBACK_MS);
+    const timer = setTimeout(resolve, ms);
     requestAnimationFrame(() => {
       clearTimeout(timer);
       resolve();
     });
+  });
+const nextFrame = () => frameOr(FRAME_FALLBACK_MS);
+/** A shown window on a busy machine may draw its next frame late, but draws it. */
+const SHOWN_FRAME_FALLBACK_MS = 1000;
+
+/**
+ * Resolves true once the page's viewport is `size` and has been laid out and observed at it (two
+ * frames: resize observers run after the frame's layout), false after `ms` without it.
+ */
+const viewportReaches = (size: LogicalSize, ms: number) =>
+  new Promise<boolean>((resolve) => {
+    const reached = () =>
+      window.innerWidth === Math.round(size.width) && window.innerHeight === Math.round(size.height);
+    const finish = (ok: boolean) => {
+      clearTimeout(deadline);
+      clearInterval(poll);
+      window.removeEventListener('resize', check);
+      if (!ok) return resolve(false);
+      void frameOr(SHOWN_FRAME_FALLBACK_MS)
+        .then(() => frameOr(SHOWN_FRAME_FALLBACK_MS))
+        .then(() => resolve(true));
+    };
+    const check = () => {
+      if (reached()) finish(true);
+    };
+    const deadline = setTimeout(() => finish(reached()), ms);
+    const poll = setInterval(check, 50);
+    window.addEventListener('resize', check);
+    check();
   });
 
 function waitForShellEvent<T>(event: string, ms: number): Promise<T | null> {
@@ -135,6 +164,7 @@ export function ScreenshotProvider({
       stores: { editor: editorStore, whiteboard: whiteboardStore },
       wait,
       nextFrame,
+      viewportReaches,
       loadFonts: () => void loadFonts(),
       log,
     });

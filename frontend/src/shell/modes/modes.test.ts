@@ -1,8 +1,13 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createFakeShell } from '../../core/fake-shell';
 import { setShellTransport } from '../../core/transport';
-import { box, pen } from '../../engine/store/testing';
+import { box, pen, testStore } from '../../engine/store/testing';
+import { afterResize, INITIAL_VIEW, viewportGrowth, type CameraView, type Viewport } from '../../whiteboard/camera';
+import { createFlowStore } from './flowState';
 import { LAUNCHER_PILL_HEIGHT, LAUNCHER_PILL_WIDTH, LAUNCHER_SIZE } from './geometry';
+import { createModeSwitches } from './switches';
 import { testWindow } from './testing';
+import { shellWindow } from './windowPort';
 import { viewState, type ViewInputs } from './viewState';
 import { copyEditorItems, whiteboardCopyScale } from './whiteboardCopy';
 
@@ -136,6 +141,7 @@ describe('mode switches: window operations in order', () => {
       'set_min_size 640x480',
       'maximize_to_work_area',
       'set_focus',
+      'viewport 1920x1048',
       'wait 80',
     ]);
     expect(fromLauncher.flow.get()).toMatchObject({
@@ -263,5 +269,158 @@ describe('item store slots', () => {
     expect(w.stores.whiteboard.getState().mode).toBe('editor');
     await w.modes.switchToWhiteboardMode();
     expect(w.stores.whiteboard.getState().shapes).toHaveLength(1);
+  });
+});
+
+describe('the whiteboard entered from the launcher while the window manager answers slowly', () => {
+  // The page on a clock: the window manager gives the window its sizes in steps, each when it
+  // can; a resize observer reports the size it finds some time after each change. The board does
+  // what the whiteboard area does: sizes go through the growth rule, veiled while the mode switch
+  // rearranges the window, and the size at the veil's lowering is read from layout.
+  interface Schedule {
+    /** Sizes the page takes, each at a time after the window call that brings it. */
+    afterMinSize: [number, Viewport][];
+    afterMaximize: [number, Viewport][];
+    /** How late the resize observer reports a change. */
+    observerLag: number;
+  }
+  const WORK_AREA = { width: 1920, height: 1048 };
+  const MIN = { width: 640, height: 480 };
+
+  async function enter(schedule: Schedule) {
+    vi.useFakeTimers();
+    const shell = createFakeShell('main');
+    for (const op of [
+      'show',
+      'hide',
+      'set_focus',
+      'unmaximize',
+      'set_size',
+      'set_resizable',
+      'set_decorations',
+      'set_always_on_top',
+      'center',
+    ])
+      shell.handle(`plugin:window|${op}`, () => undefined);
+    let page: Viewport = { ...LAUNCHER_SIZE };
+    const changes = new Set<() => void>();
+    const resizeTo = (size: Viewport) => {
+      page = size;
+      changes.forEach((c) => c());
+    };
+    shell.handle('plugin:window|set_min_size', () => {
+      for (const [ms, size] of schedule.afterMinSize) setTimeout(() => resizeTo(size), ms);
+    });
+    shell.handle('maximize_to_work_area', () => {
+      for (const [ms, size] of schedule.afterMaximize) setTimeout(() => resizeTo(size), ms);
+      return WORK_AREA;
+    });
+    setShellTransport(shell);
+    const flow = createFlowStore();
+    const logged: string[] = [];
+    const modes = createModeSwitches({
+      flow,
+      window: shellWindow,
+      stores: { editor: testStore('editor'), whiteboard: testStore('whiteboard') },
+      wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+      nextFrame: () => new Promise((resolve) => setTimeout(resolve, 16)),
+      viewportReaches: (size, ms) =>
+        new Promise((resolve) => {
+          const started = Date.now();
+          const poll = () => {
+            if (page.width === size.width && page.height === size.height) resolve(true);
+            else if (Date.now() - started >= ms) resolve(false);
+            else setTimeout(poll, 16);
+          };
+          poll();
+        }),
+      loadFonts: () => undefined,
+      log: (_, message) => void logged.push(message),
+    });
+
+    // The board, mounted once the mode is the whiteboard's.
+    let board: { base: Viewport | null; view: CameraView } | null = null;
+    let veiled = flow.get().isTransitioning;
+    const measure = (hidden: boolean) => {
+      if (!board) return;
+      const growth = viewportGrowth(board.base, page, hidden);
+      board.base = growth.base;
+      board.view = afterResize(board.view, growth.dw, growth.dh);
+    };
+    flow.subscribe(() => {
+      const state = flow.get();
+      if (!board && state.appMode === 'whiteboard') {
+        board = { base: null, view: INITIAL_VIEW };
+        measure(state.isTransitioning);
+      }
+      if (veiled && !state.isTransitioning && board) {
+        board.base = null;
+        measure(false);
+      }
+      veiled = state.isTransitioning;
+    });
+    changes.add(() => setTimeout(() => measure(flow.get().isTransitioning), schedule.observerLag));
+
+    const done = modes.switchToWhiteboardMode();
+    await vi.runAllTimersAsync();
+    await done;
+    const shown = { ...page };
+    vi.useRealTimers();
+    return { board: board as { base: Viewport | null; view: CameraView } | null, shown, logged, flow };
+  }
+
+  afterEach(() => vi.useRealTimers());
+
+  it.each<[string, Schedule]>([
+    ['a quick window manager', { afterMinSize: [[0, MIN]], afterMaximize: [[0, WORK_AREA]], observerLag: 0 }],
+    [
+      'the minimum size, then the work area long after the veil would have lowered',
+      { afterMinSize: [[40, MIN]], afterMaximize: [[600, WORK_AREA]], observerLag: 16 },
+    ],
+    [
+      'the work area in two steps, seconds late, reported a frame after the change',
+      {
+        afterMinSize: [[300, MIN]],
+        afterMaximize: [
+          [1500, { width: 1280, height: 720 }],
+          [3200, WORK_AREA],
+        ],
+        observerLag: 40,
+      },
+    ],
+    [
+      'every size reported only after the veil would have lowered',
+      { afterMinSize: [[30, MIN]], afterMaximize: [[250, WORK_AREA]], observerLag: 400 },
+    ],
+    [
+      'the minimum size arriving after the work area',
+      {
+        afterMinSize: [[500, MIN]],
+        afterMaximize: [
+          [20, WORK_AREA],
+          [900, WORK_AREA],
+        ],
+        observerLag: 16,
+      },
+    ],
+  ])('%s: the drawing is shown from the start view at the work area', async (_, schedule) => {
+    const { board, shown, logged, flow } = await enter(schedule);
+    expect(shown).toEqual(WORK_AREA);
+    expect(flow.get()).toMatchObject({ appMode: 'whiteboard', isTransitioning: false });
+    expect(board?.base).toEqual(WORK_AREA);
+    expect(board?.view).toEqual(INITIAL_VIEW);
+    expect(logged).not.toContain('switchToWhiteboardMode: the page never reached the work area');
+  });
+
+  it('a window manager that gives another size: the veil lowers at the deadline, the drawing from the start view', async () => {
+    const other = { width: 1900, height: 1000 };
+    const { board, logged } = await enter({
+      afterMinSize: [[10, MIN]],
+      afterMaximize: [[200, other]],
+      observerLag: 16,
+    });
+    expect(logged).toContain('switchToWhiteboardMode: the page never reached the work area');
+    expect(board?.base).toEqual(other);
+    expect(board?.view).toEqual(INITIAL_VIEW);
   });
 });

@@ -9,6 +9,7 @@ import type { ItemStore } from '../../engine/store';
 import type { FlowStore } from './flowState';
 import { EDITOR_MIN_SIZE, LAUNCHER_SIZE } from './geometry';
 import { copyCaptureToWhiteboard, copyEditorItems } from './whiteboardCopy';
+import type { LogicalSize } from '../../core/api';
 import type { WindowPort } from './windowPort';
 
 const mark = (name: string) => void globalThis.performance?.mark?.(name);
@@ -19,6 +20,8 @@ export const VEIL_BEFORE_SLOT_SWITCH_MS = 180;
 export const VEIL_AFTER_SLOT_SWITCH_MS = 80;
 export const LAUNCHER_FROM_WHITEBOARD_SETTLE_MS = 32;
 export const RECORDER_RETURN_PAUSE_MS = 60;
+/** How long the whiteboard's veil waits for the page to reach the work area's size. */
+const WHITEBOARD_VIEWPORT_DEADLINE_MS = 5_000;
 
 export interface ModeDeps {
   flow: FlowStore;
@@ -26,6 +29,11 @@ export interface ModeDeps {
   stores: { editor: ItemStore; whiteboard: ItemStore };
   wait(ms: number): Promise<void>;
   nextFrame(): Promise<void>;
+  /**
+   * Resolves true once the page is laid out at `size`, or false when it is not within `ms`: the
+   * window manager answers a resize when it can, on a busy machine in several steps, seconds late.
+   */
+  viewportReaches(size: LogicalSize, ms: number): Promise<boolean>;
   loadFonts(): void;
   log(scope: string, message: string, data?: unknown): void;
 }
@@ -128,8 +136,13 @@ export function createModeSwitches(deps: ModeDeps): ModeSwitches {
         await wait(LAUNCHER_FROM_WHITEBOARD_SETTLE_MS);
         await win.setResizable(true);
         await win.setMinSize(EDITOR_MIN_SIZE);
-        await win.maximizeToWorkArea();
+        const size = await win.maximizeToWorkArea();
         await win.setFocus();
+        // The board keeps its drawing in place when its viewport grows, except behind the veil:
+        // the veil stays until the page has the window's final size, however late and in however
+        // many steps (launcher, minimum, work area) the window manager gives it.
+        if (size && !(await deps.viewportReaches(size, WHITEBOARD_VIEWPORT_DEADLINE_MS)))
+          deps.log('capture', 'switchToWhiteboardMode: the page never reached the work area', size);
       }
       await wait(VEIL_AFTER_SLOT_SWITCH_MS);
       flow.set({ isTransitioning: false });

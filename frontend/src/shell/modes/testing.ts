@@ -35,7 +35,10 @@ export function testWindow(initial: Partial<FlowState> = {}) {
     'set_always_on_top',
   ];
   for (const op of window) shell.handle(`plugin:window|${op}`, (args) => void log.push(`${op}${describeArgs(args)}`));
-  shell.handle('maximize_to_work_area', () => void log.push('maximize_to_work_area'));
+  shell.handle('maximize_to_work_area', () => {
+    log.push('maximize_to_work_area');
+    return { width: 1920, height: 1048 };
+  });
   setShellTransport(shell);
 
   const flow = createFlowStore(initial);
@@ -46,6 +49,10 @@ export function testWindow(initial: Partial<FlowState> = {}) {
     stores,
     wait: async (ms) => void log.push(`wait ${ms}`),
     nextFrame: async () => void log.push('frame'),
+    viewportReaches: async (size) => {
+      log.push(`viewport ${size.width}x${size.height}`);
+      return true;
+    },
     loadFonts: () => void log.push('fonts'),
     log: () => undefined,
   });

@@ -14,8 +14,8 @@ export interface WindowPort {
   setResizable(value: boolean): Promise<void>;
   setDecorations(value: boolean): Promise<void>;
   setAlwaysOnTop(value: boolean): Promise<void>;
-  /** Fill the work area of the window's monitor. */
-  maximizeToWorkArea(): Promise<void>;
+  /** Fill the work area of the window's monitor; the size asked for, or null when it is not known. */
+  maximizeToWorkArea(): Promise<LogicalSize | null>;
 }
 
 export const shellWindow: WindowPort = {
