@@ -14,6 +14,13 @@ static int titled(Display* dpy, Window w, const char* wanted) {
   return match;
 }
 
+// A window may go away between the listing and the questions about it: that is no failure.
+static int ignore_errors(Display* dpy, XErrorEvent* e) {
+  (void)dpy;
+  (void)e;
+  return 0;
+}
+
 static void print_rects(Display* dpy, Window w, int kind) {
   int count = 0, ordering = 0;
   XRectangle* r = XShapeGetRectangles(dpy, w, kind, &count, &ordering);
@@ -33,6 +40,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot open the display\n");
     return 1;
   }
+  XSetErrorHandler(ignore_errors);
   Window root = DefaultRootWindow(dpy), root_return, parent, *children = NULL;
   unsigned n = 0;
   XQueryTree(dpy, root, &root_return, &parent, &children, &n);
@@ -43,12 +51,11 @@ int main(int argc, char** argv) {
     top_mapped = (int)i;
     if (titled(dpy, children[i], argv[1])) found = (int)i;
   }
-  if (found < 0) {
+  XWindowAttributes a;
+  if (found < 0 || !XGetWindowAttributes(dpy, children[found], &a)) {
     printf("null\n");
   } else {
     Window w = children[found];
-    XWindowAttributes a;
-    XGetWindowAttributes(dpy, w, &a);
     printf("{\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d,\"top\":%s,\"input\":", a.x, a.y, a.width, a.height,
            found == top_mapped ? "true" : "false");
     print_rects(dpy, w, ShapeInput);
