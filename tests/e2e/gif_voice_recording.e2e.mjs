@@ -1,56 +1,16 @@
 // The GIF and voice recorders in the real app: real X11 grabs and a private PulseAudio daemon
 // with a test microphone.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { runCases, startApp, startDisplay } from './harness.mjs';
+import { startPulse, until } from './recording_support.mjs';
 
 const binary = process.argv[2];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const json = { 'Content-Type': 'application/json' };
-
-// A daemon that never exits when idle, with a null output whose monitor feeds a test microphone.
-async function startPulse() {
-  const dir = mkdtempSync(join(tmpdir(), 'vantorel-e2e-pulse-'));
-  mkdirSync(join(dir, 'runtime'));
-  mkdirSync(join(dir, 'home'));
-  chmodSync(join(dir, 'runtime'), 0o700);
-  const socket = join(dir, 'runtime', 'native');
-  writeFileSync(
-    join(dir, 'test.pa'),
-    [
-      'load-module module-null-sink sink_name=nullsink rate=48000 channels=2',
-      `load-module module-remap-source source_name=testmic master=nullsink.monitor source_properties='device.description="Test Microphone"'`,
-      'set-default-source testmic',
-      `load-module module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
-    ].join('\n') + '\n',
-  );
-  const env = { ...process.env, XDG_RUNTIME_DIR: join(dir, 'runtime'), HOME: join(dir, 'home') };
-  const proc = spawn(
-    'pulseaudio',
-    ['-n', '-F', join(dir, 'test.pa'), '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no', '--realtime=no', '--high-priority=no'],
-    { env, stdio: 'ignore' },
-  );
-  const server = `unix:${socket}`;
-  for (let i = 0; i < 100; i++) {
-    if (spawnSync('pactl', ['info'], { env: { ...process.env, PULSE_SERVER: server }, stdio: 'ignore' }).status === 0) {
-      return { server, stop: () => { proc.kill(); rmSync(dir, { recursive: true, force: true }); } };
-    }
-    await sleep(100);
-  }
-  proc.kill();
-  throw new Error('PulseAudio did not start');
-}
-
-async function waitFor(check, timeoutMs, what) {
-  const end = Date.now() + timeoutMs;
-  while (!check()) {
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(20);
-  }
-}
 
 // Frames the recorder has written so far; a folder vanishing under us counts as none.
 function framesOnDisk() {
@@ -80,7 +40,7 @@ try {
         assert.deepEqual(await invoke('start_gif_recording', { region: { x: 10, y: 10, width: 320, height: 200 }, fps: 10 }), { ok: null });
         assert.deepEqual(await invoke('start_gif_recording', { region: [0, 0, 10, 10], fps: 10 }), { err: 'Already recording' });
         // A second's worth of frames on disk, however long a busy machine takes to grab them.
-        await waitFor(() => framesOnDisk() >= 10, 60000, 'ten GIF frames');
+        await until(() => framesOnDisk() >= 10, 'ten GIF frames', 60000);
         const r = (await invoke('stop_gif_recording', {})).ok;
         const wallMs = Date.now() - started;
         assert.ok(r, 'stop answered an error');

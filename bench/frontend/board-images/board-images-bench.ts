@@ -11,6 +11,7 @@ import { buildRenderState } from '../../../frontend/src/engine/surface/renderSta
 import { readClipboardImage } from '../../../frontend/src/whiteboard/images/clipboardImage';
 import { placeImage } from '../../../frontend/src/whiteboard/images/placement';
 import { mixedScene } from '../scene';
+import { exposeBench } from '../pageHost';
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
@@ -173,16 +174,4 @@ async function run(): Promise<string[]> {
   return out;
 }
 
-declare global {
-  interface Window {
-    __ready: boolean;
-    runBoardImagesBench: () => Promise<string[]>;
-  }
-}
-window.runBoardImagesBench = run;
-window.__ready = true;
-const host = (window as unknown as { webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } } }).webkit;
-if (host?.messageHandlers?.done) {
-  const done = host.messageHandlers.done;
-  setTimeout(async () => done.postMessage(JSON.stringify(await run())), 100);
-}
+exposeBench('runBoardImagesBench', run);

@@ -23,6 +23,7 @@ import {
 import { baseDisplaySize } from "../../../frontend/src/editor/view/layout";
 import { stepZoom } from "../../../frontend/src/editor/view/zoom";
 import { mixedScene } from "../scene";
+import { exposeBench } from '../pageHost';
 
 const W = 3840;
 const H = 2160;
@@ -297,28 +298,4 @@ async function run(): Promise<string[]> {
   return out;
 }
 
-declare global {
-  interface Window {
-    __ready: boolean;
-    runEditorBench: () => Promise<string[]>;
-  }
-}
-
-window.runEditorBench = run;
-window.__ready = true;
-
-const host = (
-  window as unknown as {
-    webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } };
-  }
-).webkit;
-if (host?.messageHandlers?.done) {
-  const done = host.messageHandlers.done;
-  setTimeout(async () => {
-    try {
-      done.postMessage(JSON.stringify(await window.runEditorBench()));
-    } catch (e) {
-      done.postMessage(JSON.stringify([`failed: ${(e as Error).message}`]));
-    }
-  }, 100);
-}
+exposeBench('runEditorBench', run);

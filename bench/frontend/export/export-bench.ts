@@ -4,6 +4,7 @@
 import type { Drawable, EffectRegion, HighlighterStroke, ItemLists } from '../../../frontend/src/engine/model';
 import { bytesAreOfType, dataUrlBytes, encodeAs, exportImageWithShapes, pdfOfImage } from '../../../frontend/src/editor';
 import { mixedScene, random } from '../scene';
+import { exposeBench } from '../pageHost';
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
@@ -125,18 +126,4 @@ async function runExportBench(): Promise<ExportBenchResult> {
   };
 }
 
-declare global {
-  interface Window {
-    __ready: boolean;
-    runExportBench: () => Promise<ExportBenchResult>;
-  }
-}
-
-window.runExportBench = runExportBench;
-window.__ready = true;
-
-const host = (window as unknown as { webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } } }).webkit;
-if (host?.messageHandlers?.done) {
-  const done = host.messageHandlers.done;
-  setTimeout(async () => done.postMessage(JSON.stringify(await runExportBench())), 100);
-}
+exposeBench('runExportBench', runExportBench);

@@ -5,6 +5,7 @@
 import { allDrawables, type Drawable, type HighlighterStroke, type ShapeItem } from '../../../frontend/src/engine/model';
 import { CanvasRenderer, ManualFrames, type RenderState, type ViewTransform } from '../../../frontend/src/engine/renderer';
 import { mixedScene, random } from '../scene';
+import { exposeBench } from '../pageHost';
 
 const ITEMS = 2_000;
 const WIDTH = 1920;
@@ -189,22 +190,8 @@ async function pointerMoves(): Promise<string> {
   });
 }
 
-declare global {
-  interface Window {
-    __ready: boolean;
-    runRendererBench: () => Promise<string[]>;
-  }
-}
-
-window.runRendererBench = async () => {
+exposeBench('runRendererBench', async () => {
   const lines = timedParts();
   lines.push(await pointerMoves());
   return lines;
-};
-window.__ready = true;
-
-const host = (window as unknown as { webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } } }).webkit;
-if (host?.messageHandlers?.done) {
-  const done = host.messageHandlers.done;
-  setTimeout(async () => done.postMessage(JSON.stringify(await window.runRendererBench())), 100);
-}
+});

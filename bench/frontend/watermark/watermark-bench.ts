@@ -6,6 +6,7 @@ import {
   type WatermarkSettings,
 } from "../../../frontend/src/editor";
 import { drawCopyByCopy } from "../../../frontend/tests/pixels/export/watermarkCases";
+import { exposeBench } from '../pageHost';
 
 type Painter = (
   ctx: CanvasRenderingContext2D,
@@ -69,28 +70,4 @@ async function run(): Promise<string[]> {
   return out;
 }
 
-declare global {
-  interface Window {
-    __ready: boolean;
-    runWatermarkBench: () => Promise<string[]>;
-  }
-}
-
-window.runWatermarkBench = run;
-window.__ready = true;
-
-const host = (
-  window as unknown as {
-    webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } };
-  }
-).webkit;
-if (host?.messageHandlers?.done) {
-  const done = host.messageHandlers.done;
-  setTimeout(async () => {
-    try {
-      done.postMessage(JSON.stringify(await window.runWatermarkBench()));
-    } catch (e) {
-      done.postMessage(JSON.stringify([`failed: ${(e as Error).message}`]));
-    }
-  }, 100);
-}
+exposeBench('runWatermarkBench', run);

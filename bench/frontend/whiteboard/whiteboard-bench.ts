@@ -11,6 +11,7 @@ import { toolActions } from '../../../frontend/src/engine/tools/ToolContext';
 import { initialToolState, type ToolState } from '../../../frontend/src/engine/tools/toolState';
 import { buildRenderState } from '../../../frontend/src/engine/surface/renderState';
 import { mixedScene } from '../scene';
+import { exposeBench } from '../pageHost';
 
 const ITEMS = 5_000;
 const WIDTH = 1920;
@@ -183,18 +184,4 @@ function run(): string[] {
   return out;
 }
 
-declare global {
-  interface Window {
-    __ready: boolean;
-    runWhiteboardBench: () => Promise<string[]>;
-  }
-}
-
-window.runWhiteboardBench = async () => run();
-window.__ready = true;
-
-const host = (window as unknown as { webkit?: { messageHandlers?: { done?: { postMessage(v: string): void } } } }).webkit;
-if (host?.messageHandlers?.done) {
-  const done = host.messageHandlers.done;
-  setTimeout(async () => done.postMessage(JSON.stringify(await window.runWhiteboardBench())), 100);
-}
+exposeBench('runWhiteboardBench', async () => run());

@@ -1,20 +1,7 @@
 // The GIF recorder's bar: settings and Record, then the running recording, then its encoding.
 import { useCallback, useState } from 'react';
 import type { RecordingRegion } from './commands';
-import {
-  Bar,
-  Button,
-  DragHandle,
-  Elapsed,
-  ErrorBar,
-  RecordingDot,
-  Select,
-  Spacer,
-  Spinner,
-  Title,
-  useBarKeys,
-  useFadeIn,
-} from './parts';
+import { Bar, Button, DragHandle, ErrorBar, Select, Spacer, Spinner, Title, useBarKeys, useFadeIn } from './parts';
 import type { RecorderPort } from './port';
 import {
   ASPECT_RATIOS,
@@ -25,11 +12,9 @@ import {
   regionChosen,
   startGif,
   stopGif,
-  toggleAnnotations,
-  toggleWebcam,
-  webcamOffered,
   type OnFinished,
 } from './sequences';
+import { RunningControls, WebcamButton } from './controls';
 import { usePort, useProgress, useShellEvent, useStopGuard } from './useRecorderBase';
 
 type GifView = 'ready' | 'recording' | 'stopping' | 'error';
@@ -140,28 +125,16 @@ export function GifRecorderToolbar({
   if (view === 'recording') {
     return (
       <Bar testId="gif-recording">
-        <DragHandle />
-        <RecordingDot paused={progress.paused} />
-        <Elapsed ms={progress.elapsedMs} />
-        <span>{progress.frameCount} frames</span>
-        <Spacer />
-        <Button
-          onClick={() =>
-            region &&
-            void toggleAnnotations(port, region, annotations, true)
-              .then(setAnnotations)
-              .catch((e: unknown) => console.error(e))
-          }
-        >
-          Annotation tools
-        </Button>
-        <Button onClick={() => void pauseResume()}>{progress.paused ? 'Resume' : 'Pause'}</Button>
-        <Button primary onClick={() => void stop()} testId="recorder-stop">
-          Stop
-        </Button>
-        <Button title="Cancel (Esc)" onClick={cancel}>
-          ✕
-        </Button>
+        <RunningControls
+          port={port}
+          region={region}
+          progress={progress}
+          annotations={annotations}
+          onAnnotations={setAnnotations}
+          onPauseResume={() => void pauseResume()}
+          onStop={() => void stop()}
+          onCancel={cancel}
+        />
       </Bar>
     );
   }
@@ -176,17 +149,7 @@ export function GifRecorderToolbar({
         title="Aspect ratio"
       />
       <Select value={fps} options={GIF_FPS} onChange={setFps} title="Frame rate" />
-      <Button
-        title={webcam ? 'Turn off webcam' : 'Turn on webcam'}
-        disabled={!webcamOffered(region)}
-        onClick={() =>
-          void toggleWebcam(port, region, webcam)
-            .then(setWebcam)
-            .catch((e: unknown) => console.error(e))
-        }
-      >
-        Webcam
-      </Button>
+      <WebcamButton port={port} region={region} on={webcam} onChange={setWebcam} />
       <Spacer />
       <Button
         primary

@@ -4,20 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { frontendLogger } from '../core';
 import { NO_AUDIO, type AudioDevice, type RecordingRegion } from './commands';
 import { friendlyVideoError } from './format';
-import {
-  Bar,
-  Button,
-  DragHandle,
-  Elapsed,
-  ErrorBar,
-  RecordingDot,
-  Select,
-  Spacer,
-  Spinner,
-  Title,
-  useBarKeys,
-  useFadeIn,
-} from './parts';
+import { Bar, Button, DragHandle, ErrorBar, Select, Spacer, Spinner, Title, useBarKeys, useFadeIn } from './parts';
 import type { RecorderPort } from './port';
 import {
   ASPECT_RATIOS,
@@ -27,16 +14,14 @@ import {
   regionChosen,
   startVideo,
   stopVideo,
-  toggleAnnotations,
-  toggleWebcam,
   VIDEO_FPS,
   VIDEO_MIN_REGION,
   VIDEO_QUALITY,
-  webcamOffered,
   type OnFinished,
   type VideoSettings,
 } from './sequences';
-import { usePort, useProgress, useShellEvent, useStopGuard } from './useRecorderBase';
+import { WebcamButton, RunningControls } from './controls';
+import { useAudioDevices, usePort, useProgress, useShellEvent, useStopGuard } from './useRecorderBase';
 
 type VideoView = 'settings' | 'recording' | 'stopping' | 'error';
 
@@ -95,8 +80,7 @@ export function VideoRecorderToolbar({
 }: VideoRecorderToolbarProps) {
   const port = usePort(givenPort);
   const [view, setView] = useState<VideoView>(initialView);
-  const [devices, setDevices] = useState<AudioDevice[]>(initialDevices ?? []);
-  const [loading, setLoading] = useState(initialDevices === undefined);
+  const { devices, loading } = useAudioDevices(port, initialDevices);
   const [audioDeviceId, setAudioDeviceId] = useState(initialSettings?.audioDeviceId ?? NO_AUDIO);
   const [fps, setFps] = useState(initialSettings?.fps ?? 30);
   const [quality, setQuality] = useState(initialSettings?.quality ?? 23);
@@ -113,18 +97,6 @@ export function VideoRecorderToolbar({
     void port.setWindowDisplayAffinity(true).catch((e: unknown) => console.error('Display affinity failed:', e));
     return () =>
       void port.setWindowDisplayAffinity(false).catch((e: unknown) => console.error('Display affinity failed:', e));
-  }, [port]);
-
-  useEffect(() => {
-    let live = true;
-    void port.getAudioDevices().then((list) => {
-      if (!live) return;
-      setDevices(list);
-      setLoading(false);
-    });
-    return () => {
-      live = false;
-    };
   }, [port]);
 
   const record = useCallback(
@@ -221,30 +193,16 @@ export function VideoRecorderToolbar({
   if (view === 'recording')
     return (
       <Bar testId="video-recording" style={fade}>
-        <DragHandle />
-        <RecordingDot paused={progress.paused} />
-        <Elapsed ms={progress.elapsedMs} />
-        <span>{progress.frameCount} frames</span>
-        <Spacer />
-        <Button
-          onClick={() =>
-            region &&
-            void toggleAnnotations(port, region, annotations, true)
-              .then(setAnnotations)
-              .catch((e: unknown) => console.error(e))
-          }
-        >
-          Annotation tools
-        </Button>
-        <Button onClick={() => void pauseResume()} testId="recorder-pause">
-          {progress.paused ? 'Resume' : 'Pause'}
-        </Button>
-        <Button primary onClick={() => void stop()} testId="recorder-stop">
-          Stop
-        </Button>
-        <Button title="Cancel (Esc)" onClick={cancel}>
-          ✕
-        </Button>
+        <RunningControls
+          port={port}
+          region={region}
+          progress={progress}
+          annotations={annotations}
+          onAnnotations={setAnnotations}
+          onPauseResume={() => void pauseResume()}
+          onStop={() => void stop()}
+          onCancel={cancel}
+        />
       </Bar>
     );
 
@@ -272,17 +230,7 @@ export function VideoRecorderToolbar({
         title={audioLabel}
         testId="audio-select"
       />
-      <Button
-        title={webcam ? 'Turn off webcam' : 'Turn on webcam'}
-        disabled={!webcamOffered(region)}
-        onClick={() =>
-          void toggleWebcam(port, region, webcam)
-            .then(setWebcam)
-            .catch((e: unknown) => console.error(e))
-        }
-      >
-        Webcam
-      </Button>
+      <WebcamButton port={port} region={region} on={webcam} onChange={setWebcam} />
       <Spacer />
       <Button primary testId="recorder-record" disabled={recordDisabled} onClick={() => void record(current)}>
         Record

@@ -1,10 +1,10 @@
 // The voice recorder's bar: the microphone and Record, then the running recording.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import type { AudioDevice } from './commands';
 import { Bar, Button, Elapsed, ErrorBar, LevelBars, Select, Spacer, Spinner, useBarKeys, useFadeIn } from './parts';
 import type { RecorderPort } from './port';
 import { DEFAULT_MICROPHONE, errorText, startVoice, stopVoice, voiceDeviceChoices, type OnFinished } from './sequences';
-import { usePort, useProgress, useStopGuard } from './useRecorderBase';
+import { useAudioDevices, usePort, useProgress, useStopGuard } from './useRecorderBase';
 
 /** The voice window's size; the bar fills it. */
 const VOICE_BAR_WIDTH = 440;
@@ -26,26 +26,14 @@ export function VoiceRecorderToolbar({
 }: VoiceRecorderToolbarProps) {
   const port = usePort(givenPort);
   const [view, setView] = useState<VoiceView>(initialView);
-  const [devices, setDevices] = useState<AudioDevice[]>(initialDevices ?? []);
-  const [loading, setLoading] = useState(initialDevices === undefined);
   const [device, setDevice] = useState(initialDevices?.[0]?.deviceId ?? DEFAULT_MICROPHONE);
+  const { devices, loading } = useAudioDevices(port, initialDevices, (list) => {
+    if (list.length > 0) setDevice((d) => (d === DEFAULT_MICROPHONE ? list[0].deviceId : d));
+  });
   const [error, setError] = useState('');
   const progress = useProgress('voice-recording-progress');
   const guard = useStopGuard();
   const fade = useFadeIn();
-
-  useEffect(() => {
-    let live = true;
-    void port.getAudioDevices().then((list) => {
-      if (!live) return;
-      setDevices(list);
-      if (list.length > 0) setDevice((d) => (d === DEFAULT_MICROPHONE ? list[0].deviceId : d));
-      setLoading(false);
-    });
-    return () => {
-      live = false;
-    };
-  }, [port]);
 
   const record = async (deviceId: string) => {
     try {

@@ -1,6 +1,7 @@
 // State and wiring the recorder bars share: the port, progress events, the stop guard.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { frontendLogger, listen } from '../core';
+import type { AudioDevice } from './commands';
 import { shellRecorderPort, type RecorderPort } from './port';
 import { createStopGuard } from './sequences';
 
@@ -41,4 +42,32 @@ export function useProgress(event: string) {
 
 export function useStopGuard() {
   return useMemo(() => createStopGuard(), []);
+}
+
+/**
+ * The microphones the back end lists, asked once per port. `pick` lets a bar choose a device
+ * from the first answer; `loading` holds until that answer arrives.
+ */
+export function useAudioDevices(
+  port: RecorderPort,
+  initial: AudioDevice[] | undefined,
+  pick?: (list: AudioDevice[]) => void,
+) {
+  const [devices, setDevices] = useState<AudioDevice[]>(initial ?? []);
+  const [loading, setLoading] = useState(initial === undefined);
+  const pickRef = useRef(pick);
+  pickRef.current = pick;
+  useEffect(() => {
+    let live = true;
+    void port.getAudioDevices().then((list) => {
+      if (!live) return;
+      setDevices(list);
+      pickRef.current?.(list);
+      setLoading(false);
+    });
+    return () => {
+      live = false;
+    };
+  }, [port]);
+  return { devices, loading };
 }

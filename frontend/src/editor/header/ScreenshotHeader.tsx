@@ -7,24 +7,23 @@ import {
   Download,
   Droplet,
   DropletOff,
-  Maximize2,
-  Minus,
   Redo2,
   Settings,
   Stamp,
   Trash2,
   Undo2,
   Upload,
-  X,
 } from 'lucide-react';
-import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
-import { call, clipboard, desktopFiles, dialog, isInShell, Tooltip, useNotice } from '../../core';
+import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
+import { clipboard, desktopFiles, dialog, isInShell, Tooltip, useNotice } from '../../core';
 import { useShapes } from '../../engine/store';
 import {
   exportScreenshotProject,
   exportVideoAnnotationProject,
+  importFailure,
   importScreenshotProject,
   PasswordDialog,
+  SCREENSHOT_MESSAGES,
   useExportOptions,
   type ExpiryUnit,
 } from '../../projects';
@@ -41,10 +40,9 @@ import {
   editorImage,
   exportFileName,
   passwordPromptError,
-  shortcutChips,
   type CanvasImageSource,
-  type PasswordRequest,
 } from './headerActions';
+import { ShortcutChips, useOutsidePress, usePasswordPrompt, WindowButtons } from './chrome';
 
 /** A recording open in the annotator, as the title bar needs it. */
 export interface AnnotatedRecording {
@@ -89,20 +87,6 @@ export interface ScreenshotHeaderProps {
   recording?: AnnotatedRecording | null;
 }
 
-const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform);
-
-function Chips({ shortcut }: { shortcut: string }) {
-  return (
-    <span style={{ display: 'flex', gap: 4, marginLeft: 'auto' }}>
-      {shortcutChips(shortcut, isApple() ? 'apple' : 'other').map((key, i) => (
-        <span key={i} style={{ ...chip, ...([...key].length === 1 ? { width: 20, padding: 0 } : {}) }}>
-          {key}
-        </span>
-      ))}
-    </span>
-  );
-}
-
 function BarButton(props: {
   label: string;
   onClick: () => void;
@@ -134,20 +118,6 @@ function BarButton(props: {
   );
 }
 
-/** Closes a menu on a press outside its wrapper. */
-function useOutsidePress(open: boolean, close: () => void) {
-  const ref = useRef<HTMLDivElement | null>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (event: PointerEvent) => {
-      if (ref.current && !ref.current.contains(event.target as Node)) close();
-    };
-    document.addEventListener('pointerdown', onDown);
-    return () => document.removeEventListener('pointerdown', onDown);
-  }, [open, close]);
-  return ref;
-}
-
 export default function ScreenshotHeader({ host: flow, canvasImage, recording = null }: ScreenshotHeaderProps) {
   const store = useShapes();
   const watermark = useWatermark();
@@ -163,8 +133,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
   const [captureOpen, setCaptureOpen] = useState(false);
   const [exportOpen, setExportOpen] = useState(false);
   const [copyState, setCopyState] = useState<'idle' | 'done' | 'failed'>('idle');
-  const [passwordRequest, setPasswordRequest] = useState<PasswordRequest | null>(null);
-  const pendingPassword = useRef<PasswordRequest | null>(null);
+  const password = usePasswordPrompt();
   const captureRef = useOutsidePress(captureOpen, () => setCaptureOpen(false));
   const exportRef = useOutsidePress(exportOpen, () => setExportOpen(false));
 
@@ -217,6 +186,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
       } else await downloadImage(await image(kind), exportFileName(kind, now));
     } catch (error) {
       console.error('Export failed:', error);
+      showNotice('Export failed.', 'error');
     }
   };
 
@@ -281,12 +251,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
   const importProject = async () => {
     try {
       const project = await importScreenshotProject(desktopFiles(), {
-        requestPassword: (attempt: number) =>
-          new Promise<string | null>((resolve) => {
-            const request = { attempt, resolve };
-            pendingPassword.current = request;
-            setPasswordRequest(request);
-          }),
+        requestPassword: password.requestPassword,
       });
       if (project) {
         await applyImportedProject(project, {
@@ -296,24 +261,17 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
         });
       }
     } catch (error) {
-      console.error('Import failed:', error);
+      const failure = importFailure(error, SCREENSHOT_MESSAGES);
+      if (failure.logged) console.error('Import failed:', error);
+      if (failure.notice) showNotice(failure.notice, 'error');
     } finally {
-      pendingPassword.current?.resolve(null);
-      pendingPassword.current = null;
-      setPasswordRequest(null);
+      password.settle();
     }
   };
 
-  const answerPassword = (password: string | null) => {
-    const request = pendingPassword.current;
-    pendingPassword.current = null;
-    setPasswordRequest(null);
-    request?.resolve(password);
-  };
-
   const recordingKind = recording && isGifPath(recording.filePath) ? 'GIF' : 'Video';
-  const windowButton = (label: string, action: () => Promise<unknown>, icon: ReactNode) => (
-    <BarButton label={label} disabled={!inShell} onClick={() => void action().catch((e: unknown) => console.error(e))}>
+  const windowButton = (label: string, onClick: () => void, icon: ReactNode) => (
+    <BarButton key={label} label={label} disabled={!inShell} onClick={onClick}>
       {icon}
     </BarButton>
   );
@@ -343,7 +301,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
                 }}
               >
                 {label}
-                {shortcutOf(id) && <Chips shortcut={shortcutOf(id)} />}
+                {shortcutOf(id) && <ShortcutChips shortcut={shortcutOf(id)} chip={chip} gap={4} />}
               </button>
             ))}
           </div>
@@ -448,24 +406,15 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
         <Upload size={16} />
       </BarButton>
       <span style={divider} />
-      {windowButton('Minimize', () => call('plugin:window|minimize'), <Minus size={16} />)}
-      {windowButton(
-        'Maximize',
-        async () =>
-          (await call('plugin:window|is_maximized'))
-            ? call('plugin:window|unmaximize')
-            : call('plugin:window|maximize'),
-        <Maximize2 size={16} />,
-      )}
-      {windowButton('Close', () => call('plugin:window|close'), <X size={16} />)}
+      <WindowButtons button={windowButton} iconSize={16} />
       {copyState === 'done' && <div style={badge}>Copied to Clipboard</div>}
       <PasswordDialog
-        open={passwordRequest !== null}
+        open={password.request !== null}
         mode="enter"
         confirmLabel="Open"
-        errorText={passwordRequest ? passwordPromptError(passwordRequest.attempt) : undefined}
-        onConfirm={(password) => answerPassword(password)}
-        onCancel={() => answerPassword(null)}
+        errorText={password.request ? passwordPromptError(password.request.attempt) : undefined}
+        onConfirm={(answer) => password.answer(answer)}
+        onCancel={() => password.answer(null)}
       />
       {exportDialog}
       {notice}

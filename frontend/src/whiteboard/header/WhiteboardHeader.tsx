@@ -10,18 +10,15 @@ import {
   DropletOff,
   FileText,
   Image as ImageIcon,
-  Maximize2,
-  Minus,
   Redo2,
   Settings,
   Stamp,
   Trash2,
   Undo2,
   Upload,
-  X,
 } from 'lucide-react';
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
-import { call, desktopFiles, isInShell, useNotice } from '../../core';
+import { desktopFiles, isInShell, useNotice } from '../../core';
 import { useItemStore, useWhiteboardShapes } from '../../engine/store';
 import {
   copyImageToClipboard,
@@ -31,7 +28,8 @@ import {
   useWhiteboardWatermark,
   type WatermarkSettings,
 } from '../../editor';
-import { shortcutChips } from '../../editor/header/headerActions';
+import { passwordPromptError } from '../../editor/header/headerActions';
+import { ShortcutChips, useOutsidePress, usePasswordPrompt, WindowButtons } from '../../editor/header/chrome';
 import { exportWhiteboard, importWhiteboard, ProjectExportDialog, useProjectExportOptions } from '../../projects';
 import type { WhiteboardItemLists } from '../../projects';
 import { theme } from '../../theme/tokens';
@@ -58,8 +56,6 @@ const CAPTURE_ROWS: readonly [string, CaptureMenuId][] = [
   ['Lasso', 'lasso'],
   ['Scroll Capture', 'scrolling'],
 ];
-
-const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 
 /** The board drawn as a picture, with the whiteboard's watermark when it is on. */
 function renderBoard(lists: WhiteboardItemLists, watermark: WatermarkSettings, scale: number) {
@@ -134,25 +130,6 @@ function ConfirmDialog(props: { title: string; text: string; confirm: string; on
   );
 }
 
-/** Closes a menu on a press outside its wrapper. */
-function useOutsidePress(open: boolean, close: () => void) {
-  const ref = useRef<HTMLDivElement | null>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (event: PointerEvent) => {
-      if (ref.current && !ref.current.contains(event.target as Node)) close();
-    };
-    document.addEventListener('pointerdown', onDown);
-    return () => document.removeEventListener('pointerdown', onDown);
-  }, [open, close]);
-  return ref;
-}
-
-interface PasswordRequest {
-  attempt: number;
-  resolve(password: string | null): void;
-}
-
 export function WhiteboardHeader() {
   const host = useWhiteboardHost();
   const state = useWhiteboardShapes();
@@ -166,8 +143,7 @@ export function WhiteboardHeader() {
   const [dialog, setDialog] = useState<'clear' | 'import' | null>(null);
   const [status, setStatus] = useState<{ kind: 'success' | 'error'; message: string } | null>(null);
   const [copied, setCopied] = useState(false);
-  const [password, setPassword] = useState<PasswordRequest | null>(null);
-  const pendingPassword = useRef<PasswordRequest | null>(null);
+  const password = usePasswordPrompt();
   const timers = useRef<{ status?: ReturnType<typeof setTimeout>; copied?: ReturnType<typeof setTimeout> }>({});
   const captureRef = useOutsidePress(captureOpen, () => setCaptureOpen(false));
   useEffect(
@@ -249,12 +225,7 @@ export function WhiteboardHeader() {
   const importBoard = async () => {
     try {
       const project = await importWhiteboard(desktopFiles(), {
-        requestPassword: (attempt: number) =>
-          new Promise<string | null>((resolve) => {
-            const request = { attempt, resolve };
-            pendingPassword.current = request;
-            setPassword(request);
-          }),
+        requestPassword: password.requestPassword,
       });
       // The file's view record is not applied: the view keeps its zoom and pan.
       if (project) store.loadWhiteboardData(project.items);
@@ -263,23 +234,14 @@ export function WhiteboardHeader() {
       if (failure.logged) console.error('Import failed:', error);
       if (failure.notice) showNotice(failure.notice, 'error');
     } finally {
-      pendingPassword.current?.resolve(null);
-      pendingPassword.current = null;
-      setPassword(null);
+      password.settle();
     }
-  };
-
-  const answerPassword = (answer: string | null) => {
-    const request = pendingPassword.current;
-    pendingPassword.current = null;
-    setPassword(null);
-    request?.resolve(answer);
   };
 
   const n = selection.size;
   const copyLabel = copied ? 'Copied!' : n > 0 ? `Copy ${n} selected` : 'Copy whiteboard';
-  const windowButton = (label: string, action: () => Promise<unknown>, icon: ReactNode) => (
-    <BarButton label={label} disabled={!inShell} onClick={() => void action().catch((e: unknown) => console.error(e))}>
+  const windowButton = (label: string, onClick: () => void, icon: ReactNode) => (
+    <BarButton key={label} label={label} disabled={!inShell} onClick={onClick}>
       {icon}
     </BarButton>
   );
@@ -324,18 +286,7 @@ export function WhiteboardHeader() {
                     }}
                   >
                     {label}
-                    {shortcut && (
-                      <span style={{ display: 'flex', gap: 3, marginLeft: 'auto' }}>
-                        {shortcutChips(shortcut, isApple() ? 'apple' : 'other').map((key, i) => (
-                          <span
-                            key={i}
-                            style={{ ...chip, ...([...key].length === 1 ? { width: 20, padding: 0 } : {}) }}
-                          >
-                            {key}
-                          </span>
-                        ))}
-                      </span>
-                    )}
+                    {shortcut && <ShortcutChips shortcut={shortcut} chip={chip} gap={3} />}
                   </button>
                 );
               })}
@@ -413,16 +364,7 @@ export function WhiteboardHeader() {
           <Upload size={18} />
         </BarButton>
         <span style={divider} />
-        {windowButton('Minimize', () => call('plugin:window|minimize'), <Minus size={18} />)}
-        {windowButton(
-          'Maximize',
-          async () =>
-            (await call('plugin:window|is_maximized'))
-              ? call('plugin:window|unmaximize')
-              : call('plugin:window|maximize'),
-          <Maximize2 size={16} />,
-        )}
-        {windowButton('Close', () => call('plugin:window|close'), <X size={18} />)}
+        <WindowButtons button={windowButton} iconSize={18} />
       </div>
       {dialog === 'clear' && (
         <ConfirmDialog
@@ -450,12 +392,12 @@ export function WhiteboardHeader() {
         />
       )}
       <ProjectExportDialog
-        open={password !== null}
+        open={password.request !== null}
         mode="enter"
         confirmLabel="Open"
-        errorText={password && password.attempt > 0 ? 'Incorrect password' : undefined}
-        onConfirm={(answer) => answerPassword(answer)}
-        onCancel={() => answerPassword(null)}
+        errorText={password.request ? passwordPromptError(password.request.attempt) : undefined}
+        onConfirm={(answer) => password.answer(answer)}
+        onCancel={() => password.answer(null)}
       />
       {exportDialog}
       {notice}

@@ -2,7 +2,7 @@
 // so it can be checked without a page.
 import type { Drawable } from '../../engine/model';
 import type { ItemStoreState } from '../../engine/store';
-import { PROJECT_TOO_LARGE_MESSAGE, ProjectContentError, WHITEBOARD_MESSAGES } from '../../projects';
+import { importFailure as projectImportFailure, WHITEBOARD_MESSAGES, type ImportFailure } from '../../projects';
 import type { WhiteboardCanvasView, WhiteboardItemLists } from '../../projects';
 
 const BOARD_LISTS = [
@@ -103,24 +103,5 @@ export async function copyBoard({ state, clipboardAvailable, render, write }: Co
 /** The view a saved board carries: always the same, never the live one. */
 export const EXPORTED_VIEW: WhiteboardCanvasView = Object.freeze({ zoom: 0.75, panX: 0, panY: 0 });
 
-interface ImportFailure {
-  /** The error notice, or null for none. */
-  notice: string | null;
-  /** Whether the failure goes to the log. */
-  logged: boolean;
-}
-
-/**
- * What the user is told when a board does not open. A cancelled password says nothing; an expired
- * file, an item or picture the file may not hold, and a damaged file say why in the project files'
- * own words; anything else is the general text. The board on screen is left as it was.
- */
-export function importFailure(error: unknown): ImportFailure {
-  const name = (error as { name?: string } | null)?.name;
-  if (name === 'PasswordCancelledError') return { notice: null, logged: false };
-  if (name === 'ExpiredError') return { notice: (error as Error).message, logged: false };
-  const message = error instanceof Error ? error.message : '';
-  const known = new Set<string>([...Object.values(WHITEBOARD_MESSAGES), PROJECT_TOO_LARGE_MESSAGE]);
-  if (error instanceof ProjectContentError || known.has(message)) return { notice: message, logged: true };
-  return { notice: 'Could not open this file.', logged: true };
-}
+/** What the user is told when a board does not open; the board on screen is left as it was. */
+export const importFailure = (error: unknown): ImportFailure => projectImportFailure(error, WHITEBOARD_MESSAGES);
