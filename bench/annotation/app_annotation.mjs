@@ -93,10 +93,10 @@ try {
   const c = ticks();
   const tMoves = Date.now();
   for (let s = 0; s < 2; s++) {
-    xdo('mousemove', 300, 300 + 200 * s);
-    xdo('mousedown', 1);
-    for (let k = 1; k <= moves / 2; k++) xdo('mousemove', 300 + k * 5, 300 + 200 * s + ((k * 7) % 40));
-    xdo('mouseup', 1);
+    // One xdotool run per stroke: a process per move would measure process start-up.
+    const args = ['mousemove', 300, 300 + 200 * s, 'mousedown', 1];
+    for (let k = 1; k <= moves / 2; k++) args.push('mousemove', 300 + k * 5, 300 + 200 * s + ((k * 7) % 40));
+    xdo(...args, 'mouseup', 1);
   }
   const sent = Date.now() - tMoves;
   await sleep(2000);
