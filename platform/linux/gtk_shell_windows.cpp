@@ -1,44 +1,11 @@
 // Windows by label: creation from options, the WindowHost operations and close requests.
 #include "platform/linux/gtk_shell_impl.h"
 
-#include <X11/Xlib.h>
-#include <gdk/gdkx.h>
-
 #include <algorithm>
 
 namespace vantorel::platform {
 
 namespace {
-
-// Whether the window (or the window manager's frame around it) is the topmost mapped child of the
-// root: then a raise has nothing to do.
-bool on_top(GdkWindow* gdk) {
-  if (!GDK_IS_X11_WINDOW(gdk)) return false;
-  Display* dpy = GDK_WINDOW_XDISPLAY(gdk);
-  ::Window w = GDK_WINDOW_XID(gdk);
-  ::Window root = 0, parent = 0, *children = nullptr;
-  unsigned n = 0;
-  gdk_x11_display_error_trap_push(gdk_window_get_display(gdk));
-  // Up to the root's child that holds the window.
-  for (int depth = 0; depth < 8 && XQueryTree(dpy, w, &root, &parent, &children, &n); ++depth) {
-    if (children) XFree(children);
-    children = nullptr;
-    if (parent == root || parent == 0) break;
-    w = parent;
-  }
-  bool top = false;
-  if (root != 0 && XQueryTree(dpy, root, &root, &parent, &children, &n)) {
-    for (unsigned i = n; i-- > 0;) {
-      XWindowAttributes a;
-      if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-      top = children[i] == w;
-      break;
-    }
-    if (children) XFree(children);
-  }
-  gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(gdk));
-  return top;
-}
 
 // The top-left corner that centres a window of `width` × `height` on the primary monitor's work
 // area.
@@ -400,10 +367,7 @@ void GtkShell::set_always_on_top(const std::string& label, bool on) {
 void GtkShell::raise(const std::string& label) {
   run_on_ui([&] {
     // A bare restack: the window manager is not asked to activate it, so the focus stays put.
-    // GDK repaints the whole window at every raise, so one already on top is left alone: a
-    // window kept above others by a heartbeat would otherwise repaint at every beat.
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(impl_->gtk_window(label)));
-    if (gdk != nullptr && !on_top(gdk)) gdk_window_raise(gdk);
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(impl_->gtk_window(label)))) gdk_window_raise(gdk);
   });
 }
 void GtkShell::set_resizable(const std::string& label, bool on) {
