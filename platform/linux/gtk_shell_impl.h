@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <vector>
 #include <map>
 #include <mutex>
 #include <string>
@@ -62,6 +63,10 @@ struct GtkShell::Impl {
     // until one reports it centred at the asked size, or until the time runs out.
     bool centre_pending = false;
     gint64 centre_asked_us = 0;
+    // Until the window's first page has replaced the empty document the view starts with, a
+    // script would run in that document and be lost with it: scripts wait here, in order.
+    bool page_committed = true;
+    std::vector<std::string> early_scripts;
   };
   // Asks for a new size of the window (logical pixels), keeping the pinned size hints in step.
   void resize(Window& w, int width, int height);
@@ -139,6 +144,7 @@ struct GtkShell::Impl {
   static void on_destroy(GtkWidget*, gpointer data);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data);
   static gboolean on_map(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   WebKitWebView* create(const std::string& label, const WindowOptions& o, bool automation = false);
   static GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer data);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);

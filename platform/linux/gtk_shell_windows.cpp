@@ -94,6 +94,19 @@ gboolean GtkShell::Impl::on_map(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+void GtkShell::Impl::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
+  auto* pair = static_cast<std::pair<Impl*, std::string>*>(data);
+  auto it = pair->first->windows.find(pair->second);
+  if (it == pair->first->windows.end() || it->second.page_committed) return;
+  it->second.page_committed = true;
+  const std::vector<std::string> scripts = std::move(it->second.early_scripts);
+  it->second.early_scripts.clear();
+  for (const auto& script : scripts)
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
 void GtkShell::Impl::apply_size_hints(Window& w) {
   GdkGeometry g{};
   int hints = 0;
@@ -153,6 +166,13 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
       win, "destroy", G_CALLBACK(on_destroy), tag,
       [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); }, GConnectFlags(0));
   Window& entry = windows[label] = Window{win, view, false};
+  if (!automation) {
+    entry.page_committed = false;
+    auto* load_tag = new std::pair<Impl*, std::string>(this, label);
+    g_signal_connect_data(
+        view, "load-changed", G_CALLBACK(on_load_changed), load_tag,
+        [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); }, GConnectFlags(0));
+  }
   entry.fixed = !o.resizable;
   entry.width = static_cast<int>(o.width);
   entry.height = static_cast<int>(o.height);
@@ -341,8 +361,13 @@ void GtkShell::set_background_color_impl(const std::string& label, std::uint8_t 
 }
 
 void GtkShell::eval_impl(const std::string& label, const std::string& script) {
-  webkit_web_view_evaluate_javascript(impl_->get(label).view, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  auto& entry = impl_->get(label);
+  if (!entry.page_committed) {
+    entry.early_scripts.push_back(script);
+    return;
+  }
+  webkit_web_view_evaluate_javascript(entry.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
 }
 
 void GtkShell::on_close_requested_impl(const std::string& label, std::function<bool()> handler) {

@@ -23,31 +23,31 @@ async function until(check, what, timeoutMs = 60000) {
   }
 }
 
-/** Pixels of the app's accent colour (the default annotation colour) in a capture. */
-/** Pixels of capture `after` that differ from capture `before` of the same region. */
-async function changedPixels(app, before, after) {
-  const r = await app.run(
-    async (a, b) => {
-      const read = async (c) => {
-        const img = new Image();
-        img.src = 'data:image/png;base64,' + c.data;
-        await img.decode();
-        const canvas = document.createElement('canvas');
-        canvas.width = img.width;
-        canvas.height = img.height;
-        const g = canvas.getContext('2d');
-        g.drawImage(img, 0, 0);
-        return g.getImageData(0, 0, img.width, img.height).data;
-      };
-      const [x, y] = [await read(a), await read(b)];
-      let n = 0;
-      for (let i = 0; i < x.length; i += 4)
-        if (Math.abs(x[i] - y[i]) > 8 || Math.abs(x[i + 1] - y[i + 1]) > 8 || Math.abs(x[i + 2] - y[i + 2]) > 8) n++;
-      return n;
-    },
-    before,
-    after,
-  );
+/**
+ * Pixels of a capture in the accent colour "#359E92", the default colour of every annotation
+ * tool, within a small tolerance. A drawing shown faint (a selection box instead of a stroke, a
+ * preview half blended in) does not count: only the stroke's own colour does. `box` is the part
+ * of the capture to look at.
+ */
+async function accentPixels(app, capture, box) {
+  const r = await app.run(async (c, b) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + c.data;
+    await img.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = img.width;
+    canvas.height = img.height;
+    const g = canvas.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, img.width, img.height).data;
+    let n = 0;
+    for (let y = b.y; y < b.y + b.height; y++)
+      for (let x = b.x; x < b.x + b.width; x++) {
+        const i = (y * img.width + x) * 4;
+        if (Math.abs(d[i] - 0x35) <= 10 && Math.abs(d[i + 1] - 0x9e) <= 10 && Math.abs(d[i + 2] - 0x92) <= 10) n++;
+      }
+    return n;
+  }, capture, box);
   return r.ok;
 }
 
@@ -94,17 +94,25 @@ try {
     [
       'a pen stroke and a rectangle drawn with the X pointer land in a capture of the region',
       async () => {
-        const before = (await invoke('capture_region', { x: 100, y: 100, width: 700, height: 500 })).ok;
-        await drag([200, 200], [500, 260]);
+        const region = { x: 100, y: 100, width: 700, height: 500 };
+        // Where the stroke and the rectangle go, in the capture's pixels.
+        const penBox = { x: 90, y: 90, width: 320, height: 80 };
+        const rectBox = { x: 190, y: 240, width: 320, height: 220 };
+        const shot = async () => (await invoke('capture_region', region)).ok;
+        // A stroke 300 pixels long and 4 wide. Strokes made before the overlay's page is up are
+        // lost, so the stroke is drawn again until one lands; one that never shows in the pen's
+        // own colour (a tool pick that never reached the page) fails here.
+        await until(async () => {
+          await drag([200, 200], [500, 260]);
+          return (await accentPixels(app, await shot(), penBox)) >= 600;
+        }, 'the pen stroke in the accent colour', 60000);
         // The main window may drive the overlay's functions too: the shapes tool.
         assert.deepEqual(await invoke('eval_annotation_overlay', { name: 'setTool', args: ['rect'] }), { ok: null });
-        await sleep(0);
+        // A 300 by 200 rectangle with a 4-pixel border in the accent colour.
         await until(async () => {
-          await drag([300, 350], [600, 550], 4);
-          const shot = (await invoke('capture_region', { x: 100, y: 100, width: 700, height: 500 })).ok;
-          // Counted as change, not as the accent colour: the drawing is sometimes shown faint.
-          return (await changedPixels(app, before, shot)) > 600;
-        }, 'the drawing in the capture', 30000);
+          await drag([300, 350], [600, 550], 12);
+          return (await accentPixels(app, await shot(), rectBox)) >= 2000;
+        }, 'the rectangle in the accent colour', 60000);
       },
     ],
     [

@@ -14,7 +14,14 @@ import { ShapeCanvas } from '../../engine/surface';
 import { useTool } from '../../engine/tools';
 import { theme } from '../../theme/tokens';
 import { callSidebar, type AnchorRect, type OverlayFunctions } from '../protocol';
-import { installWindowFunctions, lookupTool, placeTooltip, syncToolArgs, toolSettings } from './overlayProtocol';
+import {
+  installWindowFunctions,
+  lookupTool,
+  placeTooltip,
+  shapeStyleFor,
+  syncToolArgs,
+  toolSettings,
+} from './overlayProtocol';
 import { createZoomCapture } from './zoomCapture';
 
 const log = (message: string, data?: unknown) => frontendLogger.scoped('capture.annotation', 'info', message, data);
@@ -56,7 +63,7 @@ export function AnnotationOverlayApp() {
   const [avoidRect, setAvoidRect] = useState<AnchorRect | null>(null);
   const [tooltip, setTooltip] = useState<{ text: string; rect: AnchorRect } | null>(null);
   const [chromeHidden, setChromeHidden] = useState(false);
-  const shapeStyle = useRef({ color: theme.color.accent as string, width: 4 });
+  const shapeStyle = useRef({ color: theme.color.accent as string, width: 4, opacity: 100 });
   const toolFromSidebar = useRef(false);
   const anchorRef = useRef<HTMLDivElement>(null);
   // The window functions are made once; they read the latest store and tool through these.
@@ -90,11 +97,9 @@ export function AnnotationOverlayApp() {
         const s = toolSettings(color, width, opacity);
         const store = latest.current.shapes;
         if (found.panel === 'shape') {
-          shapeStyle.current = { color: s.color, width: s.width };
+          shapeStyle.current = s;
           setPenPanelVisible(false);
-          store.updateDefaults({ type: found.shapeType ?? 'rectangle' });
-          store.updateDefaultBorder({ width: s.width });
-          store.updateDefaultBorderFill({ type: 'solid', color: s.color });
+          applyShapeStyle(store, found.shapeType ?? 'rectangle', s);
         } else if (found.panel === 'pen') {
           if (anchor) setPenAnchor(anchor);
           if (bar) setAvoidRect(bar);
@@ -243,9 +248,7 @@ export function AnnotationOverlayApp() {
           avoidRect={toPlacement(avoidRect)}
           currentShape={shapeType}
           onSelect={(type) => {
-            shapes.updateDefaults({ type });
-            shapes.updateDefaultBorder({ width: shapeStyle.current.width });
-            shapes.updateDefaultBorderFill({ type: 'solid', color: shapeStyle.current.color });
+            applyShapeStyle(shapes, type, shapeStyle.current);
             tool.setSelectedTool('shapes');
             setShapeMenuOpen(false);
           }}
@@ -306,6 +309,18 @@ export function AnnotationOverlayApp() {
       )}
     </div>
   );
+}
+
+function applyShapeStyle(
+  store: ReturnType<typeof useShapes>,
+  type: string,
+  settings: { color: string; width: number; opacity: number },
+) {
+  const style = shapeStyleFor(type, settings);
+  store.updateDefaults(style.defaults);
+  store.updateDefaultFill(style.fill);
+  store.updateDefaultBorder(style.border);
+  store.updateDefaultBorderFill(style.borderFill);
 }
 
 function spotlightRect(s: { x: number; y: number; width: number; height: number }): AnchorRect {

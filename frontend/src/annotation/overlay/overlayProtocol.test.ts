@@ -1,6 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { OverlayFunctions } from '../protocol';
-import { installWindowFunctions, lookupTool, placeTooltip, syncToolArgs, toolSettings } from './overlayProtocol';
+import {
+  installWindowFunctions,
+  lookupTool,
+  placeTooltip,
+  shapeStyleFor,
+  syncToolArgs,
+  toolSettings,
+} from './overlayProtocol';
 import { createZoomCapture, type ZoomCaptureDeps } from './zoomCapture';
 
 const noop = () => undefined;
@@ -80,6 +87,20 @@ describe('tool names', () => {
     ['highlighter', 4, 'rectangle', [null]],
   ])('the tool bar hears %s as its args', (tool, width, type, want) => {
     expect(syncToolArgs(tool, width, type)).toEqual(want);
+  });
+});
+
+describe('shape picks', () => {
+  it('draw the outline in the full pick colour with nothing filled', () => {
+    // The engine's default shape is a box filled at a fifth of its colour: on the live screen
+    // the outline came out faint and the screen below tinted.
+    expect(shapeStyleFor('rectangle', toolSettings(undefined, undefined, 1.0))).toEqual({
+      defaults: { type: 'rectangle', opacity: 100 },
+      fill: { type: 'transparent', color: 'transparent' },
+      border: { width: 4 },
+      borderFill: { type: 'solid', color: '#359E92' },
+    });
+    expect(shapeStyleFor('circle', toolSettings('#ff0000', 9, 0.5)).defaults).toEqual({ type: 'circle', opacity: 50 });
   });
 });
 

@@ -70,6 +70,20 @@ export function syncToolArgs(
   }
 }
 
+/**
+ * The shape defaults a shape pick sets: the outline in the pick's colour, width and opacity, and
+ * no fill. The engine's own shape style is a translucent filled box (a fifth of its colour), which
+ * on the live screen shows the outline faint and tints what lies under it.
+ */
+export function shapeStyleFor(type: string, settings: { color: string; width: number; opacity: number }) {
+  return {
+    defaults: { type, opacity: settings.opacity },
+    fill: { type: 'transparent', color: 'transparent' } as const,
+    border: { width: settings.width },
+    borderFill: { type: 'solid', color: settings.color } as const,
+  };
+}
+
 interface TooltipPlacement {
   centerX: number;
   /** Set when the tooltip hangs below the button (the bar lies above the overlay). */
