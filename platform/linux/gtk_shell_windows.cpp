@@ -366,8 +366,8 @@ void GtkShell::eval_impl(const std::string& label, const std::string& script) {
     entry.early_scripts.push_back(script);
     return;
   }
-  webkit_web_view_evaluate_javascript(entry.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(entry.view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 void GtkShell::on_close_requested_impl(const std::string& label, std::function<bool()> handler) {
