@@ -78,15 +78,7 @@ const animationFrameClock: FrameClock = {
   cancel: (handle) => cancelAnimationFrame(handle),
 };
 
-/** A seek that has not landed after this long is taken as lost: the next one goes at once. */
-const SEEK_GIVE_UP_MS = 3000;
-
-export function createPlaybackCore(options: {
-  mediaKind: MediaKind;
-  fps: number;
-  clock?: FrameClock;
-  now?: () => number;
-}): PlaybackCore {
+export function createPlaybackCore(options: { mediaKind: MediaKind; fps: number; clock?: FrameClock }): PlaybackCore {
   const { mediaKind, fps } = options;
   const clock = options.clock ?? animationFrameClock;
   let state = INITIAL;
@@ -132,38 +124,9 @@ export function createPlaybackCore(options: {
     if (change(next)) set({ timings: next });
   };
 
-  // The element drops a new position given while it is still seeking to the last one, and its
-  // own time lags behind until it arrives: steps pressed quickly on a busy machine were lost. A
-  // position asked for meanwhile waits, the latest one only, and goes when the seek lands.
-  let seekingTo: { time: number; since: number } | null = null;
-  let queuedSeek: number | null = null;
-  const now = options.now ?? (() => performance.now());
-
-  function seekElement(time: number) {
-    if (!video) return;
-    if (seekingTo && now() - seekingTo.since < SEEK_GIVE_UP_MS) {
-      queuedSeek = time;
-      return;
-    }
-    seekingTo = { time, since: now() };
-    queuedSeek = null;
-    video.currentTime = time;
-  }
-
-  function onSeeked() {
-    seekingTo = null;
-    if (queuedSeek === null) return;
-    const time = queuedSeek;
-    queuedSeek = null;
-    seekElement(time);
-  }
-
-  /** Where the element is, or is on its way to. */
-  const elementTime = (element: PlayableVideo) => queuedSeek ?? seekingTo?.time ?? element.currentTime;
-
   function seek(t: number) {
     const time = clamp(t, 0, state.duration);
-    if (mediaKind === 'video') seekElement(time);
+    if (mediaKind === 'video' && video) video.currentTime = time;
     set({ currentTime: time });
   }
 
@@ -180,10 +143,7 @@ export function createPlaybackCore(options: {
         const d = element.duration;
         set({ duration: Number.isFinite(d) && d > 0 ? d : 0, currentTime: element.currentTime });
       };
-      // Times passed on the way to a queued position would move the playhead back and forth.
-      const onTime = () => {
-        if (queuedSeek === null) set({ currentTime: element.currentTime });
-      };
+      const onTime = () => set({ currentTime: element.currentTime });
       const onPlay = () => set({ isPlaying: true });
       const onPause = () => set({ isPlaying: false });
       const events: [string, () => void][] = [
@@ -191,16 +151,11 @@ export function createPlaybackCore(options: {
         ['timeupdate', onTime],
         ['play', onPlay],
         ['pause', onPause],
-        ['seeked', onSeeked],
       ];
       events.forEach(([name, handler]) => element.addEventListener(name, handler));
       return () => {
         events.forEach(([name, handler]) => element.removeEventListener(name, handler));
-        if (video === element) {
-          video = null;
-          seekingTo = null;
-          queuedSeek = null;
-        }
+        if (video === element) video = null;
       };
     },
     seek,
@@ -208,9 +163,9 @@ export function createPlaybackCore(options: {
     stepFrame(n) {
       if (mediaKind === 'video') {
         if (video && !video.paused) video.pause();
-        const base = video ? elementTime(video) : state.currentTime;
+        const base = video ? video.currentTime : state.currentTime;
         const time = clamp(base + n / fps, 0, state.duration);
-        seekElement(time);
+        if (video) video.currentTime = time;
         set({ currentTime: time });
         return;
       }

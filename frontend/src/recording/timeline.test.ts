@@ -85,22 +85,7 @@ describe('GIF frames', () => {
 });
 
 class FakeVideo extends EventTarget implements PlayableVideo {
-  private time = 0;
-  /** Positions given to the element, in order. */
-  readonly seeks: number[] = [];
-  /** Seeks land on their own (a microtask later) unless a case lands them itself. */
-  landsSeeks = true;
-  get currentTime() {
-    return this.time;
-  }
-  set currentTime(t: number) {
-    this.time = t;
-    this.seeks.push(t);
-    if (this.landsSeeks) queueMicrotask(() => this.land());
-  }
-  land() {
-    this.dispatchEvent(new Event('seeked'));
-  }
+  currentTime = 0;
   duration = 10;
   paused = true;
   ended = false;
@@ -153,42 +138,12 @@ describe('video playback', () => {
     const { core, video } = setup();
     await video.play();
     video.currentTime = 0.5;
-    await Promise.resolve();
     core.stepFrame(1);
     expect(video.paused).toBe(true);
     expect(core.get().currentTime).toBeCloseTo(0.5333333, 6);
-    await Promise.resolve();
     video.currentTime = 0.01;
-    await Promise.resolve();
     core.stepFrame(-1);
     expect([video.currentTime, core.get().currentTime]).toEqual([0, 0]);
-  });
-
-  it('steps pressed while a seek is under way all count: the latest position waits and goes when it lands', () => {
-    let clock = 0;
-    const core = createPlaybackCore({ mediaKind: 'video', fps: 30, now: () => clock });
-    const video = new FakeVideo();
-    video.landsSeeks = false;
-    core.attachVideo(video);
-    video.dispatchEvent(new Event('loadedmetadata'));
-    core.stepFrame(1);
-    core.stepFrame(1);
-    core.stepFrame(1);
-    // One seek out; the element still reports where it was.
-    expect(video.seeks.map((t) => +t.toFixed(4))).toEqual([0.0333]);
-    expect(core.get().currentTime).toBeCloseTo(0.1, 9);
-    // A time report from the element on its way does not move the playhead back.
-    video.dispatchEvent(new Event('timeupdate'));
-    expect(core.get().currentTime).toBeCloseTo(0.1, 9);
-    video.land();
-    expect(video.seeks.map((t) => +t.toFixed(4))).toEqual([0.0333, 0.1]);
-    video.land();
-    core.stepFrame(-1);
-    expect(video.currentTime).toBeCloseTo(0.0666667, 6);
-    // A seek that never lands holds the next one back no longer than a few seconds.
-    clock = 5000;
-    core.seek(4);
-    expect(video.currentTime).toBe(4);
   });
 
   it('clamps seeks and skips to the length and follows the element’s events', async () => {
