@@ -58,11 +58,13 @@ class SetupTest : public ::testing::Test {
   platform::FakeWindowHost windows_;
   PendingNotificationState notification_;
   PendingTaskbarAction action_;
+  // Declared before the pools, so the pools stop (and finish the tray's task) before these go:
+  // a case that never waits for the tray must not have its task write into a freed promise.
+  std::vector<std::string> order_;
+  std::promise<void> tray_built_;
   TaskPool workers_{2};
   TaskPool blocking_{1};
   AppServices app_{windows_, notification_, action_, workers_, blocking_};
-  std::vector<std::string> order_;
-  std::promise<void> tray_built_;
 };
 
 TEST_F(SetupTest, QuietRunStartsWithLoggerThenProbes) {
