@@ -24,7 +24,6 @@ import {
   exportVideoAnnotationProject,
   importFailure,
   importScreenshotProject,
-  PasswordDialog,
   SCREENSHOT_MESSAGES,
   useExportOptions,
   type ExpiryUnit,
@@ -41,10 +40,9 @@ import {
   copyFromHeader,
   editorImage,
   exportFileName,
-  passwordPromptError,
   type CanvasImageSource,
 } from './headerActions';
-import { ShortcutChips, useOutsidePress, usePasswordPrompt, WindowButtons } from './chrome';
+import { ShortcutChips, useOutsidePress, usePasswordPrompt, WindowButtons, PasswordPromptDialog } from './chrome';
 
 /** A recording open in the annotator, as the title bar needs it. */
 export interface AnnotatedRecording {
@@ -402,14 +400,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
       <span style={divider} />
       <WindowButtons button={windowButton} iconSize={16} />
       {copyState === 'done' && <div style={badge}>Copied to Clipboard</div>}
-      <PasswordDialog
-        open={password.request !== null}
-        mode="enter"
-        confirmLabel="Open"
-        errorText={password.request ? passwordPromptError(password.request.attempt) : undefined}
-        onConfirm={(answer) => password.answer(answer)}
-        onCancel={() => password.answer(null)}
-      />
+      <PasswordPromptDialog prompt={password} />
       {exportDialog}
       {notice}
     </header>

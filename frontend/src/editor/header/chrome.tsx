@@ -5,7 +5,8 @@
 import { Maximize2, Minus, X } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { call } from '../../core';
-import { shortcutChips, type PasswordRequest } from './headerActions';
+import { PasswordDialog } from '../../projects';
+import { passwordPromptError, shortcutChips, type PasswordRequest } from './headerActions';
 
 const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 
@@ -61,6 +62,20 @@ export function usePasswordPrompt() {
   }, []);
   const settle = useCallback(() => answer(null), [answer]);
   return { request, requestPassword, answer, settle };
+}
+
+/** The dialog of a prompt from `usePasswordPrompt`, shown while the import waits on it. */
+export function PasswordPromptDialog({ prompt }: { prompt: ReturnType<typeof usePasswordPrompt> }) {
+  return (
+    <PasswordDialog
+      open={prompt.request !== null}
+      mode="enter"
+      confirmLabel="Open"
+      errorText={prompt.request ? passwordPromptError(prompt.request.attempt) : undefined}
+      onConfirm={(answer) => prompt.answer(answer)}
+      onCancel={() => prompt.answer(null)}
+    />
+  );
 }
 
 type WindowButton = (label: string, onClick: () => void, icon: ReactNode) => ReactNode;

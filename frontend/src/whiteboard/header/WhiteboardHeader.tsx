@@ -28,9 +28,14 @@ import {
   useWhiteboardWatermark,
   type WatermarkSettings,
 } from '../../editor';
-import { passwordPromptError } from '../../editor/header/headerActions';
-import { ShortcutChips, useOutsidePress, usePasswordPrompt, WindowButtons } from '../../editor/header/chrome';
-import { exportWhiteboard, importWhiteboard, ProjectExportDialog, useProjectExportOptions } from '../../projects';
+import {
+  ShortcutChips,
+  useOutsidePress,
+  usePasswordPrompt,
+  WindowButtons,
+  PasswordPromptDialog,
+} from '../../editor/header/chrome';
+import { exportWhiteboard, importWhiteboard, useProjectExportOptions } from '../../projects';
 import type { WhiteboardItemLists } from '../../projects';
 import { theme } from '../../theme/tokens';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
@@ -389,14 +394,7 @@ export function WhiteboardHeader() {
           }}
         />
       )}
-      <ProjectExportDialog
-        open={password.request !== null}
-        mode="enter"
-        confirmLabel="Open"
-        errorText={password.request ? passwordPromptError(password.request.attempt) : undefined}
-        onConfirm={(answer) => password.answer(answer)}
-        onCancel={() => password.answer(null)}
-      />
+      <PasswordPromptDialog prompt={password} />
       {exportDialog}
       {notice}
     </header>
