@@ -82,6 +82,10 @@ try {
         const b = c.getBoundingClientRect();
         return { left: b.left, top: b.top, scale: b.width / 800 };
       };
+      // The window is shown before the window manager has given it the work area; on two busy
+      // processors the page reaches that size seconds later, after layout has looked still.
+      for (let i = 0; i < 1200 && !(window.innerWidth === screen.availWidth && window.innerHeight === screen.availHeight); i++)
+        await new Promise((res) => setTimeout(res, 50));
       let last = null;
       let still = 0;
       for (let i = 0; i < 200 && still < 4; i++) {

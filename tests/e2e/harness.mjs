@@ -304,8 +304,11 @@ export async function readCapture(app, result, x = null, y = null) {
   );
 }
 
-/** A tiny runner: named cases, one line each, and the closing count. */
-export async function runCases(cases) {
+/**
+ * A tiny runner: named cases, one line each, and the closing count. `diagnose`, when given, is
+ * asked after a failed case for what the app was doing (its view, its log's last lines).
+ */
+export async function runCases(cases, diagnose = null) {
   let passed = 0;
   let failed = 0;
   for (const [name, fn] of cases) {
@@ -316,6 +319,12 @@ export async function runCases(cases) {
     } catch (e) {
       failed++;
       console.log(`not ok - ${name}\n  ${e instanceof Error ? e.stack : e}`);
+      if (diagnose) {
+        const seen = await Promise.resolve()
+          .then(diagnose)
+          .catch((d) => `(no diagnosis: ${d})`);
+        console.log(String(seen).replace(/^/gm, '  # '));
+      }
     }
   }
   console.log(`${passed} passed, ${failed} failed`);

@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { runCases, startApp, startDisplay } from './harness.mjs';
-import { clickElement, screenCentre, startPulse, textOf, until, viewOf, xinput } from './recording_support.mjs';
+import { appState, clickElement, screenCentre, startPulse, textOf, until, viewOf, xinput } from './recording_support.mjs';
 
 const [binary, , , shapeProbe] = process.argv.slice(2);
 const screen = await startDisplay({ width: 1280, height: 800 });
@@ -76,8 +76,8 @@ const backToLauncher = async () => {
   );
   await until(async () => (await viewOf(app)) === 'compact', 'the launcher');
 };
+const home = mkdtempSync(join(tmpdir(), 'vantorel-e2e-flow-home-'));
 try {
-  const home = mkdtempSync(join(tmpdir(), 'vantorel-e2e-flow-home-'));
   mkdirSync(join(home, 'Desktop'));
   app = await startApp(binary, screen.display, { PULSE_SERVER: pulse.server, TMPDIR: temp }, home);
   await app.open('app://localhost/index.html');
@@ -119,7 +119,7 @@ try {
         await until(() => probe('media-notification'), 'the card');
         // The recording opens in the editor for annotation (where the web view can decode H.264).
         const playable = (await app.run(() => document.createElement('video').canPlayType('video/mp4; codecs="avc1.640028"'))).ok;
-        if (playable) await until(async () => (await viewOf(app)) === 'editor', 'the recording in the editor');
+        if (playable) await until(async () => (await viewOf(app)) === 'editor', 'the recording in the editor', 90000);
         await backToLauncher();
 
         const file = join(temp, newest('recording_', '.mp4'));
@@ -179,7 +179,7 @@ try {
         assert.ok(existsSync(join(home, 'Desktop', copies[0])));
       },
     ],
-  ]);
+  ], () => appState(app, home));
   process.exitCode = ok ? 0 : 1;
 } finally {
   await app?.close();

@@ -1,7 +1,7 @@
 // What the recording suites and the recording benchmark share: a private sound server with a test
 // microphone fed a tone in real time, clicks and drags with real X input, and waits on the page.
 import { spawn, spawnSync } from 'node:child_process';
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -68,8 +68,15 @@ export function xinput(display) {
     if (r.status !== 0) throw new Error(`xdotool ${args.join(' ')}: ${r.stderr}`);
   };
   return {
+    move(x, y) {
+      run('mousemove', '--sync', String(Math.round(x)), String(Math.round(y)));
+    },
     click(x, y) {
       run('mousemove', '--sync', String(Math.round(x)), String(Math.round(y)));
+      run('click', '1');
+    },
+    /** Clicks wherever the pointer is. */
+    press() {
       run('click', '1');
     },
     async drag(from, to) {
@@ -97,15 +104,37 @@ export async function screenCentre(app, selector) {
   return r.ok;
 }
 
-/** Clicks the element once it is on the screen and enabled. */
+/**
+ * Clicks the element once it is on the screen, enabled and under the pointer. A window the window
+ * manager is still placing reports where it was, so a click sent to the computed point alone can
+ * land on a neighbouring button: the page itself must see the pointer over the element first.
+ */
 export async function clickElement(app, input, selector, what = selector) {
-  const at = await until(async () => {
+  const hovered = async () => (await app.run((sel) => document.querySelector(sel)?.matches(':hover') ?? false, selector)).ok;
+  let nudge = 0;
+  await until(async () => {
     const c = await screenCentre(app, selector);
-    return c && !c.disabled && c;
+    if (!c || c.disabled) return false;
+    // A pointer already resting on the point sends no motion: move it by one pixel each try.
+    nudge = nudge === 0 ? 1 : 0;
+    input.move(c.x + nudge, c.y);
+    return until(hovered, `${what} under the pointer`, 2000).catch(() => false);
   }, what);
-  input.click(at.x, at.y);
+  input.press();
 }
 
 export const viewOf = async (app) => (await app.run(() => document.documentElement.dataset.view ?? null)).ok;
 export const textOf = async (app, selector) =>
   (await app.run((sel) => document.querySelector(sel)?.textContent ?? null, selector)).ok;
+
+/** The app's view and the last lines of its log under `home`, for a failed case's report. */
+export async function appState(app, home, lines = 120) {
+  const view = await viewOf(app).catch(() => '?');
+  let log = '';
+  try {
+    log = readFileSync(join(home, 'data', 'com.vantorel.app', 'logs', 'app.log'), 'utf8').split('\n').slice(-lines).join('\n');
+  } catch (e) {
+    log = `(no log: ${e.message})`;
+  }
+  return `view: ${view}\n${log}`;
+}

@@ -1,7 +1,9 @@
-// VIDEO ANNOTATION SEAM: the first picture of a finished recording, for the editor to open it on.
-// The annotation timeline's frame helpers (all of a GIF's frames, seeking) replace this.
+// The first picture of a finished recording, for the editor to open it on.
 
-const TIMEOUT_MS = 15000;
+// The loading screen shows meanwhile. The media pipeline starts in under a second on a quiet
+// machine but took more than 15 s on two busy processors, where a shorter limit lost the
+// annotation of a recording that was fine.
+const TIMEOUT_MS = 60000;
 
 function timeout<T>(work: Promise<T>, what: string): Promise<T> {
   return Promise.race([

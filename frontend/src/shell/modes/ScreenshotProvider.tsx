@@ -188,6 +188,7 @@ export function ScreenshotProvider({
       recordingSource: mediaUrl,
       loadFirstFrame: (src, isGif) => loadFirstFrame(src, isGif),
       now: () => Date.now(),
+      showFailure: captureFailures.report,
     });
     const capture: CaptureFlow = createCaptureFlow({
       flow,

@@ -23,6 +23,7 @@ const LAUNCHER = [
 function handOff(initial: Partial<FlowState> = {}, over: Partial<HandOffDeps> = {}) {
   const w = testWindow(initial);
   const logged: string[] = [];
+  const failures: string[] = [];
   const h = createRecorderHandOff({
     flow: w.flow,
     modes: w.modes,
@@ -36,9 +37,10 @@ function handOff(initial: Partial<FlowState> = {}, over: Partial<HandOffDeps> = 
     recordingSource: async (path) => `http://127.0.0.1:9/t/${path}`,
     loadFirstFrame: async () => ({ dataUrl: 'data:image/png;base64,Zg==', width: 320, height: 240 }),
     now: () => 42,
+    showFailure: (m) => void failures.push(m),
     ...over,
   });
-  return { ...w, h, logged };
+  return { ...w, h, logged, failures };
 }
 
 describe('the window around the recorders', () => {
@@ -119,7 +121,7 @@ describe('the window around the recorders', () => {
     expect(w.log).toContain('maximize_to_work_area');
   });
 
-  it('a recording that cannot be opened returns to the launcher and says why in the log', async () => {
+  it('a recording that cannot be opened returns to the launcher and says why in a notice and the log', async () => {
     const w = handOff(
       { isVideoRecording: true, videoRegion: { x: 0, y: 0, width: 64, height: 64 } },
       {
@@ -141,6 +143,7 @@ describe('the window around the recorders', () => {
         l.startsWith('capture.video error Failed to open video for annotation: Error: decode failed'),
       ),
     ).toBe(true);
+    expect(w.failures).toEqual(['Failed to open video for annotation']);
   });
 });
 

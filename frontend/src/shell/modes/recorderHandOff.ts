@@ -7,6 +7,7 @@ import type { WindowPort } from './windowPort';
 
 const VOICE_WINDOW_SIZE = Object.freeze({ width: 460, height: 64 });
 const VOICE_SETTLE_MS = 60;
+const OPEN_FAILED = 'Failed to open video for annotation';
 
 interface FirstFrame {
   dataUrl: string;
@@ -21,6 +22,8 @@ export interface HandOffDeps {
   call: CommandCall;
   wait(ms: number): Promise<void>;
   log(scope: string, level: 'info' | 'error', message: string, data?: unknown): void;
+  /** A message that outlives the return to the launcher. */
+  showFailure(message: string): void;
   /** The address a page loads the recording from. */
   recordingSource(path: string): Promise<string>;
   /** The frames of a recording: for a GIF all of them over its duration, for a video the first. */
@@ -97,8 +100,11 @@ export function createRecorderHandOff(deps: HandOffDeps) {
         'error',
         `Failed to open video for annotation: ${error instanceof Error ? (error.stack ?? error.message) : String(error)}`,
       );
+      // The recording itself is saved (its card says where); the launcher this returns to
+      // clears the flow's error, so the person hears why the editor never opened from a notice.
+      deps.showFailure(OPEN_FAILED);
       flow.set({
-        captureError: 'Failed to open video for annotation',
+        captureError: OPEN_FAILED,
         isVideoAnnotating: false,
         videoAnnotationSrc: null,
         videoAnnotationFilePath: null,
