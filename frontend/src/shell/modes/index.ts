@@ -12,4 +12,5 @@ export type { FlowState, FlowStore, ScreenshotRecord, CaptureImage, Region, Sele
 export { CAPTURE_FLOW_SEAM_EVENT, createEyedropper, createStandInCaptureFlow } from './captureFlow';
 export type { CaptureFlowActions } from './captureFlow';
 export { shellWindow } from './windowPort';
+export { PICK_EVENTS } from './captureActions';
 export type { WindowPort } from './windowPort';

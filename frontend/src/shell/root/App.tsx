@@ -7,16 +7,11 @@ import { currentWindow } from '../../core/api';
 import { loadFonts } from '../fonts';
 import { CompactMode } from '../launcher';
 import { frontendLogger } from '../../core/log';
-import { useScreenshot, viewState, type ViewState } from '../modes';
+import { PICK_EVENTS, useScreenshot, viewState, type ViewState } from '../modes';
 import { whenIdle } from '../preload';
 import { isInShell } from '../../core/transport';
 import type { VideoSettings } from '../../recording';
-import {
-  REGION_PICK_EVENTS,
-  regionConfirmedDetail,
-  usePendingRegionPicks,
-  type PickedRegion,
-} from './usePendingRegionPicks';
+import { regionConfirmedDetail, usePendingRegionPicks, type PickedRegion } from './usePendingRegionPicks';
 import { CapturingBlank, LoadingScreen, RecorderToolbarHost } from './views/screens';
 
 const loadEditorView = () => import('./views/EditorView');
@@ -103,7 +98,7 @@ export function App() {
   const cancelPick = (kind: 'video' | 'gif') => () => {
     if (kind === 'video') picks.clearVideo();
     else picks.clearGif();
-    window.dispatchEvent(new CustomEvent(REGION_PICK_EVENTS[kind].cancelled));
+    window.dispatchEvent(new CustomEvent(PICK_EVENTS[kind].cancelled));
   };
 
   // The recorder toolbar of the pick view confirms; the flow answers by starting the recording.
@@ -111,7 +106,7 @@ export function App() {
     const image = kind === 'video' ? picks.video : picks.gif;
     if (image)
       window.dispatchEvent(
-        new CustomEvent(REGION_PICK_EVENTS[kind].confirmed, { detail: regionConfirmedDetail(region, image, settings) }),
+        new CustomEvent(PICK_EVENTS[kind].confirmed, { detail: regionConfirmedDetail(region, image, settings) }),
       );
   };
 

@@ -1,15 +1,6 @@
 // The frozen screens of pending GIF and video region picks, set and cleared by window events.
 import { useEffect, useState } from 'react';
-import type { CaptureImage } from '../modes';
-
-export const REGION_PICK_EVENTS = {
-  video: {
-    start: 'start-video-region-selection',
-    cancelled: 'video-region-cancelled',
-    confirmed: 'video-region-confirmed',
-  },
-  gif: { start: 'start-gif-region-selection', cancelled: 'gif-region-cancelled', confirmed: 'gif-region-confirmed' },
-} as const;
+import { PICK_EVENTS, type CaptureImage } from '../modes';
 
 export function usePendingRegionPicks(isGifRecording: boolean, isVideoRecording: boolean) {
   const [video, setVideo] = useState<CaptureImage | null>(null);
@@ -17,10 +8,10 @@ export function usePendingRegionPicks(isGifRecording: boolean, isVideoRecording:
 
   useEffect(() => {
     const pairs = [
-      [REGION_PICK_EVENTS.video.start, (e: Event) => setVideo((e as CustomEvent<CaptureImage>).detail)],
-      [REGION_PICK_EVENTS.video.cancelled, () => setVideo(null)],
-      [REGION_PICK_EVENTS.gif.start, (e: Event) => setGif((e as CustomEvent<CaptureImage>).detail)],
-      [REGION_PICK_EVENTS.gif.cancelled, () => setGif(null)],
+      [PICK_EVENTS.video.start, (e: Event) => setVideo((e as CustomEvent<CaptureImage>).detail)],
+      [PICK_EVENTS.video.cancelled, () => setVideo(null)],
+      [PICK_EVENTS.gif.start, (e: Event) => setGif((e as CustomEvent<CaptureImage>).detail)],
+      [PICK_EVENTS.gif.cancelled, () => setGif(null)],
     ] as const;
     pairs.forEach(([name, fn]) => window.addEventListener(name, fn));
     return () => pairs.forEach(([name, fn]) => window.removeEventListener(name, fn));
