@@ -268,6 +268,8 @@ try {
         // A dialog answered while GTK still fills its folder view can come back empty on a loaded
         // machine; the user would choose again.
         for (let attempt = 0; attempt < 3 && opened?.[0] !== saved; attempt++) {
+          // Which step a loaded machine slows down is worth seeing in the log.
+          if (attempt > 0) console.log(`  import chosen again: the last attempt ended with ${JSON.stringify([opened, await run(() => window.__errors)])}`);
           await click('[aria-label="Import whiteboard"]');
           await answerDialog('Open', board);
           opened = await until(

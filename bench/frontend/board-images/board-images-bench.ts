@@ -8,7 +8,7 @@ import type { WhiteboardImage } from '../../../frontend/src/engine/model';
 import { CanvasRenderer, type ViewTransform } from '../../../frontend/src/engine/renderer';
 import { createItemStore } from '../../../frontend/src/engine/store';
 import { buildRenderState } from '../../../frontend/src/engine/surface/renderState';
-import { readClipboardImage } from '../../../frontend/src/whiteboard/images/clipboardImage';
+import { imageReadHost, readClipboardImage } from '../../../frontend/src/whiteboard/images/clipboardImage';
 import { placeImage } from '../../../frontend/src/whiteboard/images/placement';
 import { mixedScene } from '../scene';
 import { exposeBench } from '../pageHost';
@@ -89,17 +89,11 @@ async function pasteFigure(out: string[]) {
   const r = rig();
   const before = r.frame().px.join();
   const t0 = performance.now();
+  // The page's own decoder: what it keeps of the decode is what the board draws first.
   const pasted = await readClipboardImage({
+    ...imageReadHost,
     inShell: () => true,
     shellClipboardImage: async () => ({ width: 3840, height: 2160, png: base64 }),
-    decode: async (url) => {
-      const img = new Image();
-      img.src = url;
-      await img.decode();
-      return { width: img.naturalWidth, height: img.naturalHeight };
-    },
-    toPng: async (url) => url,
-    readBlob: async () => '',
   });
   const t1 = performance.now();
   const at = placeImage(pasted!, { zoom: 1, panX: 0, panY: 0 }, { width: WIDTH, height: HEIGHT })!;

@@ -3,7 +3,7 @@ export { RendererPerf, type RendererStats } from './perf';
 export { PathCache } from './pathCache';
 export { ShapeBitmapCache, shapeBitmapBox, SHAPE_CACHE_MAX_BYTES, SHAPE_CACHE_MAX_SIDE } from './shapeBitmapCache';
 export { applyDragOverride, DragOverrideCache } from './dragOverride';
-export { isComplexShape } from './scene';
+export { isComplexShape, offerDecodedPicture } from './scene';
 export { lineEndRadius } from './decorations';
 export { computeViewport, MAX_CANVAS_PIXELS, CULL_MARGIN_PX } from './viewport';
 export {

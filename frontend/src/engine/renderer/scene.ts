@@ -74,12 +74,42 @@ function imageElement(item: ImageItem, c: SceneContext): HTMLImageElement | null
   let element = cache?.get(item.id);
   if (!element) {
     if (typeof Image === 'undefined' || !isDrawableImageUrl(item.dataUrl)) return null;
-    element = new Image();
-    element.onload = () => c.images.onElementLoad();
-    element.src = item.dataUrl;
+    element = takeDecodedPicture(item.dataUrl);
+    if (!element) {
+      element = new Image();
+      element.onload = () => c.images.onElementLoad();
+      element.src = item.dataUrl;
+    }
     cache?.set(item.id, element);
   }
   return element.complete && element.naturalWidth > 0 ? element : null;
+}
+
+/** How long a picture decoded ahead waits for a renderer to take it before it is let go. */
+const AHEAD_MS = 10_000;
+
+/** Pictures decoded before any item showed them, by data URL. */
+const decodedAhead = new Map<string, { element: HTMLImageElement; timer: ReturnType<typeof setTimeout> }>();
+
+/**
+ * Hands a picture already decoded (a paste decodes its picture to measure it) to the renderer
+ * that first shows it: the item then draws at its first frame from that decode instead of
+ * loading the data URL into an element of its own and waiting for it.
+ */
+export function offerDecodedPicture(dataUrl: string, element: HTMLImageElement): void {
+  clearTimeout(decodedAhead.get(dataUrl)?.timer);
+  const timer = setTimeout(() => {
+    if (decodedAhead.get(dataUrl)?.element === element) decodedAhead.delete(dataUrl);
+  }, AHEAD_MS);
+  decodedAhead.set(dataUrl, { element, timer });
+}
+
+function takeDecodedPicture(dataUrl: string): HTMLImageElement | undefined {
+  const ahead = decodedAhead.get(dataUrl);
+  if (!ahead) return undefined;
+  decodedAhead.delete(dataUrl);
+  clearTimeout(ahead.timer);
+  return ahead.element;
 }
 
 /** Finer levels than this are never made: past it a picture is a few pixels on screen anyway. */
@@ -101,15 +131,33 @@ export function imageLevel(
   return Math.min(MAX_IMAGE_LEVEL, Math.floor(Math.log2(ratio)));
 }
 
-function decodeLevel(element: HTMLImageElement, levels: PictureLevels, level: number, c: SceneContext): void {
+/**
+ * Makes a level from the smallest finer level already made, so zooming out scales a small bitmap
+ * down instead of decoding the picture again; only without any is the element decoded.
+ */
+function decodeLevel(
+  element: HTMLImageElement,
+  size: { width: number; height: number },
+  levels: PictureLevels,
+  level: number,
+  c: SceneContext,
+): void {
   if (levels[level] !== undefined || typeof createImageBitmap !== 'function') return;
+  let source: ImageBitmap | HTMLImageElement = element;
+  for (let k = level - 1; k >= 0; k--) {
+    const finer = levels[k];
+    if (finer && finer !== 'decoding') {
+      source = finer;
+      break;
+    }
+  }
   levels[level] = 'decoding';
-  const width = Math.max(1, Math.ceil(element.naturalWidth / 2 ** level));
-  const height = Math.max(1, Math.ceil(element.naturalHeight / 2 ** level));
+  const width = Math.max(1, Math.ceil(size.width / 2 ** level));
+  const height = Math.max(1, Math.ceil(size.height / 2 ** level));
   const made =
     level === 0
-      ? createImageBitmap(element)
-      : createImageBitmap(element, { resizeWidth: width, resizeHeight: height, resizeQuality: 'medium' });
+      ? createImageBitmap(source)
+      : createImageBitmap(source, { resizeWidth: width, resizeHeight: height, resizeQuality: 'medium' });
   made.then(
     (decoded) => {
       // A picture let go meanwhile keeps nothing.
@@ -136,15 +184,16 @@ function imageSource(item: ImageItem, c: SceneContext): CanvasImageSource | null
     levels = [];
     c.images.levels.set(item.dataUrl, levels);
   }
+  const size = { width: element.naturalWidth, height: element.naturalHeight };
   const scale = c.viewport.s * c.viewport.f;
-  const level = imageLevel(element.naturalWidth, element.naturalHeight, item.width * scale, item.height * scale);
+  const level = imageLevel(size.width, size.height, item.width * scale, item.height * scale);
   const bitmap = levels[level];
   if (bitmap && bitmap !== 'decoding') {
     c.perf.count('bitmapCacheHits');
     return bitmap;
   }
   c.perf.count('bitmapCacheMisses');
-  decodeLevel(element, levels, level, c);
+  decodeLevel(element, size, levels, level, c);
   // Meanwhile the nearest level already made stands in, finer ones first.
   for (let k = level - 1; k >= 0; k--) {
     const finer = levels[k];

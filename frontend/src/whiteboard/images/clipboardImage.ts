@@ -4,6 +4,7 @@
 // read with an inert parser, never put into the page.
 import { clipboard, isInShell } from '../../core';
 import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../../editor/canvas';
+import { offerDecodedPicture } from '../../engine/renderer';
 import { isAllowedImageDataUrl } from '../../projects/content';
 import type { PastedImage } from '../../ocr';
 
@@ -12,8 +13,11 @@ export interface ImageReadHost {
   inShell(): boolean;
   /** The desktop clipboard's picture as PNG with its pixel size, or null when there is none. */
   shellClipboardImage(): Promise<{ width: number; height: number; png: string } | null>;
-  /** Decodes a data URL to its natural size; rejects when it does not decode. */
-  decode(dataUrl: string): Promise<{ width: number; height: number }>;
+  /**
+   * Decodes a data URL to its natural size; rejects when it does not decode. The decoded image,
+   * where the page has one, goes to the board so it does not load the picture again.
+   */
+  decode(dataUrl: string): Promise<{ width: number; height: number; element?: HTMLImageElement }>;
   /** The picture re-encoded as PNG, for types a project file may not hold. */
   toPng(dataUrl: string): Promise<string>;
   readBlob(blob: Blob): Promise<string>;
@@ -41,7 +45,12 @@ function blobToDataUrl(blob: Blob): Promise<string> {
 const pageHost: ImageReadHost = {
   inShell: isInShell,
   shellClipboardImage: () => clipboard.readImage().catch(() => null),
-  decode: async (dataUrl) => imageSize(await decodeImage(dataUrl, 'Failed to decode image')),
+  decode: async (dataUrl) => {
+    const element = await decodeImage(dataUrl, 'Failed to decode image');
+    // Decoded now, while the paste waits anyway, so the board's first frame need not.
+    await element.decode?.().catch(() => undefined);
+    return { ...imageSize(element), element };
+  },
   toPng: async (dataUrl) => {
     const image = await decodeImage(dataUrl, 'Failed to decode image');
     const { width, height } = imageSize(image);
@@ -89,6 +98,7 @@ async function measure(
   const width = known && known.width > 0 ? known.width : natural.width;
   const height = known && known.height > 0 ? known.height : natural.height;
   if (!(width > 0) || !(height > 0)) return null;
+  if (natural.element && url === dataUrl) offerDecodedPicture(url, natural.element);
   return { dataUrl: url, width, height };
 }
 
@@ -175,6 +185,9 @@ export function pasteHasImage(e: ClipboardEvent, host: Pick<ImageReadHost, 'inSh
   if (isImageDataText(firstImageSource(data.getData('text/html')))) return true;
   return isImageDataText(data.getData('text/plain'));
 }
+
+/** The page's own readers, for callers that replace only some of them. */
+export const imageReadHost: ImageReadHost = pageHost;
 
 /** The readers the paste hook takes. */
 export const whiteboardImageReaders = {
