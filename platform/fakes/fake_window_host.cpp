@@ -149,7 +149,12 @@ LogicalPosition FakeWindowHost::outer_position_impl(const std::string& label) {
 
 double FakeWindowHost::scale_factor_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
-  return 1.0;
+  return get(label).scale;
+}
+
+void FakeWindowHost::set_scale(const std::string& label, double scale) {
+  std::lock_guard lock(mutex_);
+  get(label).scale = scale;
 }
 
 #define VANTOREL_FAKE_FLAG(name, field)                                 \

@@ -22,6 +22,7 @@ class FakeWindowHost : public WindowHost {
     int frame_shape = 0;
     LogicalSize size;
     LogicalPosition position;
+    double scale = 1.0;
     std::vector<std::string> scripts;
   };
   struct Emitted {
@@ -37,6 +38,8 @@ class FakeWindowHost : public WindowHost {
   std::vector<std::string> operations();
   std::vector<Emitted> emitted();
   Window window(const std::string& label);
+  // Device pixels per logical pixel of the window (1 unless set).
+  void set_scale(const std::string& label, double scale);
   // Delivers an event from a page to the back end's listeners.
   void page_emit(const std::string& event, const nlohmann::json& payload);
   // Called (outside the lock) whenever something is emitted; tests use it to answer.

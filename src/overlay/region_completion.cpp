@@ -71,8 +71,9 @@ CaptureResult RegionSelection::complete_region(OverlayEnv& env, std::uint32_t x,
   if (release_main_window(env)) {
     quietly([&] { env.windows.show(kMainWindow); });
     quietly([&] { env.windows.set_focus(kMainWindow); });
-    env.clock.sleep_for(kWindowSettle);
+    // The page turns to the editor at once; the settling only holds back this command's reply.
     quietly([&] { env.windows.emit(std::string(events::kRegionCaptureComplete), to_json(result)); });
+    env.clock.sleep_for(kWindowSettle);
   }
   return result;
 }

@@ -1,6 +1,7 @@
 #include "src/overlay/region_selection.h"
 #include "src/overlay/window_ops.h"
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -56,6 +57,15 @@ double main_scale(OverlayEnv& env) {
     log_overlay("WARN", std::string("the scale of main is unknown, 1 is assumed: ") + e.what());
     return 1.0;
   }
+}
+
+// Just past the right edge of the rightmost monitor, at the primary monitor's height: off every
+// screen whatever the layout.
+platform::LogicalPosition parking_place(const std::vector<MonitorInfo>& monitors, const MonitorInfo& primary,
+                                        double scale) {
+  std::int64_t right = std::int64_t{primary.x} + primary.width;
+  for (const auto& m : monitors) right = std::max(right, std::int64_t{m.x} + m.width);
+  return {static_cast<double>(right + kParkingGap) / scale, primary.y / scale};
 }
 
 void emit_quietly(OverlayEnv& env, const std::string& event, const nlohmann::ordered_json& payload) {
@@ -118,8 +128,10 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
   log_sid("INFO", sid, "inner start event=" + event);
 
   std::optional<MonitorInfo> primary;
+  std::vector<MonitorInfo> monitors;
   try {
-    for (const auto& m : env.list_monitors()) {
+    monitors = env.list_monitors();
+    for (const auto& m : monitors) {
       if (m.is_primary) {
         primary = m;
         break;
@@ -178,8 +190,14 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
     const double scale = main_scale(env);
     quietly([&] { env.windows.set_decorations(kMainWindow, false); });
     quietly([&] { env.windows.set_always_on_top(kMainWindow, true); });
-    quietly([&] { env.windows.set_position(kMainWindow, {primary->x / scale, primary->y / scale}); });
+    // The page draws the new frozen screen in a window that is mapped but parked beyond the
+    // screens, where nobody sees it: a hidden page gets no animation frames, so its ready answer
+    // waited for the page's fallback timer, and the map and the first paint after it came on top.
+    // Bringing it up is now a move onto the monitor.
+    const platform::LogicalPosition parked = parking_place(monitors, *primary, scale);
+    quietly([&] { env.windows.set_position(kMainWindow, parked); });
     quietly([&] { env.windows.set_size(kMainWindow, {primary->width / scale, primary->height / scale}); });
+    quietly([&] { env.windows.show(kMainWindow); });
 
     // Registered before anything is emitted, so an answer cannot slip past.
     const bool wants_ready = event == kStartRegionSelection;
@@ -207,6 +225,7 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
     });
 
     write_log("INFO", "Showing overlay window");
+    quietly([&] { env.windows.set_position(kMainWindow, {primary->x / scale, primary->y / scale}); });
     quietly([&] { env.windows.show(kMainWindow); });
     quietly([&] { env.windows.set_focus(kMainWindow); });
     emit_quietly(env, std::string(events::kRegionSelectionShown), nullptr);

@@ -79,6 +79,8 @@ inline const std::string kStartVideoRegionSelection{events::kStartVideoRegionSel
 inline constexpr std::chrono::milliseconds kHideDeadline{400};
 inline constexpr std::chrono::milliseconds kReadyWait{800};
 inline constexpr std::chrono::milliseconds kWindowSettle{50};
+// Pixels between the screens' right edge and the overlay while it waits there for its first paint.
+inline constexpr std::int64_t kParkingGap = 64;
 
 enum class RecordingKind { Gif, Video };
 

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { runCases, startApp, startDisplay } from './harness.mjs';
 
-const [binary] = process.argv.slice(2);
+const [binary, , , , firstFrames] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const json = { 'Content-Type': 'application/json' };
 
@@ -182,6 +182,59 @@ try {
           await sleep(600);
         }
         assert.equal(await view('compact'), 'compact');
+      },
+    ],
+    [
+      'the overlay comes up showing the new frozen screen, never the last one',
+      async () => {
+        // A probe point clear of the launcher, the hint and the shape bar; the veil halves the colour.
+        const at = [96, 540];
+        const dimmed = (c) => c.map((v) => Math.round(v / 2));
+        const hex = (c) => c.map((v) => v.toString(16).padStart(2, '0')).join('');
+        const rootOf = (c) => spawnSync('xsetroot', ['-solid', `#${hex(c)}`], { env });
+        const ready = () =>
+          app.run(async () => {
+            const end = Date.now() + 60000;
+            while (!performance.getEntriesByName('selection:ready').length && Date.now() < end)
+              await new Promise((r) => setTimeout(r, 25));
+            return performance.getEntriesByName('selection:ready').length > 0;
+          });
+        const escapeToLauncher = async () => {
+          x('key', 'Escape');
+          assert.equal(await view('compact'), 'compact');
+          await app.run(async () => {
+            for (let i = 0; i < 200 && window.innerWidth !== 630; i++) await new Promise((r) => setTimeout(r, 25));
+          });
+        };
+        const first = [200, 60, 40];
+        const second = [40, 160, 90];
+        try {
+          rootOf(first);
+          await app.run(() => performance.clearMarks('selection:ready'));
+          x('key', '--clearmodifiers', 'ctrl+shift+c');
+          assert.equal(await view('quick-capture-overlay'), 'quick-capture-overlay');
+          assert.equal((await ready()).ok, true);
+          await escapeToLauncher();
+          for (let round = 0; round < 2; round++) {
+            rootOf(round === 0 ? second : first);
+            const now = round === 0 ? second : first;
+            const before = round === 0 ? first : second;
+            await app.run(() => performance.clearMarks('selection:ready'));
+            const r = spawnSync(firstFrames, ['ctrl+shift+c', String(at[0]), String(at[1]), ...dimmed(now).map(String), '30000'], {
+              env,
+              encoding: 'utf8',
+            });
+            const seen = JSON.parse(r.stdout);
+            assert.notEqual(seen.ms, null, `the overlay never showed the new screen: ${r.stdout}`);
+            // Before it: the plain screen, and on a busy machine now and then a page not yet drawn
+            // (black), but never the frozen screen of the selection before.
+            assert.ok(!seen.seen.includes(hex(dimmed(before))), `the last frozen screen showed first: ${r.stdout}`);
+            assert.equal(await view('quick-capture-overlay'), 'quick-capture-overlay');
+            await escapeToLauncher();
+          }
+        } finally {
+          spawnSync('xsetroot', ['-bitmap', tile, '-fg', '#d03020', '-bg', '#2040c0'], { env });
+        }
       },
     ],
   ]);

@@ -117,9 +117,11 @@ TEST_F(SelectionTest, StartTurnsMainIntoTheOverlayAndWaitsForTheReadyAnswer) {
       "wait_until_hidden main 400",
       "set_decorations main false",
       "set_always_on_top main true",
-      "set_position main 0,0",
+      "set_position main 484,0",
       "set_size main 320x200",
+      "show main",
       "emit start-region-selection",
+      "set_position main 0,0",
       "show main",
       "set_focus main",
       "emit region-selection-shown",
@@ -187,6 +189,94 @@ TEST_F(SelectionTest, GrabWaitsForMainToLeaveTheScreenOnlyWhenItWasShown) {
     EXPECT_TRUE(h.window("main").visible);
   }
   EXPECT_EQ(std::count(clock.sleeps.begin(), clock.sleeps.end(), 400), 0) << "a fixed pause came back";
+}
+
+// The page draws the frozen screen in a window that is mapped beyond every monitor, and the
+// window comes onto the primary monitor only with the page's answer for this very selection; a
+// window shown before that would show whatever it held before (the launcher, or the frozen screen
+// of the selection before). Scaled screens and monitors left of or right of the primary included.
+TEST_F(SelectionTest, OverlayIsDrawnParkedOffTheScreensAndMovedOnOnlyAfterTheAnswer) {
+  struct Case {
+    const char* name;
+    std::vector<MonitorInfo> monitors;
+    double scale;
+    double parked_x, placed_x, placed_y;
+  };
+  const Case cases[] = {
+      {"one monitor", {{0, "D0", 0, 0, 320, 200, true, 1.0f, 0}}, 1.0, 384, 0, 0},
+      {"a second monitor to the right", monitors, 1.0, 484, 0, 0},
+      {"primary right of a monitor at negative x",
+       {{0, "D0", -500, 0, 500, 300, false, 1.0f, 0}, {1, "D1", 0, 100, 320, 200, true, 1.0f, 1}},
+       1.0,
+       384,
+       0,
+       100},
+      {"scale 2", {{0, "D0", 0, 0, 640, 400, true, 2.0f, 0}}, 2.0, 352, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWindowHost h;
+    platform::WindowOptions main;
+    main.width = 630;
+    main.height = 122;
+    h.add_window("main", main);
+    h.set_scale("main", c.scale);
+    std::vector<FakeWindowHost::Window> at_emit, at_answer;
+    h.on_emit = [&](const FakeWindowHost::Emitted& e) {
+      if (e.event != kStartRegionSelection) return;
+      at_emit.push_back(h.window("main"));
+      // A second look just before the answer: nothing has moved the window in between.
+      at_answer.push_back(h.window("main"));
+      h.page_emit("region-selection-ready", nullptr);
+    };
+    OverlayEnv e{h, clock, [&] { return c.monitors; }, env.capture_fullscreen};
+    RegionSelection s;
+    s.start(e, kStartRegionSelection);
+    ASSERT_EQ(at_emit.size(), 1u);
+    EXPECT_TRUE(at_emit[0].visible) << "not mapped while the page draws: no frames, throttled timers";
+    EXPECT_EQ(at_emit[0].position.x, c.parked_x);
+    const MonitorInfo& primary =
+        *std::find_if(c.monitors.begin(), c.monitors.end(), [](auto& m) { return m.is_primary; });
+    EXPECT_EQ(at_emit[0].size.width, primary.width / c.scale);
+    const auto done = h.window("main");
+    EXPECT_EQ(done.position.x, c.placed_x);
+    EXPECT_EQ(done.position.y, c.placed_y);
+    EXPECT_TRUE(done.visible);
+    // Parked clear of every monitor, overlay width included.
+    for (const auto& m : c.monitors) EXPECT_GE(c.parked_x * c.scale, m.x + static_cast<double>(m.width));
+  }
+}
+
+// Two selections in a row: the second is parked again before its frozen screen goes out, and an
+// answer that the first selection's page sends late (after the second has begun) is not taken as
+// the second's: the second waits for its own answer, and without one is shown only at the deadline.
+TEST_F(SelectionTest, EachSelectionIsParkedAgainAndAnOldAnswerDoesNotShowTheNewOne) {
+  answer_ready();
+  selection.start(env, kStartRegionSelection);
+  selection.cancel(env);
+  ASSERT_FALSE(host.window("main").position.x > 320);
+
+  host.on_emit = nullptr;
+  std::vector<FakeWindowHost::Window> at_emit;
+  bool late_sent = false;
+  env.capture_fullscreen = [&] {
+    // The first page's answer, late: sent while the second set-up is under way.
+    host.page_emit("region-selection-ready", nullptr);
+    late_sent = true;
+    return frame_of(screen);
+  };
+  host.on_emit = [&](const FakeWindowHost::Emitted& e) {
+    if (e.event == kStartRegionSelection) at_emit.push_back(host.window("main"));
+  };
+  const std::size_t waits_before = clock.waits.size();
+  selection.start(env, kStartRegionSelection);
+  ASSERT_TRUE(late_sent);
+  ASSERT_EQ(at_emit.size(), 1u);
+  EXPECT_EQ(at_emit[0].position.x, 484);
+  EXPECT_TRUE(at_emit[0].visible);
+  ASSERT_EQ(clock.answered.size(), waits_before + 1);
+  EXPECT_FALSE(clock.answered.back()) << "the first selection's answer let the second one show";
+  EXPECT_EQ(host.window("main").position.x, 0);
 }
 
 TEST_F(SelectionTest, OverlayIsShownEvenWhenTheReadyAnswerNeverComes) {

@@ -41,6 +41,8 @@ export function useFrozenSelection(o: FrozenSelectionOptions) {
   const painted = useRef<Rect | null | undefined>(undefined);
   const frame = useRef<number | null>(null);
   const readySent = useRef(false);
+  // Cancels a ready answer still on its way: a screen that is gone answers for nothing.
+  const cancelReady = useRef<(() => void) | null>(null);
   const completed = useRef(false);
   const [loaded, setLoaded] = useState(false);
   const [dragging, setDragging] = useState(false);
@@ -78,15 +80,21 @@ export function useFrozenSelection(o: FrozenSelectionOptions) {
         readySent.current = true;
         // The back end shows the window on this answer: after the paint has reached the screen
         // (two frames), or 100 ms, whichever is first.
-        let sent = false;
+        let second = 0;
         const send = () => {
-          if (sent) return;
-          sent = true;
+          cancel();
           performance.mark('selection:ready');
           void emit(READY_EVENT).catch(() => undefined);
         };
-        requestAnimationFrame(() => requestAnimationFrame(send));
-        setTimeout(send, READY_FALLBACK_MS);
+        const first = requestAnimationFrame(() => (second = requestAnimationFrame(send)));
+        const timer = setTimeout(send, READY_FALLBACK_MS);
+        const cancel = () => {
+          cancelReady.current = null;
+          cancelAnimationFrame(first);
+          cancelAnimationFrame(second);
+          clearTimeout(timer);
+        };
+        cancelReady.current = cancel;
       }
     },
     [scene],
@@ -140,6 +148,7 @@ export function useFrozenSelection(o: FrozenSelectionOptions) {
       clearTimeout(later);
       window.removeEventListener('resize', measure);
       if (frame.current !== null) cancelAnimationFrame(frame.current);
+      cancelReady.current?.();
     };
   }, [measure]);
 

@@ -43,6 +43,11 @@ interface ScreenshotCanvasProps {
   watermark?: WatermarkSettings | null;
   /** Told the data URL once the screenshot is decoded and two frames have passed. */
   onBackgroundImageRendered?(dataUrl: string): void;
+  /**
+   * The capture the image belongs to: a new capture is told again even when its picture is the
+   * same as the last one's (the same screen captured twice gives the same data URL).
+   */
+  renderKey?: string;
 }
 
 const twoFrames = (task: () => void): (() => void) => {
@@ -129,10 +134,11 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
   // The painted notice: a new data URL starts the wait again, an unmount cancels it.
   const onRendered = useRef(props.onBackgroundImageRendered);
   onRendered.current = props.onBackgroundImageRendered;
+  const renderKey = props.renderKey;
   useEffect(() => {
     if (!screenshot) return;
     return twoFrames(() => onRendered.current?.(screenshotDataUrl));
-  }, [screenshot, screenshotDataUrl]);
+  }, [screenshot, screenshotDataUrl, renderKey]);
 
   // The watermark shows only where the screenshot has pixels.
   const watermark = props.watermark ?? null;

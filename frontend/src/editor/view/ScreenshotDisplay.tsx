@@ -456,6 +456,7 @@ export function ScreenshotDisplay() {
               screenshotDataUrl={shot.dataUrl}
               watermark={flow.watermarkApplied ? watermark.settings : null}
               onBackgroundImageRendered={onBackgroundImageRendered}
+              renderKey={shot.captureId}
             />
             {imageText.boxes}
             {tool.selectedTool === 'crop' && (

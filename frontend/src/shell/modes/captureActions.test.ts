@@ -178,6 +178,28 @@ describe('the editor hand-off', () => {
     expect(w.flow.get()).toMatchObject({ isSelecting: false, selectionData: null });
   });
 
+  it('a selection started while the last one hands over keeps its own screen, numbered anew', async () => {
+    const w = captureWindow({ isSelecting: true, captureRunning: true });
+    let painted!: () => void;
+    w.routing = createCaptureRouting({
+      ...w.deps,
+      waitForWindowEvent: () => new Promise((r) => (painted = r)),
+    });
+    const handler = (name: string) => w.routing.handlers.find(([n]) => n === name)![1];
+    await handler('start-region-selection')({ data: 'OLD', width: 8, height: 8 });
+    const first = w.flow.get().selectionData;
+    const done = handler('region-capture-complete')({ data: PNG, width: 8, height: 8 });
+    await vi.waitFor(() => expect(painted).toBeTypeOf('function'));
+    // The hotkey again before the editor has painted: the back end sends the new frozen screen.
+    await handler('start-region-selection')({ data: 'NEW', width: 8, height: 8 });
+    painted();
+    await done;
+    const second = w.flow.get().selectionData;
+    expect(w.flow.get().isSelecting).toBe(true);
+    expect(second?.data).toBe('NEW');
+    expect(second?.seq).not.toBe(first?.seq);
+  });
+
   it('the editor keeps the plain image; the saved card gets the watermarked one', async () => {
     const w = captureWindow({}, { watermark: (url) => `${url}#marked` });
     w.shell.handle('capture_fullscreen', () => ({ data: PNG, width: 4, height: 4 }));

@@ -45,7 +45,8 @@ export interface FlowState {
   isSelecting: boolean;
   isQuickCapture: boolean;
   selectionMode: SelectionMode;
-  selectionData: (CaptureImage & { mode: SelectionMode }) | null;
+  /** `seq` tells one selection from the next, so a new one never reuses the screen of the last. */
+  selectionData: (CaptureImage & { mode: SelectionMode; seq?: number }) | null;
   isScrollCapturing: boolean;
   isGifRecording: boolean;
   gifRegion: Region | null;

@@ -68,6 +68,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
   // Kept for the capture they were collected for, and dropped whenever that capture does not happen.
   let keptAnnotationItems: AnnotationItems | null = null;
   let lastSelectionOffset = { x: 0, y: 0 };
+  let selectionSeq = 0;
 
   const running = () => flow.get().captureRunning;
   const endRunning = () => {
@@ -235,7 +236,13 @@ export function createCaptureRouting(deps: RoutingDeps) {
         mark('capture:selection-data');
         lastSelectionOffset = { x: 0, y: 0 };
         flow.set({
-          selectionData: { data: image.data, width: image.width, height: image.height, mode: flow.get().selectionMode },
+          selectionData: {
+            data: image.data,
+            width: image.width,
+            height: image.height,
+            mode: flow.get().selectionMode,
+            seq: ++selectionSeq,
+          },
           isSelecting: true,
         });
         if (!flow.get().isScreenAnnotationOpen) return;
@@ -248,6 +255,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
       async (payload) => {
         const image = payload as CaptureImage;
         mark('capture:complete-data');
+        const selected = flow.get().selectionData;
         const plain = `data:image/png;base64,${image.data}`;
         const shown = await actions.applyAutoWatermark(plain);
         mark('capture:watermarked');
@@ -262,7 +270,8 @@ export function createCaptureRouting(deps: RoutingDeps) {
           watermarkApplied: shown !== plain,
         });
         await deps.waitForWindowEvent(EDITOR_RENDERED_EVENT, EDITOR_RENDERED_TIMEOUT_MS);
-        flow.set({ isSelecting: false, selectionData: null });
+        // A selection started meanwhile (the hotkey again) keeps its screen.
+        if (flow.get().selectionData === selected) flow.set({ isSelecting: false, selectionData: null });
       },
     ],
     [

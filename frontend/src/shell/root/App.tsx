@@ -184,10 +184,12 @@ export function App() {
       };
       const overlay = (
         <Suspense fallback={null}>
+          {/* A new selection mounts a new screen: the last one's image, ready answer and
+              completion must not carry over to it. */}
           {view === 'quick-capture-overlay' ? (
-            <QuickCaptureOverlay {...common} />
+            <QuickCaptureOverlay key={data.seq} {...common} />
           ) : (
-            <SelectionOverlay {...common} mode={data.mode} />
+            <SelectionOverlay key={data.seq} {...common} mode={data.mode} />
           )}
         </Suspense>
       );
