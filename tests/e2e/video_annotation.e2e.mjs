@@ -500,9 +500,18 @@ try {
           );
         const inside = diff(1.5);
         const before = diff(0.5);
-        const after = diff(2.5);
+        // A loaded machine may record a few frames short of 3 s: the last look stays inside the
+        // recording's pictures, past the rectangle's end.
+        const pictures = Number(
+          execFileSync("ffprobe", ["-v", "error", "-select_streams", "v", "-show_entries", "stream=duration", "-of", "csv=p=0", recording.file_path], {
+            encoding: "utf8",
+          }),
+        );
+        const late = Math.min(2.5, Math.floor((pictures - 0.1) * 10) / 10);
+        assert.ok(late >= 2.2, `the recording's pictures end at ${pictures} s`);
+        const after = diff(late);
         // Re-encoding alone moves the outline's pixels a little; the drawn stroke moves them far.
-        const seen = `outline differs by ${[before, inside, after].map((d) => d.toFixed(1)).join(" / ")} at 0.5 / 1.5 / 2.5 s`;
+        const seen = `outline differs by ${[before, inside, after].map((d) => d.toFixed(1)).join(" / ")} at 0.5 / 1.5 / ${late} s`;
         assert.ok(inside > 12 && inside > 4 * Math.max(before, after, 1), seen);
         assert.ok(before < 8 && after < 8, seen);
         console.log(`# ${seen}`);
