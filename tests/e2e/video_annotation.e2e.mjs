@@ -5,107 +5,16 @@
 // whose main window cannot open a recording for annotation yet exports the same rectangle through
 // the editor's export code loaded into the page, so the export itself is still checked.
 import assert from "node:assert/strict";
-import { execFileSync, spawn, spawnSync } from "node:child_process";
-import {
-  chmodSync,
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  rmSync,
-  writeFileSync,
-} from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { runCases, startApp, startDisplay, until } from "./harness.mjs";
+import { startPulse } from "./recording_support.mjs";
 
 const binary = process.argv[2];
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const json = { "Content-Type": "application/json" };
-
-// A private sound server whose test microphone hears what is played into its null output.
-async function startPulse() {
-  const dir = mkdtempSync(join(tmpdir(), "vantorel-e2e-pulse-"));
-  mkdirSync(join(dir, "runtime"));
-  mkdirSync(join(dir, "home"));
-  chmodSync(join(dir, "runtime"), 0o700);
-  const socket = join(dir, "runtime", "native");
-  writeFileSync(
-    join(dir, "test.pa"),
-    [
-      "load-module module-null-sink sink_name=nullsink rate=48000 channels=2",
-      `load-module module-remap-source source_name=testmic master=nullsink.monitor source_properties='device.description="Test Microphone"'`,
-      "set-default-source testmic",
-      `load-module module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
-    ].join("\n") + "\n",
-  );
-  const env = {
-    ...process.env,
-    XDG_RUNTIME_DIR: join(dir, "runtime"),
-    HOME: join(dir, "home"),
-  };
-  const args = [
-    "-n",
-    "-F",
-    join(dir, "test.pa"),
-    "--daemonize=no",
-    "--exit-idle-time=-1",
-    "--use-pid-file=no",
-  ];
-  const proc = spawn(
-    "pulseaudio",
-    [...args, "--realtime=no", "--high-priority=no"],
-    { env, stdio: "ignore" },
-  );
-  const server = `unix:${socket}`;
-  const up = await until(
-    () =>
-      spawnSync("pactl", ["info"], {
-        env: { ...process.env, PULSE_SERVER: server },
-        stdio: "ignore",
-      }).status === 0,
-    Boolean,
-    30000,
-  );
-  if (!up) {
-    proc.kill();
-    throw new Error("PulseAudio did not start");
-  }
-  // A 440 Hz tone played into the null output for as long as the test runs.
-  const tone = join(dir, "tone.wav");
-  execFileSync("sox", [
-    "-n",
-    "-r",
-    "48000",
-    "-c",
-    "2",
-    "-b",
-    "16",
-    tone,
-    "synth",
-    "60",
-    "sine",
-    "440",
-    "vol",
-    "0.5",
-  ]);
-  const player = spawn(
-    "paplay",
-    ["--latency-msec=20", "-d", "nullsink", tone],
-    {
-      env: { ...process.env, PULSE_SERVER: server },
-      stdio: "ignore",
-    },
-  );
-  return {
-    server,
-    stop: () => {
-      player.kill();
-      proc.kill();
-      rmSync(dir, { recursive: true, force: true });
-    },
-  };
-}
 
 /** The frame at `t` seconds as RGB bytes, decoded by ffmpeg. */
 function frameAt(file, t, width, height) {
@@ -591,9 +500,18 @@ try {
           );
         const inside = diff(1.5);
         const before = diff(0.5);
-        const after = diff(2.5);
+        // A loaded machine may record a few frames short of 3 s: the last look stays inside the
+        // recording's pictures, past the rectangle's end.
+        const pictures = Number(
+          execFileSync("ffprobe", ["-v", "error", "-select_streams", "v", "-show_entries", "stream=duration", "-of", "csv=p=0", recording.file_path], {
+            encoding: "utf8",
+          }),
+        );
+        const late = Math.min(2.5, Math.floor((pictures - 0.1) * 10) / 10);
+        assert.ok(late >= 2.2, `the recording's pictures end at ${pictures} s`);
+        const after = diff(late);
         // Re-encoding alone moves the outline's pixels a little; the drawn stroke moves them far.
-        const seen = `outline differs by ${[before, inside, after].map((d) => d.toFixed(1)).join(" / ")} at 0.5 / 1.5 / 2.5 s`;
+        const seen = `outline differs by ${[before, inside, after].map((d) => d.toFixed(1)).join(" / ")} at 0.5 / 1.5 / ${late} s`;
         assert.ok(inside > 12 && inside > 4 * Math.max(before, after, 1), seen);
         assert.ok(before < 8 && after < 8, seen);
         console.log(`# ${seen}`);

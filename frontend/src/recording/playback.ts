@@ -48,6 +48,24 @@ const INITIAL: PlaybackState = {
 
 const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 
+/**
+ * A stepped time this close to a frame's start (in frames) is that start. Adding 1 ÷ fps again
+ * and again, or to a time the element has rounded to its clock's nanoseconds, drifts off
+ * the frames: thirty steps from 0 came to 0.99999999 s, which shows as 0:00 with the frame
+ * before, and an item drawn there took that time as its start.
+ */
+const FRAME_SNAP = 1e-3;
+
+/** `base` moved by `n` frames, on the frame's start when it lands within rounding error of one. */
+function stepTime(base: number, n: number, fps: number): number {
+  const frames = base * fps + n;
+  const whole = Math.round(frames);
+  return (Math.abs(frames - whole) < FRAME_SNAP ? whole : frames) / fps;
+}
+
+/** The element reports a time it was given rounded to its clock; closer than this it is that time. */
+const ELEMENT_CLOCK_SECONDS = 1e-6;
+
 export function sortedTimings(timings: ReadonlyMap<string, ItemTiming>): TimingEntry[] {
   return [...timings].map(([id, timing]) => ({ id, timing })).sort((a, b) => a.timing.start - b.timing.start);
 }
@@ -143,7 +161,12 @@ export function createPlaybackCore(options: { mediaKind: MediaKind; fps: number;
         const d = element.duration;
         set({ duration: Number.isFinite(d) && d > 0 ? d : 0, currentTime: element.currentTime });
       };
-      const onTime = () => set({ currentTime: element.currentTime });
+      // The time given to the element, not its rounded report of it: a time just past a frame's
+      // start, taken as an item's start, would leave that frame out of the export.
+      const onTime = () => {
+        const t = element.currentTime;
+        if (Math.abs(t - state.currentTime) >= ELEMENT_CLOCK_SECONDS) set({ currentTime: t });
+      };
       const onPlay = () => set({ isPlaying: true });
       const onPause = () => set({ isPlaying: false });
       const events: [string, () => void][] = [
@@ -164,7 +187,7 @@ export function createPlaybackCore(options: { mediaKind: MediaKind; fps: number;
       if (mediaKind === 'video') {
         if (video && !video.paused) video.pause();
         const base = video ? video.currentTime : state.currentTime;
-        const time = clamp(base + n / fps, 0, state.duration);
+        const time = clamp(stepTime(base, n, fps), 0, state.duration);
         if (video) video.currentTime = time;
         set({ currentTime: time });
         return;

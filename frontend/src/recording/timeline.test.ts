@@ -85,7 +85,17 @@ describe('GIF frames', () => {
 });
 
 class FakeVideo extends EventTarget implements PlayableVideo {
-  currentTime = 0;
+  private time = 0;
+  /** `report` is how the element gives back the time it was set to. */
+  constructor(private readonly report: (t: number) => number = (t) => t) {
+    super();
+  }
+  get currentTime() {
+    return this.report(this.time);
+  }
+  set currentTime(t: number) {
+    this.time = t;
+  }
   duration = 10;
   paused = true;
   ended = false;
@@ -126,9 +136,9 @@ const gif = (starts: number[], duration: number) => ({
 });
 
 describe('video playback', () => {
-  const setup = () => {
+  const setup = (report?: (t: number) => number) => {
     const core = createPlaybackCore({ mediaKind: 'video', fps: 30 });
-    const video = new FakeVideo();
+    const video = new FakeVideo(report);
     core.attachVideo(video);
     video.dispatchEvent(new Event('loadedmetadata'));
     return { core, video };
@@ -144,6 +154,39 @@ describe('video playback', () => {
     video.currentTime = 0.01;
     core.stepFrame(-1);
     expect([video.currentTime, core.get().currentTime]).toEqual([0, 0]);
+  });
+
+  it.each([
+    ['as it was given', (t: number) => t],
+    // WebKit's, once its seek has landed.
+    ['rounded to nanoseconds', (t: number) => Math.round(t * 1e9) / 1e9],
+  ])('steps land on frame starts with the element reporting its time %s', (_, report) => {
+    const { core, video } = setup(report);
+    const step = (n: number, times: number) => {
+      for (let i = 0; i < times; i++) {
+        core.stepFrame(n);
+        video.dispatchEvent(new Event('timeupdate'));
+      }
+    };
+    // Thirty steps are one second: its label and its frame, not the one before.
+    step(1, 30);
+    expect([core.get().currentTime, video.currentTime, formatVideoTime(core.get().currentTime)]).toEqual([
+      1,
+      1,
+      '0:01',
+    ]);
+    step(1, 30);
+    step(-1, 15);
+    expect(core.get().currentTime).toBe(1.5);
+    // An item drawn two frames in shows on the export's frame at 2 ÷ 30 s (3 s at 30 fps: 2/90 × 3).
+    core.seek(0);
+    step(1, 2);
+    core.registerTiming('drawn');
+    expect(isTimingVisibleAt(core.getTiming('drawn'), (2 / 90) * 3)).toBe(true);
+    // A time between frames keeps its offset.
+    video.currentTime = 1.013;
+    core.stepFrame(1);
+    expect(core.get().currentTime).toBeCloseTo(1.013 + 1 / 30, 9);
   });
 
   it('clamps seeks and skips to the length and follows the element’s events', async () => {
