@@ -144,6 +144,35 @@ try {
         await until(async () => (await app.run(() => window.__annotationClosed)).ok >= 1, 'screen-annotation-closed');
       },
     ],
+    [
+      'opened again, the overlay shows nothing of the last drawing, and the pen draws at once',
+      async () => {
+        // Both windows are kept between annotations; what the last one drew must not come back,
+        // not even in the first frames after the overlay shows.
+        await app.run(() => document.querySelector('[aria-label="Screen Annotation"]').click());
+        await until(() => {
+          const o = probe('annotation-overlay');
+          return o && o.x === 0 && o.input.length > 0;
+        }, 'the interactive overlay again');
+        const region = { x: 100, y: 100, width: 700, height: 500 };
+        const lastDrawing = [
+          { x: 90, y: 90, width: 320, height: 80 },
+          { x: 190, y: 240, width: 320, height: 220 },
+        ];
+        for (let i = 0; i < 5; i++) {
+          const shot = (await invoke('capture_region', region)).ok;
+          for (const box of lastDrawing) assert.equal(await accentPixels(app, shot, box), 0, 'the last drawing shows');
+        }
+        // A stroke 300 pixels long below where the old ones were: this annotation has the pen.
+        const newBox = { x: 90, y: 390, width: 320, height: 80 };
+        await until(async () => {
+          await drag([200, 500], [500, 560]);
+          return (await accentPixels(app, (await invoke('capture_region', region)).ok, newBox)) >= 600;
+        }, 'the new pen stroke', 60000);
+        xdo('key', 'Escape');
+        await until(() => probe('annotation-overlay') === null, 'the overlay closed again');
+      },
+    ],
   ]);
 } finally {
   await app?.close();

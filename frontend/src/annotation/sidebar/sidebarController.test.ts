@@ -1,7 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeShell, type FakeShell } from '../../core/fake-shell';
 import { setShellTransport } from '../../core/transport';
-import { createSidebar, HEARTBEAT_MS, PEN_DELAY_MS, readRegion, type SidebarView } from './sidebarController';
+import {
+  createSidebar,
+  HEARTBEAT_MS,
+  PEN_DELAY_MS,
+  readRegion,
+  WATCH_BEATS,
+  type SidebarView,
+} from './sidebarController';
 
 const REGION = { rx: 300, ry: 0, rw: 1200, rh: 800 };
 
@@ -21,11 +28,15 @@ function setup(overrides: Partial<SidebarView> = {}) {
   setShellTransport(shell);
   let position = { x: 400, y: 100 };
   let renders = 0;
+  let positionReads = 0;
   const view: SidebarView = {
     render: () => void renders++,
     buttonBox: (id) => ({ left: id === 't-pen' ? 200 : 20, top: 15, width: 32, height: 32 }),
     clientSize: () => ({ width: 548, height: 62 }),
-    screenPosition: () => position,
+    screenPosition: () => {
+      positionReads++;
+      return position;
+    },
     pixelRatio: () => 1.5,
     ...overrides,
   };
@@ -37,6 +48,7 @@ function setup(overrides: Partial<SidebarView> = {}) {
     log,
     moveTo: (p: { x: number; y: number }) => void (position = p),
     renders: () => renders,
+    positionReads: () => positionReads,
   };
 }
 
@@ -131,10 +143,43 @@ describe('screen-annotation tool bar', () => {
     expect(interactiveCalls(shell).at(-1)).toBe(false);
   });
 
+  it('stopped while the overlay is still coming, never picks the pen nor beats', async () => {
+    const { shell, sidebar } = setup();
+    let show!: () => void;
+    shell.handle('show_annotation_overlay', () => new Promise<null>((r) => (show = () => r(null))));
+    sidebar.start();
+    await vi.advanceTimersByTimeAsync(0);
+    sidebar.stop();
+    show();
+    await vi.advanceTimersByTimeAsync(PEN_DELAY_MS + 5 * HEARTBEAT_MS);
+    expect(interactiveCalls(shell)).toEqual([]);
+    expect(overlayCalls(shell)).toEqual([]);
+    expect(shell.callsOf('raise_annotation_controls')).toHaveLength(0);
+  });
+
+  it('with the pointer away from the bar, the beats only raise it and never ask where it is', async () => {
+    const { shell, sidebar, positionReads } = setup();
+    sidebar.start();
+    await until(() => overlayCalls(shell).filter(([n]) => n === 'updatePenAnchor').length === 1);
+    await vi.advanceTimersByTimeAsync(WATCH_BEATS * HEARTBEAT_MS);
+    const reads = positionReads();
+    const raises = shell.callsOf('raise_annotation_controls').length;
+    await vi.advanceTimersByTimeAsync(20 * HEARTBEAT_MS);
+    expect(positionReads()).toBe(reads);
+    expect(shell.callsOf('raise_annotation_controls').length).toBe(raises + 20);
+    // The pointer on the bar (where a drag starts): every beat looks again.
+    sidebar.pointerOver(true);
+    await vi.advanceTimersByTimeAsync(3 * HEARTBEAT_MS);
+    expect(positionReads()).toBe(reads + 3);
+    sidebar.stop();
+  });
+
   it('a dragged bar hides the pen panel, then sends the new anchor once it holds still', async () => {
     const { shell, sidebar, moveTo, renders } = setup();
     sidebar.start();
     await until(() => overlayCalls(shell).filter(([n]) => n === 'updatePenAnchor').length === 1);
+    // A drag needs the pointer on the bar.
+    sidebar.pointerOver(true);
     const drawn = renders();
     moveTo({ x: 500, y: 100 });
     await vi.advanceTimersByTimeAsync(HEARTBEAT_MS);

@@ -45,6 +45,12 @@ interface SidebarKey {
 /** Until the overlay's off-screen priming is over, making it interactive flashes the screen. */
 export const PEN_DELAY_MS = 300;
 export const HEARTBEAT_MS = 200;
+/**
+ * Beats during which the bar's place is still read after the pointer left it or the bar last
+ * moved. Reading it is a round trip to the window system each time; the bar only moves while the
+ * pointer drags it, so with the pointer elsewhere the beats leave it alone.
+ */
+export const WATCH_BEATS = 3;
 
 interface SidebarOptions {
   log?: (message: string, data?: unknown) => void;
@@ -81,8 +87,11 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
   let penAnchorLastPos: { x: number; y: number } | null = null;
   let penAnchorSettled = false;
   let shapeMenuOpen = false;
+  let pointerInside = false;
+  let quietBeats = 0;
   let heartbeat: ReturnType<typeof setInterval> | null = null;
   let penTimer: ReturnType<typeof setTimeout> | null = null;
+  let stopped = false;
 
   const ignore = (p: Promise<unknown>) => void p.catch(() => undefined);
   const render = () => view.render({ active, isPenBrush });
@@ -212,9 +221,12 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
   const beat = () => {
     ignore(call('raise_annotation_controls'));
     if (active !== 'pen' && !shapeMenuOpen) return;
+    quietBeats++;
+    if (penAnchorSettled && !pointerInside && quietBeats > WATCH_BEATS) return;
     const pos = view.screenPosition();
     const moved = penAnchorLastPos !== null && (pos.x !== penAnchorLastPos.x || pos.y !== penAnchorLastPos.y);
     if (moved) {
+      quietBeats = 0;
       penAnchorSettled = false;
       // A native drag has no end event here: the pen panel hides until the bar holds still.
       if (active === 'pen') ignore(callOverlay('updatePenAnchor', null, null, true));
@@ -244,29 +256,38 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
     functions,
     start() {
       render();
+      const penByDefault = () => {
+        penTimer = null;
+        if (stopped) return;
+        closeShapeMenu();
+        active = 'pen';
+        resetPenTracking();
+        render();
+        void interactive(true)
+          .catch(() => undefined)
+          .then(() => ignore(sendTool('pen')));
+      };
       makeOverlay().then(
         () => {
-          penTimer = setTimeout(() => {
-            penTimer = null;
-            closeShapeMenu();
-            active = 'pen';
-            resetPenTracking();
-            render();
-            void interactive(true)
-              .catch(() => undefined)
-              .then(() => ignore(sendTool('pen')));
-          }, PEN_DELAY_MS);
+          if (!stopped) penTimer = setTimeout(penByDefault, PEN_DELAY_MS);
         },
         (error: unknown) => log('show_annotation_overlay failed', { error: String(error) }),
       );
       heartbeat = setInterval(beat, HEARTBEAT_MS);
     },
+    /** Ends this bar's part: no more beats, and a pen pick still waiting never comes. */
     stop() {
+      stopped = true;
       if (heartbeat !== null) clearInterval(heartbeat);
       if (penTimer !== null) clearTimeout(penTimer);
       heartbeat = penTimer = null;
     },
     pick: (tool: SidebarTool) => pick(tool, tool === 'spotlight'),
+    /** The pointer entered (true) or left (false) the bar's window. */
+    pointerOver(inside: boolean) {
+      pointerInside = inside;
+      quietBeats = 0;
+    },
     toggleShapeMenu,
     /** A click on the page outside every button. */
     closeShapeMenu,

@@ -141,5 +141,8 @@ export function startSidebarPage(): void {
   document.body.appendChild(bar);
   document.addEventListener('click', () => sidebar.closeShapeMenu());
   document.addEventListener('keydown', (e) => sidebar.onKey(e));
+  // Where the pointer is tells the heartbeat whether the bar can be moving (see WATCH_BEATS).
+  document.documentElement.addEventListener('mouseenter', () => sidebar.pointerOver(true));
+  document.documentElement.addEventListener('mouseleave', () => sidebar.pointerOver(false));
   sidebar.start();
 }

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Rect, ZoomInset } from '../model';
-import { box } from '../store/testing';
+import { box, testStore } from '../store/testing';
 import { surfaceDriver, type DriverOptions } from './driver';
-import type { CaptureZoomRegion, ZoomCapture } from './magnifier';
+import { Magnifier, type CaptureZoomRegion, type ZoomCapture } from './magnifier';
 
 // Vitest runs without a canvas: insets are built on this stand-in, which notes what each draws
 // from and can be told to have no 2D context.
@@ -104,7 +104,8 @@ describe('a magnifier marquee', () => {
     const [inset] = d.state().zooms;
     expect(inset.displayRect).toEqual({ x: 245, y: 170, width: 210, height: 110 });
     expect(samples).toEqual([{ source: SCREEN, rect: [0, 0, 150, 75] }]);
-    expect(calls).toEqual([whole, { x: 300, y: 200, width: 100, height: 50 }, whole]);
+    // Nothing is captured before the first inset: the surface started without any.
+    expect(calls).toEqual([{ x: 300, y: 200, width: 100, height: 50 }, whole]);
   });
 
   it.each([
@@ -119,7 +120,7 @@ describe('a magnifier marquee', () => {
     const d = editor({ captureZoomRegion: capture }).drag([300, 200], [400, 250]);
     await settle();
     expect(d.state().zooms).toHaveLength(0);
-    expect(calls).toHaveLength(2);
+    expect(calls).toHaveLength(1);
   });
 });
 
@@ -155,13 +156,27 @@ describe('moving an inset', () => {
     expect(d.state().zooms).toHaveLength(0);
   });
 
-  it('with a screen capture captures the whole surface again on release', async () => {
+  it('with a screen capture captures the whole surface at the first press and again on release', async () => {
     const { calls, capture } = screenCapture();
     const d = editor({ captureZoomRegion: capture });
     d.store.addZoom(zoom('z', { x: 100, y: 100, width: 50, height: 50 }));
     await settle();
+    expect(calls).toEqual([]);
     d.drag([110, 110], [130, 130]);
     expect(calls).toEqual([whole, whole]);
+    // A surface that starts with insets has its source from the start.
+    const started = screenCapture();
+    const store = testStore('editor');
+    store.addZoom(zoom('z', { x: 100, y: 100, width: 50, height: 50 }));
+    new Magnifier({
+      store,
+      size: () => ({ width: 800, height: 600 }),
+      scale: () => 1,
+      now: () => 0,
+      capture: started.capture,
+      requestFrame: () => undefined,
+    });
+    expect(started.calls).toEqual([whole]);
   });
 
   it.each<[string, DriverOptions, () => void]>([
@@ -275,8 +290,11 @@ describe('captures answering after the surface went away', () => {
     const d = editor({ captureZoomRegion: capture });
     d.drag([300, 200], [400, 250]);
     if (disposed) d.controller.dispose();
-    for (const answer of answers) answer({ source: SCREEN, sourceScale: 1 });
-    await settle();
+    // The inset's own capture, then (while the surface lives) the source that follows it.
+    for (let answered = 0; answered < answers.length; answered++) {
+      answers[answered]({ source: SCREEN, sourceScale: 1 });
+      await settle();
+    }
     expect(d.controller.magnifier.source).toEqual(disposed ? null : { source: SCREEN, sourceScale: 1 });
     expect(d.state().zooms).toHaveLength(disposed ? 0 : 1);
   });

@@ -54,7 +54,10 @@ export class Magnifier {
   private disposed = false;
 
   constructor(private readonly host: MagnifierHost) {
-    this.captureSurface();
+    // The source only serves insets that move. A capture of the whole screen is costly (on X11 the
+    // annotation overlay even leaves the screen for it), so a surface that starts without insets
+    // takes it when an inset is made or first pressed.
+    if (host.store.getState().zooms.length > 0) this.captureSurface();
   }
 
   /** Answers of captures still under way are dropped from now on. */
@@ -67,6 +70,7 @@ export class Magnifier {
   }
 
   startMove(inset: ZoomInset, p: Point): MagnifierGesture {
+    if (!this.source) this.captureSurface();
     return { kind: 'zoom-move', start: inset, press: p, pending: null, moved: false };
   }
 
