@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ struct Run {
   std::uint32_t bit_rate = 0;
   std::optional<std::string> audio_device;
   std::chrono::steady_clock::time_point session_start;
+  // The grabber the start checked the region with, handed to the recording: opening another
+  // display connection would only delay the first frame.
+  std::unique_ptr<platform::FrameGrabber> grabber;
 
   std::mutex mutex;
   std::condition_variable changed;

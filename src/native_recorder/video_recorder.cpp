@@ -97,10 +97,11 @@ void VideoRecorder::start(const VideoRegion& region, std::uint32_t fps, std::uin
   if (fps > kMaxFps) refuse("The frame rate may be at most 60 FPS");
   // Every frame is allocated at the region's size: a region the screen cannot show is refused
   // before anything is allocated for it.
+  std::unique_ptr<platform::FrameGrabber> grabber;
   if (platform_.grabber) {
     platform::ScreenRect primary, bounds;
     try {
-      auto grabber = platform_.grabber();
+      grabber = platform_.grabber();
       primary = grabber->primary_monitor();
       bounds = grabber->bounds();
     } catch (const std::exception& e) {
@@ -120,6 +121,7 @@ void VideoRecorder::start(const VideoRegion& region, std::uint32_t fps, std::uin
   run->bit_rate = bit_rate_for_quality(quality);
   run->audio_device = std::move(audio_device);
   run->output_path = output_path_in(platform_.temp_folder);
+  run->grabber = std::move(grabber);
   write_log("INFO", "Starting video recording: " + std::to_string(run->fps) + " fps, " +
                         std::to_string(run->region.width) + "x" + std::to_string(run->region.height) + " at " +
                         std::to_string(region.x) + "," + std::to_string(region.y) + " (bitrate " +

@@ -101,6 +101,10 @@ void audio_pump(AudioFeed& feed, EncoderSlot& slot, SessionAccess& session, std:
   }
 }
 
+std::int64_t since_ms(Clock::time_point from) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
+}
+
 // The times of the first and the last frame handed to the encoder, in 100-ns units.
 struct FrameSpan {
   std::optional<std::int64_t> first;
@@ -117,15 +121,52 @@ struct FrameSpan {
   }
 };
 
-// Paces the grabs at the frame rate until the stop message comes. Waiting on the stop between
-// frames (not only when a frame arrives) lets a stop on a still screen answer at once.
+// A picture taken in its schedule slot: when the slot began, and the picture with its place in
+// the recording.
+struct Grabbed {
+  Clock::time_point slot;
+  RecorderFrame frame;
+};
+
+Grabbed grab_frame(Run& run, SessionAccess& session, platform::FrameGrabber& grabber, const platform::ScreenRect& clip,
+                   std::size_t top_row_offset, std::size_t row_bytes, FrameChannel& frames, Clock::time_point slot) {
+  RecorderFrame frame{frames.take_buffer(), 0};
+  grabber.grab(clip, frame.pixels.data() + top_row_offset, -static_cast<std::ptrdiff_t>(row_bytes));
+  const auto since_start =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - run.session_start).count();
+  frame.time_hns = recording_time_hns(since_start, session.paused_total_ms());
+  return {slot, std::move(frame)};
+}
+
+// Paces the grabs at the frame rate until the stop message comes, starting with `first`, taken
+// before the encoder was ready. Waiting on the stop between frames (not only when a frame
+// arrives) lets a stop on a still screen answer at once.
 // The grab writes the picture bottom row first (a negative stride from its top row), the order the
 // encoder takes, so no pass over the pixels is spent turning it over.
 void capture_loop(Run& run, SessionAccess& session, platform::FrameGrabber& grabber, const platform::ScreenRect& clip,
-                  std::size_t top_row_offset, std::size_t row_bytes, FrameChannel& frames, FrameSpan& span) {
+                  std::size_t top_row_offset, std::size_t row_bytes, FrameChannel& frames, FrameSpan& span,
+                  Grabbed first) {
   FrameGate gate(run.fps);
   const auto period = std::chrono::nanoseconds(1'000'000'000LL / run.fps);
-  auto next = Clock::now();
+  const auto hns = [](Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count() / 100;
+  };
+  const auto hand_on = [&](RecorderFrame& frame) {
+    const std::int64_t time_hns = frame.time_hns;
+    if (frames.try_push(frame)) {
+      if (!span.first)
+        write_log("INFO", "First frame " + std::to_string(since_ms(run.session_start)) + " ms into the start");
+      span.add(time_hns);
+      session.count_frame();
+    } else {
+      frames.give_back(std::move(frame.pixels));
+    }
+  };
+  if (gate.accept(hns(first.slot)))
+    hand_on(first.frame);
+  else
+    frames.give_back(std::move(first.frame.pixels));
+  auto next = first.slot + period;
   for (;;) {
     {
       std::unique_lock lock(run.mutex);
@@ -139,22 +180,9 @@ void capture_loop(Run& run, SessionAccess& session, platform::FrameGrabber& grab
     // Late frames are caught up; only after a long stall does the rhythm start over.
     if (now - next > 4 * period) next = now + period;
     if (session.paused()) continue;
-    const auto arrival =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(slot_time.time_since_epoch()).count() / 100;
-    if (!gate.accept(arrival)) continue;
-
-    RecorderFrame frame{frames.take_buffer(), 0};
-    grabber.grab(clip, frame.pixels.data() + top_row_offset, -static_cast<std::ptrdiff_t>(row_bytes));
-    const auto since_start =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - run.session_start).count();
-    frame.time_hns = recording_time_hns(since_start, session.paused_total_ms());
-    const std::int64_t time_hns = frame.time_hns;
-    if (frames.try_push(frame)) {
-      span.add(time_hns);
-      session.count_frame();
-    } else {
-      frames.give_back(std::move(frame.pixels));
-    }
+    if (!gate.accept(hns(slot_time))) continue;
+    Grabbed g = grab_frame(run, session, grabber, clip, top_row_offset, row_bytes, frames, slot_time);
+    hand_on(g.frame);
   }
 }
 
@@ -189,7 +217,7 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
 
   try {
     if (!platform.grabber) throw platform::ScreenError("Screen capture is not available");
-    grabber = platform.grabber();
+    grabber = run->grabber ? std::move(run->grabber) : platform.grabber();
     const platform::ScreenRect primary = grabber->primary_monitor();
     // Clamp the crop box to the screen; what lies beyond the edge stays black.
     const std::int64_t left = std::int64_t{primary.x} + run->region.x;
@@ -202,6 +230,9 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
     // The clip's top row, counted from the picture's top, sits that many rows above the last.
     const std::size_t top_row_offset = (height - 1 - static_cast<std::size_t>(clip.y - wanted.y)) * stride +
                                        static_cast<std::size_t>(clip.x - wanted.x) * 4;
+    // The first picture is taken at once: opening the microphone and the encoder takes a while,
+    // and meanwhile the windows around the recording appear and keep the display server busy.
+    Grabbed first = grab_frame(*run, session, *grabber, clip, top_row_offset, stride, frames, Clock::now());
 
     if (run->audio_device) {
       try {
@@ -243,13 +274,15 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
     } catch (const std::exception& e) {
       throw platform::ScreenError(std::string("New handler error: ") + e.what());
     }
-    capture_loop(*run, session, *grabber, clip, top_row_offset, stride, frames, span);
+    write_log("INFO", "Video encoder ready " + std::to_string(since_ms(run->session_start)) + " ms into the start");
+    capture_loop(*run, session, *grabber, clip, top_row_offset, stride, frames, span, std::move(first));
   } catch (const std::exception& e) {
     error = e.what();
   }
 
   // Wind down: the microphone first (its callback feeds the audio pump), then both pumps drain,
   // then the encoder completes the file.
+  const auto wind_down = Clock::now();
   mic.reset();
   feed.close();
   if (audio_thread.joinable()) audio_thread.join();
@@ -267,6 +300,7 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
       slot.encoder.reset();
     }
   }
+  write_log("INFO", "Recording completed " + std::to_string(since_ms(wind_down)) + " ms after the capture ended");
   grabber.reset();
   bool cancelled = false;
   {

@@ -1,6 +1,6 @@
 // The screen recorder's bar: settings (frame rate, quality, microphone, webcam), the running
 // recording, and the finalising step; kept out of the recording itself while mounted.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { frontendLogger } from '../core';
 import { NO_AUDIO, type AudioDevice, type RecordingRegion } from './commands';
 import { friendlyVideoError } from './format';
@@ -119,7 +119,9 @@ export function VideoRecorderToolbar({
 
   const current: VideoSettings = { fps, quality, audioDeviceId, annotationsOpen: annotations };
 
-  useEffect(() => {
+  // Before the bar is first painted: a paint of the window at its old, full-screen size costs
+  // more than the start itself.
+  useLayoutEffect(() => {
     if (!autoStart || mode !== 'record' || autoStarted.current) return;
     autoStarted.current = true;
     setStarting(true);

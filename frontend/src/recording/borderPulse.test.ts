@@ -1,26 +1,42 @@
 import { describe, expect, it } from 'vitest';
 import { PULSE_PERIOD_MS, pulseOpacity, startBorderPulse } from './borderPulse';
 
-function fakeTimers() {
+// A clock whose display frames come every 16 ms, each recording how many edges it changed.
+function fakeTimers(edges: HTMLElement[]) {
   let now = 0;
   let tick: (() => void) | null = null;
   let every = 0;
+  let nextTick = 0;
+  let frames: (() => void)[] = [];
+  const changedPerFrame: number[] = [];
   return {
     timers: {
       setInterval: (run: () => void, ms: number) => {
         tick = run;
         every = ms;
+        nextTick = now + ms;
         return 1;
       },
       clearInterval: () => void (tick = null),
+      frame: (run: () => void) => void frames.push(run),
       now: () => now,
     },
     advance(ms: number) {
-      for (const end = now + ms; now + every <= end && tick;) {
-        now += every;
-        tick();
+      for (const end = now + ms; now < end;) {
+        now += 16;
+        while (tick && nextTick <= now) {
+          nextTick += every;
+          tick();
+        }
+        const due = frames;
+        frames = [];
+        const before = edges.map((e) => e.style.opacity);
+        due.forEach((run) => run());
+        const changed = edges.filter((e, i) => e.style.opacity !== before[i]).length;
+        if (changed > 0) changedPerFrame.push(changed);
       }
     },
+    changedPerFrame,
     running: () => tick !== null,
   };
 }
@@ -36,25 +52,26 @@ describe('the recording frame pulse', () => {
     }
   });
 
-  it('writes every edge at most a few times a second, and stops when told', () => {
-    const clock = fakeTimers();
+  it('changes one edge per display frame, a few steps a second, and stops when told', () => {
     const edges = [0, 1, 2, 3].map(() => ({ style: { opacity: '' } }) as unknown as HTMLElement);
+    const clock = fakeTimers(edges);
     const stop = startBorderPulse(edges, clock.timers);
+    clock.advance(100);
     expect(edges.map((e) => e.style.opacity)).toEqual(['0.95', '0.95', '0.95', '0.95']);
-    clock.advance(PULSE_PERIOD_MS / 2);
-    expect(edges[0].style.opacity).toBe('0.45');
-    // Ten seconds of pulsing: about seven steps a second per edge, never a display frame's worth.
-    let changes = 0;
-    let last = edges[0].style.opacity;
-    for (let i = 0; i < 10_000 / 150; i++) {
-      clock.advance(150);
-      if (edges[0].style.opacity !== last) changes++;
-      last = edges[0].style.opacity;
-    }
-    expect(changes).toBeGreaterThan(20);
-    expect(changes).toBeLessThanOrEqual(70);
-    expect(new Set(edges.map((e) => e.style.opacity)).size).toBe(1);
+    clock.advance(PULSE_PERIOD_MS / 2 - 100);
+    clock.advance(100);
+    expect(edges.map((e) => e.style.opacity)).toEqual(['0.45', '0.45', '0.45', '0.45']);
+    // Ten seconds of pulsing: a whole-region picture never, and a few steps a second per edge.
+    const framesBefore = clock.changedPerFrame.length;
+    clock.advance(10_000);
+    const frames = clock.changedPerFrame.slice(framesBefore);
+    expect(Math.max(...frames)).toBe(1);
+    expect(frames.length / 4).toBeGreaterThan(20);
+    expect(frames.length / 4).toBeLessThanOrEqual(40);
     stop();
+    const after = edges.map((e) => e.style.opacity);
+    clock.advance(2_000);
     expect(clock.running()).toBe(false);
+    expect(edges.map((e) => e.style.opacity)).toEqual(after);
   });
 });

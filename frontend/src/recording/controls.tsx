@@ -42,7 +42,7 @@ export function RunningControls(props: {
   return (
     <>
       <DragHandle />
-      <RecordingDot paused={progress.paused} />
+      <RecordingDot paused={progress.paused} ms={progress.elapsedMs} />
       <Elapsed ms={progress.elapsedMs} />
       <span>{progress.frameCount} frames</span>
       <Spacer />

@@ -6,7 +6,6 @@ import { theme } from '../theme/tokens';
 
 const FONT = '500 13px Inter, system-ui, sans-serif';
 const ANIMATIONS = `
-@keyframes vantorel-rec-pulse{0%,100%{opacity:1}50%{opacity:.35}}
 @keyframes vantorel-rec-spin{to{transform:rotate(360deg)}}
 @keyframes vantorel-rec-level{from{transform:scaleY(.5)}to{transform:scaleY(1.15)}}`;
 
@@ -181,8 +180,20 @@ export function Spinner() {
   );
 }
 
-/** Yellow while paused, red and pulsing otherwise; the pulse is a compositor animation. */
-export function RecordingDot({ paused }: { paused: boolean }) {
+const DOT_PERIOD_MS = 1200;
+
+/**
+ * The running dot's opacity `ms` into the recording: 1, down to 0.35 and back every 1.2 s. It
+ * follows the recording time the bar already draws ten times a second; an animation of its own
+ * would repaint the bar at every display frame for the whole recording.
+ */
+export function dotOpacity(ms: number): number {
+  const phase = (Math.max(0, ms) % DOT_PERIOD_MS) / DOT_PERIOD_MS;
+  return Math.round((0.35 + 0.65 * ((1 + Math.cos(2 * Math.PI * phase)) / 2)) * 100) / 100;
+}
+
+/** Yellow while paused, red and pulsing with the recording time otherwise. */
+export function RecordingDot({ paused, ms }: { paused: boolean; ms: number }) {
   return (
     <span
       data-testid="recording-dot"
@@ -191,7 +202,7 @@ export function RecordingDot({ paused }: { paused: boolean }) {
         height: 10,
         borderRadius: '50%',
         background: paused ? '#FACC15' : theme.color.danger,
-        animation: paused ? undefined : 'vantorel-rec-pulse 1.2s ease-in-out infinite',
+        opacity: paused ? 1 : dotOpacity(ms),
       }}
     />
   );

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createFakeShell, type FakeShell } from '../core/fake-shell';
 import { setShellTransport } from '../core/transport';
 import { friendlyVideoError, formatRecordingTime } from './format';
+import { dotOpacity } from './parts';
 import { GifRecorderToolbar } from './GifRecorderToolbar';
 import { shellRecorderPort, type RecorderPort } from './port';
 import {
@@ -12,6 +13,7 @@ import {
   startGif,
   startVideo,
   stopGif,
+  stopVideo,
   stopVoice,
   toggleWebcam,
 } from './sequences';
@@ -36,6 +38,28 @@ describe('texts of the bars', () => {
     ['NO SUITABLE TRANSFORM', ENCODER_TEXT],
     ['Region 10x10 is too small', 'Region 10x10 is too small'],
   ])('friendlyVideoError(%j)', (input, out) => expect(friendlyVideoError(input)).toBe(out));
+
+  it.each([
+    [0, 1],
+    [300, 0.68],
+    [600, 0.35],
+    [1200, 1],
+    [-50, 1],
+  ])('the running dot at %i ms is at opacity %d', (ms, opacity) => expect(dotOpacity(ms)).toBe(opacity));
+
+  it('a running bar has no animation of its own: it redraws only when the time it shows changes', () => {
+    const html = renderToString(
+      <VideoRecorderToolbar
+        region={{ x: 0, y: 0, width: 320, height: 240 }}
+        initialView="recording"
+        initialDevices={[]}
+        onFinished={() => undefined}
+        port={shellRecorderPort(() => undefined)}
+      />,
+    );
+    expect(html).toContain('data-testid="recording-dot"');
+    expect(html).not.toMatch(/animation|transition:[^;"]*infinite/);
+  });
 });
 
 // The real wrappers over a fake shell: every command answers null unless a test says otherwise.
@@ -240,6 +264,21 @@ describe('stopping', () => {
       frameCount: 10,
     });
     expect(called()).toContain('hide_region_border');
+  });
+
+  it('a video stop is sent while the windows come down, and the card waits for both', async () => {
+    let borderDown!: (v: unknown) => void;
+    shell.handle('hide_region_border', () => new Promise((resolve) => (borderDown = resolve)));
+    shell.handle('stop_video_recording', () => ({ file_path: '/tmp/v.mp4', file_size: 9, duration_ms: 10_000 }));
+    const finished: unknown[] = [];
+    const stopping = stopVideo(port, (...a) => finished.push(a));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(called()).toEqual(['cleanup_annotations', 'exclusion false', 'hide_region_border', 'stop_video_recording']);
+    expect(finished).toEqual([]);
+    borderDown(null);
+    await stopping;
+    expect(called().slice(4)).toEqual(['show_media_notification_window', 'hide_webcam_bubble']);
+    expect(finished).toEqual([['/tmp/v.mp4', 10_000]]);
   });
 
   it('a failed stop lets Stop be pressed again', async () => {

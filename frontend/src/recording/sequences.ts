@@ -186,15 +186,21 @@ export async function stopGif(port: RecorderPort, onFinished: OnFinished): Promi
 }
 
 export async function stopVideo(port: RecorderPort, onFinished: OnFinished): Promise<void> {
-  await takeDown([() => port.cleanupAnnotations()]);
-  await port.setControlsHiddenInCapture(false).catch(() => undefined);
-  await port.hideRegionBorder().catch(() => undefined);
+  // Asked in this order, but the stop does not wait for the windows to come down: they lie
+  // outside the recorded region, and completing the file takes longer than all of them.
+  const windowsDown = Promise.all([
+    port.cleanupAnnotations().catch(() => undefined),
+    port.setControlsHiddenInCapture(false).catch(() => undefined),
+    port.hideRegionBorder().catch(() => undefined),
+  ]);
   port.log('info', 'Stopping video recording...');
   let r;
   try {
     r = await port.stopVideoRecording();
   } catch (error) {
     throw new Error(friendlyVideoError(errorText(error)), { cause: error });
+  } finally {
+    await windowsDown;
   }
   await port
     .showMediaNotification({ filePath: r.file_path, fileSize: r.file_size, durationMs: r.duration_ms })
