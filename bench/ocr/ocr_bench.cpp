@@ -37,6 +37,7 @@
 
 #include "ocr_engine/app_settings.h"
 #include "ocr_engine/pipeline_builder.h"
+#include "ocr_engine/line_ends.h"
 #include "ocr_engine/line_joins.h"
 #include "ocr_engine/reading_order.h"
 #include "ocr_engine/region_crop.h"
@@ -288,7 +289,7 @@ std::vector<PipelineRegion> read_once(const OcrPipeline& p, const SharedRgbImage
   if (!detected) throw std::runtime_error(detected.error().text());
   std::vector<Polygon> polygons;
   for (const auto& r : detected.value()[0]) polygons.push_back(r.polygon);
-  polygons = order_regions(p.text_kind, join_split_lines(std::move(polygons)));
+  polygons = order_regions(p.text_kind, extend_line_ends(*image, join_split_lines(std::move(polygons))));
   auto t1 = Clock::now();
   std::vector<RegionCrop> crops;
   for (std::size_t i = 0; i < polygons.size(); ++i) {
