@@ -76,8 +76,8 @@ float reach(const RgbImage& page, const Rows& rows, float edge, int step, float 
   if (last_ink < 0) return edge;
   if (gap <= gap_limit) return edge;  // the page ended in ink: nothing to be sure of
   // The ink and the letter gap of paper after it.
-  const float moved_to = step > 0 ? static_cast<float>(last_ink + 1 + gap_limit)
-                                   : static_cast<float>(last_ink - gap_limit);
+  const float moved_to =
+      step > 0 ? static_cast<float>(last_ink + 1 + gap_limit) : static_cast<float>(last_ink - gap_limit);
   return moved_to;
 }
 
