@@ -28,6 +28,19 @@ ModelSessionOptions application_session_options() {
   return o;
 }
 
+ModelSessionOptions application_recognition_session_options() {
+  ModelSessionOptions o = application_session_options();
+  // A page's lines are many small independent runs. One run across every core waits at each
+  // operator for its slowest thread, and on a busy desktop some thread is always waiting for a
+  // processor: the held-out page's lines took 1.8 to 2.5 times tesseract's time that way, and
+  // 0.5 to 1.2 times as side-by-side runs of two threads each (bench/ocr, engine mode, load 27
+  // to 40).
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  o.intra_op_threads = std::min(cores, 2u);
+  o.parallel_sessions = std::max(1u, cores / 2);
+  return o;
+}
+
 OcrPipelineBuilder application_pipeline_builder(std::string detection_model, std::string recognition_model,
                                                 std::string dictionary) {
   OcrPipelineBuilder b;
@@ -37,6 +50,7 @@ OcrPipelineBuilder application_pipeline_builder(std::string detection_model, std
   b.detection_options = application_detection_options();
   b.region_batch_size = kApplicationRegionBatchSize;
   b.session_options = application_session_options();
+  b.recognition_session_options = application_recognition_session_options();
   return b;
 }
 

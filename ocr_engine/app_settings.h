@@ -12,11 +12,13 @@ namespace vantorel::ocr {
 // strokes, the box threshold and unclip ratio keep neighbouring lines apart.
 TextDetectionOptions application_detection_options();
 
-// Recognition batch size and runtime threads, chosen by measurement (bench/ocr, engine mode):
-// one batch at a time on every core beat two or four sessions side by side (slower, and 1.5
-// to 2.4 times the memory); batches of 4 beat 8 and 16 in time and memory (0.44 GB against
-// 0.58 and 0.80 on the screenshot), 2 saved memory but not time.
+// Runtime threads of the detector (and the default of every stage): one run on every core.
 ModelSessionOptions application_session_options();
+// The recogniser's: sessions of two threads side by side, each running whole batches.
+// Batches of 4 crops: a crop's letters depend a little on the padding its batch gives it, and
+// the word-space rule was tuned on batches of 4 (batches of 1 and 2 ran as fast, but one gave
+// "Action ite ms" on the screenshot page).
+ModelSessionOptions application_recognition_session_options();
 inline constexpr std::size_t kApplicationRegionBatchSize = 4;
 
 OcrPipelineBuilder application_pipeline_builder(std::string detection_model, std::string recognition_model,

@@ -253,10 +253,18 @@ Result<T> locked_run(const ModelSession& model, const ModelInput& input, bool ne
   const Shape shape = input_shape(input);
   const std::string context = "ONNX Runtime inference failed with inputs: " + model.input_name;
   const std::size_t count = model.sessions.size();
-  const std::size_t index = count ? model.call_counter->fetch_add(1) % count : 0;
+  std::size_t index = count ? model.call_counter->fetch_add(1) % count : 0;
   if (count == 0) {
     return OcrEngineError::invalid_input("Model '" + model.model_name +
                                          "': Failed to acquire session lock for session 0/0");
+  }
+  // Runs going side by side finish out of turn: the session whose turn it is may still be
+  // busy while another stands idle, and waiting for it would leave a core unused.
+  for (std::size_t k = 0, turn = index; k < count; ++k) {
+    if (!model.sessions[(turn + k) % count]->busy()) {
+      index = (turn + k) % count;
+      break;
+    }
   }
   GuardedSession& guarded = *model.sessions[index];
   auto outcome = guarded.locked([&](OrtSession* session) -> Result<T> {

@@ -48,8 +48,12 @@ class GuardedSession {
     std::lock_guard lock(mutex_);
     if (broken_) return std::nullopt;
     BreakOnUnwind guard{broken_};
+    Busy busy{busy_};
     return body(session_.get());
   }
+
+  // A hint only: a run may start between this answer and the caller's lock.
+  bool busy() const { return busy_.load(std::memory_order_relaxed); }
 
   const std::vector<std::string>& output_names() const { return output_names_; }
 
@@ -61,7 +65,13 @@ class GuardedSession {
       if (std::uncaught_exceptions() > exceptions) broken = true;
     }
   };
+  struct Busy {
+    std::atomic<bool>& flag;
+    explicit Busy(std::atomic<bool>& f) : flag(f) { flag.store(true, std::memory_order_relaxed); }
+    ~Busy() { flag.store(false, std::memory_order_relaxed); }
+  };
   std::mutex mutex_;
+  std::atomic<bool> busy_{false};
   bool broken_ = false;
   ort::SessionPtr session_;
   std::vector<std::string> output_names_;

@@ -51,7 +51,11 @@ Result<OcrPipeline> build_ocr_pipeline(OcrPipelineBuilder builder) {
     recognition.score_threshold = builder.recognition_options->score_threshold;
   }
   recognition.set_recognition_dictionary(std::move(lines).value());
-  if (builder.session_options) recognition.set_recognition_session_options(*builder.session_options);
+  if (builder.recognition_session_options) {
+    recognition.set_recognition_session_options(*builder.recognition_session_options);
+  } else if (builder.session_options) {
+    recognition.set_recognition_session_options(*builder.session_options);
+  }
   recognition.return_word_box = builder.return_word_box;
   auto recognizer = build_text_recognition(std::move(recognition), builder.recognition_model_path);
   if (!recognizer) return std::move(recognizer).error();

@@ -23,6 +23,9 @@ struct OcrPipelineBuilder {
   std::optional<std::size_t> image_batch_size;
   std::optional<std::size_t> region_batch_size;
   std::optional<ModelSessionOptions> session_options;
+  // The recogniser's own, when it should run differently from the other stages (it reads many
+  // small crops where the detector reads one large image); unset means session_options.
+  std::optional<ModelSessionOptions> recognition_session_options;
   std::string detection_model_path;
   std::string recognition_model_path;
   std::string dictionary_path;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ocr_engine/document_preprocess.h"
+#include "ocr_engine/line_ends.h"
 #include "ocr_engine/line_joins.h"
 #include "ocr_engine/reading_order.h"
 #include "ocr_engine/region_crop.h"
@@ -123,7 +124,8 @@ Result<std::vector<PipelineImageResult>> run_ocr_pipeline(const OcrPipeline& pip
       std::vector<Polygon> found;
       found.reserve(lists[k].size());
       for (DetectedRegion& r : lists[k]) found.push_back(std::move(r.polygon));
-      polygons[first + k] = order_regions(pipeline.text_kind, join_split_lines(std::move(found)));
+      polygons[first + k] =
+          order_regions(pipeline.text_kind, extend_line_ends(*group[k], join_split_lines(std::move(found))));
     }
   }
   std::vector<RegionSlots> slots(pages.size());

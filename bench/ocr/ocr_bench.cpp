@@ -12,10 +12,13 @@
 //                                      peak memory. Writes the regions of the last answer.
 //   ocr_bench engine <image> <out.tsv> [repeats]
 //                                      the engine's stages alone with the application's settings,
-//                                      timed one by one; OCR_BENCH_REGION_BATCH, OCR_BENCH_THREADS
-//                                      OCR_BENCH_SESSIONS and OCR_BENCH_SPIN (0 or 1)
-//                                      override the batch size, threads per session, number
-//                                      of sessions and whether idle runtime threads spin.
+//                                      timed one by one; OCR_BENCH_REGION_BATCH overrides the
+//                                      recogniser's batch size, OCR_BENCH_SPIN (0 or 1) whether
+//                                      idle runtime threads spin, OCR_BENCH_THREADS and
+//                                      OCR_BENCH_SESSIONS the detector's threads per session and
+//                                      number of sessions, OCR_BENCH_REC_THREADS,
+//                                      OCR_BENCH_REC_SESSIONS and OCR_BENCH_REC_ARENA (0: off)
+//                                      the recogniser's.
 #include <opencv2/freetype.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -34,6 +37,7 @@
 
 #include "ocr_engine/app_settings.h"
 #include "ocr_engine/pipeline_builder.h"
+#include "ocr_engine/line_ends.h"
 #include "ocr_engine/line_joins.h"
 #include "ocr_engine/reading_order.h"
 #include "ocr_engine/region_crop.h"
@@ -285,7 +289,7 @@ std::vector<PipelineRegion> read_once(const OcrPipeline& p, const SharedRgbImage
   if (!detected) throw std::runtime_error(detected.error().text());
   std::vector<Polygon> polygons;
   for (const auto& r : detected.value()[0]) polygons.push_back(r.polygon);
-  polygons = order_regions(p.text_kind, join_split_lines(std::move(polygons)));
+  polygons = order_regions(p.text_kind, extend_line_ends(*image, join_split_lines(std::move(polygons))));
   auto t1 = Clock::now();
   std::vector<RegionCrop> crops;
   for (std::size_t i = 0; i < polygons.size(); ++i) {
@@ -318,10 +322,22 @@ int run_engine(const std::string& image_path, const std::string& out_path, int r
     b.session_options->intra_op_threads = static_cast<unsigned>(std::strtoul(threads, nullptr, 10));
   }
   if (const char* spin = std::getenv("OCR_BENCH_SPIN")) {
-    b.session_options->config_entries = std::map<std::string, std::string>{{"session.intra_op.allow_spinning", spin}};
+    for (auto* options : {&b.session_options, &b.recognition_session_options}) {
+      (*options)->config_entries = std::map<std::string, std::string>{{"session.intra_op.allow_spinning", spin}};
+    }
   }
   if (const char* sessions = std::getenv("OCR_BENCH_SESSIONS")) {
     b.session_options->parallel_sessions = static_cast<unsigned>(std::strtoul(sessions, nullptr, 10));
+  }
+  auto recognition = [&]() -> ModelSessionOptions& { return *b.recognition_session_options; };
+  if (const char* threads = std::getenv("OCR_BENCH_REC_THREADS")) {
+    recognition().intra_op_threads = static_cast<unsigned>(std::strtoul(threads, nullptr, 10));
+  }
+  if (const char* sessions = std::getenv("OCR_BENCH_REC_SESSIONS")) {
+    recognition().parallel_sessions = static_cast<unsigned>(std::strtoul(sessions, nullptr, 10));
+  }
+  if (const char* arena = std::getenv("OCR_BENCH_REC_ARENA"); arena && *arena == '0') {
+    recognition().execution_providers = std::vector<ExecutionProviderKind>{ExecutionProviderKind::Cpu};
   }
   auto built_at = Clock::now();
   auto pipeline = build_ocr_pipeline(b);

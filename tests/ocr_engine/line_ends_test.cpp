@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ocr_engine/app_settings.h"
+#include "ocr_engine/line_ends.h"
 #include "ocr_engine/pipeline_run.h"
 
 namespace vantorel::ocr {
@@ -28,6 +29,49 @@ int ink_right(const cv::Mat& image, const PipelineRegion& region) {
     }
   }
   return right;
+}
+
+// A box from x 50 to 150 and y 10 to 30 on a 240 × 40 page, with ink drawn as rectangles (a
+// short stretch inside the box, so that the box stays mostly paper as around a line of text).
+TEST(LineEnds, ExtendOverInkThatRunsOn) {
+  const Polygon box = {{50, 10}, {150, 10}, {150, 30}, {50, 30}};
+  struct Case {
+    const char* name;
+    bool dark;
+    std::vector<cv::Rect> ink;
+    Polygon polygon;
+    float left, right;  // expected edges
+  };
+  const std::vector<Case> cases = {
+      {"no ink outside", false, {{60, 14, 20, 12}}, box, 50, 150},
+      // A stop 3 px past the edge after a 1 px letter gap: the box keeps it and a 3 px gap.
+      {"stop past the right edge", false, {{129, 14, 20, 12}, {151, 23, 3, 3}}, box, 50, 157},
+      {"light on dark", true, {{129, 14, 20, 12}, {151, 23, 3, 3}}, box, 50, 157},
+      {"letter cut at the left edge", false, {{46, 14, 10, 12}}, box, 43, 150},
+      // Ink that runs on past half the box height is the next word's, which has a box of its own.
+      {"neighbour word", false, {{140, 14, 100, 12}}, box, 50, 150},
+      {"gap wider than a letter gap", false, {{129, 14, 20, 12}, {155, 14, 20, 12}}, box, 50, 150},
+      {"ink only in the margin rows", false, {{129, 14, 20, 12}, {151, 10, 5, 3}}, box, 50, 150},
+      {"tilted box kept",
+       false,
+       {{129, 14, 20, 12}, {151, 23, 3, 3}},
+       {{50, 10}, {150, 16}, {150, 36}, {50, 30}},
+       50,
+       150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::Mat page(40, 240, CV_8UC3, cv::Scalar::all(c.dark ? 30 : 250));
+    for (const cv::Rect& r : c.ink) page(r).setTo(cv::Scalar::all(c.dark ? 230 : 20));
+    const std::vector<Polygon> out = extend_line_ends(page, {c.polygon});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FLOAT_EQ(out[0][0].x, c.left);
+    EXPECT_FLOAT_EQ(out[0][3].x, c.left);
+    EXPECT_FLOAT_EQ(out[0][1].x, c.right);
+    EXPECT_FLOAT_EQ(out[0][2].x, c.right);
+    EXPECT_FLOAT_EQ(out[0][0].y, c.polygon[0].y);
+    EXPECT_FLOAT_EQ(out[0][2].y, c.polygon[2].y);
+  }
 }
 
 TEST(LineEnds, RenderedLinesKeepTheirFullStop) {
