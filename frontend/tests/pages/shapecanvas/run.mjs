@@ -77,19 +77,13 @@ const cases = [
   [
     'a magnifier marquee asks the screen capture for its rectangle and adds an inset',
     async (page) => {
-      await page.waitForFunction(() => window.__surface.captures.length > 0);
-      // The whole canvas is captured once at mount, as the source that moved insets sample.
-      assert.deepEqual(await page.evaluate(() => window.__surface.captures[0]), {
-        x: 0,
-        y: 0,
-        width: 800,
-        height: 600,
-      });
       await setTool(page, 'zoom-in');
       await settle(page);
+      // A surface without insets takes no capture: nothing samples one yet.
+      assert.equal(await page.evaluate(() => window.__surface.captures.length), 0);
       await drag(page, at(100, 100), at(200, 180));
       await page.waitForFunction(() => window.__surface.store.getState().zooms.length === 1);
-      assert.deepEqual(await page.evaluate(() => window.__surface.captures[1]), {
+      assert.deepEqual(await page.evaluate(() => window.__surface.captures[0]), {
         x: 100,
         y: 100,
         width: 100,
@@ -97,8 +91,14 @@ const cases = [
       });
       const rect = await state(page, (s) => s.zooms[0].sourceRect);
       assert.deepEqual([rect.x, rect.y, rect.width, rect.height], [100, 100, 100, 80]);
-      // After an inset the whole canvas is captured again.
-      await page.waitForFunction(() => window.__surface.captures.length === 3);
+      // After an inset the whole canvas is captured, as the source that moved insets sample.
+      await page.waitForFunction(() => window.__surface.captures.length === 2);
+      assert.deepEqual(await page.evaluate(() => window.__surface.captures[1]), {
+        x: 0,
+        y: 0,
+        width: 800,
+        height: 600,
+      });
     },
   ],
   [
