@@ -22,6 +22,7 @@ import {
   syncToolArgs,
   toolSettings,
 } from './overlayProtocol';
+import { StrokePanels } from './StrokePanels';
 import { createZoomCapture } from './zoomCapture';
 
 const log = (message: string, data?: unknown) => frontendLogger.scoped('capture.annotation', 'info', message, data);
@@ -57,9 +58,9 @@ export function AnnotationOverlayApp() {
   const [size, setSize] = useState(innerSize);
   const [shapeMenuOpen, setShapeMenuOpen] = useState(false);
   const [shapeMenuAnchor, setShapeMenuAnchor] = useState<AnchorRect | null>(null);
-  const [, setPenPanelVisible] = useState(false);
-  const [, setPenAnchor] = useState<AnchorRect | null>(null);
-  const [, setPenAnchorHidden] = useState(false);
+  const [penPanelVisible, setPenPanelVisible] = useState(false);
+  const [penAnchor, setPenAnchor] = useState<AnchorRect | null>(null);
+  const [penAnchorHidden, setPenAnchorHidden] = useState(false);
   const [avoidRect, setAvoidRect] = useState<AnchorRect | null>(null);
   const [tooltip, setTooltip] = useState<{ text: string; rect: AnchorRect } | null>(null);
   const [chromeHidden, setChromeHidden] = useState(false);
@@ -240,6 +241,18 @@ export function AnnotationOverlayApp() {
         viewTransform={IDENTITY}
         canvasMode="whiteboard"
         captureZoomRegion={captureZoomRegion}
+      />
+      <StrokePanels
+        tool={tool.selectedTool}
+        rotating={shapes.isRotating}
+        chromeHidden={chromeHidden}
+        shapeMenuOpen={shapeMenuOpen}
+        penPanelVisible={penPanelVisible}
+        penAnchorHidden={penAnchorHidden}
+        penAnchor={toPlacement(penAnchor)}
+        avoidRect={toPlacement(avoidRect)}
+        anchorRef={anchorRef}
+        onClosePen={() => setPenPanelVisible(false)}
       />
       {shapeMenuOpen && !chromeHidden && (
         <ShapesPopup
