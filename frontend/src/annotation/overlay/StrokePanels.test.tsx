@@ -41,6 +41,8 @@ describe('overlay stroke panels', () => {
   it('shows the pen panel by the pen button, clear of the tool bar, and closing it hides it', () => {
     const { panel, props } = panelFor({});
     expect(panel).toMatchObject({ mode: 'drawing', variant: 'editor', anchorRect: penAnchor, avoidRect });
+    // Measuring its anchor at every display frame kept the open overlay busy while idle.
+    expect(panel?.followAnchor).toBe(false);
     expect(panel?.anchorRef).toBe(props.anchorRef);
     expect(props.onClosePen).not.toHaveBeenCalled();
     panel?.onClose?.();
@@ -63,7 +65,7 @@ describe('overlay stroke panels', () => {
 
   it('shows the highlighter panel unanchored, whatever the pen panel state, but not while hidden or rotating', () => {
     const { panel } = panelFor({ tool: 'highlighter', penPanelVisible: false, shapeMenuOpen: true });
-    expect(panel).toMatchObject({ mode: 'drawing', variant: 'editor' });
+    expect(panel).toMatchObject({ mode: 'drawing', variant: 'editor', followAnchor: false });
     expect([panel?.anchorRect, panel?.anchorRef, panel?.onClose]).toEqual([undefined, undefined, undefined]);
     expect(panelFor({ tool: 'highlighter', chromeHidden: true }).panel).toBeNull();
     expect(panelFor({ tool: 'highlighter', rotating: true }).panel).toBeNull();

@@ -1,6 +1,7 @@
 // The pen/brush and highlighter option panels of the overlay in drawing mode. The pen panel hangs
 // by the tool bar's pen button, so it waits while the tool bar moves (its anchor is stale) and
-// gives way to the shape menu, which opens from the same strip.
+// gives way to the shape menu, which opens from the same strip. Both are placed from their props,
+// not by measuring at every display frame: the overlay sits open for minutes and must idle.
 import type { RefObject } from 'react';
 import type { PlacementRect } from '../../engine/panels';
 import { StrokeOptionsPopover } from '../../engine/strokes';
@@ -29,9 +30,11 @@ export function StrokePanels(p: StrokePanelsProps) {
         anchorRect={p.penAnchor}
         avoidRect={p.avoidRect}
         onClose={p.onClosePen}
+        followAnchor={false}
       />
     );
   // No anchor: the highlighter has no button on the tool bar, so its panel stands above the bottom.
-  if (p.tool === 'highlighter' && !p.chromeHidden) return <StrokeOptionsPopover mode="drawing" variant="editor" />;
+  if (p.tool === 'highlighter' && !p.chromeHidden)
+    return <StrokeOptionsPopover mode="drawing" variant="editor" followAnchor={false} />;
   return null;
 }

@@ -141,6 +141,12 @@ export function useSmartPlacement(options: SmartPlacementOptions): SmartPlacemen
     };
   }, [isOpen, followAnchor, update]);
 
+  // A panel that does not poll its anchor every frame is placed again whenever it renders: its
+  // anchor then comes from its props, and a new anchor renders it.
+  useEffect(() => {
+    if (isOpen && !followAnchor) update();
+  });
+
   const style: CSSProperties = placement
     ? {
         position: 'fixed',

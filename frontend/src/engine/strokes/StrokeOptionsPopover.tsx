@@ -16,6 +16,11 @@ export interface StrokeOptionsPopoverProps {
   onDelete?: () => void;
   anchorRef?: RefObject<HTMLElement | null>;
   anchorRect?: PlacementRect | null;
+  /**
+   * False when the anchor only moves through `anchorRect`: the panel is then placed when it
+   * renders instead of measuring its anchor at every display frame, which keeps an idle page idle.
+   */
+  followAnchor?: boolean;
   avoidRect?: PlacementRect | null;
   onClose?: () => void;
   /** The whiteboard's copy: fixed placement, no presets, "Edge style", 36 px buttons. */
@@ -42,7 +47,17 @@ const rectOf = (el: HTMLElement | null | undefined): PlacementRect | null => {
 };
 
 export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
-  const { mode, position, onDelete, anchorRef, anchorRect, avoidRect, onClose, variant = 'editor' } = props;
+  const {
+    mode,
+    position,
+    onDelete,
+    anchorRef,
+    anchorRect,
+    avoidRect,
+    onClose,
+    variant = 'editor',
+    followAnchor,
+  } = props;
   const tool = useToolOf(variant);
   const store = useShapesOf(variant);
   const [panel, setPanel] = useState<Panel>(null);
@@ -85,6 +100,7 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
     gap: mode === 'drawing' ? 12 : 20,
     margin: 12,
     avoidRects: avoidRect ? [avoidRect] : [],
+    followAnchor,
   });
 
   useEffect(() => {
