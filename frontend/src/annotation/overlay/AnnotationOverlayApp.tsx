@@ -22,6 +22,7 @@ import {
   syncToolArgs,
   toolSettings,
 } from './overlayProtocol';
+import { SelectionBars } from './SelectionBars';
 import { StrokePanels } from './StrokePanels';
 import { createZoomCapture } from './zoomCapture';
 
@@ -176,7 +177,8 @@ export function AnnotationOverlayApp() {
     const stopPrepare = listen('prepare-annotation-capture', () => {
       log('Hiding annotation UI chrome for capture');
       const { shapes: store, tool: t } = latest.current;
-      store.clearSelection();
+      // Clears the single selections as well as any multi-selection, taking their bars away.
+      store.selectMultiple([]);
       t.setActiveSpotlightId(null);
       t.setIsSpotlightPopupOpen(false);
       setShapeMenuOpen(false);
@@ -320,6 +322,7 @@ export function AnnotationOverlayApp() {
           />
         </div>
       )}
+      <SelectionBars state={shapes} store={shapes} tool={tool.selectedTool} />
     </div>
   );
 }

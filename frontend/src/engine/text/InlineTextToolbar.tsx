@@ -354,7 +354,7 @@ export function InlineTextToolbar({
           style={{
             display: 'inline-block',
             width: 16,
-            borderBottom: `3px dashed ${values.backgroundColor ?? '${theme.color.muted}'}`,
+            borderBottom: `3px dashed ${values.backgroundColor ?? theme.color.muted}`,
           }}
         />
       </button>
