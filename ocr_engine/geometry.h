@@ -2,7 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace vantorel::ocr {
@@ -33,6 +35,17 @@ inline Bounds bounds_of(const std::vector<Point>& points) {
     b.max_y = std::max(b.max_y, p.y);
   }
   return b;
+}
+
+// A quadrilateral (TL, TR, BR, BL) running left to right whose top and bottom edges climb less
+// than `slope` per unit of width: a line of text laid level.
+inline bool is_level_quad(const Polygon& p, float slope) {
+  if (p.size() != 4) return false;
+  for (const auto& [a, b] : {std::pair{p[0], p[1]}, std::pair{p[3], p[2]}}) {
+    const float dx = b.x - a.x;
+    if (!(dx > 0.0f) || !(std::abs(b.y - a.y) <= slope * dx)) return false;
+  }
+  return true;
 }
 
 }  // namespace vantorel::ocr

@@ -23,14 +23,7 @@ constexpr int kInk = 60;
 // Top edge p0 to p1, bottom edge p3 to p2, both climbing less than this per unit of width.
 constexpr float kLevelSlope = 0.03f;
 
-bool level(const Polygon& p) {
-  if (p.size() != 4) return false;
-  for (const auto& [a, b] : {std::pair{p[0], p[1]}, std::pair{p[3], p[2]}}) {
-    const float dx = b.x - a.x;
-    if (!(dx > 0.0f) || !(std::abs(b.y - a.y) <= kLevelSlope * dx)) return false;
-  }
-  return p[3].y > p[0].y && p[2].y > p[1].y;
-}
+bool level(const Polygon& p) { return is_level_quad(p, kLevelSlope) && p[3].y > p[0].y && p[2].y > p[1].y; }
 
 struct Rows {
   int top = 0, bottom = 0;  // [top, bottom)

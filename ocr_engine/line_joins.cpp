@@ -14,14 +14,7 @@ constexpr float kGapShare = 0.2f;
 // A quadrilateral whose top and bottom edges climb less than this per unit of width is level.
 constexpr float kLevelSlope = 0.03f;
 
-bool level(const Polygon& p) {
-  if (p.size() != 4) return false;
-  for (const auto& [a, b] : {std::pair{p[0], p[1]}, std::pair{p[3], p[2]}}) {
-    const float dx = b.x - a.x;
-    if (!(dx > 0.0f) || !(std::abs(b.y - a.y) <= kLevelSlope * dx)) return false;
-  }
-  return true;
-}
+bool level(const Polygon& p) { return is_level_quad(p, kLevelSlope); }
 
 bool same_line(const Bounds& a, const Bounds& b) {
   const float height = std::min(a.max_y - a.min_y, b.max_y - b.min_y);
