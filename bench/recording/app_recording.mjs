@@ -8,7 +8,7 @@ import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSyn
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startApp, startDisplay } from '../../tests/e2e/harness.mjs';
-import { clickElement, screenCentre, startPulse, textOf, until, viewOf, xinput } from '../../tests/e2e/recording_support.mjs';
+import { chooseMicrophone, clickElement, screenCentre, startPulse, textOf, until, viewOf, xinput } from '../../tests/e2e/recording_support.mjs';
 
 const build = process.argv[2] ?? 'build';
 const rounds = Number(process.argv[3] ?? 10);
@@ -121,13 +121,7 @@ try {
     }
     if (!at) throw new Error('Record never became enabled in the picker');
     if (mic) {
-      await until(async () => (await app.run(() => document.querySelectorAll('[data-testid="audio-select"] option').length)).ok > 1, 'the microphones');
-      await app.run(() => {
-        const select = document.querySelector('[data-testid="audio-select"]');
-        const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-        set.call(select, select.options[1].value);
-        select.dispatchEvent(new Event('change', { bubbles: true }));
-      });
+      await chooseMicrophone(app);
     }
     await app.run(() => {
       window.__firstFrameAt = null;

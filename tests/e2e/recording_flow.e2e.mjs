@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { runCases, startApp, startDisplay } from './harness.mjs';
-import { appState, clickElement, screenCentre, startPulse, textOf, until, viewOf, xinput } from './recording_support.mjs';
+import { appState, chooseMicrophone, clickElement, screenCentre, startPulse, textOf, until, viewOf, xinput } from './recording_support.mjs';
 
 const [binary, , , shapeProbe] = process.argv.slice(2);
 const screen = await startDisplay({ width: 1280, height: 800 });
@@ -88,13 +88,7 @@ try {
       async () => {
         if (!(await pickRegion(app, 'Screen Recorder', { x: 200, y: 150 }, { x: 520, y: 390 }))) return;
         // The microphone is chosen in the picker's bar.
-        await until(async () => (await app.run(() => document.querySelectorAll('[data-testid="audio-select"] option').length)).ok > 1, 'the microphones');
-        await app.run(() => {
-          const select = document.querySelector('[data-testid="audio-select"]');
-          const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-          set.call(select, select.options[1].value);
-          select.dispatchEvent(new Event('change', { bubbles: true }));
-        });
+        await chooseMicrophone(app);
         await clickElement(app, input, '[data-testid="recorder-record"]', 'Record in the picker');
         await until(async () => (await viewOf(app)) === 'video-recording', 'the video bar');
         await until(async () => (await textOf(app, '[data-testid="video-recording"]')) !== null, 'the recording');

@@ -138,3 +138,14 @@ export async function appState(app, home, lines = 120) {
   }
   return `view: ${view}\n${log}`;
 }
+
+/** Chooses the first microphone in the recorder bar's list, once the bar has read the list. */
+export async function chooseMicrophone(app) {
+  await until(async () => (await app.run(() => document.querySelectorAll('[data-testid="audio-select"] option').length)).ok > 1, 'the microphones');
+  await app.run(() => {
+    const select = document.querySelector('[data-testid="audio-select"]');
+    const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
+    set.call(select, select.options[1].value);
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  });
+}
