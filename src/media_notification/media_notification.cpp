@@ -13,8 +13,6 @@ namespace vantorel::media_notification {
 namespace {
 
 const std::string kLabel{kMediaNotificationWindow};
-// To a parked card window's page: a new card is pending.
-constexpr const char* kCardPendingEvent = "media-notification-pending";
 
 constexpr double kWidth = 300;
 constexpr double kMinWidth = 220;
@@ -97,13 +95,7 @@ void register_media_notification_commands(CommandRegistry& r, MediaNotificationS
            ctx.app.pending_notification.set(std::move(n));
 
            platform::WindowHost& w = ctx.app.windows;
-           // A card window whose page dismissed its card stays parked, hidden and empty: the new
-           // card is drawn in it while hidden and its page shows it, which spares building a
-           // window and loading its page. A card still on the screen is replaced as a whole, so
-           // the new card never appears over the old one's pixels.
-           bool parked = false;
-           quietly([&] { parked = w.exists(kLabel) && !w.is_visible(kLabel); });
-           if (!parked) replace_window(w, s);
+           replace_window(w, s);
 
            std::optional<platform::ScreenMonitor> monitor;
            double scale = 1.0;
@@ -121,13 +113,6 @@ void register_media_notification_commands(CommandRegistry& r, MediaNotificationS
            // The shell places windows in logical pixels.
            const platform::LogicalSize size{g.width / scale, g.height / scale};
            const platform::LogicalPosition at{g.x / scale, g.y / scale};
-
-           if (parked) {
-             quietly([&] { w.set_position(kLabel, at); });
-             quietly([&] { w.set_size(kLabel, size); });
-             quietly([&] { w.emit_to(kLabel, kCardPendingEvent, nullptr); });
-             return nullptr;
-           }
 
            platform::WindowOptions o;
            o.url = "media-notification.html";

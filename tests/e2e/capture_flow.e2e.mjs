@@ -100,8 +100,11 @@ try {
         x('key', '--clearmodifiers', 'ctrl+shift+c');
         assert.equal(await view('quick-capture-overlay'), 'quick-capture-overlay');
         const size = await app.run(async () => {
-          for (let i = 0; i < 200 && window.innerWidth !== 1920; i++) await new Promise((r) => setTimeout(r, 25));
-          return [window.innerWidth, window.innerHeight, document.querySelector('canvas')?.width];
+          // The window reaches the screen's size before the overlay's canvas is mounted in it.
+          const canvasWidth = () => document.querySelector('canvas')?.width;
+          for (let i = 0; i < 400 && (window.innerWidth !== 1920 || canvasWidth() !== 1920); i++)
+            await new Promise((r) => setTimeout(r, 25));
+          return [window.innerWidth, window.innerHeight, canvasWidth()];
         });
         assert.deepEqual(size.ok, [1920, 1080, 1920]);
         x('key', '--clearmodifiers', 'ctrl+shift+c');

@@ -1,6 +1,6 @@
 // The windows around a recording in the real app: the border frame (its X shapes, its place and
-// that it stays out of the recorded rectangle), the camera bubble with WebKit's stand-in camera
-// and without any camera, and the card window kept for the next card.
+// that it stays out of the recorded rectangle) and the camera bubble with WebKit's stand-in
+// camera, and without any camera.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { runCases, startApp, startDisplay } from './harness.mjs';
@@ -44,30 +44,6 @@ async function pixels(app, result) {
       colours.add((d[i] >> 4) * 256 + (d[i + 1] >> 4) * 16 + (d[i + 2] >> 4));
     }
     return { red, dark, colours: colours.size, total: d.length / 4 };
-  }, result);
-  return r.ok;
-}
-
-// Pixels near the GIF card's accent (#9B59B6) and near the other cards' (#359E92).
-async function accents(app, result) {
-  const r = await app.run(async (c) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + c.data;
-    await img.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = img.width;
-    canvas.height = img.height;
-    const g = canvas.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const d = g.getImageData(0, 0, img.width, img.height).data;
-    const near = (i, [r, gr, b]) => Math.abs(d[i] - r) < 24 && Math.abs(d[i + 1] - gr) < 24 && Math.abs(d[i + 2] - b) < 24;
-    let purple = 0;
-    let teal = 0;
-    for (let i = 0; i < d.length; i += 4) {
-      if (near(i, [0x9b, 0x59, 0xb6])) purple++;
-      if (near(i, [0x35, 0x9e, 0x92])) teal++;
-    }
-    return { purple, teal };
   }, result);
   return r.ok;
 }
@@ -149,46 +125,6 @@ try {
         assert.deepEqual((await invoke('get_webcam_pos')).ok, { x: 560, y: 100 });
         assert.deepEqual(await invoke('hide_webcam_bubble'), { ok: null });
         assert.deepEqual(await invoke('get_webcam_pos'), { err: 'No webcam window' });
-      },
-    ],
-    [
-      "a dismissed card parks its window; the next card is drawn in it and never shows the last one's",
-      async () => {
-        // 1280x800 at scale 1: a GIF or video card window is 300x212 at (956, 516).
-        const at = [956, 516, 300, 212];
-        const windowIds = () =>
-          execFileSync('xdotool', ['search', '--name', '^media-notification$'], {
-            env: { ...process.env, DISPLAY: screen.display },
-            encoding: 'utf8',
-          }).trim();
-        assert.deepEqual(
-          await invoke('show_media_notification_window', {
-            filePath: '/tmp/first.gif',
-            fileSize: 4096,
-            durationMs: 3000,
-            mediaKind: 'gif',
-            frameCount: 30,
-          }),
-          { ok: null },
-        );
-        await until(async () => (await accents(app, await capture(...at))).purple > 50, 'the GIF card');
-        const parkedId = windowIds();
-        // It dismisses itself after 10 s; its window stays, hidden.
-        await until(() => probe('media-notification') === null, 'the card dismissed', 60000);
-        assert.equal(windowIds(), parkedId);
-        assert.deepEqual(
-          await invoke('show_media_notification_window', { filePath: '/tmp/second.mp4', fileSize: 8192, durationMs: 4000 }),
-          { ok: null },
-        );
-        // From the moment the window shows again until the new card is drawn: never a GIF pixel.
-        await until(() => probe('media-notification'), 'the card window shown again');
-        let seen = { purple: 0, teal: 0 };
-        for (const end = Date.now() + 20000; seen.teal <= 50 && Date.now() < end; ) {
-          seen = await accents(app, await capture(...at));
-          assert.equal(seen.purple, 0, "the last card's colour in the new card");
-        }
-        assert.ok(seen.teal > 50, `the video card drawn (${JSON.stringify(seen)})`);
-        assert.equal(windowIds(), parkedId, 'the parked window was reused');
       },
     ],
   ]);

@@ -106,23 +106,6 @@ TEST_F(Notification, AbsentKindIsVideoAndANewCardReplacesTheWindow) {
   EXPECT_NE(std::find(ops.begin(), ops.end(), "close media-notification"), ops.end());
 }
 
-TEST_F(Notification, AParkedCardWindowIsReusedForTheNextCard) {
-  ASSERT_TRUE(show({{"filePath", "/tmp/a.mp4"}, {"fileSize", 1}, {"durationMs", 1}}).ok);
-  // Its page dismissed the card and hid the window.
-  h.windows.hide("media-notification");
-  const auto before = h.windows.operations().size();
-  ASSERT_TRUE(show({{"filePath", "/tmp/b.png"}, {"fileSize", 2}, {"durationMs", 0}, {"mediaKind", "screenshot"}}).ok);
-  const auto all = h.windows.operations();
-  const auto ops = std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-  // Moved and sized for the new card and told of it; its page shows it once drawn.
-  EXPECT_EQ(ops,
-            (std::vector<std::string>{"set_position media-notification 1596,720", "set_size media-notification 300x288",
-                                      "emit_to media-notification media-notification-pending"}));
-  EXPECT_TRUE(pauses.empty());
-  EXPECT_FALSE(h.windows.window("media-notification").visible);
-  EXPECT_EQ(pending()["file_path"], "/tmp/b.png");
-}
-
 TEST_F(Notification, WithoutAMonitorItFailsButKeepsTheData) {
   screen->monitor_list.clear();
   const auto r = show({{"filePath", "/tmp/v.wav"}, {"fileSize", 9}, {"durationMs", 1}, {"mediaKind", "audio"}});
