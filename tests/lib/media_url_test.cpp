@@ -7,6 +7,7 @@
 
 #include "src/media/media_access.h"
 #include "tests/lib/command_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -21,9 +22,7 @@ class StubMediaServer : public platform::MediaServer {
 class MediaUrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "media-url-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = fs::canonical(tmpl);
+    dir_ = fs::canonical(temp_.path());
     write("recording_1700000000000.mp4", std::string("\0\0\0\x20"
                                                      "ftypisom",
                                                      12));
@@ -38,11 +37,11 @@ class MediaUrlTest : public ::testing::Test {
     access_ =
         std::make_shared<media::MediaAccess>(dir_, [this](const fs::path& p) { return p == dir_ / "picked.txt"; });
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
 
+  vantorel::testing::TempDir temp_{"media-url"};
   fs::path dir_;
   std::shared_ptr<media::MediaAccess> access_;
 };

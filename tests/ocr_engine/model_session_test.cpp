@@ -9,6 +9,7 @@
 
 #include "ocr_engine/model_session.h"
 #include "test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantorel::ocr {
 namespace {
@@ -70,19 +71,17 @@ TEST(ModelSession, MissingModelFileIsAModelLoadError) {
 // The model is read like a dictionary: a FIFO without a writer, a folder or a device fails at once
 // with a model-load error instead of holding the runtime.
 TEST(ModelSession, ModelsThatAreNotRegularFilesFailAtOnce) {
-  char folder[] = "/tmp/vantorel-model-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string fifo = std::string(folder) + "/model.onnx";
+  const vantorel::testing::TempDir dir("vantorel-model");
+  const std::string folder = dir.str();
+  const std::string fifo = folder + "/model.onnx";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {fifo, std::string(folder), std::string("/dev/zero")}) {
+  for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
     SCOPED_TRACE(path);
     auto opened = open_model_session(path);
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error().kind(), ErrorKind::ModelLoad);
     EXPECT_NE(opened.error().text().find(path), std::string::npos) << opened.error().text();
   }
-  ::unlink(fifo.c_str());
-  ::rmdir(folder);
 }
 
 TEST(ModelSession, OutputTypesThroughSyntheticModels) {

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace vantorel::platform {
 namespace {
 
@@ -54,9 +56,7 @@ Reply request(std::uint16_t port, const std::string& method, const std::string& 
 class MediaServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "media-server-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
     for (int i = 0; i < 1000; ++i) content_ += static_cast<char>('a' + i % 26);
     write(dir_ / "clip.mp4", content_);
     write(dir_ / "other.mp4", "not admitted");
@@ -66,16 +66,14 @@ class MediaServerTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(server_->start(&error)) << error;
   }
-  void TearDown() override {
-    server_.reset();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { server_.reset(); }
   static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
   std::string target(const fs::path& p) const {
     const std::string url = *server_->url_for(p);
     return url.substr(url.find('/', std::string("http://").size()));
   }
 
+  vantorel::testing::TempDir temp_{"media-server"};
   fs::path dir_;
   std::string content_;
   std::set<fs::path> admitted_;
@@ -108,7 +106,9 @@ TEST_F(MediaServerTest, ServesAnAdmittedFileWholeAndByRange) {
     EXPECT_EQ(r.body, content_.substr(c.first, c.length));
     EXPECT_TRUE(r.has_header("Accept-Ranges: bytes"));
     EXPECT_TRUE(r.has_header("Content-Type: video/mp4"));
-    if (c.content_range) EXPECT_TRUE(r.has_header(std::string("Content-Range: ") + c.content_range)) << r.head;
+    if (c.content_range) {
+      EXPECT_TRUE(r.has_header(std::string("Content-Range: ") + c.content_range)) << r.head;
+    }
   }
 }
 
