@@ -118,7 +118,10 @@ export async function clickElement(app, input, selector, what = selector) {
     // A pointer already resting on the point sends no motion: move it by one pixel each try.
     nudge = nudge === 0 ? 1 : 0;
     input.move(c.x + nudge, c.y);
-    return until(hovered, `${what} under the pointer`, 2000).catch(() => false);
+    if (!(await until(hovered, `${what} under the pointer`, 2000).catch(() => false))) return false;
+    // A window the window manager is still moving carries the element away from the pointer.
+    const now = await screenCentre(app, selector);
+    return !!now && Math.abs(now.x - c.x) <= 2 && Math.abs(now.y - c.y) <= 2;
   }, what);
   input.press();
 }

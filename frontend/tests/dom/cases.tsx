@@ -290,6 +290,32 @@ test('the whole root under a fake shell: launch action after listeners, whiteboa
   }
 });
 
+test('the window first shows where the launcher put it, after its size and centring were answered', async () => {
+  const shell = createFakeShell('main');
+  const order: string[] = [];
+  for (const name of ['reset_capture_state', 'reset_window_state', 'plugin:global-shortcut|unregister_all', 'plugin:global-shortcut|register', 'is_autostart_enabled', 'frontend_log_info', 'dispatch_pending_taskbar_action'])
+    shell.handle(name, () => undefined);
+  for (const op of ['show', 'set_size', 'set_min_size', 'set_resizable', 'set_decorations']) shell.handle(`plugin:window|${op}`, () => void order.push(op));
+  // A window manager slow to place the window: the centring is answered late.
+  shell.handle('plugin:window|center', () => new Promise<void>((r) => setTimeout(() => (order.push('center'), r()), 150)));
+  setShellTransport(shell);
+  try {
+    await mount(
+      <AppProviders>
+        <App />
+      </AppProviders>,
+    );
+    for (const end = Date.now() + 10_000; !order.includes('show'); ) {
+      if (Date.now() > end) throw new Error(`the window was never shown: ${order.join(', ')}`);
+      await settle();
+    }
+    expectEqual(order, ['set_size', 'set_min_size', 'set_resizable', 'set_decorations', 'center', 'show'], 'shown last');
+    await unmount();
+  } finally {
+    setShellTransport(null);
+  }
+});
+
 test('pending GIF and video picks: shown first, cleared by their own cancel and by one from elsewhere', async () => {
   const shell = createFakeShell('main');
   setShellTransport(shell);

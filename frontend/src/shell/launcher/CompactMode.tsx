@@ -28,6 +28,8 @@ const LAUNCHER_NOTICE_PLACE = { bottom: LAUNCHER_PILL_BOTTOM + LAUNCHER_PILL_HEI
 
 const SLIDE_IN = '@keyframes vantorel-pill-in{from{opacity:0;transform:translateY(20px)}to{opacity:1;transform:none}}';
 
+let placing: Promise<void> = Promise.resolve();
+
 async function applyLauncherWindow(): Promise<void> {
   await currentWindow.setSize(LAUNCHER_SIZE);
   await currentWindow.setMinSize(LAUNCHER_SIZE);
@@ -35,6 +37,13 @@ async function applyLauncherWindow(): Promise<void> {
   await currentWindow.setDecorations(false);
   await currentWindow.center();
 }
+
+/**
+ * Settles once the launcher's latest placement has been answered, well or not. The hidden window
+ * is created at another size: shown before this, it would appear at its first place and then jump
+ * to the centre under the pointer.
+ */
+export const launcherPlaced = (): Promise<void> => placing;
 
 function PillButton({
   label,
@@ -107,7 +116,7 @@ export function CompactMode() {
 
   useEffect(() => {
     preloadEditorChunks();
-    if (isInShell()) void applyLauncherWindow().catch(() => undefined);
+    if (isInShell()) placing = applyLauncherWindow().catch(() => undefined);
   }, []);
 
   const press = (label: string, action: () => unknown) => () => {

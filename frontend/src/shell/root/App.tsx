@@ -5,7 +5,7 @@ import { useItemStore } from '../../engine/store';
 import { useEditorPanelRules } from '../../engine/tools';
 import { currentWindow } from '../../core/api';
 import { loadFonts } from '../fonts';
-import { CompactMode } from '../launcher';
+import { CompactMode, launcherPlaced } from '../launcher';
 import { frontendLogger } from '../../core/log';
 import { PICK_EVENTS, useScreenshot, viewState, type ViewState } from '../modes';
 import { whenIdle } from '../preload';
@@ -44,10 +44,12 @@ function useViewEffects(view: ViewState) {
   const previous = useRef<string>('init');
   useEffect(() => {
     if (previous.current === view) return;
-    // The window is created hidden and appears with its first view drawn: after the launcher's
-    // own effect has given it the launcher's size, so it never shows at another size first.
+    // The window is created hidden and appears with its first view drawn, once the launcher's own
+    // effect has given it the launcher's size and place, so it never shows elsewhere first.
     if (previous.current === 'init' && isInShell())
-      void currentWindow.show().catch((e: unknown) => console.error('Showing the window failed:', e));
+      void (view === 'compact' ? launcherPlaced() : Promise.resolve())
+        .then(() => currentWindow.show())
+        .catch((e: unknown) => console.error('Showing the window failed:', e));
     frontendLogger.logStateTransition(previous.current, view);
     previous.current = view;
     // Marks the page as drawn, for whoever waits on it (tests, the start-up benchmark).
