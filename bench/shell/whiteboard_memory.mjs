@@ -66,7 +66,8 @@ try {
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
   const view = async () => (await app.run(() => [document.documentElement.dataset.view, window.innerWidth])).ok;
-  await until(view, (v) => v?.[0] === 'compact' && v[1] === 630);
+  const launcher = await until(view, (v) => v?.[0] === 'compact' && v[1] === 630);
+  if (launcher?.[0] !== 'compact') throw new Error(`the launcher never showed: ${JSON.stringify(launcher)}`);
   const idle = await settledWeb(app.driver.pid);
 
   await app.run(() => document.querySelector('[aria-label="Whiteboard"]').click());
@@ -117,8 +118,17 @@ try {
   const items = Number((await app.run(() => document.querySelector('[data-testid="whiteboard-surface"]').dataset.items)).ok);
   const board = await settledWeb(app.driver.pid);
 
-  await app.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Back').click());
-  await until(view, (v) => v?.[0] === 'compact' && v[1] === 630);
+  // A board with a drawing is left by the whiteboard toggle (the hotkey, the tray): its header has
+  // no plain way back while it holds items.
+  await app.run(() =>
+    window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'trigger-whiteboard-toggle', payload: {} }), {
+      'Content-Type': 'application/json',
+    }),
+  );
+  const left = await until(view, (v) => v?.[0] === 'compact' && v[1] === 630);
+  // `until` gives the last reading at its deadline: a figure taken still on the board would pass
+  // for the launcher's.
+  if (left?.[0] !== 'compact') throw new Error(`the launcher did not come back: ${JSON.stringify(left)}`);
   const back = await settledWeb(app.driver.pid);
 
   const row = (label, m) => console.log(`${label.padEnd(34)} RSS ${m.rss.toFixed(0).padStart(5)} MiB, PSS ${m.pss.toFixed(0).padStart(5)} MiB`);
