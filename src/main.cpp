@@ -88,6 +88,8 @@ std::vector<std::uint8_t> icon_png(const context::AppContext& ctx) {
 }
 
 int run(int argc, char** argv) {
+  // Before any thread starts: it sets the environment the web processes inherit.
+  platform::tune_web_process_allocator();
   const Options options = parse_options(argc, argv);
   const std::vector<std::string> args(argv, argv + argc);
 

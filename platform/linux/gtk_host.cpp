@@ -4,6 +4,18 @@
 
 namespace vantorel::platform {
 
+std::string web_process_tunables(const char* current) {
+  // glibc's own starting threshold: blocks from 128 KiB up are mapped, and unmapped when freed.
+  constexpr std::string_view kThreshold = "glibc.malloc.mmap_threshold=131072";
+  const std::string have = current ? current : "";
+  if (have.find("glibc.malloc.mmap_threshold=") != std::string::npos) return have;
+  return have.empty() ? std::string(kThreshold) : have + ":" + std::string(kThreshold);
+}
+
+void tune_web_process_allocator() {
+  g_setenv("GLIBC_TUNABLES", web_process_tunables(g_getenv("GLIBC_TUNABLES")).c_str(), TRUE);
+}
+
 bool start_gtk(int& argc, char**& argv, std::string_view app_id) {
   const std::string id(app_id);
   g_set_prgname(id.c_str());

@@ -43,6 +43,17 @@ using CommandSink = std::function<bool(CommandRequest, Responder)>;
 // Checked before a plug-in command runs; an error text refuses it.
 using PluginGate = std::function<std::optional<std::string>(const CommandRequest&)>;
 
+// The glibc tunables the web processes start with, given the host's own (`current`, null when
+// unset): the host's plus a fixed mmap threshold, unless the host already chose one. glibc otherwise
+// raises the threshold to the largest mapped block freed so far, so once a window-sized canvas is
+// given back, every block below that size comes from the brk heap, which cannot shrink past a block
+// still in use: leaving the whiteboard kept about 8 MiB of it at the launcher for good.
+std::string web_process_tunables(const char* current);
+
+// Hands the web processes, which start with the host's environment, their allocator tunables. Call
+// it before any other thread runs: it sets the environment.
+void tune_web_process_allocator();
+
 // Starts GTK under the app's identity: the program name and the window class (set after GTK's
 // start, which would otherwise capitalise it from the program name). False without a display.
 bool start_gtk(int& argc, char**& argv, std::string_view app_id);

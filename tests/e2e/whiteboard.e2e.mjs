@@ -1,6 +1,7 @@
 // End-to-end: the whiteboard in the real app, opened from the launcher, under real pointer and key
 // input. What the board holds is read from the count its surface shows.
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
 import { readCapture, runCases, startApp, startDisplay, until } from './harness.mjs';
 
 const [binary] = process.argv.slice(2);
@@ -19,6 +20,26 @@ try {
     async () => (await app.run(() => !!document.querySelector('[aria-label="Whiteboard"]'))).ok,
     (found) => found === true,
   );
+  // The C heap of the app's web processes (KiB resident), which only grows at its top: what stays
+  // there after the board is left, the launcher keeps.
+  const webHeap = () => {
+    let kib = 0;
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+        const close = stat.lastIndexOf(')');
+        if (!stat.slice(0, close).includes('(WebKitWebProces')) continue;
+        if (Number(stat.slice(close + 2).split(' ')[2]) !== app.driver.pid) continue;
+        const heap = /\[heap\]\n(?:.*\n)*?Rss:\s+(\d+)/.exec(readFileSync(`/proc/${entry}/smaps`, 'utf8'));
+        kib += Number(heap?.[1] ?? 0);
+      } catch {
+        /* gone meanwhile */
+      }
+    }
+    return kib;
+  };
+  const launcherHeap = webHeap();
   await app.run(() => document.querySelector('[aria-label="Whiteboard"]').click());
   // The window grows to the screen after the view has switched: measure the canvas once X has
   // given the window its size and the canvas has been laid out at it.
@@ -141,6 +162,10 @@ try {
             async () => (await app.run(() => [document.documentElement.dataset.view, window.innerWidth])).ok,
             (v) => v[0] === 'compact' && v[1] === 630,
           );
+          // The board's window-sized canvases are given back on the way: blocks freed after them
+          // must not be left in the heap behind them.
+          const grown = webHeap() - launcherHeap;
+          assert.ok(grown < 4096, `the web processes' heap kept ${grown} KiB after the board was left`);
           await app.run(() => document.querySelector('[aria-label="Whiteboard"]').click());
           assert.ok(await until(canvasBox, (box) => box !== null), 'the whiteboard never came back');
           assert.equal(await until(shot, (hash) => hash === before), before, `entry ${entry}: the drawing moved`);
