@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
 import { readCapture, runCases, startApp, startDisplay, until } from './harness.mjs';
+import { appState } from './recording_support.mjs';
 
 const [binary] = process.argv.slice(2);
 if (!binary) {
@@ -130,7 +131,7 @@ try {
       actions: [{ type: 'key', id: 'kb', actions: values.map((v) => ({ type: 'keyDown', value: v })).concat([...values].reverse().map((v) => ({ type: 'keyUp', value: v }))) }],
     });
   /** Answers the desktop's file dialog titled `title` with a full path. */
-  const answerDialog = async (title, path) => {
+  const answerDialog = async (title, path, settle = 0) => {
     const shown = () => spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], { env }).status === 0;
     assert.ok(await until(shown, Boolean), `the ${title} dialog never showed`);
     const xdo = (...args) => spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`, 'windowfocus', '--sync', ...args], { env });
@@ -138,12 +139,30 @@ try {
     // open dialog takes the path in its location field (Ctrl+L).
     // The path goes in by the clipboard in one piece: typed key by key, the field's completion
     // (which lists the folder as it goes) can land between the keys on a loaded machine.
-    spawnSync('xclip', ['-selection', 'clipboard', '-i'], { env, input: path, stdio: ['pipe', 'ignore', 'ignore'] });
-    await until(() => spawnSync('xclip', ['-selection', 'clipboard', '-o'], { env, encoding: 'utf8' }).stdout === path, Boolean);
-    xdo('key', '--clearmodifiers', title === 'Open' ? 'ctrl+l' : 'ctrl+a');
-    xdo('key', '--clearmodifiers', 'ctrl+v');
-    xdo('key', 'Return');
-    await until(() => !shown(), Boolean);
+    // A paste reaches the field only when the clipboard's owner has answered the dialog: a Return
+    // sent before that accepts the field without the path. The owner runs in the foreground and
+    // counts the requests it has served.
+    const owner = spawn('xclip', ['-selection', 'clipboard', '-i', '-verbose'], { env, stdio: ['pipe', 'pipe', 'pipe'] });
+    let served = -1;
+    const count = (d) => (served += (String(d).match(/Waiting for selection request number/g) ?? []).length);
+    owner.stdout.on('data', count);
+    owner.stderr.on('data', count);
+    owner.stdin.end(path);
+    try {
+      await until(() => spawnSync('xclip', ['-selection', 'clipboard', '-o'], { env, encoding: 'utf8' }).stdout === path, Boolean);
+      xdo('key', '--clearmodifiers', title === 'Open' ? 'ctrl+l' : 'ctrl+a');
+      const before = served;
+      xdo('key', '--clearmodifiers', 'ctrl+v');
+      await until(() => served > before, Boolean);
+      // The open dialog reads the pasted path's folder after the paste, and nothing outside it
+      // says when that is done: a Return before it closes the dialog with no file. A chooser
+      // asked again is given longer.
+      if (settle > 0) await new Promise((r) => setTimeout(r, settle));
+      xdo('key', 'Return');
+      await until(() => !shown(), Boolean);
+    } finally {
+      owner.kill();
+    }
   };
   /** The middle of the view, read now: a loaded machine may have been fitting the window before. */
   const centre = async () => {
@@ -271,7 +290,7 @@ try {
           // Which step a loaded machine slows down is worth seeing in the log.
           if (attempt > 0) console.log(`  import chosen again: the last attempt ended with ${JSON.stringify([opened, await run(() => window.__errors)])}`);
           await click('[aria-label="Import whiteboard"]');
-          await answerDialog('Open', board);
+          await answerDialog('Open', board, 300 * (attempt + 1));
           opened = await until(
             () => run(() => [Number(document.querySelector('[data-testid="whiteboard-surface"]').dataset.items), [...document.querySelectorAll('[role="status"]')].map((e) => e.textContent).join('')]),
             (v) => v[0] === saved || v[1] !== '',
@@ -283,7 +302,7 @@ try {
         assert.equal(await run(() => document.querySelector('[data-testid="whiteboard-zoom-percent"]').textContent), '100%');
       },
     ],
-  ]);
+  ], () => appState(app, app.home));
 } finally {
   clipboardOwner?.kill();
   await app?.close();
