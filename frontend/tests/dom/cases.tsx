@@ -61,6 +61,13 @@ async function waitForElement(selector: string, ms = 5000) {
   }
 }
 const settle = () => act(async () => new Promise((r) => setTimeout(r, 20)));
+/** The whole main-window root, as the page mounts it. */
+const mountApp = () =>
+  mount(
+    <AppProviders>
+      <App />
+    </AppProviders>,
+  );
 
 let settingsApi: ReturnType<typeof useHotkeys> | null = null;
 function Opener({ open = true }: { open?: boolean }) {
@@ -259,11 +266,7 @@ test('the whole root under a fake shell: launch action after listeners, whiteboa
   });
   setShellTransport(shell);
   try {
-    await mount(
-      <AppProviders>
-        <App />
-      </AppProviders>,
-    );
+    await mountApp();
     await settle();
     await act(async () => new Promise((r) => setTimeout(r, 400)));
     expectEqual(calls.filter((c) => c === 'dispatch_pending_taskbar_action').length, 1, 'asked once');
@@ -300,11 +303,7 @@ test('the window first shows where the launcher put it, after its size and centr
   shell.handle('plugin:window|center', () => new Promise<void>((r) => setTimeout(() => (order.push('center'), r()), 150)));
   setShellTransport(shell);
   try {
-    await mount(
-      <AppProviders>
-        <App />
-      </AppProviders>,
-    );
+    await mountApp();
     for (const end = Date.now() + 10_000; !order.includes('show'); ) {
       if (Date.now() > end) throw new Error(`the window was never shown: ${order.join(', ')}`);
       await settle();
@@ -323,11 +322,7 @@ test('pending GIF and video picks: shown first, cleared by their own cancel and 
   const note = (e: Event) => cancelled.push(e.type);
   window.addEventListener('gif-region-cancelled', note);
   try {
-    await mount(
-      <AppProviders>
-        <App />
-      </AppProviders>,
-    );
+    await mountApp();
     await settle();
     await act(async () => void window.dispatchEvent(new CustomEvent('start-gif-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } })));
     await waitForView('gif-selection');
@@ -356,11 +351,7 @@ test("the launcher's notice stands above its pill, clear of every button", async
   shell.handle('plugin:fs|read_file', () => btoa(String.fromCharCode(...packed)));
   setShellTransport(shell);
   try {
-    await mount(
-      <AppProviders>
-        <App />
-      </AppProviders>,
-    );
+    await mountApp();
     await settle();
     await click(button('Upload'));
     let notice: HTMLElement | null = null;
