@@ -16,18 +16,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "tests/support/x11_probe.h"
+
 extern char** environ;
-
-static double now_ms(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-static int close_to(unsigned long pixel, int r, int g, int b) {
-  const int pr = (pixel >> 16) & 0xff, pg = (pixel >> 8) & 0xff, pb = pixel & 0xff;
-  return abs(pr - r) <= 3 && abs(pg - g) <= 3 && abs(pb - b) <= 3;
-}
 
 int main(int argc, char** argv) {
   if (argc < 7) return 2;
@@ -39,14 +30,8 @@ int main(int argc, char** argv) {
   const int differs = argc > 8 && strcmp(argv[8], "differs") == 0;
 
   KeyCode codes[8];
-  int n = 0;
-  char keys[128];
-  snprintf(keys, sizeof keys, "%s", argv[1]);
-  for (char* part = strtok(keys, "+"); part && n < 8; part = strtok(NULL, "+")) {
-    const char* name = strcmp(part, "ctrl") == 0 ? "Control_L" : strcmp(part, "shift") == 0 ? "Shift_L" : part;
-    codes[n++] = XKeysymToKeycode(d, XStringToKeysym(name));
-  }
-  const double start = now_ms();
+  const int n = probe_key_codes(d, argv[1], codes);
+  const double start = probe_now_ms();
   if (strncmp(argv[1], "run:", 4) == 0) {
     char* args[16];
     int a = 0;
@@ -62,18 +47,16 @@ int main(int argc, char** argv) {
     if (a == 0 || posix_spawnp(&pid, args[0], &io, NULL, args, environ) != 0) return 4;
     posix_spawn_file_actions_destroy(&io);
   } else if (strcmp(argv[1], "none") != 0) {
-    for (int i = 0; i < n; i++) XTestFakeKeyEvent(d, codes[i], True, 0);
-    for (int i = n - 1; i >= 0; i--) XTestFakeKeyEvent(d, codes[i], False, 0);
-    XFlush(d);
+    probe_press(d, codes, n);
   }
   const Window root = DefaultRootWindow(d);
   for (;;) {
     XImage* img = XGetImage(d, root, x, y, 4, 4, AllPlanes, ZPixmap);
     int all = img != NULL;
     for (int j = 0; all && j < 4; j++)
-      for (int i = 0; all && i < 4; i++) all = close_to(XGetPixel(img, i, j), r, g, b) != differs;
+      for (int i = 0; all && i < 4; i++) all = probe_close_to(XGetPixel(img, i, j), r, g, b) != differs;
     if (img) XDestroyImage(img);
-    const double t = now_ms() - start;
+    const double t = probe_now_ms() - start;
     if (all) {
       printf("%.1f\n", t);
       return 0;

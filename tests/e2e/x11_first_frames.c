@@ -13,16 +13,7 @@
 #include <string.h>
 #include <time.h>
 
-static double now_ms(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-static int close_to(unsigned long pixel, int r, int g, int b) {
-  const int pr = (pixel >> 16) & 0xff, pg = (pixel >> 8) & 0xff, pb = pixel & 0xff;
-  return abs(pr - r) <= 3 && abs(pg - g) <= 3 && abs(pb - b) <= 3;
-}
+#include "tests/support/x11_probe.h"
 
 int main(int argc, char** argv) {
   if (argc < 7) return 2;
@@ -33,28 +24,20 @@ int main(int argc, char** argv) {
   const double limit = argc > 7 ? atof(argv[7]) : 10000;
 
   KeyCode codes[8];
-  int n = 0;
-  char keys[128];
-  snprintf(keys, sizeof keys, "%s", argv[1]);
-  for (char* part = strtok(keys, "+"); part && n < 8; part = strtok(NULL, "+")) {
-    const char* name = strcmp(part, "ctrl") == 0 ? "Control_L" : strcmp(part, "shift") == 0 ? "Shift_L" : part;
-    codes[n++] = XKeysymToKeycode(d, XStringToKeysym(name));
-  }
+  const int n = probe_key_codes(d, argv[1], codes);
   unsigned long seen[64];
   int count = 0;
-  const double start = now_ms();
-  for (int i = 0; i < n; i++) XTestFakeKeyEvent(d, codes[i], True, 0);
-  for (int i = n - 1; i >= 0; i--) XTestFakeKeyEvent(d, codes[i], False, 0);
-  XFlush(d);
+  const double start = probe_now_ms();
+  probe_press(d, codes, n);
   const Window root = DefaultRootWindow(d);
   double found = -1;
-  while (now_ms() - start <= limit) {
+  while (probe_now_ms() - start <= limit) {
     XImage* img = XGetImage(d, root, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!img) continue;
     const unsigned long p = XGetPixel(img, 0, 0) & 0xffffff;
     XDestroyImage(img);
-    if (close_to(p, r, g, b)) {
-      found = now_ms() - start;
+    if (probe_close_to(p, r, g, b)) {
+      found = probe_now_ms() - start;
       break;
     }
     int known = 0;
