@@ -64,15 +64,18 @@ const char* app_class_name(ScrollAppClass c) {
 ScrollAppClass classify_app(std::string_view process_name, std::string_view title) {
   const auto words = name_words(lower(process_name));
   const std::string t = lower(title);
-  if (has_word(words, {"chrome", "firefox", "safari", "msedge", "brave", "arc", "opera", "vivaldi", "librewolf",
-                       "waterfox"}) ||
+  // Besides the names other systems use, the ones Linux desktops run under ("chromium", "xterm").
+  if (has_word(words, {"chrome", "chromium", "firefox", "safari", "msedge", "brave", "arc", "opera", "vivaldi",
+                       "librewolf", "waterfox", "epiphany"}) ||
       contains_any(t, {"\xE2\x80\x93 google chrome", "mozilla firefox", "microsoft edge"}))
     return ScrollAppClass::Browser;
-  if (has_word(words, {"code", "cursor", "windsurf"}) || contains_any(t, {"visual studio code", "cursor", "windsurf"}))
+  if (has_word(words, {"code", "codium", "cursor", "windsurf"}) ||
+      contains_any(t, {"visual studio code", "cursor", "windsurf"}))
     return ScrollAppClass::CodeEditor;
   if (has_word(words, {"slack", "teams", "discord"}) || contains_any(t, {"slack", "teams", "discord"}))
     return ScrollAppClass::Chat;
-  if (has_word(words, {"terminal", "windowsterminal", "cmd", "iterm"}) ||
+  if (has_word(words, {"terminal", "windowsterminal", "cmd", "iterm", "xterm", "uxterm", "konsole", "kitty",
+                       "alacritty", "urxvt", "tilix", "terminator"}) ||
       contains_any(t, {"terminal", "powershell", "command prompt"}))
     return ScrollAppClass::Terminal;
   if (has_word(words, {"acrobat", "foxit", "pdfxchange", "sumatrapdf"}) || t.find(".pdf") != std::string::npos ||

@@ -81,10 +81,14 @@ CaptureResult start_scrolling_capture(ScrollingCaptureEnv& env, const ScrollingC
     }
   };
   io.raise = [&] { quietly([&] { env.desktop.activate(args.hwnd); }); };
+  // What was wheeled, so the window can be put back where the person had it.
+  std::uint32_t wheeled = 0;
+  std::int32_t last_x = 0, last_y = 0;
   io.wheel = [&](std::int32_t x, std::int32_t y, std::int32_t delta) {
     try {
       env.desktop.move_pointer(x, y);
       env.desktop.wheel(delta);
+      ++wheeled, last_x = x, last_y = y;
     } catch (const platform::ScreenError& e) {
       throw ScrollingCaptureError(e.what());
     }
@@ -102,6 +106,12 @@ CaptureResult start_scrolling_capture(ScrollingCaptureEnv& env, const ScrollingC
     throw ScrollingCaptureError(e.what());
   }
   capture.reset();
+  quietly([&] {
+    if (wheeled == 0) return;
+    env.desktop.activate(args.hwnd);
+    env.desktop.move_pointer(last_x, last_y);
+    for (std::uint32_t i = 0; i < wheeled; ++i) env.desktop.wheel(-config.profile.wheel_delta);
+  });
   quietly([&] { env.desktop.move_pointer(kParkX, kParkY); });
   bring_back_main(env.windows);
   // Only once the pointer is parked and the main window is back: the front end takes "stitching"

@@ -14,12 +14,66 @@ constexpr std::uint32_t kSimilarDistance = 60;    // frames_similar samples
 constexpr std::uint32_t kMinNewRows = 5;          // fewer new rows is a stall
 constexpr std::uint32_t kBandProbeColumns = 14;
 constexpr std::uint32_t kOverlapColumns = 20;
+constexpr std::uint32_t kOverlapContentColumns = 64;
 constexpr std::uint32_t kSeamColumns = 10;
+constexpr std::uint32_t kSimilarRowsPct = 90;  // rows that must be unchanged for two frames to be alike
 
 inline const std::uint8_t* px(const RgbaImage& img, std::uint32_t x, std::uint32_t y) { return img.row(y) + x * 4; }
 
 inline std::uint32_t distance(const std::uint8_t* p, const std::uint8_t* q) {
   return static_cast<std::uint32_t>(std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]));
+}
+
+// Columns of `region` ranked by how often their pixels change from one row to the next: where
+// the text or the pictures are. Fixed columns spread over the width miss content that fills only
+// a narrow strip, such as a terminal's short lines, and then every shift of it looks the same.
+std::vector<std::uint32_t> content_columns(const RgbaImage& img, ScrollBand region, std::uint32_t count) {
+  region.right = std::min(region.right, img.width);
+  region.bottom = std::min(region.bottom, img.height);
+  if (region.left >= region.right || region.top + 1 >= region.bottom) return {};
+  const std::uint32_t w = region.right - region.left;
+  std::vector<std::uint32_t> changes(w, 0);
+  for (std::uint32_t y = region.top + 1; y < region.bottom; ++y) {
+    const std::uint8_t* above = img.row(y - 1) + std::size_t{region.left} * 4;
+    const std::uint8_t* here = img.row(y) + std::size_t{region.left} * 4;
+    for (std::uint32_t i = 0; i < w; ++i)
+      if (distance(above + i * 4, here + i * 4) > kRowChangeDistance) ++changes[i];
+  }
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t i = 0; i < w; ++i)
+    if (changes[i] > 0) order.push_back(i);
+  const std::size_t keep = std::min<std::size_t>(count, order.size());
+  std::partial_sort(
+      order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end(),
+      [&](std::uint32_t a, std::uint32_t b) { return changes[a] != changes[b] ? changes[a] > changes[b] : a < b; });
+  order.resize(keep);
+  for (std::uint32_t& i : order) i += region.left;
+  std::sort(order.begin(), order.end());
+  return order;
+}
+
+// Up to `wanted` columns for sampling, the busiest of the content, topped up from `spread` to at
+// least as many as `spread` holds.
+std::vector<std::uint32_t> sample_columns(const RgbaImage& img, ScrollBand region, std::uint32_t wanted,
+                                          const std::vector<std::uint32_t>& spread) {
+  std::vector<std::uint32_t> cols = content_columns(img, region, wanted);
+  for (std::uint32_t x : spread) {
+    if (cols.size() >= spread.size()) break;
+    if (std::find(cols.begin(), cols.end(), x) == cols.end()) cols.push_back(x);
+  }
+  std::sort(cols.begin(), cols.end());
+  return cols;
+}
+
+// Whether row `ya` of `a` and row `yb` of `b` show the same pixels over columns left .. right - 1,
+// no pixel further apart than `tolerance`.
+bool rows_alike(const RgbaImage& a, std::uint32_t ya, const RgbaImage& b, std::uint32_t yb, std::uint32_t left,
+                std::uint32_t right, std::uint32_t tolerance) {
+  const std::uint8_t* p = a.row(ya);
+  const std::uint8_t* q = b.row(yb);
+  for (std::uint32_t x = left; x < right; ++x)
+    if (distance(p + x * 4, q + x * 4) > tolerance) return false;
+  return true;
 }
 
 std::vector<std::uint32_t> band_probe_columns(std::uint32_t w, const ScrollProfile& profile) {
@@ -34,12 +88,23 @@ std::vector<std::uint32_t> band_probe_columns(std::uint32_t w, const ScrollProfi
   return cols;
 }
 
-// Appends `strip` under the stitched image, without the top rows that repeat its bottom.
-// Returns the rows actually added.
-std::uint32_t append_strip(StitchState& state, const RgbaImage& strip) {
+bool plain(const RgbaImage& img) {
+  if (img.pixels.empty()) return true;
+  const std::uint8_t* first = img.pixels.data();
+  for (std::size_t i = 4; i < img.pixels.size(); i += 4)
+    if (distance(first, img.pixels.data() + i) > kRowChangeDistance) return false;
+  return true;
+}
+
+// Appends `strip` under the stitched image. A strip whose start was guessed loses the top rows that
+// repeat the image's bottom. One cut at an overlap measured on content is new from its first row:
+// plain rows there (the gap between two lines of text) would only look repeated. A plain strip
+// measured nothing, so it is trimmed too. Returns the rows added.
+std::uint32_t append_strip(StitchState& state, const RgbaImage& strip, bool start_measured) {
   RgbaImage& s = *state.stitched;
   const std::uint32_t limit = strip.height >= kMinNewRows ? strip.height - kMinNewRows : 0;
-  const std::uint32_t repeated = find_seam_rows(s, strip, limit);
+  const bool trim = !start_measured || plain(strip);
+  const std::uint32_t repeated = trim ? find_seam_rows(s, strip, limit) : 0;
   const std::uint32_t rows = strip.height - repeated;
   const std::size_t row_bytes = static_cast<std::size_t>(s.width) * 4;
   try {
@@ -77,7 +142,7 @@ bool try_estimate(StitchState& state, const RgbaImage& frame, ScrollBand band, c
   if (rows <= more_than) return false;
   RgbaImage strip = crop(frame, band.left, start, band.right, band.bottom);
   if (state.last_estimated_strip && frames_similar(*state.last_estimated_strip, strip)) return false;
-  append_strip(state, strip);
+  append_strip(state, strip, false);
   state.last_estimated_strip = std::move(strip);
   state.misses = 0;
   state.stalls = 0;
@@ -105,7 +170,10 @@ ScrollBand detect_scroll_band(const std::vector<const RgbaImage*>& frames, const
   if (frames.empty()) return {};
   const std::uint32_t w = frames.front()->width;
   const std::uint32_t h = frames.front()->height;
-  const auto cols = band_probe_columns(w, profile);
+  auto cols = band_probe_columns(w, profile);
+  const ScrollBand probed{0, h, std::min(profile.probe_left_margin, w), sub0(w, profile.probe_right_margin)};
+  for (std::uint32_t x : content_columns(*frames.front(), probed, kBandProbeColumns))
+    if (std::find(cols.begin(), cols.end(), x) == cols.end()) cols.push_back(x);
 
   std::uint32_t top = std::max(h / 2, profile.min_header_rows);
   for (std::uint32_t y = 0; y < h / 2; ++y) {
@@ -143,12 +211,12 @@ std::uint32_t overlap_cost(const RgbaImage& previous, const RgbaImage& next, Scr
     const std::uint32_t new_row = band.top + r;
     if (new_row < band.bottom && prev_start + r >= band.top && new_row < next.height) ++rows;
   }
-  const std::uint64_t samples = std::uint64_t{rows} * columns.size();
-  if (samples < 10) return kInvalidCost;
-  // Cost above the bound as soon as mismatches * 1000 / samples > give_up_above.
-  const std::uint64_t give_up_at = (std::uint64_t{give_up_above} + 1) * samples;
+  if (std::uint64_t{rows} * columns.size() < 10) return kInvalidCost;
+  // Whole rows count: a row pair matches only where every sampled column does. A share of single
+  // samples would take a shift by one line of text for a match, since neighbouring lines share
+  // most of their pixels ("140" and "141").
+  const std::uint64_t give_up_at = (std::uint64_t{give_up_above} + 1) * rows;
   std::uint64_t mismatches = 0;
-  // Row by row: each row is read once for all columns, which keeps the reads in the cache.
   for (std::uint32_t r = 0; r < overlap; r += step) {
     const std::uint32_t new_row = band.top + r;
     const std::uint32_t prev_row = prev_start + r;
@@ -156,10 +224,13 @@ std::uint32_t overlap_cost(const RgbaImage& previous, const RgbaImage& next, Scr
     const std::uint8_t* p = previous.row(prev_row);
     const std::uint8_t* n = next.row(new_row);
     for (std::uint32_t x : columns)
-      if (distance(p + x * 4, n + x * 4) > kMatchDistance) ++mismatches;
+      if (distance(p + x * 4, n + x * 4) > kMatchDistance) {
+        ++mismatches;
+        break;
+      }
     if (give_up_above != kInvalidCost && mismatches * 1000 >= give_up_at) break;
   }
-  return static_cast<std::uint32_t>(mismatches * 1000 / samples);
+  return static_cast<std::uint32_t>(mismatches * 1000 / rows);
 }
 
 std::uint32_t find_overlap(const RgbaImage& previous, const RgbaImage& next, ScrollBand band,
@@ -174,33 +245,25 @@ std::uint32_t find_overlap(const RgbaImage& previous, const RgbaImage& next, Scr
   const std::uint32_t rows = band.bottom - band.top;
   const std::uint32_t span = band.right - band.left;
 
-  std::vector<std::uint32_t> cols;
+  std::vector<std::uint32_t> spread;
   for (std::uint32_t k = 1; k <= kOverlapColumns; ++k)
-    cols.push_back(band.left + static_cast<std::uint32_t>(std::uint64_t{span} * k / (kOverlapColumns + 1)));
+    spread.push_back(band.left + static_cast<std::uint32_t>(std::uint64_t{span} * k / (kOverlapColumns + 1)));
+  const std::vector<std::uint32_t> cols = sample_columns(previous, band, kOverlapContentColumns, spread);
 
   const std::uint32_t omin = std::max<std::uint32_t>(static_cast<std::uint32_t>(std::uint64_t{rows} * 8 / 100), 20);
   if (omin >= rows) return 0;
 
-  // A candidate only matters while it can still be accepted and beat the best so far, so each
-  // cost is worked out only up to that bound.
+  // Every candidate is tried: a scroll moves by whatever the application chose (whole text rows,
+  // a wheel step in device pixels), and on sharp content an overlap one row off matches nothing,
+  // so a coarse grid would miss the true one. A candidate only matters while it can still be
+  // accepted and beat the best so far, so each cost is worked out only up to that bound.
   const std::uint64_t limit = std::uint64_t{tolerance_pct} * 10;
-  const auto bound = [&](std::uint32_t best_cost) {
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, best_cost));
-  };
   std::uint32_t best = 0, best_cost = kInvalidCost;
-  for (std::uint32_t o = omin; o < rows; o += 5) {
-    const std::uint32_t c = overlap_cost(previous, next, band, cols, o, bound(best_cost));
+  for (std::uint32_t o = omin; o < rows; ++o) {
+    const auto bound = static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, best_cost));
+    const std::uint32_t c = overlap_cost(previous, next, band, cols, o, bound);
     if (c < best_cost) best = o, best_cost = c;
-  }
-  if (best_cost == kInvalidCost || best_cost > limit) return 0;
-
-  const std::uint32_t lo = std::max(sub0(best, 5), omin);
-  const std::uint32_t hi = std::min(best + 5, rows - 1);
-  const std::uint32_t coarse = best;
-  for (std::uint32_t o = lo; o <= hi; ++o) {
-    if (o == coarse) continue;
-    const std::uint32_t c = overlap_cost(previous, next, band, cols, o, bound(best_cost));
-    if (c < best_cost) best = o, best_cost = c;
+    if (best_cost == 0) break;  // nothing beats an exact match, and ties keep the smaller overlap
   }
   return best_cost <= limit ? best : 0;
 }
@@ -224,14 +287,12 @@ std::uint32_t find_seam_rows(const RgbaImage& stitched, const RgbaImage& strip, 
           break;
         }
     if (rejected) continue;
-    const std::uint64_t allowed = std::uint64_t{e} * stitched.width / 50;
+    // Whole rows are compared: a repeat must hold in every column, since sparse content (a few
+    // glyphs on a plain background) differs in too few pixels for a share of the area to tell.
+    const std::uint64_t allowed = e / 50;
     std::uint64_t differing = 0;
-    for (std::uint32_t i = 0; i < e && differing <= allowed; ++i) {
-      const std::uint8_t* a = stitched.row(base + i);
-      const std::uint8_t* b = strip.row(i);
-      for (std::uint32_t x = 0; x < w; ++x)
-        if (distance(a + x * 4, b + x * 4) > kMatchDistance) ++differing;
-    }
+    for (std::uint32_t i = 0; i < e && differing <= allowed; ++i)
+      if (!rows_alike(stitched, base + i, strip, i, 0, w, kMatchDistance)) ++differing;
     if (differing <= allowed) return e;
   }
   return 0;
@@ -245,17 +306,14 @@ bool frames_similar(const RgbaImage& a, const RgbaImage& b) {
 bool regions_similar(const RgbaImage& a, const RgbaImage& b, ScrollBand region) {
   region.right = std::min({region.right, a.width, b.width});
   region.bottom = std::min({region.bottom, a.height, b.height});
-  const std::uint32_t w = sub0(region.right, region.left), h = sub0(region.bottom, region.top);
-  std::uint32_t row_step = h / 10, col_step = w / 10;
-  if (row_step < 2) row_step = 1;
-  if (col_step < 2) col_step = 1;
-  std::uint64_t samples = 0, matches = 0;
-  for (std::uint32_t y = region.top; y < region.bottom; y += row_step)
-    for (std::uint32_t x = region.left; x < region.right; x += col_step) {
-      ++samples;
-      if (distance(px(a, x, y), px(b, x, y)) < kSimilarDistance) ++matches;
-    }
-  return 10 * matches >= 9 * samples;
+  if (region.left >= region.right || region.top >= region.bottom) return true;
+  // Row by row over the whole width: content that moved changes nearly every row it covers, even
+  // where it covers only a few columns, while a blinking caret or a clock changes a few rows.
+  const std::uint32_t h = region.bottom - region.top;
+  std::uint32_t alike = 0;
+  for (std::uint32_t y = region.top; y < region.bottom; ++y)
+    if (rows_alike(a, y, b, y, region.left, region.right, kSimilarDistance - 1)) ++alike;
+  return std::uint64_t{alike} * 100 >= std::uint64_t{h} * kSimilarRowsPct;
 }
 
 RgbaImage crop(const RgbaImage& frame, std::uint32_t left, std::uint32_t top, std::uint32_t right,
@@ -284,7 +342,7 @@ StitchStep stitch_frame(StitchState& state, const RgbaImage& frame, std::uint32_
       if (!state.stitched) {
         state.stitched = crop(frame, band.left, band.top, band.right, band.bottom);
       } else {
-        state.last_appended_rows = append_strip(state, crop(frame, band.left, start, band.right, band.bottom));
+        state.last_appended_rows = append_strip(state, crop(frame, band.left, start, band.right, band.bottom), true);
       }
       return StitchStep::Continue;
     }

@@ -57,9 +57,9 @@ ScrollBand detect_scroll_band(const std::vector<const RgbaImage*>& frames, const
 std::uint32_t find_overlap(const RgbaImage& previous, const RgbaImage& next, ScrollBand band,
                            std::uint32_t tolerance_pct);
 
-// Mismatch of one candidate overlap in per mille, or kInvalidCost when it has fewer than 10
-// samples. The band must already lie inside both frames (find_overlap clamps it). Once the cost
-// is sure to exceed `give_up_above`, the comparison stops and some cost above it is returned.
+// Share of the candidate overlap's row pairs, in per mille, that differ in any sampled column, or
+// kInvalidCost when it has fewer than 10 samples. The band must already lie inside both frames (find_overlap clamps
+// it). Once the cost is sure to exceed `give_up_above`, the comparison stops and some cost above it is returned.
 std::uint32_t overlap_cost(const RgbaImage& previous, const RgbaImage& next, ScrollBand band,
                            const std::vector<std::uint32_t>& columns, std::uint32_t overlap,
                            std::uint32_t give_up_above = kInvalidCost);
@@ -67,7 +67,7 @@ std::uint32_t overlap_cost(const RgbaImage& previous, const RgbaImage& next, Scr
 // How many top rows of `strip` repeat the bottom of `stitched` (at most `limit`).
 std::uint32_t find_seam_rows(const RgbaImage& stitched, const RgbaImage& strip, std::uint32_t limit);
 
-// Coarse equality on a 10 x 10 sample grid: 90 % of the samples within a distance of 60.
+// Equality of whole rows: at least 90 % of the rows have no pixel 60 or more apart.
 bool frames_similar(const RgbaImage& a, const RgbaImage& b);
 // The same test on one region of two frames, as if both were cut to it first.
 bool regions_similar(const RgbaImage& a, const RgbaImage& b, ScrollBand region);

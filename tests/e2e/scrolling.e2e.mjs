@@ -2,6 +2,9 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
+import { rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { readCapture, runCases, startApp, startDisplay, until } from './harness.mjs';
 
 const [binary, , fixturePath] = process.argv.slice(2);
@@ -106,6 +109,106 @@ try {
         await invoke('cancel_scrolling_capture', {});
         assert.deepEqual(await settle(), { err: 'cancelled' });
         assert.ok(Date.now() - started < 3000);
+      },
+    ],
+    [
+      "a terminal's scrollback comes out whole and in order, and the terminal is put back",
+      async () => {
+        const env = { ...process.env, DISPLAY: screen.display };
+        const lines = 150;
+        const term = spawn(
+          'xterm',
+          ['-geometry', '36x22+700+60', '-fa', 'Liberation Mono', '-fs', '14', '-bg', 'black', '-fg', 'white', '-title', 'Numbered lines',
+            // The caret hidden: only the numbers are lit.
+            '-e', 'sh', '-c', `seq 1 ${lines}; printf '\\033[?25l'; exec sleep 600`],
+          { env, stdio: 'ignore' },
+        );
+        try {
+          const entry = await until(
+            async () => (await invoke('get_open_windows', {})).ok.find((w) => w.title === 'Numbered lines'),
+            Boolean,
+          );
+          assert.ok(entry?.hwnd, 'the terminal never showed');
+          // No window manager here: the terminal stands where its geometry put it.
+          const view = { x: 700, y: 60, width: entry.width, height: entry.height };
+          // Its top rows only: the main window comes back over its bottom once the capture is done.
+          const top = { ...view, height: 380 };
+          const shot = async () => (await readCapture(app, (await invoke('capture_region', top)).ok)).ok.hash;
+          // The same picture twice in a row: the terminal has drawn what it was last told.
+          const steady = async () => {
+            let last = await shot();
+            return until(async () => {
+              const now = await shot();
+              const same = now === last;
+              last = now;
+              return same ? now : null;
+            }, Boolean);
+          };
+          await steady();
+          // To the top of the scrollback, as a person would with the wheel.
+          execFileSync('xdotool', ['mousemove', String(view.x + 100), String(view.y + 100), 'click', '--repeat', String(lines), '--delay', '5', '4'], { env });
+          const before = await steady();
+          const r = await invoke('start_scrolling_capture', { hwnd: entry.hwnd });
+          assert.ok(r.ok, JSON.stringify(r).slice(0, 300));
+          // The lines of text as the picture holds them: runs of rows with a lit pixel. Lost,
+          // repeated or overlapping lines break their count or their even spacing.
+          const picture = await app.run(async (data) => {
+            const img = new Image();
+            img.src = 'data:image/png;base64,' + data;
+            await img.decode();
+            const c = document.createElement('canvas');
+            c.width = img.width;
+            c.height = img.height;
+            const g = c.getContext('2d');
+            g.drawImage(img, 0, 0);
+            const px = g.getImageData(0, 0, c.width, c.height).data;
+            const tops = [];
+            let inText = false;
+            for (let y = 0; y < c.height; y++) {
+              let lit = false;
+              for (let x = 0; x < c.width && !lit; x++) lit = px[(y * c.width + x) * 4] > 128;
+              if (lit && !inText) tops.push(y);
+              inText = lit;
+            }
+            // Twice the size on a margin of the terminal's black, where tesseract reads digits well.
+            const big = document.createElement('canvas');
+            big.width = img.width * 2 + 80;
+            big.height = img.height * 2 + 80;
+            const b = big.getContext('2d');
+            b.fillStyle = '#000';
+            b.fillRect(0, 0, big.width, big.height);
+            b.drawImage(img, 40, 40, img.width * 2, img.height * 2);
+            return { tops, png: big.toDataURL('image/png').split(',')[1] };
+          }, r.ok.data);
+          const { tops, png } = picture.ok;
+          assert.equal(tops.length, lines, `lines of text found at ${tops.join(' ')}`);
+          const pitch = tops[1] - tops[0];
+          assert.deepEqual(
+            tops.map((t, i) => t - tops[0] - i * pitch).filter((d) => d !== 0),
+            [],
+            `uneven lines at ${tops.join(' ')}`,
+          );
+          const file = join(tmpdir(), `vantorel-scrollback-${process.pid}.png`);
+          writeFileSync(file, Buffer.from(png, 'base64'));
+          const text = execFileSync('tesseract', [file, '-', '--psm', '6', '-c', 'tessedit_char_whitelist=0123456789'], {
+            encoding: 'utf8',
+            env: { ...process.env, OMP_THREAD_LIMIT: '1' },
+            stdio: ['ignore', 'pipe', 'ignore'],
+          });
+          // In order: the numbers read stand at their own line, but for a digit tesseract misses now and then.
+          const read = text.split('\n').map((l) => l.trim()).filter(Boolean).map(Number);
+          const misread = read.map((n, i) => (n === i + 1 ? null : `${i + 1}:${n}`)).filter(Boolean);
+          assert.ok(read.length === lines && misread.length <= 3, `read back (${file}): ${misread.join(' ')} of ${read.length}`);
+          rmSync(file, { force: true });
+          // The terminal shows the top of its scrollback again, exactly as before.
+          if ((await until(shot, (h) => h === before, 10000)) !== before) {
+            const left = join(tmpdir(), `vantorel-left-${process.pid}.png`);
+            writeFileSync(left, Buffer.from((await invoke('capture_region', top)).ok.data, 'base64'));
+            assert.fail(`the terminal was left scrolled: ${left}`);
+          }
+        } finally {
+          term.kill();
+        }
       },
     ],
     [

@@ -79,6 +79,36 @@ TEST(ScrollLoopTest, StitchesThePageExactlyAndStopsWhenItStopsMoving) {
   EXPECT_EQ(out.steps, 29u + 5u);
 }
 
+// A terminal scrolls by whole text rows, and its short lines fill a narrow strip at the left edge:
+// the whole scrollback comes out once, in order, at whatever step and view height.
+TEST(ScrollLoopTest, TerminalScrollbackComesOutWholeAndInOrder) {
+  struct Case {
+    std::uint32_t lines_per_step, view;
+  };
+  for (const Case c : {Case{5, 417}, Case{3, 300}, Case{1, 260}}) {
+    SCOPED_TRACE(::testing::Message() << c.lines_per_step << " lines a step, view " << c.view);
+    constexpr std::uint32_t kPitch = 13, kWidth = 640;
+    FakeRun r;
+    r.window.page = testing::terminal_page(kWidth, 120, kPitch);
+    r.window.header = testing::solid(kWidth, 0, 0);
+    r.window.footer = testing::solid(kWidth, 0, 0);
+    r.window.view = c.view;
+    r.window.rows_per_step = c.lines_per_step * kPitch;
+    ScrollLoopConfig config = config_for();
+    config.client_width = kWidth;
+    config.client_height = c.view;
+    auto io = r.io();
+    const ScrollLoopResult out = run_scroll_loop(config, io);
+    ASSERT_TRUE(out.stitched);
+    ASSERT_TRUE(out.band);
+    // The band's plain top and bottom rows never change; everything between them is the page.
+    const std::uint32_t below = c.view - out.band->bottom;
+    const auto expected = testing::rows(r.window.page, out.band->top, r.window.page.height - out.band->top - below);
+    ASSERT_EQ(out.stitched->height, expected.height);
+    EXPECT_TRUE(out.stitched->pixels == expected.pixels);
+  }
+}
+
 TEST(ScrollLoopTest, ProgressRunsThroughThePhases) {
   FakeRun r = make_run();
   auto io = r.io();

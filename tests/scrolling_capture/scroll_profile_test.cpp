@@ -30,6 +30,10 @@ TEST(ScrollProfileTest, ClassifiesByWholeProcessNamesAndTitleParts) {
       {"cmd.exe", "", ScrollAppClass::Terminal},
       {"cmdline-tool", "", ScrollAppClass::Other},
       {"gnome-terminal-server", "", ScrollAppClass::Terminal},
+      {"xterm", "", ScrollAppClass::Terminal},
+      {"konsole", "", ScrollAppClass::Terminal},
+      {"chromium", "", ScrollAppClass::Browser},
+      {"codium", "", ScrollAppClass::CodeEditor},
       {"evince", "Report.PDF", ScrollAppClass::PdfViewer},
       {"evince", "annual pdf", ScrollAppClass::PdfViewer},
       // An earlier class wins over the title's ".pdf".

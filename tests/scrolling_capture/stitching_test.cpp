@@ -11,6 +11,7 @@ namespace {
 using testing::noise;
 using testing::rows;
 using testing::solid;
+using testing::terminal_page;
 
 std::vector<const RgbaImage*> ptrs(const std::vector<RgbaImage>& frames) {
   std::vector<const RgbaImage*> out;
@@ -101,11 +102,11 @@ TEST(OverlapTest, ToleranceDecidesAPartlyMismatchingOverlap) {
   const RgbaImage page = noise(210, 500, 9);
   const RgbaImage first = rows(page, 0, 400);
   RgbaImage next = rows(page, 58, 400);
-  // Spoil 4 of the 20 sample columns (x = 210 * k / 21 for k = 1 .. 4): 20 % of the samples.
-  for (std::uint32_t y = 0; y < next.height; ++y)
-    for (std::uint32_t x : {10u, 20u, 30u, 40u})
-      for (int ch = 0; ch < 3; ++ch)
-        next.row(y)[x * 4 + ch] = static_cast<std::uint8_t>(255 - first.row(y)[x * 4 + ch]);
+  // Spoil every fifth row of the new frame: 20 % of the rows the overlap compares (every fourth
+  // one at this size) differ, in whichever columns are sampled.
+  for (std::uint32_t y = 0; y < next.height; y += 5)
+    for (std::uint32_t x = 0; x < next.width; ++x)
+      for (int ch = 0; ch < 3; ++ch) next.row(y)[x * 4 + ch] = static_cast<std::uint8_t>(255 - next.row(y)[x * 4 + ch]);
   const ScrollBand band{0, 400, 0, 210};
   EXPECT_EQ(find_overlap(first, next, band, profile_for(ScrollAppClass::Browser).match_tolerance_pct), 342u);
   EXPECT_EQ(find_overlap(first, next, band, profile_for(ScrollAppClass::Other).match_tolerance_pct), 0u);
@@ -130,17 +131,35 @@ TEST(SeamTest, CountsTheRepeatedRowsUpToTheLimit) {
   EXPECT_EQ(find_seam_rows(stitched, strip, 0), 0u);
 }
 
-TEST(SimilarityTest, NinetyPercentOfTheGridDecides) {
+TEST(SimilarityTest, NinetyPercentOfTheRowsDecide) {
   const RgbaImage a = solid(100, 100, 0x000000);
   RgbaImage b = a;
   EXPECT_TRUE(frames_similar(a, b));
-  // The grid has 10 x 10 samples at multiples of 10: spoil 10 of them, then 11.
-  for (std::uint32_t i = 0; i < 10; ++i) b.row(i * 10)[0] = 255;
+  // One pixel anywhere changes its row: 10 changed rows leave 90 % alike, 11 do not.
+  for (std::uint32_t i = 0; i < 10; ++i) b.row(i * 10 + 3)[(i * 7 + 1) * 4] = 255;
   EXPECT_TRUE(frames_similar(a, b));
-  b.row(0)[10 * 4] = 255;
+  b.row(99)[99 * 4 + 2] = 255;
   EXPECT_FALSE(frames_similar(a, b));
+  // A difference below 60 leaves a row alike.
+  RgbaImage faint = a;
+  for (std::uint32_t y = 0; y < 100; ++y) faint.row(y)[0] = 59;
+  EXPECT_TRUE(frames_similar(a, faint));
   EXPECT_FALSE(frames_similar(a, solid(100, 99, 0)));
   EXPECT_TRUE(frames_similar(RgbaImage{}, RgbaImage{}));
+}
+
+// A terminal moved by one line of text: its glyphs fill a narrow strip and neighbouring lines share
+// most of their pixels, yet the move is measured to the row, and the same view twice is no move.
+TEST(OverlapTest, SparseTextMovedByWholeLines) {
+  const RgbaImage page = terminal_page(500, 60, 13);
+  const RgbaImage view = rows(page, 0, 300);
+  const ScrollBand band{0, 300, 0, 500};
+  for (std::uint32_t lines : {1u, 2u, 5u, 17u}) {
+    const RgbaImage moved = rows(page, lines * 13, 300);
+    EXPECT_EQ(find_overlap(view, moved, band, 15), 300 - lines * 13) << lines << " lines";
+  }
+  EXPECT_EQ(find_overlap(view, view, band, 15), 0u);
+  EXPECT_FALSE(frames_similar(view, rows(page, 13, 300)));
 }
 
 ScrollProfile quick_profile(bool browser) {

@@ -2,6 +2,7 @@
 // Synthetic content for the scrolling tests: noise pages and a window that shows a slice of one.
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "platform/screen_source.h"
 
@@ -36,6 +37,27 @@ inline platform::RgbaImage noise(std::uint32_t w, std::uint32_t h, std::uint32_t
 inline platform::RgbaImage rows(const platform::RgbaImage& src, std::uint32_t top, std::uint32_t h) {
   platform::RgbaImage img{src.width, h, {}};
   img.pixels.assign(src.row(top), src.row(top) + static_cast<std::size_t>(src.width) * h * 4);
+  return img;
+}
+
+// A terminal's scrollback: line i (from 1) shows the number i in a 5 x 7 pixel font at the left
+// edge, one line every `pitch` rows, on a dark background; the rest of each row stays plain.
+inline platform::RgbaImage terminal_page(std::uint32_t w, std::uint32_t lines, std::uint32_t pitch) {
+  platform::RgbaImage img = solid(w, lines * pitch, 0x101418);
+  for (std::uint32_t line = 1; line <= lines; ++line) {
+    const std::string digits = std::to_string(line);
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+      // Each digit's glyph is a fixed pattern of its own: 35 bits drawn from the digit.
+      std::uint64_t bits = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(digits[k] - '0' + 1);
+      bits ^= bits >> 29;
+      for (std::uint32_t gy = 0; gy < 7; ++gy)
+        for (std::uint32_t gx = 0; gx < 5; ++gx) {
+          if (!((bits >> (gy * 5 + gx)) & 1)) continue;
+          std::uint8_t* p = img.row((line - 1) * pitch + 3 + gy) + (2 + k * 6 + gx) * 4;
+          p[0] = p[1] = p[2] = 0xd8;
+        }
+    }
+  }
   return img;
 }
 
