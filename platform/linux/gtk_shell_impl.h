@@ -140,6 +140,7 @@ struct GtkShell::Impl {
   static void on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
   WebKitWebView* make_view(const std::string& label, bool automation);
   static gboolean on_camera_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
 
   // Windows by label (gtk_shell_windows.cpp).
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);

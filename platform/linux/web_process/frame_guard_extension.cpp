@@ -21,7 +21,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFr
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension*,
-                                                                                 GVariant* user_data) {
+                                                                               GVariant* user_data) {
   if (!user_data || !g_variant_is_of_type(user_data, G_VARIANT_TYPE_STRING)) return;
   guard_source = g_variant_dup_string(user_data, nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
