@@ -50,7 +50,7 @@ void register_image_export_commands(CommandRegistry& registry) {
                   const auto width = side_header(request, "x-width");
                   const auto height = side_header(request, "x-height");
                   if (std::uint64_t{width} * height > image_export::kMaxWebpPixels)
-                    throw CommandError("Image is too large to export (at most 67 million pixels)");
+                    throw CommandError("Image is too large to export (at most 67,108,864 pixels)");
                   std::unique_lock turn(*one_at_a_time, std::try_to_lock);
                   if (!turn.owns_lock()) throw CommandError(kImageExportBusy);
                   return answer<image_export::WebpError>([&] {

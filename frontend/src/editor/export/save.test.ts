@@ -90,7 +90,7 @@ describe('WebP from the shell', () => {
     shell.handle('encode_webp', () => ({ data: 'UklGRg==' }));
     setShellTransport(shell);
     await expect(encodeWebpInShell(pixels(10000, 10000))).rejects.toThrow(
-      'Image is too large to export (at most 67 million pixels)',
+      'Image is too large to export (at most 67,108,864 pixels)',
     );
     await expect(encodeWebpInShell(pixels(MAX_WEBP_PIXELS + 1, 1))).rejects.toThrow('Image is too large to export');
     expect(shell.callsOf('encode_webp')).toHaveLength(0);

@@ -42,7 +42,7 @@ export async function encodeAs(dataUrl: string, mime: ImageMime, quality = SAVE_
 }
 
 /** The most pixels the shell encodes as WebP (the pixels travel whole, four bytes each). */
-export const MAX_WEBP_PIXELS = 67_000_000;
+export const MAX_WEBP_PIXELS = 8192 * 8192;
 
 // The shell encodes one image at a time and refuses a second meanwhile: calls wait their turn
 // here, each holding only its own pixels.
