@@ -19,14 +19,17 @@ struct LogicalSize {
 };
 
 // A window size limited to what the monitors can show (`screen`, the size of their union): every
-// pixel of a window costs the web process memory, and a page may ask for any size. Sizes that are
-// not numbers or below one pixel become one pixel.
-inline LogicalSize fit_to_screen(LogicalSize wanted, LogicalSize screen) {
-  const auto fit = [](double v, double most) {
-    if (!(v >= 1)) return 1.0;
+// pixel of a window costs the web process memory, and a page may ask for any size. Nor may it go
+// below the window's minimum size (`least`, itself no larger than the screen), so a page cannot
+// shrink a window to a sliver. Sizes that are not numbers or below one pixel become the minimum.
+inline LogicalSize fit_to_screen(LogicalSize wanted, LogicalSize screen, LogicalSize least = {}) {
+  const auto fit = [](double v, double most, double floor) {
+    if (!(floor >= 1)) floor = 1;
+    if (most >= 1 && floor > most) floor = most;
+    if (!(v >= floor)) return floor;
     return most >= 1 && v > most ? most : v;
   };
-  return {fit(wanted.width, screen.width), fit(wanted.height, screen.height)};
+  return {fit(wanted.width, screen.width, least.width), fit(wanted.height, screen.height, least.height)};
 }
 
 struct LogicalPosition {

@@ -167,7 +167,8 @@ int run(int argc, char** argv) {
   PluginPermissions permissions(scope_folders_from_environment());
   auto media_access = std::make_shared<media::MediaAccess>(
       std::filesystem::temp_directory_path(),
-      [&permissions](const std::filesystem::path& p) { return permissions.picked(p); });
+      [&permissions](const std::filesystem::path& p) { return permissions.picked(p); },
+      [&permissions](const std::filesystem::path& p) { return permissions.in_scope_folders(p); });
   auto media_server = std::make_shared<platform::LoopbackMediaServer>(
       [media_access](const std::filesystem::path& p) { return media_access->admits(p); });
   if (std::string error; !media_server->start(&error))

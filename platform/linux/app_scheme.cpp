@@ -28,8 +28,9 @@ GBytes* bytes_of(const HostConfig::AssetBytes& shared) {
 
 // The web engine's UI process crashes when it reads a request body holding a Blob, and the page's
 // guard cannot reach into workers: a page may start workers only from the app's own scripts (the
-// text-recognition tile encoder), never from a blob: or data: address it made up.
-constexpr const char* kPagePolicy = "worker-src 'self'";
+// text-recognition tile encoder), never from a blob: or data: address it made up. No page of the
+// app shows a frame or a plug-in: none may load, so no frame holds a document the app did not make.
+constexpr const char* kPagePolicy = "frame-src 'none'; child-src 'none'; object-src 'none'; worker-src 'self'";
 
 void finish_request(WebKitURISchemeRequest* request, int status, const char* reason, GBytes* bytes,
                     const std::string& content_type, bool allow_dev_origin, const std::string& dev_origin,
@@ -79,9 +80,7 @@ void GtkShell::Impl::handle_scheme(WebKitURISchemeRequest* request) {
     g_error_free(err);
     return;
   }
-  // Only the main window's page gets the policy: under it the screen annotation overlay drew
-  // nothing, and the small windows' pages start no workers of their own.
-  finish_request(request, 200, "OK", bytes_of(served->bytes), served->content_type, false, {}, label == "main");
+  finish_request(request, 200, "OK", bytes_of(served->bytes), served->content_type, false, {}, true);
 }
 
 void GtkShell::Impl::refuse(WebKitURISchemeRequest* request, const InvokeRefusal& refusal) {

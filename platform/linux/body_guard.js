@@ -4,6 +4,10 @@
 // here, in the page, with an error the caller can read. Send ArrayBuffers or strings instead.
 (function () {
   'use strict';
+  // Run twice in one window (from the web process when the window object is made, then as the
+  // document's user script): the second run finds its mark, which no page code can set first.
+  var mark = Object.getOwnPropertyDescriptor(window, '__VANTOREL_BLOB_REFUSAL__');
+  if (mark && mark.configurable === false) return;
   var invokePath = '/__vantorel/invoke/';
   var refusal = 'Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string';
   // The host's largest body (raw frames). A longer body would cross into the host whole before
@@ -144,5 +148,5 @@
       configurable: false,
     });
   }
-  window.__VANTOREL_BLOB_REFUSAL__ = refusal;
+  Object.defineProperty(window, '__VANTOREL_BLOB_REFUSAL__', { value: refusal, writable: false, configurable: false });
 })();

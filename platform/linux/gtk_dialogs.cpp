@@ -1,9 +1,71 @@
 // File and message dialogs. Every GTK call runs on the main thread through NativeAccess::run_on_ui.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
+#include <stdexcept>
+
 #include "platform/linux/shell_services.h"
 
 namespace vantorel::platform {
 
 namespace {
+
+// Only one file dialog at a time: a second one would run inside the first's loop and leave the
+// first unanswered until it closes.
+bool file_dialog_up = false;
+
+// Whether the Escape key is down right now. An Escape held down (a key whose release never came)
+// would close every new dialog the moment it maps, so the page would get "nothing chosen" without
+// the person ever seeing a dialog.
+bool escape_is_down() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!GDK_IS_X11_DISPLAY(display)) return false;
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  const KeyCode code = XKeysymToKeycode(x, XK_Escape);
+  if (code == 0) return false;
+  char keys[32] = {};
+  XQueryKeymap(x, keys);
+  return (keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
+// The Escape that was already down when the dialog came up is not the person's answer to it:
+// its presses (repeats) are let go until its release.
+struct EscapeHeld {
+  bool held = false;
+};
+
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* state = static_cast<EscapeHeld*>(data);
+  return state->held && event->keyval == GDK_KEY_Escape ? TRUE : FALSE;
+}
+
+gboolean on_key_release(GtkWidget*, GdkEventKey* event, gpointer data) {
+  if (event->keyval == GDK_KEY_Escape) static_cast<EscapeHeld*>(data)->held = false;
+  return FALSE;
+}
+
+// Runs a file chooser dialog: shown, and answered only by the person.
+gint run_file_dialog(GtkWidget* dialog) {
+  if (file_dialog_up) {
+    gtk_widget_destroy(dialog);
+    throw std::runtime_error("Another file dialog is already open");
+  }
+  file_dialog_up = true;
+  EscapeHeld state{escape_is_down()};
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(on_key_press), &state);
+  g_signal_connect(dialog, "key-release-event", G_CALLBACK(on_key_release), &state);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  g_signal_handlers_disconnect_matched(dialog, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &state);
+  file_dialog_up = false;
+  return response;
+}
+
+// A parent that is not shown cannot hold a dialog above it.
+GtkWindow* shown_parent(GtkWindow* parent) {
+  return parent && gtk_widget_get_visible(GTK_WIDGET(parent)) ? parent : nullptr;
+}
 
 void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
   for (const auto& f : filters) {
@@ -35,16 +97,16 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool s
 // Freed at once, the dialog would be gone when GTK hands that release on (a Gtk-CRITICAL about a
 // widget not realized for the event); hidden now and freed once the events queued by then have
 // been handled, it meets them still whole.
-void release_dialog(GtkFileChooserNative* native) {
-  gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
+void release_dialog(GtkWidget* dialog) {
+  gtk_widget_hide(dialog);
   gdk_display_sync(gdk_display_get_default());
   g_idle_add_full(
       G_PRIORITY_LOW,
       [](gpointer p) {
-        g_object_unref(p);
+        gtk_widget_destroy(GTK_WIDGET(p));
         return G_SOURCE_REMOVE;
       },
-      native, nullptr);
+      dialog, nullptr);
 }
 
 }  // namespace
@@ -54,13 +116,15 @@ std::optional<std::vector<std::string>> GtkDialogs::open(const FileDialogOptions
   access_.run_on_ui([&] {
     const GtkFileChooserAction action =
         o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkFileChooserNative* native = gtk_file_chooser_native_new(o.title.empty() ? "Open" : o.title.c_str(),
-                                                               access_.window(o.parent), action, "_Open", "_Cancel");
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(o.title.empty() ? "Open" : o.title.c_str(), shown_parent(access_.window(o.parent)),
+                                    action, "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, o.multiple);
     add_filters(chooser, o.filters);
     apply_default_path(chooser, o.default_path, false);
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
+    if (run_file_dialog(dialog) == GTK_RESPONSE_ACCEPT) {
       std::vector<std::string> paths;
       GSList* files = gtk_file_chooser_get_filenames(chooser);
       for (GSList* it = files; it != nullptr; it = it->next) {
@@ -70,7 +134,7 @@ std::optional<std::vector<std::string>> GtkDialogs::open(const FileDialogOptions
       g_slist_free(files);
       if (!paths.empty()) out = std::move(paths);
     }
-    release_dialog(native);
+    release_dialog(dialog);
   });
   return out;
 }
@@ -78,20 +142,21 @@ std::optional<std::vector<std::string>> GtkDialogs::open(const FileDialogOptions
 std::optional<std::string> GtkDialogs::save(const FileDialogOptions& o) {
   std::optional<std::string> out;
   access_.run_on_ui([&] {
-    GtkFileChooserNative* native =
-        gtk_file_chooser_native_new(o.title.empty() ? "Save" : o.title.c_str(), access_.window(o.parent),
-                                    GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        o.title.empty() ? "Save" : o.title.c_str(), shown_parent(access_.window(o.parent)),
+        GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel", GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     add_filters(chooser, o.filters);
     apply_default_path(chooser, o.default_path, true);
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
+    if (run_file_dialog(dialog) == GTK_RESPONSE_ACCEPT) {
       if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
         out = name;
         g_free(name);
       }
     }
-    release_dialog(native);
+    release_dialog(dialog);
   });
   return out;
 }

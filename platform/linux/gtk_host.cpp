@@ -2,7 +2,26 @@
 
 #include "platform/linux/gtk_shell_impl.h"
 
+#include <filesystem>
+
 namespace vantorel::platform {
+
+extern const char kBodyGuardScript[];
+
+namespace {
+
+// The request guard goes into every frame's window object from inside the web processes (the
+// library in the folder below); without it, a frame's first empty document would go unguarded.
+void load_frame_guard(WebKitWebContext* context) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "web-process";
+  // Programs built elsewhere in the tree (the host's test programs) use the build's folder.
+  if (ec || !std::filesystem::exists(folder, ec)) folder = VANTOREL_WEB_PROCESS_DIR;
+  webkit_web_context_set_web_extensions_directory(context, folder.c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_new_string(kBodyGuardScript));
+}
+
+}  // namespace
 
 std::string web_process_tunables(const char* current) {
   // glibc's own starting threshold: blocks from 128 KiB up are mapped, and unmapped when freed.
@@ -36,6 +55,7 @@ GtkShell::GtkShell(HostConfig config, ShellOptions options)
                                                   cache_dir.c_str(), nullptr);
   impl_->web_context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  load_frame_guard(impl_->web_context);
   // Never registered as local: that would break every module script and fetch on the origin.
   webkit_web_context_register_uri_scheme(impl_->web_context, "app", &Impl::on_scheme_request, impl_.get(), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl_->web_context);

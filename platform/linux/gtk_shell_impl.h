@@ -55,6 +55,8 @@ struct GtkShell::Impl {
     bool resize_pending = false;
     gint64 resize_asked_us = 0;
     std::optional<LogicalSize> min_size;
+    // The minimum the window was made with: a page may raise the minimum, never go below this one.
+    LogicalSize made_min{};
     // Pointer input passes through the window (its X input shape is empty).
     bool click_through = false;
     // When above 0, the window is cut down to a band this wide along its edges.
@@ -138,6 +140,7 @@ struct GtkShell::Impl {
   static void on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
   WebKitWebView* make_view(const std::string& label, bool automation);
   static gboolean on_camera_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
 
   // Windows by label (gtk_shell_windows.cpp).
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);

@@ -176,7 +176,10 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
   entry.fixed = !o.resizable;
   entry.width = static_cast<int>(o.width);
   entry.height = static_cast<int>(o.height);
-  if (o.min_width || o.min_height) entry.min_size = LogicalSize{o.min_width.value_or(0), o.min_height.value_or(0)};
+  if (o.min_width || o.min_height) {
+    entry.min_size = LogicalSize{o.min_width.value_or(0), o.min_height.value_or(0)};
+    entry.made_min = *entry.min_size;
+  }
   apply_size_hints(entry);
   gtk_widget_show(GTK_WIDGET(view));
   if (o.visible) gtk_widget_show(win);
@@ -281,7 +284,8 @@ LogicalSize monitors_extent(GtkWindow* w) {
 
 void GtkShell::set_size_impl(const std::string& label, LogicalSize wanted) {
   auto& entry = impl_->get(label);
-  const LogicalSize size = fit_to_screen(wanted, monitors_extent(GTK_WINDOW(entry.window)));
+  const LogicalSize size =
+      fit_to_screen(wanted, monitors_extent(GTK_WINDOW(entry.window)), entry.min_size.value_or(LogicalSize{}));
   impl_->resize(entry, static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
@@ -298,6 +302,12 @@ void GtkShell::Impl::resize(Window& entry, int width, int height) {
 
 void GtkShell::set_min_size_impl(const std::string& label, std::optional<LogicalSize> size) {
   auto& entry = impl_->get(label);
+  if (size) {
+    const auto at_least = [](double v, double floor) { return v >= floor ? v : floor; };
+    size = LogicalSize{at_least(size->width, entry.made_min.width), at_least(size->height, entry.made_min.height)};
+  } else if (entry.made_min.width > 0 || entry.made_min.height > 0) {
+    size = entry.made_min;
+  }
   entry.min_size = size;
   impl_->apply_size_hints(entry);
 }

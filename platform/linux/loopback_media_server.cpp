@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 #include <future>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -209,13 +210,49 @@ struct LoopbackMediaServer::Impl {
   SoupServer* server = nullptr;
   std::atomic<unsigned> in_flight{0};
 
-  // One response being written: the file and how far it has got.
+  // One response being written: the file, how far it has got, and when the client last took any.
   struct Transfer {
     Impl* owner;
     int fd;
     std::uint64_t next;
     std::uint64_t end;  // one past the last byte
+    SoupServerMessage* msg = nullptr;
+    std::chrono::steady_clock::time_point progressed = std::chrono::steady_clock::now();
+    bool holds_slot = true;
+    std::list<Transfer*>::iterator at;
   };
+  // The responses holding slots; touched only on the server's thread.
+  std::list<Transfer*> active;
+
+  void release_slot(Transfer* t) {
+    if (!t->holds_slot) return;
+    t->holds_slot = false;
+    active.erase(t->at);
+    in_flight.fetch_sub(1);
+  }
+
+  // Frees the slot of the response whose client has gone longest without reading, when that is
+  // long enough to call it stuck; its connection is closed.
+  bool evict_stalled() {
+    const auto now = std::chrono::steady_clock::now();
+    Transfer* stalest = nullptr;
+    for (Transfer* t : active)
+      if (!stalest || t->progressed < stalest->progressed) stalest = t;
+    if (!stalest || now - stalest->progressed < options.stalled_after) return false;
+    log_line("WARN", "[media] a client that stopped reading gave up its slot to a new request");
+    SoupServerMessage* msg = stalest->msg;
+    release_slot(stalest);
+    if (GSocket* socket = soup_server_message_get_socket(msg)) g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+    return true;
+  }
+
+  // Every connection gets the time limit as it starts: on its socket, so it holds for reading the
+  // request and for every wait to write the answer, each wait counted afresh.
+  static void on_request_started(SoupServer*, SoupServerMessage* msg, gpointer user) {
+    auto& self = *static_cast<Impl*>(user);
+    if (GSocket* socket = soup_server_message_get_socket(msg))
+      g_socket_set_timeout(socket, static_cast<guint>(std::max<std::int64_t>(1, self.options.io_timeout.count())));
+  }
 
   static void set_common_headers(Impl& self, SoupServerMessage* msg) {
     SoupMessageHeaders* response = soup_server_message_get_response_headers(msg);
@@ -263,11 +300,15 @@ struct LoopbackMediaServer::Impl {
     soup_message_body_append_take(body, data, got);
   }
 
-  static void on_wrote_chunk(SoupServerMessage* msg, gpointer user) { write_next(msg, static_cast<Transfer*>(user)); }
+  static void on_wrote_chunk(SoupServerMessage* msg, gpointer user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->progressed = std::chrono::steady_clock::now();
+    write_next(msg, t);
+  }
 
   static void on_finished(SoupServerMessage*, gpointer user) {
     auto* t = static_cast<Transfer*>(user);
-    t->owner->in_flight.fetch_sub(1);
+    t->owner->release_slot(t);
   }
 
   static void free_transfer(gpointer user, GClosure*) {
@@ -294,7 +335,8 @@ struct LoopbackMediaServer::Impl {
     const auto file = decode_media_token(rest.substr(slash + 1));
     if (!file || !self.admits(*file)) return refuse(self, msg, SOUP_STATUS_NOT_FOUND);
 
-    if (self.in_flight.load() >= self.options.max_in_flight) return refuse(self, msg, SOUP_STATUS_SERVICE_UNAVAILABLE);
+    if (self.in_flight.load() >= self.options.max_in_flight && !self.evict_stalled())
+      return refuse(self, msg, SOUP_STATUS_SERVICE_UNAVAILABLE);
 
     const int fd = open_without_links(*file);
     if (fd < 0) return refuse(self, msg, SOUP_STATUS_NOT_FOUND);
@@ -342,6 +384,8 @@ struct LoopbackMediaServer::Impl {
     }
     self.in_flight.fetch_add(1);
     auto* t = new Transfer{&self, fd, first, end};
+    t->msg = msg;
+    t->at = self.active.insert(self.active.end(), t);
     g_signal_connect(msg, "finished", G_CALLBACK(on_finished), t);
     g_signal_connect_data(msg, "wrote-chunk", G_CALLBACK(on_wrote_chunk), t, free_transfer, GConnectFlags(0));
     write_next(msg, t);
@@ -351,6 +395,7 @@ struct LoopbackMediaServer::Impl {
     g_main_context_push_thread_default(context);
     server = soup_server_new("server-header", "", nullptr);
     soup_server_add_handler(server, nullptr, on_request, this, nullptr);
+    g_signal_connect(server, "request-started", G_CALLBACK(on_request_started), this);
     GError* err = nullptr;
     if (!soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &err)) {
       std::string text = err ? err->message : "unknown failure";

@@ -3,6 +3,7 @@
 // local processes that find the port get nothing; the caller's `admits` decides per request
 // whether a path may be served, and the file is then opened without following any link, so what
 // was checked is what is read.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,8 +19,14 @@ namespace vantorel::platform {
 struct LoopbackMediaOptions {
   // The one origin that gets a CORS answer: the app's own pages.
   std::string allowed_origin = "app://localhost";
-  // Requests served at once; more are answered 503 rather than queued without bound.
+  // Requests served at once. When all are taken, a newcomer takes the slot of the response that has
+  // gone longest without the client reading, once that is `stalled_after` old; with none such, it
+  // is answered 503 rather than queued without bound.
   unsigned max_in_flight = 32;
+  std::chrono::milliseconds stalled_after{2000};
+  // A connection that neither sends a request nor takes any of its answer for this long is closed:
+  // a client that stops reading, or never writes, holds nothing for longer.
+  std::chrono::seconds io_timeout{20};
   // Bytes read from the file per write; a read never holds more than this of a file in memory.
   std::size_t chunk_bytes = 1u << 20;
 };

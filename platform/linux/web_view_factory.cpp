@@ -67,6 +67,30 @@ gboolean GtkShell::Impl::on_camera_permission(WebKitWebView*, WebKitPermissionRe
   return TRUE;
 }
 
+// A page whose process ended (out of memory, a crash) leaves its window showing the last frame
+// and answering nothing. The window gets its page back, the log says why, and the person is told
+// that what the page held is gone.
+void GtkShell::Impl::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                               gpointer data) {
+  auto* self = static_cast<Impl*>(data);
+  const std::string label = self->label_of(view);
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it ran out of memory"
+                    : reason == WEBKIT_WEB_PROCESS_CRASHED             ? "it crashed"
+                                                                       : "it was ended";
+  log_line("ERROR", "[window] " + label + ": the page's process ended (" + why + "); the page is loaded again");
+  webkit_web_view_reload(view);
+  // A window of its own, tied to no other: the window whose page died may be closed meanwhile.
+  GtkWidget* notice = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
+                                             "This window's page stopped because %s, and was loaded again.", why);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(notice),
+                                           "Work in it that was not saved is lost. A very large image or export "
+                                           "can cause this: try a smaller one.");
+  gtk_window_set_title(GTK_WINDOW(notice), "Page reloaded");
+  gtk_window_set_keep_above(GTK_WINDOW(notice), TRUE);
+  g_signal_connect(notice, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(notice);
+}
+
 WebKitWebView* GtkShell::Impl::make_view(const std::string& label, bool automation) {
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   // First, and in every frame: no page code runs before it.
@@ -115,6 +139,7 @@ WebKitWebView* GtkShell::Impl::make_view(const std::string& label, bool automati
   g_object_unref(ucm);
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   if (camera) g_signal_connect(view, "permission-request", G_CALLBACK(on_camera_permission), nullptr);
   return view;
 }

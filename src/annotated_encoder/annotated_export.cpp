@@ -1,5 +1,7 @@
 #include "src/annotated_encoder/annotated_export.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -269,6 +271,20 @@ void encoder_thread(ThreadArgs a) {
 
 }  // namespace
 
+namespace {
+
+// The encoder opens its output only at the first frame and never through a link; a link (even
+// one pointing nowhere) or something other than a file already at the path would fail there, after
+// the person has waited. Told at start instead.
+void refuse_unusable_output(const std::string& output_path) {
+  struct stat st {};
+  if (::lstat(output_path.c_str(), &st) != 0) return;  // nothing there yet: the usual case
+  if (S_ISLNK(st.st_mode)) throw ExportError("The export cannot be written through a link: " + output_path);
+  if (!S_ISREG(st.st_mode)) throw ExportError("The export cannot replace something that is not a file: " + output_path);
+}
+
+}  // namespace
+
 AnnotatedExport::AnnotatedExport(ExportPlatform platform) : platform_(std::move(platform)) {}
 
 AnnotatedExport::~AnnotatedExport() { cancel(); }
@@ -282,6 +298,7 @@ AnnotatedExport::Size AnnotatedExport::start(const std::string& output_path, std
   if (width > kMaxSide || height > kMaxSide) throw ExportError("Video dimensions are too large to encode");
   if (!platform_.path_allowed || !platform_.path_allowed(output_path))
     throw ExportError("The export may only be written to a file chosen in the save dialog: " + output_path);
+  refuse_unusable_output(output_path);
   const bool with_audio = audio && audio->sample_rate != 0 && audio->channels != 0;
   // Checked now rather than when the encoder opens at the first frame or at finish, after every
   // frame was pushed.
@@ -328,6 +345,7 @@ AnnotatedExport::Size AnnotatedExport::start_over_source(const std::string& outp
   if (active_) throw ExportError("An annotated export is already in progress");
   if (!platform_.path_allowed || !platform_.path_allowed(output_path))
     throw ExportError("The export may only be written to a file chosen in the save dialog: " + output_path);
+  refuse_unusable_output(output_path);
   if (!platform_.source || !platform_.source_allowed || !platform_.source_allowed(source_path))
     throw ExportError("This recording cannot be read here: " + source_path);
   ThreadArgs args;

@@ -154,6 +154,13 @@ std::optional<ScopedPath> PluginPermissions::locate(std::string_view key, const 
   return std::nullopt;
 }
 
+bool PluginPermissions::in_scope_folders(const fs::path& path) const {
+  auto resolved = normalise(path.string());
+  if (!resolved) return false;
+  return std::any_of(folders_.begin(), folders_.end(),
+                     [&](const fs::path& f) { return strictly_inside(*resolved, f); });
+}
+
 bool PluginPermissions::admits_url(std::string_view url) const {
   const auto colon = url.find(':');
   if (colon == std::string_view::npos) return false;

@@ -51,6 +51,8 @@ class PluginPermissions {
   // What the user picked in a file dialog stays usable by every file command.
   void admit_picked_file(const std::filesystem::path& path);
   void admit_picked_folder(const std::filesystem::path& path);
+  // Whether the path lies below one of the scopes' folders (temp, desktop, downloads, documents).
+  bool in_scope_folders(const std::filesystem::path& path) const;
   // Whether the user picked this file, or a folder above it, in a dialog during this run.
   bool picked(const std::filesystem::path& path) const;
 

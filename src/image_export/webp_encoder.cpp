@@ -12,7 +12,7 @@ std::vector<std::uint8_t> encode_webp(std::span<const std::uint8_t> rgba, std::u
   if (width > kMaxWebpSide || height > kMaxWebpSide)
     throw WebpError("Image is too large for WebP (at most 16383 pixels a side)");
   if (std::uint64_t{width} * height > kMaxWebpPixels)
-    throw WebpError("Image is too large to export (at most 100 million pixels)");
+    throw WebpError("Image is too large to export (at most 67,108,864 pixels)");
   if (rgba.size() != std::size_t{width} * height * 4) throw WebpError("Pixel data does not match the image size");
   const float q = static_cast<float>(std::clamp(std::isfinite(quality) ? quality : 0.95, 0.0, 1.0) * 100.0);
   std::uint8_t* out = nullptr;

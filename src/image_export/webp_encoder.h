@@ -17,7 +17,9 @@ class WebpError : public std::runtime_error {
 // Largest side libwebp accepts.
 inline constexpr std::uint32_t kMaxWebpSide = 16383;
 // The largest picture the editor's export renders: more is not an export but a load on the machine.
-inline constexpr std::uint64_t kMaxWebpPixels = 100'000'000;
+// Its pixels must also fit in one raw body of the command channel (256 MiB), which is read before
+// the command sees it.
+inline constexpr std::uint64_t kMaxWebpPixels = 8192u * 8192u;
 
 // Lossy WebP at `quality` (0 to 1, clamped) of `width` x `height` RGBA pixels, rows packed.
 std::vector<std::uint8_t> encode_webp(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,

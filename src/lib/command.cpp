@@ -1,5 +1,9 @@
 #include "src/lib/command.h"
 
+#include <malloc.h>
+
+#include <charconv>
+
 #include "src/lib/log.h"
 
 namespace vantorel {
@@ -42,6 +46,20 @@ CommandReply run_body(const CommandSpec& spec, AppServices& app, const CommandRe
   }
 }
 
+// The allocator keeps what large buffers leave behind for the next capture (see the allocator's
+// tuning at start). After a request this large (an export's pixels, a big image for recognition)
+// that would keep hundreds of megabytes for good, so they go back to the system.
+constexpr std::size_t kLargeRequestBytes = 32u << 20;
+
+bool is_large(const CommandRequest& request) {
+  if (request.raw.size() >= kLargeRequestBytes) return true;
+  auto it = request.headers.find("x-vantorel-length");
+  if (it == request.headers.end()) return false;
+  std::size_t n = 0;
+  const auto [end, ec] = std::from_chars(it->second.data(), it->second.data() + it->second.size(), n);
+  return ec == std::errc() && n >= kLargeRequestBytes;
+}
+
 }  // namespace
 
 bool dispatch_command(const CommandRegistry& registry, AppServices& app, CommandRequest request, Responder respond) {
@@ -64,7 +82,12 @@ bool dispatch_command(const CommandRegistry& registry, AppServices& app, Command
     });
     return true;
   }
-  app.workers.post([spec, &app, shared, respond = std::move(respond)] { respond(run_body(*spec, app, *shared)); });
+  app.workers.post([spec, &app, shared, respond = std::move(respond)]() mutable {
+    const bool large = is_large(*shared);
+    respond(run_body(*spec, app, *shared));
+    shared.reset();
+    if (large) malloc_trim(0);
+  });
   return true;
 }
 

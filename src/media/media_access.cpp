@@ -38,8 +38,8 @@ bool looks_like_media(const std::string& head) {
   return false;
 }
 
-MediaAccess::MediaAccess(fs::path temp_folder, std::function<bool(const fs::path&)> picked)
-    : temp_folder_(std::move(temp_folder)), picked_(std::move(picked)) {}
+MediaAccess::MediaAccess(fs::path temp_folder, PathTest picked, PathTest in_scope)
+    : temp_folder_(std::move(temp_folder)), picked_(std::move(picked)), in_scope_(std::move(in_scope)) {}
 
 bool MediaAccess::admits(const fs::path& path) const {
   if (!is_plain_absolute(path)) return false;
@@ -49,7 +49,11 @@ bool MediaAccess::admits(const fs::path& path) const {
 }
 
 std::optional<std::string> MediaAccess::admit_named_media(const fs::path& path) {
-  if (!is_plain_absolute(path)) return std::string(kNotAdmittedText);
+  // The scope is decided on the path's text before the file is touched: whether something exists
+  // out there, and what it holds, is never told.
+  if (!path.is_absolute() || path.lexically_normal() != path || !in_scope_ || !in_scope_(path) ||
+      !is_plain_absolute(path))
+    return std::string(kNotAdmittedText);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::string(kNotAdmittedText);
   struct stat st {};

@@ -158,6 +158,12 @@ nlohmann::ordered_json call_annotation_page(CommandContext& ctx, const std::stri
     write_log("WARN", "[capture.annotation] " + command + " refused for window '" + caller + "'");
     throw CommandError(command + " is not allowed from window '" + caller + "'");
   }
+  // The calls carry a tool's name and a few small records; anything larger is no call of ours,
+  // and would cost both processes many times its size on the way.
+  const std::size_t size = args.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace).size();
+  if (size > kMaxAnnotationArgsBytes)
+    throw CommandError(command + ": the arguments are larger than " + std::to_string(kMaxAnnotationArgsBytes / 1024) +
+                       " KiB");
   const auto script = annotation_call_script(target, name, args);
   if (!script) throw CommandError(command + ": unknown function or arguments not a list: " + name);
   const std::string& label = target == AnnotationTarget::Overlay ? kOverlay : kSidebar;

@@ -1,6 +1,7 @@
 #pragma once
 // The two windows of screen annotation: the transparent drawing overlay exactly over the
 // annotated rectangle and the small tool bar beside it, with their nine commands.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +33,8 @@ SidebarPlacement place_sidebar(std::int32_t region_x, std::int32_t region_y, std
 // this fixed text with two JSON literals: nullopt for a name outside the window's table or
 // arguments that are not a list.
 enum class AnnotationTarget { Overlay, Sidebar };
+// The most the arguments of one call may take as JSON text.
+inline constexpr std::size_t kMaxAnnotationArgsBytes = 64 * 1024;
 std::optional<std::string> annotation_call_script(AnnotationTarget target, const std::string& name,
                                                   const nlohmann::json& args);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "platform/linux/ffmpeg_mp4_encoder.h"
@@ -189,6 +190,38 @@ TEST(AnnotatedExport, AnUnwritablePathFailsWithItsTextAndTheNextStartWorks) {
   EXPECT_EQ(finished.body.rfind("Encoder send_frame_buffer failed @ frame 0: ", 0), 0u) << finished.body;
   EXPECT_NE(finished.body.find("no-such-folder/out.mp4"), std::string::npos) << finished.body;
   EXPECT_TRUE(e.start(e.path("next.mp4"), 64, 64).ok);
+}
+
+TEST(AnnotatedExport, ALinkOrFolderAtTheOutputIsRefusedAtStart) {
+  Export e;
+  fs::create_symlink(e.dir / "nowhere" / "x.mp4", e.dir / "dangling.mp4");
+  fs::create_symlink(e.dir / "dangling.mp4", e.dir / "loop.mp4");
+  fs::create_symlink(e.dir / "loop.mp4", e.dir / "loop.mp4.tmp");
+  fs::create_directory(e.dir / "folder.mp4");
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  for (const Case c : {Case{"dangling.mp4", "The export cannot be written through a link: "},
+                       {"loop.mp4", "The export cannot be written through a link: "},
+                       {"folder.mp4", "The export cannot replace something that is not a file: "}}) {
+    SCOPED_TRACE(c.name);
+    const auto r = e.start(e.path(c.name), 64, 64);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.body, c.text + e.path(c.name));
+  }
+  // Over a recording, the same.
+  const auto over = *e.h.call("start_annotated_encode", {{"outputPath", e.path("dangling.mp4")},
+                                                         {"width", 0},
+                                                         {"height", 0},
+                                                         {"fps", 30},
+                                                         {"sourcePath", e.path("source.mp4")}});
+  EXPECT_FALSE(over.ok);
+  EXPECT_EQ(over.body, "The export cannot be written through a link: " + e.path("dangling.mp4"));
+  EXPECT_FALSE(fs::exists(e.dir / "nowhere"));
+  // An existing plain file is replaced as before.
+  std::ofstream(e.dir / "old.mp4") << "old";
+  EXPECT_TRUE(e.start(e.path("old.mp4"), 64, 64).ok);
 }
 
 // A grey 64x48 second at 30 fps with a 440 Hz tone, written by the app's own encoder.

@@ -185,7 +185,15 @@ TEST_F(AnnotationCommands, PageCallsAreDataFromTheAnnotationWindowsAndMainOnly) 
   }
   EXPECT_FALSE(call("eval_annotation_overlay", {{"name", "clearTool"}, {"args", "x"}}, "annotation-sidebar").ok);
   EXPECT_FALSE(call("eval_annotation_overlay", {{"js", "alert(1)"}}, "annotation-sidebar").ok);
+  // Arguments past the cap reach no page; up to it they do.
+  const std::string big(kMaxAnnotationArgsBytes, 'a');
+  const auto huge = call("eval_annotation_overlay", {{"name", "setTool"}, {"args", {big}}}, "annotation-sidebar");
+  EXPECT_FALSE(huge.ok);
+  EXPECT_EQ(huge.body, "eval_annotation_overlay: the arguments are larger than 64 KiB");
+  EXPECT_FALSE(call("eval_annotation_sidebar", {{"name", "__sidebarSyncTool"}, {"args", {big}}}, "main").ok);
   EXPECT_EQ(host.window("annotation-overlay").scripts.size(), 2u);
+  EXPECT_TRUE(call("eval_annotation_overlay", {{"name", "setTool"}, {"args", {big.substr(0, 60000)}}}, "main").ok);
+  EXPECT_EQ(host.window("annotation-overlay").scripts.size(), 3u);
   EXPECT_TRUE(host.window("annotation-sidebar").scripts.empty());
 }
 

@@ -1,7 +1,7 @@
 // End-to-end: the real executable under Xvfb, its pages served from inside it.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { runCases, startApp, startDisplay, until } from './harness.mjs';
 
@@ -153,6 +153,29 @@ try {
       },
     ],
     [
+      'a file dialog shows even while Escape is held down, a second one meanwhile fails with its reason, and Escape pressed anew closes it',
+      async () => {
+        const env = { ...process.env, DISPLAY: screen.display };
+        const json = { 'Content-Type': 'application/json' };
+        spawnSync('xdotool', ['keydown', 'Escape'], { env });
+        try {
+          await app.run((h) => {
+            window.__held = window.__VANTOREL__
+              .invoke('plugin:dialog|open', JSON.stringify({ title: 'Held key' }), h)
+              .then((v) => ({ ok: v }), (e) => ({ err: String(e) }));
+          }, json);
+          const shown = () => spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Held key$'], { env }).status === 0;
+          assert.ok(await until(shown, Boolean), 'the dialog never showed');
+          const second = await app.run((h) => window.__VANTOREL__.invoke('plugin:dialog|open', JSON.stringify({ title: 'Second' }), h), json);
+          assert.deepEqual(second, { err: 'Another file dialog is already open' });
+        } finally {
+          spawnSync('xdotool', ['keyup', 'Escape'], { env });
+        }
+        spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Held key$', 'windowfocus', '--sync', 'key', 'Escape'], { env });
+        assert.deepEqual((await app.run(() => window.__held)).ok, { ok: null });
+      },
+    ],
+    [
       'the log file starts with "Logger initialized"',
       async () => {
         assert.match(log().split('\n')[0], /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[INFO\] Logger initialized$/);
@@ -168,6 +191,48 @@ try {
         await app.open('app://localhost/index.html');
         const r = await app.run(() => localStorage.getItem('vantorel-e2e'));
         assert.equal(r.ok, 'kept');
+      },
+    ],
+    [
+      "when a window's page process dies, the log says so, the page comes back and the person is told",
+      async () => {
+        const env = { ...process.env, DISPLAY: screen.display };
+        const children = (pid) =>
+          readdirSync('/proc')
+            .filter((e) => /^\d+$/.test(e))
+            .filter((e) => {
+              try {
+                const stat = readFileSync(`/proc/${e}/stat`, 'utf8');
+                return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid;
+              } catch {
+                return false;
+              }
+            })
+            .map(Number);
+        const comm = (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+        const host = children(app.driver.pid).find((p) => comm(p) === 'vantorel');
+        assert.ok(host, 'the app process');
+        const pages = children(host).filter((p) => comm(p).startsWith('WebKitWebProces'));
+        assert.ok(pages.length > 0, 'its page processes');
+        for (const p of pages) process.kill(p, 'SIGKILL');
+        const logged = await until(log, (text) => /\[ERROR\] \[window\] main: the page's process ended \(it crashed\); the page is loaded again/.test(text));
+        assert.match(logged, /\[window\] main: the page's process ended \(it crashed\); the page is loaded again/);
+        // The page is loaded again in a new process. (The driver's session ends with the old one,
+        // so this case comes last.)
+        const fresh = await until(
+          () => children(host).filter((p) => comm(p).startsWith('WebKitWebProces') && !pages.includes(p)),
+          (list) => list.length > 0,
+        );
+        assert.ok(fresh.length > 0, 'no page process came back');
+        const told = () => spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Page reloaded$'], { env }).status === 0;
+        assert.ok(await until(told, Boolean), 'the notice never showed');
+        // One notice per window whose page died; each goes with its button.
+        const cleared = await until(() => {
+          if (!told()) return true;
+          spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Page reloaded$', 'windowfocus', '--sync', 'key', 'Return'], { env });
+          return false;
+        }, Boolean);
+        assert.ok(cleared, 'a notice stayed');
       },
     ],
   ]);

@@ -57,7 +57,7 @@ TEST(WebpEncoder, RefusesSizesItCannotHold) {
     encode_webp(big, 16383, 8000, 0.9);
     FAIL() << "encoded";
   } catch (const WebpError& e) {
-    EXPECT_STREQ(e.what(), "Image is too large to export (at most 100 million pixels)");
+    EXPECT_STREQ(e.what(), "Image is too large to export (at most 67,108,864 pixels)");
   }
 }
 

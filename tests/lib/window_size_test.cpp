@@ -26,5 +26,24 @@ TEST(FitToScreen, SizesBeyondTheMonitorsOrNotNumbersAreLimited) {
   EXPECT_EQ(fit_to_screen({5000, 4000}, {0, 0}).width, 5000);
 }
 
+TEST(FitToScreen, NoSizeGoesBelowTheWindowsMinimum) {
+  const LogicalSize screen{1920, 1080};
+  const LogicalSize least{524, 110};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    LogicalSize wanted, fitted;
+  };
+  for (const Case& c : {Case{{-5, 10}, {524, 110}}, Case{{1e308, 1}, {1920, 110}}, Case{{nan, nan}, {524, 110}},
+                        Case{{600, 300}, {600, 300}}, Case{{524, 110}, {524, 110}}, Case{{100, 2000}, {524, 1080}}}) {
+    const LogicalSize got = fit_to_screen(c.wanted, screen, least);
+    EXPECT_EQ(got.width, c.fitted.width) << c.wanted.width << "x" << c.wanted.height;
+    EXPECT_EQ(got.height, c.fitted.height) << c.wanted.width << "x" << c.wanted.height;
+  }
+  // A minimum larger than the monitors gives way to them.
+  const LogicalSize got = fit_to_screen({10, 10}, {800, 600}, {1000, 700});
+  EXPECT_EQ(got.width, 800);
+  EXPECT_EQ(got.height, 600);
+}
+
 }  // namespace
 }  // namespace vantorel::platform

@@ -8,7 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -199,6 +203,106 @@ TEST_F(MediaServerTest, ALargeFileIsStreamedExactly) {
   const Reply tail = request(server_->port(), "GET", target(dir_ / "clip.mp4"), "Range: bytes=3000000-\r\n");
   EXPECT_EQ(tail.status, 206);
   EXPECT_TRUE(tail.body == big.substr(3000000));
+}
+
+// A client on loopback that asks for a file and then reads nothing, or connects and says nothing.
+// Every wait is bounded: a receive gives up after `limit`.
+class SlowClient {
+ public:
+  SlowClient(std::uint16_t port, const std::string& target, std::chrono::seconds limit) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;  // the server's writes stall sooner behind a small window
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    timeval tv{static_cast<time_t>(limit.count()), 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    if (!target.empty()) {
+      const std::string text = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+      EXPECT_EQ(::send(fd_, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    }
+  }
+  ~SlowClient() { ::close(fd_); }
+  SlowClient(const SlowClient&) = delete;
+  SlowClient& operator=(const SlowClient&) = delete;
+
+  // Reads until the server closes the connection (true) or a receive waits past the limit (false).
+  bool closed_by_server(std::size_t* got = nullptr) {
+    char buf[65536];
+    std::size_t total = 0;
+    for (;;) {
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n > 0) {
+        total += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (got) *got = total;
+      return n == 0 || errno == ECONNRESET;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+class SlowClientTest : public MediaServerTest {
+ protected:
+  void SetUp() override {
+    dir_ = temp_.path();
+    std::string big(16 * 1024 * 1024, 'x');
+    write(dir_ / "big.mp4", big);
+    write(dir_ / "clip.mp4", "small");
+    admitted_ = {dir_ / "big.mp4", dir_ / "clip.mp4"};
+    LoopbackMediaOptions options;
+    options.max_in_flight = 4;
+    options.stalled_after = std::chrono::milliseconds(300);
+    options.io_timeout = std::chrono::seconds(2);
+    server_ =
+        std::make_unique<LoopbackMediaServer>([this](const fs::path& p) { return admitted_.count(p) > 0; }, options);
+    std::string error;
+    ASSERT_TRUE(server_->start(&error)) << error;
+  }
+};
+
+TEST_F(SlowClientTest, ClientsThatStopReadingLeaveSlotsForNewRequests) {
+  std::vector<std::unique_ptr<SlowClient>> stuck;
+  for (int i = 0; i < 10; ++i)
+    stuck.push_back(std::make_unique<SlowClient>(server_->port(), target(dir_ / "big.mp4"), std::chrono::seconds(10)));
+  // Ten clients hold the four slots and read nothing; a page's next request is still served, well
+  // before the stuck ones time out.
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) {
+    status = request(server_->port(), "GET", target(dir_ / "clip.mp4")).status;
+    if (status == 200) break;
+  }
+  EXPECT_EQ(status, 200);
+  // And several in a row, each finding a slot.
+  for (int i = 0; i < 5; ++i) {
+    const Reply r = request(server_->port(), "GET", target(dir_ / "clip.mp4"));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "small");
+  }
+}
+
+TEST_F(SlowClientTest, AConnectionThatStallsOrSaysNothingIsClosedInTime) {
+  SlowClient silent(server_->port(), "", std::chrono::seconds(10));
+  SlowClient reader(server_->port(), target(dir_ / "big.mp4"), std::chrono::seconds(10));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(silent.closed_by_server());
+  const auto silent_took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(silent_took, std::chrono::seconds(8));
+  // The reader took nothing while the silent one waited; when it then reads, what was sent so far
+  // arrives and the connection ends short of the whole file.
+  std::size_t got = 0;
+  EXPECT_TRUE(reader.closed_by_server(&got));
+  EXPECT_LT(got, 16u * 1024 * 1024);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+  // The server still answers.
+  EXPECT_EQ(request(server_->port(), "GET", target(dir_ / "clip.mp4")).status, 200);
 }
 
 TEST(MediaPathCoding, RoundTripsAndRefusals) {

@@ -1,6 +1,30 @@
 // The invoke channel and events, end to end through the real shell host.
 import assert from 'node:assert/strict';
+import { readFileSync, readdirSync } from 'node:fs';
+import { basename } from 'node:path';
 import { runCases, startApp, startDisplay } from '../e2e/harness.mjs';
+
+// The host's process: the driver's child running our binary.
+function hostPid(driverPid, binaryPath) {
+  const name = basename(binaryPath).slice(0, 15);
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (comm === name && ppid === driverPid) return Number(entry);
+    } catch {
+      /* gone meanwhile */
+    }
+  }
+  return null;
+}
+
+const rssBytes = (pid) => {
+  const m = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+  return Number(m[1]) * 1024;
+};
 
 const binary = process.argv[2];
 const screen = await startDisplay();
@@ -337,6 +361,82 @@ try {
           fromFrame: 'refused',
           after: { text: 'still here', window: 'main' },
         });
+      },
+    ],
+    [
+      "a frame's own fetch, on main and on another window, never carries a Blob, FormData or 1 GiB body to the host, which lives on near its idle size",
+      async () => {
+        const pid = hostPid(app.driver.pid, binary);
+        assert.ok(pid, 'the host process');
+        const { main, other } = await byLabel();
+        assert.ok(other, 'a second window');
+        const probe = async () => {
+          const url = location.origin + '/__vantorel/invoke/echo_sync';
+          const bridge = { 'x-vantorel-invoke': '1' };
+          const outcome = async (p) => {
+            try {
+              const res = await p;
+              return res.status + ' ' + (await res.text());
+            } catch (e) {
+              return 'rejected ' + e.message;
+            }
+          };
+          const tries = async (w) => {
+            const form = new w.FormData();
+            form.append('f', new w.Blob(['x']));
+            return {
+              blob: await outcome(w.fetch(url, { method: 'POST', body: new w.Blob(['{"text":"x"}']), headers: bridge })),
+              form: await outcome(w.fetch(url, { method: 'POST', body: form, headers: bridge })),
+              huge: await outcome(w.fetch(url, { method: 'POST', body: new w.ArrayBuffer(1024 * 1024 * 1024), headers: bridge })),
+            };
+          };
+          const out = {};
+          // A frame with no address and one whose source document is refused: both keep the
+          // first, empty document of the page's own origin.
+          const blank = document.createElement('iframe');
+          document.body.appendChild(blank);
+          out.blank = await tries(blank.contentWindow);
+          const srcdoc = document.createElement('iframe');
+          srcdoc.srcdoc = '<p>frame</p>';
+          document.body.appendChild(srcdoc);
+          out.srcdocAtOnce = await tries(window[window.length - 1]);
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          out.srcdocLater = await tries(srcdoc.contentWindow);
+          out.srcdocShown = srcdoc.contentDocument ? srcdoc.contentDocument.body?.textContent ?? '' : 'no document';
+          blank.remove();
+          srcdoc.remove();
+          out.after = await window.__VANTOREL__.invoke('echo_sync', JSON.stringify({ text: 'still here' }));
+          return out;
+        };
+        const refused = 'rejected Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string';
+        const each = { blob: refused, form: refused, huge: 'rejected The request body is larger than 256 MiB' };
+        for (const handle of [main, other]) {
+          await app.switchTo(handle);
+          const idle = rssBytes(pid);
+          let peak = idle;
+          const sampler = setInterval(() => {
+            try {
+              peak = Math.max(peak, rssBytes(pid));
+            } catch {
+              /* the host is gone: the page's answer tells */
+            }
+          }, 10);
+          let r;
+          try {
+            r = await app.run(probe);
+          } finally {
+            clearInterval(sampler);
+          }
+          assert.deepEqual(r.ok, {
+            blank: each,
+            srcdocAtOnce: each,
+            srcdocLater: each,
+            srcdocShown: '',
+            after: { text: 'still here', window: r.ok?.after?.window },
+          });
+          console.log(`# host RSS idle ${(idle / 2 ** 20).toFixed(0)} MiB, peak ${(peak / 2 ** 20).toFixed(0)} MiB`);
+          assert.ok(peak - idle < 64 * 1024 * 1024, `host grew from ${idle} to ${peak} bytes`);
+        }
       },
     ],
   ]);

@@ -29,7 +29,7 @@ export const BACKEND_TEXTS = {
   exportPathRefused: 'The export may only be written to a file chosen in the save dialog: ',
   exportTooManyChannels: "The export's sound may have at most 8 channels, not ",
   exportBadSampleRate: "The export's sound rate must be between 8000 and 96000 Hz, not ",
-  imageTooLargeToExport: 'Image is too large to export (at most 100 million pixels)',
+  imageTooLargeToExport: 'Image is too large to export (at most 67,108,864 pixels)',
   requestBodyTooLarge: 'The request body is larger than ',
   streamBodyRefused: 'Stream bodies cannot be sent to commands: send an ArrayBuffer or a string',
   ocrJpegTruncated: 'Failed to prepare OCR image: the JPEG data ends before the image does',

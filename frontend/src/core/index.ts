@@ -1,5 +1,6 @@
 export * from './api';
 export { call } from './commands';
+export { BACKEND_TEXTS } from './backendTexts';
 export type * from './commands';
 export { isInShell, setShellTransport, shellTransport } from './transport';
 export type {

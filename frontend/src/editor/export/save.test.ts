@@ -3,7 +3,7 @@ import { createFakeShell } from '../../core/fake-shell';
 import { setShellTransport } from '../../core/transport';
 import { bytesAreOfType, dataUrlBytes, mimeOfPath } from './dataUrl';
 import { downloadPdfFromImageDataUrl, fitPdfPage, PDF_MAX_PAGE_UNITS, placeOnA4 } from './pdf';
-import { copyImageToClipboard, downloadImage, IMAGE_FILTERS } from './save';
+import { copyImageToClipboard, downloadImage, encodeWebpInShell, IMAGE_FILTERS, MAX_WEBP_PIXELS } from './save';
 
 afterEach(() => setShellTransport(null));
 
@@ -59,6 +59,41 @@ describe('a whiteboard on A4 landscape', () => {
   ])('%s', (_name, w, h, want) => {
     const at = placeOnA4(w, h);
     for (const k of ['x', 'y', 'width', 'height'] as const) expect(at[k]).toBeCloseTo(want[k], 6);
+  });
+});
+
+describe('WebP from the shell', () => {
+  const pixels = (width: number, height: number) =>
+    ({ width, height, data: new Uint8ClampedArray(Math.min(width * height, 16) * 4) }) as unknown as ImageData;
+
+  it('sends one image at a time, the next only when the one before has answered', async () => {
+    const shell = createFakeShell();
+    let running = 0;
+    let most = 0;
+    shell.handle('encode_webp', async () => {
+      running++;
+      most = Math.max(most, running);
+      await new Promise((resolve) => setTimeout(resolve, 5));
+      running--;
+      if (shell.callsOf('encode_webp').length === 2) throw new Error('the second failed');
+      return { data: 'UklGRg==' };
+    });
+    setShellTransport(shell);
+    const results = await Promise.allSettled([1, 2, 3].map(() => encodeWebpInShell(pixels(2, 2))));
+    expect(results.map((r) => r.status)).toEqual(['fulfilled', 'rejected', 'fulfilled']);
+    expect(most).toBe(1);
+    expect(shell.callsOf('encode_webp')).toHaveLength(3);
+  });
+
+  it('refuses past the pixel cap in the words of an export, sending nothing', async () => {
+    const shell = createFakeShell();
+    shell.handle('encode_webp', () => ({ data: 'UklGRg==' }));
+    setShellTransport(shell);
+    await expect(encodeWebpInShell(pixels(10000, 10000))).rejects.toThrow(
+      'Image is too large to export (at most 67,108,864 pixels)',
+    );
+    await expect(encodeWebpInShell(pixels(MAX_WEBP_PIXELS + 1, 1))).rejects.toThrow('Image is too large to export');
+    expect(shell.callsOf('encode_webp')).toHaveLength(0);
   });
 });
 

@@ -1,7 +1,7 @@
 // Saving and copying image data: the shell's save dialog, file write and clipboard inside the
 // app; a download link and the browser clipboard outside it.
 import { bytesToBase64 } from '../../projects';
-import { call, clipboard, dialog, fs, isInShell } from '../../core';
+import { BACKEND_TEXTS, call, clipboard, dialog, fs, isInShell } from '../../core';
 
 interface DialogFilter {
   name: string;
@@ -41,12 +41,29 @@ export async function encodeAs(dataUrl: string, mime: ImageMime, quality = SAVE_
   throw new Error(`This system cannot encode ${NAMES[mime]} images`);
 }
 
+/** The most pixels the shell encodes as WebP (the pixels travel whole, four bytes each). */
+export const MAX_WEBP_PIXELS = 8192 * 8192;
+
+// The shell encodes one image at a time and refuses a second meanwhile: calls wait their turn
+// here, each holding only its own pixels.
+let webpTurn: Promise<unknown> = Promise.resolve();
+
 /** WebP of the pixels, encoded by the shell. */
 export async function encodeWebpInShell(pixels: ImageData, quality = SAVE_QUALITY): Promise<Uint8Array> {
-  const body = new Uint8Array(pixels.data.buffer, pixels.data.byteOffset, pixels.data.byteLength);
-  const headers = { 'x-width': String(pixels.width), 'x-height': String(pixels.height), 'x-quality': String(quality) };
-  const { data } = await call('encode_webp', body, { headers });
-  return dataUrlBytes(`data:image/webp;base64,${data}`);
+  if (pixels.width * pixels.height > MAX_WEBP_PIXELS) throw new Error(BACKEND_TEXTS.imageTooLargeToExport);
+  const run = async (): Promise<Uint8Array> => {
+    const body = new Uint8Array(pixels.data.buffer, pixels.data.byteOffset, pixels.data.byteLength);
+    const headers = {
+      'x-width': String(pixels.width),
+      'x-height': String(pixels.height),
+      'x-quality': String(quality),
+    };
+    const { data } = await call('encode_webp', body, { headers });
+    return dataUrlBytes(`data:image/webp;base64,${data}`);
+  };
+  const result = webpTurn.then(run, run);
+  webpTurn = result.catch(() => undefined);
+  return result;
 }
 
 /** Hands a URL to the browser as a download under the file name. */

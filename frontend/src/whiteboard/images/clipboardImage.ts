@@ -70,9 +70,15 @@ const IMAGE_TEXT = /^data:image\//i;
 /** True for pasted text that is a picture itself; a web address is not one here. */
 const isImageDataText = (text: string | null | undefined): boolean => !!text && IMAGE_TEXT.test(text.trim());
 
+/**
+ * The most text of one clipboard type searched for a picture. Parsing a longer fragment would hold
+ * the page for a minute and gigabytes; a picture as a data URL within it is far smaller.
+ */
+export const MAX_PASTED_TEXT_CHARS = 32 * 1024 * 1024;
+
 /** The source of the first image of an HTML fragment, read without loading or running anything. */
 export function firstImageSource(html: string): string | null {
-  if (!html) return null;
+  if (!html || html.length > MAX_PASTED_TEXT_CHARS) return null;
   if (typeof DOMParser !== 'undefined') {
     const doc = new DOMParser().parseFromString(html, 'text/html');
     const src = doc.querySelector('img[src]')?.getAttribute('src');
@@ -111,7 +117,7 @@ async function fromBlob(blob: Blob | null, type: string, host: ImageReadHost): P
 
 /** A picture source found in pasted text or HTML: only a `data:image/` URL is read; nothing is fetched. */
 async function fromSource(src: string | null, host: ImageReadHost): Promise<PastedImage | null> {
-  if (!src || !isImageDataText(src)) return null;
+  if (!src || src.length > MAX_PASTED_TEXT_CHARS || !isImageDataText(src)) return null;
   return measure(src.trim(), host);
 }
 
@@ -159,13 +165,16 @@ export async function readClipboardImage(host: ImageReadHost = pageHost): Promis
           const found = await fromBlob(await item.getType(type), type, host);
           if (found) return found;
         }
+        // Measured before being read as text: an over-long one is never read whole.
         if (item.types.includes('text/html')) {
-          const html = await (await item.getType('text/html')).text();
-          const found = await fromSource(firstImageSource(html), host);
+          const html = await item.getType('text/html');
+          const found =
+            html.size <= MAX_PASTED_TEXT_CHARS ? await fromSource(firstImageSource(await html.text()), host) : null;
           if (found) return found;
         }
         if (item.types.includes('text/plain')) {
-          const found = await fromSource(await (await item.getType('text/plain')).text(), host);
+          const text = await item.getType('text/plain');
+          const found = text.size <= MAX_PASTED_TEXT_CHARS ? await fromSource(await text.text(), host) : null;
           if (found) return found;
         }
       }

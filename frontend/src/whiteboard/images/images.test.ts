@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { testStore } from '../../engine/store/testing';
 import {
   firstImageSource,
+  MAX_PASTED_TEXT_CHARS,
   pasteHasImage,
   readClipboardImage,
   readImageFile,
@@ -236,6 +237,24 @@ describe('reading a pasted picture', () => {
   it('finds the first image source of an HTML fragment', () => {
     expect(firstImageSource(`<div><img alt=a><img src='${PNG}'><img src="${JPEG}"></div>`)).toBe(PNG);
     expect(firstImageSource('<p>no picture</p>')).toBeNull();
+  });
+
+  it('never parses or reads whole a pasted text past the cap', async () => {
+    const huge = `<img src="${PNG}">` + ' '.repeat(MAX_PASTED_TEXT_CHARS);
+    expect(firstImageSource(huge)).toBeNull();
+    const blob = (text: string, size: number) => ({ size, text: vi.fn(async () => text) }) as unknown as Blob;
+    const html = blob(`<img src="${JPEG}">`, MAX_PASTED_TEXT_CHARS + 1);
+    const plain = blob(JPEG, MAX_PASTED_TEXT_CHARS + 1);
+    const big = host({
+      inShell: () => false,
+      clipboardRead: async () =>
+        [
+          { types: ['text/html', 'text/plain'], getType: async (t: string) => (t === 'text/html' ? html : plain) },
+        ] as unknown as ClipboardItems,
+    });
+    expect(await readClipboardImage(big)).toBeNull();
+    expect(html.text).not.toHaveBeenCalled();
+    expect(plain.text).not.toHaveBeenCalled();
   });
 });
 
