@@ -359,8 +359,16 @@ export function ScreenshotToolbar({ popup, setPopup, videoMode = false }: Screen
       {t === 'spotlight' && tool.isSpotlightPopupOpen && (
         <SpotlightPopup
           anchorRef={refs.spotlight}
-          settings={tool.spotlightSettings}
-          onChange={(patch) => tool.updateSpotlightSettings(patch)}
+          settings={
+            activeSpotlight
+              ? { shape: activeSpotlight.shape, dimOpacity: activeSpotlight.dimOpacity }
+              : tool.spotlightSettings
+          }
+          onChange={(patch) => {
+            // The panel edits the spotlight it was opened for, and the next one takes the same.
+            tool.updateSpotlightSettings(patch);
+            if (activeSpotlight) store.updateSpotlight(activeSpotlight.id, patch, 'record');
+          }}
           onClose={() => tool.setIsSpotlightPopupOpen(false)}
           onDelete={
             activeSpotlight

@@ -428,6 +428,26 @@ const cases = [
       await page.waitForSelector('[aria-label="Add custom starting number"]', { state: 'visible', timeout: 10000 });
     },
   ],
+  [
+    'the spotlight panel edits the spotlight just drawn: Circle turns it and the next one into circles',
+    async (page) => {
+      await page.keyboard.press('Shift+Z');
+      const at = await mapper(page);
+      await drag(page, at(300, 200), at(700, 500));
+      await page.waitForSelector('button:has-text("Circle")', { timeout: 10000 });
+      assert.equal(await state(page, (s) => s.spotlights[0]?.shape), 'rectangle');
+      await page.click('button:has-text("Circle")');
+      await settle(page);
+      assert.deepEqual(
+        await state(page, (s) => s.spotlights.map((sp) => sp.shape)),
+        ['circle'],
+        'the drawn spotlight turned into a circle',
+      );
+      assert.equal(await page.$eval('button:has-text("Circle")', (b) => b.getAttribute('aria-pressed')), 'true');
+      await drag(page, at(900, 200), at(1200, 500));
+      assert.deepEqual(await state(page, (s) => s.spotlights.map((sp) => sp.shape)), ['circle', 'circle']);
+    },
+  ],
 ];
 
 await runPageCases(here, cases, async (page) => {
