@@ -36,6 +36,23 @@ export interface ImageTextOptions {
   scroll: { left: number; top: number; width: number; height: number } | null;
   container: RefObject<HTMLElement | null>;
   pointerEnabled: boolean;
+  /** The image attachments, whose text is read too. */
+  attachments: readonly ImageTextAttachment[];
+  /** Whether a press at the window point lands on an annotation drawn over the image. */
+  pressesItem(clientX: number, clientY: number): boolean;
+}
+
+/** An attached picture as text recognition reads it, in image pixels of the screenshot. */
+export interface ImageTextAttachment {
+  id: string;
+  dataUrl: string;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  sourceWidth?: number;
+  sourceHeight?: number;
+  rotation?: number;
 }
 
 export interface ImageText {

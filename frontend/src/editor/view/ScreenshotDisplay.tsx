@@ -1,7 +1,7 @@
 // The editor mode's body: the screenshot sized, zoomed and scrolled, the engine's canvas over it,
 // the crop tool, pasted images, the tool bar and the zoom control, and the notice that a new
 // capture has been painted.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { DRAWN_KINDS } from '../../engine/kinds';
 import { isEditableTarget } from '../../engine/keys';
 import { useItemStore } from '../../engine/store';
@@ -22,7 +22,9 @@ import {
   type CropMode,
   type Frame,
 } from './crop';
+import { CanvasFallback } from './CanvasFallback';
 import { CropOverlay } from './CropOverlay';
+import { annotationAt } from './pressTarget';
 import { baseDisplaySize, placeImageOn, visiblePart, type Placement, type Size } from './layout';
 import { readClipboardImage } from './paste';
 import { anchoredOffset, atFit, fitZoomOf, pinchZoom, stepZoom, toggleFit, wheelZoom, zoomKeyOf } from './zoom';
@@ -122,13 +124,32 @@ export function ScreenshotDisplay() {
     el.addEventListener('scroll', measure, { passive: true });
     return () => el.removeEventListener('scroll', measure);
   }, [display?.width, display?.height]); // eslint-disable-line react-hooks/exhaustive-deps
+  const attachments = useSyncExternalStore(store.subscribe, () => store.getState().screenshotImages);
+  const displayScale = display && shot ? display.width / shot.width : 0;
+  const scaleRef = useRef(displayScale);
+  scaleRef.current = displayScale;
+  const pressesItem = useCallback(
+    (clientX: number, clientY: number) => {
+      const box = imageBox.current;
+      const s = scaleRef.current;
+      if (!box || !(s > 0)) return false;
+      const r = box.getBoundingClientRect();
+      const state = store.getState();
+      const x = (clientX - r.left - box.clientLeft) / s;
+      const y = (clientY - r.top - box.clientTop) / s;
+      return annotationAt(store.getAllDrawables(), state, x, y, s);
+    },
+    [store],
+  );
   const useImageText = flow.useImageText ?? useNoImageText;
   const imageText = useImageText({
     screenshot: display && shot && !flow.isCapturing ? shot : null,
-    displayScale: display && shot ? display.width / shot.width : 0,
+    displayScale,
     scroll: view,
     container: imageBox,
     pointerEnabled: tool.selectedTool === 'select',
+    attachments,
+    pressesItem,
   });
 
   // The painted notice: once the canvas has drawn this capture's image at a known size.
@@ -439,25 +460,33 @@ export function ScreenshotDisplay() {
               overflow: 'hidden',
             }}
           >
-            <ScreenshotCanvas
-              width={shot.width}
-              height={shot.height}
-              displayWidth={display.width}
-              displayHeight={display.height}
-              viewport={
-                port ?? {
-                  x: 0,
-                  y: 0,
-                  width: Math.min(display.width, win.width),
-                  height: Math.min(display.height, win.height),
+            <CanvasFallback
+              dataUrl={shot.dataUrl}
+              width={display.width}
+              height={display.height}
+              resetKey={shot.captureId}
+              onShown={onBackgroundImageRendered}
+            >
+              <ScreenshotCanvas
+                width={shot.width}
+                height={shot.height}
+                displayWidth={display.width}
+                displayHeight={display.height}
+                viewport={
+                  port ?? {
+                    x: 0,
+                    y: 0,
+                    width: Math.min(display.width, win.width),
+                    height: Math.min(display.height, win.height),
+                  }
                 }
-              }
-              scale={scale}
-              screenshotDataUrl={shot.dataUrl}
-              watermark={flow.watermarkApplied ? watermark.settings : null}
-              onBackgroundImageRendered={onBackgroundImageRendered}
-              renderKey={shot.captureId}
-            />
+                scale={scale}
+                screenshotDataUrl={shot.dataUrl}
+                watermark={flow.watermarkApplied ? watermark.settings : null}
+                onBackgroundImageRendered={onBackgroundImageRendered}
+                renderKey={shot.captureId}
+              />
+            </CanvasFallback>
             {imageText.boxes}
             {tool.selectedTool === 'crop' && (
               <CropOverlay
