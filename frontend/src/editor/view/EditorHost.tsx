@@ -21,6 +21,8 @@ export interface EditorHost {
   captureError: string | null;
   watermarkApplied: boolean;
   isScreenAnnotationOpen: boolean;
+  /** A recording is open for annotation: the tools stand at the left above its timeline. */
+  videoAnnotating?: boolean;
   updateScreenshot(dataUrl: string, width: number, height: number): void;
   startScreenAnnotation(options?: { preserveCurrentWindow?: boolean }): Promise<void>;
   switchToWhiteboardMode(): Promise<void>;

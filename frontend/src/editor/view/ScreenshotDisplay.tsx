@@ -11,6 +11,7 @@ import { isInShell } from '../../core';
 import { decodeImage } from '../canvas';
 import { ScreenshotCanvas } from '../canvas/ScreenshotCanvas';
 import { ScreenshotToolbar, POPUP_GROUPS, type ToolbarPopup } from '../toolbar/ScreenshotToolbar';
+import { VerticalToolColumn } from '../toolbar/VerticalToolColumn';
 import { editorKeyAction } from '../toolbar/keys';
 import { useWatermark } from '../watermark';
 import {
@@ -407,6 +408,7 @@ export function ScreenshotDisplay() {
   if (!shot) return null;
 
   const zoomed = zoom.zoomLevel > 1;
+  const video = Boolean(flow.videoAnnotating);
   const centreX = zoom.zoomLevel <= 1 && (display?.width ?? 0) < win.width - 40;
   const centreY = (display?.height ?? 0) < win.height - 170;
   const scale = display ? display.width / shot.width : 1;
@@ -437,7 +439,8 @@ export function ScreenshotDisplay() {
           display: 'flex',
           justifyContent: centreX ? 'center' : 'flex-start',
           alignItems: centreY ? 'center' : 'flex-start',
-          padding: zoomed ? 20 : '16px 16px 80px 16px',
+          // A recording's timeline lies under the image and its tools at the left.
+          padding: video ? '16px 16px 128px 72px' : zoomed ? 20 : '16px 16px 80px 16px',
           boxSizing: 'border-box',
         }}
       >
@@ -501,25 +504,31 @@ export function ScreenshotDisplay() {
           </div>
         )}
       </div>
-      <div
-        style={{
-          position: 'absolute',
-          left: 0,
-          right: 0,
-          bottom: 52,
-          display: 'flex',
-          justifyContent: 'center',
-          pointerEvents: 'none',
-        }}
-      >
-        <div style={{ pointerEvents: 'auto', position: 'relative' }}>
-          <ScreenshotToolbar popup={popup} setPopup={setPopup} />
+      {video ? (
+        <VerticalToolColumn>
+          <ScreenshotToolbar popup={popup} setPopup={setPopup} videoMode />
+        </VerticalToolColumn>
+      ) : (
+        <div
+          style={{
+            position: 'absolute',
+            left: 0,
+            right: 0,
+            bottom: 52,
+            display: 'flex',
+            justifyContent: 'center',
+            pointerEvents: 'none',
+          }}
+        >
+          <div style={{ pointerEvents: 'auto', position: 'relative' }}>
+            <ScreenshotToolbar popup={popup} setPopup={setPopup} />
+          </div>
         </div>
-      </div>
+      )}
       <ZoomControl
         zoom={zoom.zoomLevel}
         restoring={atFit(zoom.zoomLevel, fit, remembered.current)}
-        bottom={52}
+        bottom={video ? 124 : 52}
         onFit={onFit}
         onZoomOut={() => zoomAbout(stepZoom(zoom.zoomLevel, 'out'))}
         onReset={() => {
@@ -528,20 +537,22 @@ export function ScreenshotDisplay() {
         }}
         onZoomIn={() => zoomAbout(stepZoom(zoom.zoomLevel, 'in'))}
       />
-      <footer
-        style={{
-          height: 44,
-          flexShrink: 0,
-          background: '#FFFFFF',
-          display: 'flex',
-          alignItems: 'center',
-          padding: '0 16px',
-          font: '400 12px Inter, sans-serif',
-          color: theme.color.muted,
-        }}
-      >
-        v2.1.0
-      </footer>
+      {!video && (
+        <footer
+          style={{
+            height: 44,
+            flexShrink: 0,
+            background: '#FFFFFF',
+            display: 'flex',
+            alignItems: 'center',
+            padding: '0 16px',
+            font: '400 12px Inter, sans-serif',
+            color: theme.color.muted,
+          }}
+        >
+          v2.1.0
+        </footer>
+      )}
     </div>
   );
 }

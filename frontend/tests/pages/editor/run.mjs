@@ -448,6 +448,46 @@ const cases = [
       assert.deepEqual(await state(page, (s) => s.spotlights.map((sp) => sp.shape)), ['circle', 'circle']);
     },
   ],
+  [
+    'a recording open for annotation: tools in a column at the left that can be moved, zoom at 124, no footer',
+    async (page) => {
+      assert.ok(await page.$('text=v2.1.0'), 'a screenshot has the footer');
+      await page.evaluate(() => window.__editor.openRecording('video-1'));
+      await page.waitForSelector('[data-testid="vertical-tool-column"]', { timeout: 10000 });
+      const geometry = await page.evaluate(() => {
+        const col = document.querySelector('[data-testid="vertical-tool-column"]').getBoundingClientRect();
+        const bar = document.querySelector('[data-testid="screenshot-toolbar"]').getBoundingClientRect();
+        const zoom = document.querySelector('[data-testid="zoom-control"]').getBoundingClientRect();
+        const scroll = getComputedStyle(document.querySelector('[data-testid="editor-scroll"]'));
+        return {
+          col: [col.left, col.top, col.width, window.innerHeight - col.bottom],
+          barInside: bar.left >= col.left && bar.right <= col.right && bar.height > bar.width,
+          bar: [bar.left, bar.right, bar.width, bar.height],
+          zoomBottom: window.innerHeight - zoom.bottom,
+          padding: [scroll.paddingLeft, scroll.paddingBottom],
+          footer: document.body.innerText.includes('v2.1.0'),
+          modeSwitch: !!document.querySelector('[title="The Editor"]'),
+        };
+      });
+      assert.deepEqual(geometry.col, [0, 60, 56, 112]);
+      assert.ok(geometry.barInside, `the tools stand upright in the column: ${JSON.stringify(geometry)}`);
+      assert.equal(geometry.zoomBottom, 124);
+      assert.deepEqual(geometry.padding, ['72px', '128px']);
+      assert.equal(geometry.footer, false);
+      assert.equal(geometry.modeSwitch, false);
+      // Every tool is reachable by the pointer: the pen is chosen by a click.
+      await page.click('[data-testid="vertical-tool-column"] [title="Pen (P)"]');
+      assert.equal(await page.evaluate(() => window.__editor.tool()), 'pen');
+      // Grabbed below its tools, the column follows the pointer and stays.
+      const col = await page.$eval('[data-testid="vertical-tool-column"]', (c) => c.getBoundingClientRect().bottom);
+      await drag(page, [28, col - 10], [328, col - 110]);
+      const moved = await page.$eval('[data-testid="vertical-tool-column"]', (c) => {
+        const r = c.getBoundingClientRect();
+        return [r.left, r.bottom];
+      });
+      assert.ok(near(moved[0], 300, 1) && moved[1] < col - 60, `moved to ${moved}`);
+    },
+  ],
 ];
 
 await runPageCases(here, cases, async (page) => {

@@ -30,6 +30,7 @@ export function editorHostOf(flow: ScreenshotContextValue): EditorHost {
     captureError: flow.captureError,
     watermarkApplied: flow.watermarkApplied,
     isScreenAnnotationOpen: flow.isScreenAnnotationOpen,
+    videoAnnotating: annotatedRecording(flow) !== null,
     updateScreenshot: flow.updateScreenshot,
     startScreenAnnotation: flow.startScreenAnnotation,
     switchToWhiteboardMode: flow.switchToWhiteboardMode,
