@@ -488,6 +488,37 @@ const cases = [
       assert.ok(near(moved[0], 300, 1) && moved[1] < col - 60, `moved to ${moved}`);
     },
   ],
+  [
+    'a text item picked with the select tool gets the text bar, which restyles it',
+    async (page) => {
+      await page.evaluate(() => {
+        const s = window.__editor.store;
+        s.addTextItem({
+          fontFamily: 'Inter',
+          color: '#1F1F20',
+          opacity: 100,
+          type: 'text',
+          text: 'Hello',
+          x: 400,
+          y: 300,
+          fontSize: 40,
+        });
+      });
+      await settle(page);
+      const at = await mapper(page);
+      const id = await state(page, (s) => s.textItems[0].id);
+      const box = await state(page, (s) => [s.textItems[0].x, s.textItems[0].y]);
+      await page.mouse.click(...at(box[0] + 20, box[1] + 10));
+      await page.waitForSelector('.inline-text-toolbar', { state: 'visible', timeout: 10000 });
+      await page.click('.inline-text-toolbar [aria-label="Bold"]');
+      await page.click('.inline-text-toolbar [aria-label="Increase size"]');
+      await settle(page);
+      const item = await state(page, (s) => s.textItems[0]);
+      assert.equal(item.id, id);
+      assert.equal(item.bold, true, JSON.stringify(item));
+      assert.ok(item.fontSize > 40, `size ${item.fontSize}`);
+    },
+  ],
 ];
 
 await runPageCases(here, cases, async (page) => {
