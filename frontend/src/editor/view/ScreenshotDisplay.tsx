@@ -526,7 +526,8 @@ export function ScreenshotDisplay() {
         </div>
       )}
       <ZoomControl
-        zoom={zoom.zoomLevel}
+        // The label tells the size a person sees: a fitted capture is below 100 % at zoom 1.
+        shown={display ? (display.width * (window.devicePixelRatio || 1)) / shot.width : zoom.zoomLevel}
         restoring={atFit(zoom.zoomLevel, fit, remembered.current)}
         bottom={video ? 124 : 52}
         onFit={onFit}

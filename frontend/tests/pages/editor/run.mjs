@@ -67,6 +67,12 @@ const cases = [
       assert.deepEqual(await page.evaluate(() => window.__editor.rendered()), ['cap-1']);
       const box = await page.$eval('[data-testid="editor-scene-canvas"]', (c) => c.getBoundingClientRect().width);
       assert.ok(near(box, 1600 * SCALE, 1), `shown ${box} wide`);
+      // The label tells the size shown, not the zoom step: fitted at 0.91, then twice that.
+      const label = () => page.$eval('[aria-label="Reset zoom"]', (b) => b.textContent);
+      assert.equal(await label(), '91%');
+      await page.evaluate(() => window.__editor.setZoom(2));
+      await page.waitForFunction(() => document.querySelector('[aria-label="Reset zoom"]').textContent === '182%');
+      await page.evaluate(() => window.__editor.setZoom(1));
       for (const z of [1, 2.5, 0.4]) {
         await page.evaluate((v) => window.__editor.setZoom(v), z);
         await settle(page);
