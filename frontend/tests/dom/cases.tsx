@@ -12,6 +12,7 @@ import { isDragPress } from '../../src/shell/windowDrag';
 import { MediaNotificationCard, type CardActions } from '../../src/recording/mediaNotification';
 import { ScrollingCaptureOverlay } from '../../src/capture/scrolling/ScrollingCaptureOverlay';
 import { CanvasFallback } from '../../src/editor/view/CanvasFallback';
+import { Tooltip } from '../../src/core/Tooltip';
 import { expectEqual, exposeCases, test } from '../domCases';
 
 // The bundle is React's production build, which has no `act`: let the scheduled work run instead.
@@ -287,6 +288,32 @@ test('a canvas that fails shows the plain screenshot and logs once, inside the a
     console.error = original;
     setShellTransport(null);
   }
+  await unmount();
+});
+
+test('tooltips: one at a time, and gone when the pointer is elsewhere, the window loses focus or a press lands', async () => {
+  await mount(
+    <div style={{ padding: 60, display: 'flex', gap: 20 }}>
+      <Tooltip text="First"><button id="t1">1</button></Tooltip>
+      <Tooltip text="Second"><button id="t2">2</button></Tooltip>
+      <div id="away" style={{ width: 50, height: 50 }} />
+    </div>,
+  );
+  const over = (id: string) =>
+    act(async () => void document.getElementById(id)!.dispatchEvent(new PointerEvent('pointerover', { bubbles: true })));
+  const bubbles = () => [...document.querySelectorAll('[role="tooltip"]')].map((b) => b.textContent);
+  // The pointer went from one button to the next without a leave being told.
+  await over('t1');
+  await over('t2');
+  expectEqual(bubbles(), ['Second'], 'one bubble');
+  await act(async () => void document.getElementById('away')!.dispatchEvent(new PointerEvent('pointermove', { bubbles: true })));
+  expectEqual(bubbles(), [], 'pointer elsewhere');
+  await over('t1');
+  await act(async () => void window.dispatchEvent(new Event('blur')));
+  expectEqual(bubbles(), [], 'window blurred (hidden for a capture)');
+  await over('t2');
+  await act(async () => void document.getElementById('t2')!.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true })));
+  expectEqual(bubbles(), [], 'pressed');
   await unmount();
 });
 
