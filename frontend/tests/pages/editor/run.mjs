@@ -525,6 +525,31 @@ const cases = [
       assert.ok(item.fontSize > 40, `size ${item.fontSize}`);
     },
   ],
+  [
+    'the zoom keys step and reset the zoom, and a wheel notch over the image zooms by its formula',
+    async (page) => {
+      const zoomIs = (z) =>
+        page
+          .waitForFunction((v) => Math.abs(window.__editor.zoom() - v) < 1e-9, z, { timeout: 10000 })
+          .catch(async () => assert.fail(`zoom ${await page.evaluate(() => window.__editor.zoom())}, wanted ${z}`));
+      await page.keyboard.press('Control+Equal');
+      await zoomIs(1.1);
+      // Each step is taken from the level before: 1.1 lies in the steps of 0.25.
+      await page.keyboard.press('Control+Minus');
+      await zoomIs(0.85);
+      await page.keyboard.press('Control+0');
+      await zoomIs(1);
+      await page.evaluate(() => window.__editor.setZoom(2));
+      await settle(page);
+      const p = (await mapper(page))(700, 450);
+      await page.mouse.move(p[0], p[1]);
+      // One notch of 100 pixel units up: 2 × (1 + 100 × 0.004).
+      await page.mouse.wheel(0, -100);
+      await zoomIs(2.8);
+      await page.keyboard.press('Control+0');
+      await zoomIs(1);
+    },
+  ],
 ];
 
 await runPageCases(here, cases, async (page) => {
