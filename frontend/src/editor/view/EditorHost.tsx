@@ -45,7 +45,7 @@ export interface ImageTextOptions {
 }
 
 /** An attached picture as text recognition reads it, in image pixels of the screenshot. */
-export interface ImageTextAttachment {
+interface ImageTextAttachment {
   id: string;
   dataUrl: string;
   x: number;
