@@ -87,10 +87,39 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool s
   }
   gchar* dir = g_path_get_dirname(path.c_str());
   gchar* base = g_path_get_basename(path.c_str());
-  if (g_path_is_absolute(path.c_str())) gtk_file_chooser_set_current_folder(chooser, dir);
+  if (g_path_is_absolute(path.c_str())) {
+    gtk_file_chooser_set_current_folder(chooser, dir);
+  } else if (saving) {
+    // A bare name would open in the program's working folder; the person's own folder for
+    // that kind of file is where they look for it afterwards.
+    const gchar* folder = g_get_user_special_dir(save_folder_for(base));
+    if (folder == nullptr || !g_file_test(folder, G_FILE_TEST_IS_DIR)) folder = g_get_home_dir();
+    gtk_file_chooser_set_current_folder(chooser, folder);
+  }
   if (saving) gtk_file_chooser_set_current_name(chooser, base);
   g_free(dir);
   g_free(base);
+}
+
+// The first real extension of each filter, to add to a name typed without one.
+std::vector<std::pair<GtkFileFilter*, std::string>> filter_extensions(GtkFileChooser* chooser,
+                                                                      const std::vector<FileFilter>& filters) {
+  std::vector<std::pair<GtkFileFilter*, std::string>> out;
+  GSList* added = gtk_file_chooser_list_filters(chooser);
+  GSList* it = added;
+  for (const auto& f : filters) {
+    if (it == nullptr) break;
+    std::string ext;
+    for (const auto& e : f.extensions)
+      if (e != "*" && !e.empty()) {
+        ext = e;
+        break;
+      }
+    out.emplace_back(static_cast<GtkFileFilter*>(it->data), ext);
+    it = it->next;
+  }
+  g_slist_free(added);
+  return out;
 }
 
 // The key or click that closed a dialog has its release still on its way to the dialog's window.
@@ -110,6 +139,24 @@ void release_dialog(GtkWidget* dialog) {
 }
 
 }  // namespace
+
+GUserDirectory save_folder_for(const std::string& file_name) {
+  const auto dot = file_name.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : file_name.substr(dot + 1);
+  for (auto& c : ext) c = static_cast<char>(g_ascii_tolower(c));
+  if (ext == "mp4" || ext == "webm" || ext == "gif" || ext == "mkv") return G_USER_DIRECTORY_VIDEOS;
+  if (ext == "wav" || ext == "mp3" || ext == "ogg" || ext == "flac") return G_USER_DIRECTORY_MUSIC;
+  return G_USER_DIRECTORY_PICTURES;
+}
+
+std::string with_extension(const std::string& path, const std::string& extension) {
+  if (extension.empty()) return path;
+  const auto slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // A leading dot names a hidden file, not an extension.
+  if (base.empty() || base.find('.', 1) != std::string::npos) return path;
+  return path + "." + extension;
+}
 
 std::optional<std::vector<std::string>> GtkDialogs::open(const FileDialogOptions& o) {
   std::optional<std::vector<std::string>> out;
@@ -149,12 +196,28 @@ std::optional<std::string> GtkDialogs::save(const FileDialogOptions& o) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     add_filters(chooser, o.filters);
+    const auto extensions = filter_extensions(chooser, o.filters);
     apply_default_path(chooser, o.default_path, true);
-    if (run_file_dialog(dialog) == GTK_RESPONSE_ACCEPT) {
-      if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-        out = name;
-        g_free(name);
+    while (run_file_dialog(dialog) == GTK_RESPONSE_ACCEPT) {
+      gchar* name = gtk_file_chooser_get_filename(chooser);
+      if (name == nullptr) break;
+      std::string chosen = name;
+      g_free(name);
+      // A name typed without an extension gets the chosen filter's, so the file shows up in
+      // dialogs filtered on it. A file of that full name already there is asked about again.
+      GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
+      std::string ext;
+      for (const auto& [filter, e] : extensions)
+        if (filter == current || (current == nullptr && ext.empty())) ext = e;
+      const std::string full = with_extension(chosen, ext);
+      if (full != chosen && g_file_test(full.c_str(), G_FILE_TEST_EXISTS)) {
+        gchar* base = g_path_get_basename(full.c_str());
+        gtk_file_chooser_set_current_name(chooser, base);
+        g_free(base);
+        continue;
       }
+      out = full;
+      break;
     }
     release_dialog(dialog);
   });

@@ -54,6 +54,13 @@ class WebKitPrinter final : public Printer {
   NativeAccess access_;
 };
 
+/// The person's folder a save dialog opens in when it is given a bare file name: Videos for
+/// recordings, Music for sound, Pictures for everything else.
+GUserDirectory save_folder_for(const std::string& file_name);
+
+/// The chosen path, with `extension` (no dot) added when the chosen file name has none.
+std::string with_extension(const std::string& path, const std::string& extension);
+
 class GtkDialogs final : public Dialogs {
  public:
   explicit GtkDialogs(NativeAccess access) : access_(std::move(access)) {}

@@ -1,4 +1,5 @@
-// A small dark bubble above the wrapped element while the pointer is over it.
+// A small dark bubble above the wrapped element while the pointer is over it (under it in the
+// window's top row).
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { theme } from '../theme/tokens';
@@ -13,13 +14,24 @@ const PLACEMENT = 'translate(-50%, -100%)';
 export interface TooltipAnchor {
   top: number;
   left: number;
+  /** The bubble hangs under the element: there is no room for it above, under the window's top. */
+  below?: boolean;
 }
 
-/** Where the bubble's bottom centre goes, read once from the wrapper's box when hovering starts. */
-export const tooltipAnchor = (box: Pick<DOMRect, 'top' | 'left' | 'width'>): TooltipAnchor => ({
-  top: box.top - TOOLTIP_GAP_PX,
-  left: box.left + box.width / 2,
-});
+/** Room a one-line bubble needs above an element, in px. */
+const BUBBLE_ROOM_PX = 28;
+
+/**
+ * Where the bubble's bottom centre goes (its top centre when below), read once from the wrapper's
+ * box when hovering starts. Above the window's top edge it could not be seen, so an element in the
+ * top row gets it underneath.
+ */
+export const tooltipAnchor = (box: Pick<DOMRect, 'top' | 'left' | 'width' | 'height'>): TooltipAnchor =>
+  box.top - TOOLTIP_GAP_PX - BUBBLE_ROOM_PX < 0
+    ? { top: box.top + box.height + TOOLTIP_GAP_PX, left: box.left + box.width / 2, below: true }
+    : { top: box.top - TOOLTIP_GAP_PX, left: box.left + box.width / 2 };
+
+const placementOf = (anchor: TooltipAnchor) => (anchor.below ? 'translate(-50%, 0)' : PLACEMENT);
 
 export function tooltipBubbleStyle(anchor: TooltipAnchor, darkScheme: boolean): CSSProperties {
   return {
@@ -27,7 +39,7 @@ export function tooltipBubbleStyle(anchor: TooltipAnchor, darkScheme: boolean): 
     top: anchor.top,
     left: anchor.left,
     zIndex: TOOLTIP_Z_INDEX,
-    transform: `${PLACEMENT} scale(1)`,
+    transform: `${placementOf(anchor)} scale(1)`,
     padding: '4px 8px',
     fontSize: 11,
     fontWeight: 600,
@@ -49,12 +61,13 @@ const prefersDark = (): boolean =>
 function Bubble({ text, anchor }: { text: string; anchor: TooltipAnchor }) {
   const ref = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    ref.current?.animate?.([{ transform: `${PLACEMENT} scale(0.98)` }, { transform: `${PLACEMENT} scale(1)` }], {
+    const placement = placementOf(anchor);
+    ref.current?.animate?.([{ transform: `${placement} scale(0.98)` }, { transform: `${placement} scale(1)` }], {
       duration: GROW_MS,
       easing: GROW_EASING,
       fill: 'forwards',
     });
-  }, []);
+  }, [anchor]);
   return createPortal(
     <div ref={ref} role="tooltip" style={tooltipBubbleStyle(anchor, prefersDark())}>
       {text}
@@ -62,6 +75,9 @@ function Bubble({ text, anchor }: { text: string; anchor: TooltipAnchor }) {
     document.body,
   );
 }
+
+/** The one bubble on screen: showing another takes it down. */
+let hideShown: (() => void) | null = null;
 
 export function Tooltip({ children, text }: { children?: ReactNode; text: string }) {
   const wrapper = useRef<HTMLSpanElement>(null);
@@ -71,8 +87,36 @@ export function Tooltip({ children, text }: { children?: ReactNode; text: string
 
   const enter = () => {
     const box = wrapper.current?.getBoundingClientRect();
-    if (box) setAnchor(tooltipAnchor(box));
+    if (!box) return;
+    hideShown?.();
+    setAnchor(tooltipAnchor(box));
   };
+
+  // A leave is not always told: the window hides for a capture, a dialog opens under a still
+  // pointer, or the pointer leaves the small window too fast. Any of these takes the bubble down.
+  const shown = anchor !== null;
+  useEffect(() => {
+    if (!shown) return;
+    const hide = () => setAnchor(null);
+    hideShown = hide;
+    const onMove = (e: PointerEvent) => {
+      if (!(e.target instanceof Node) || !wrapper.current?.contains(e.target)) hide();
+    };
+    const onVisibility = () => document.visibilityState !== 'visible' && hide();
+    window.addEventListener('blur', hide);
+    window.addEventListener('pointerdown', hide, true);
+    window.addEventListener('pointermove', onMove, true);
+    document.documentElement.addEventListener('mouseleave', hide);
+    document.addEventListener('visibilitychange', onVisibility);
+    return () => {
+      if (hideShown === hide) hideShown = null;
+      window.removeEventListener('blur', hide);
+      window.removeEventListener('pointerdown', hide, true);
+      window.removeEventListener('pointermove', onMove, true);
+      document.documentElement.removeEventListener('mouseleave', hide);
+      document.removeEventListener('visibilitychange', onVisibility);
+    };
+  }, [shown]);
 
   return (
     <span

@@ -48,20 +48,26 @@ export interface OcrPointerHandlers {
   onContextMenuCapture(e: React.MouseEvent): void;
 }
 
+/** Whether a press at the window point lands on an annotation drawn over the image. */
+export type PressesItem = (clientX: number, clientY: number) => boolean;
+
 /**
  * Hover, pick, double-click copy and the text menu over `boxes`, whose positions are relative to
- * `container`. While not `enabled` a press only clears the pick and nothing is hovered.
+ * `container`. While not `enabled` a press only clears the pick and nothing is hovered. A press
+ * on an annotation (`pressesItem`) clears the pick and goes on to the drawing.
  */
 export function useOcrBoxPointer(
   boxes: readonly OcrHighlightBox[],
   container: RefObject<HTMLElement | null>,
   enabled: boolean,
+  pressesItem?: PressesItem,
 ): OcrPointerHandlers & { hoveredKey: string | null; selectedKey: string | null } {
   const ocr = useOptionalOcr();
   const boxesRef = useRef(boxes);
   boxesRef.current = boxes;
   const ocrRef = useRef(ocr);
   ocrRef.current = ocr;
+  const onItem = (e: React.MouseEvent) => pressesItem?.(e.clientX, e.clientY) ?? false;
 
   const local = useCallback(
     (clientX: number, clientY: number) => {
@@ -107,7 +113,7 @@ export function useOcrBoxPointer(
     onPointerDownCapture: (e) => {
       if (!ocr || e.button !== 0) return;
       const p = local(e.clientX, e.clientY);
-      const box = enabled ? hitTestBoxes(boxesRef.current, p.x, p.y) : null;
+      const box = enabled && !onItem(e) ? hitTestBoxes(boxesRef.current, p.x, p.y) : null;
       if (!box) {
         if (ocr.selected) ocr.clearSelection();
         return;
@@ -120,7 +126,7 @@ export function useOcrBoxPointer(
     onContextMenuCapture: (e) => {
       if (!ocr) return;
       const p = local(e.clientX, e.clientY);
-      const box = enabled ? hitTestBoxes(boxesRef.current, p.x, p.y) : null;
+      const box = enabled && !onItem(e) ? hitTestBoxes(boxesRef.current, p.x, p.y) : null;
       if (!box) {
         if (ocr.selected) ocr.clearSelection();
         return;

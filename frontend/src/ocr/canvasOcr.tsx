@@ -1,7 +1,7 @@
 // What the editor's and the whiteboard's canvases do with text recognition: ask for their shown
 // images a moment after the view settles, and lay the boxes and the progress card over them.
 import { useCallback, useEffect, useMemo, useRef, type ReactNode, type RefObject } from 'react';
-import { regionBoxes, useOcrBoxPointer, type OcrPointerHandlers } from './canvasBoxes';
+import { regionBoxes, useOcrBoxPointer, type OcrPointerHandlers, type PressesItem } from './canvasBoxes';
 import { dataUrlFingerprint, ocrSourceKey } from './keys';
 import type { OcrEntry } from './entries';
 import { useOcrRequest, useOptionalOcr } from './ocrContext';
@@ -43,14 +43,15 @@ interface BoxLayerProps {
   pointerEnabled: boolean;
   /** Where the layer leaves its pointer handling for the canvas to call. */
   handlers: RefObject<OcrPointerHandlers | null>;
+  pressesItem?: PressesItem;
 }
 
 // Recognition's state (entries, hover, pick) changes often during a run and under the pointer;
 // only this layer draws again then, never the whole canvas view around it.
-function OcrBoxLayer({ boxesOf, container, pointerEnabled, handlers }: BoxLayerProps) {
+function OcrBoxLayer({ boxesOf, container, pointerEnabled, handlers, pressesItem }: BoxLayerProps) {
   const entries = useOptionalOcr()?.entries;
   const boxes = useMemo(() => (entries ? boxesOf(entries) : []), [entries, boxesOf]);
-  const { hoveredKey, selectedKey, ...pointer } = useOcrBoxPointer(boxes, container, pointerEnabled);
+  const { hoveredKey, selectedKey, ...pointer } = useOcrBoxPointer(boxes, container, pointerEnabled, pressesItem);
   // The canvas calls the latest handlers at its next event.
   handlers.current = pointer;
   return <OcrRegionHighlights regions={boxes} hoveredKey={hoveredKey} selectedKey={selectedKey} />;
@@ -61,6 +62,7 @@ function useLayers(
   boxesOf: BoxLayerProps['boxesOf'],
   container: RefObject<HTMLElement | null>,
   pointerEnabled: boolean,
+  pressesItem?: PressesItem,
 ): CanvasOcr {
   const handlers = useRef<OcrPointerHandlers | null>(null);
   const pointer = useMemo<OcrPointerHandlers>(
@@ -74,7 +76,13 @@ function useLayers(
   );
   return {
     boxes: present ? (
-      <OcrBoxLayer boxesOf={boxesOf} container={container} pointerEnabled={pointerEnabled} handlers={handlers} />
+      <OcrBoxLayer
+        boxesOf={boxesOf}
+        container={container}
+        pointerEnabled={pointerEnabled}
+        handlers={handlers}
+        pressesItem={pressesItem}
+      />
     ) : null,
     progress: present ? <OcrCanvasProgressOverlay /> : null,
     pointer,
@@ -164,6 +172,8 @@ interface EditorOcrOptions {
   container: RefObject<HTMLElement | null>;
   /** Only the selection tool picks lines. */
   pointerEnabled: boolean;
+  /** A press on an annotation goes to the annotation, never to a line under it. */
+  pressesItem?: PressesItem;
 }
 
 export function useEditorOcr(o: EditorOcrOptions): CanvasOcr {
@@ -238,5 +248,5 @@ export function useEditorOcr(o: EditorOcrOptions): CanvasOcr {
     },
     [o.screenshot, o.attachments, s],
   );
-  return useLayers(ensure !== null, boxesOf, o.container, o.pointerEnabled);
+  return useLayers(ensure !== null, boxesOf, o.container, o.pointerEnabled, o.pressesItem);
 }

@@ -32,12 +32,28 @@ describe('editor preload', () => {
 });
 
 describe('tooltip placement', () => {
-  it('anchors 8 px above the element, centred, and is not repositioned at the window top', () => {
-    expect(tooltipAnchor({ top: 4, left: 100, width: 40 })).toEqual({ top: -4, left: 120 });
-    expect(tooltipBubbleStyle({ top: -4, left: 120 }, true)).toMatchObject({
-      top: -4,
+  it.each([
+    [
+      'with room above: 8 px above the element, centred',
+      { top: 200, left: 100, width: 40, height: 30 },
+      { top: 192, left: 120 },
+    ],
+    [
+      'in the top row, where it would be cut off: 8 px under it',
+      { top: 4, left: 100, width: 40, height: 30 },
+      { top: 42, left: 120, below: true },
+    ],
+  ])('%s', (_name, box, anchor) => {
+    expect(tooltipAnchor(box)).toEqual(anchor);
+  });
+
+  it('hangs a bubble under its point when it goes below, in the colours of the scheme', () => {
+    expect(tooltipBubbleStyle({ top: 42, left: 120, below: true }, true)).toMatchObject({
+      top: 42,
+      transform: 'translate(-50%, 0) scale(1)',
       color: '#1F1F20',
       background: '#F4F4F5',
     });
+    expect(tooltipBubbleStyle({ top: 192, left: 120 }, false).transform).toBe('translate(-50%, -100%) scale(1)');
   });
 });

@@ -11,6 +11,8 @@ import { setShellTransport } from '../../src/core/transport';
 import { isDragPress } from '../../src/shell/windowDrag';
 import { MediaNotificationCard, type CardActions } from '../../src/recording/mediaNotification';
 import { ScrollingCaptureOverlay } from '../../src/capture/scrolling/ScrollingCaptureOverlay';
+import { CanvasFallback } from '../../src/editor/view/CanvasFallback';
+import { Tooltip } from '../../src/core/Tooltip';
 import { expectEqual, exposeCases, test } from '../domCases';
 
 // The bundle is React's production build, which has no `act`: let the scheduled work run instead.
@@ -240,6 +242,78 @@ test('a render error shows the red panel with the message and the stack', async 
   expectEqual(panel.querySelectorAll('pre')[0].textContent, 'kaput', 'message');
   expectEqual(panel.querySelectorAll('pre')[1].textContent?.includes('kaput'), true, 'stack');
   expectEqual(getComputedStyle(panel).zIndex, '999999', 'on top');
+  await unmount();
+});
+
+let canvasBreaks = true;
+function FlakyCanvas() {
+  if (canvasBreaks) throw new Error('no context');
+  return <canvas id="scene" />;
+}
+
+test('a canvas that fails shows the plain screenshot and logs once, inside the app; a new capture tries it again', async () => {
+  const shell = createFakeShell('main');
+  setShellTransport(shell);
+  const original = console.error;
+  console.error = () => {};
+  const view = (key: string) => (
+    <ErrorBoundary>
+      <div id="editor">
+        <CanvasFallback dataUrl={`data:image/png;base64,${PIXEL}`} width={40} height={30} resetKey={key}>
+          <FlakyCanvas />
+        </CanvasFallback>
+      </div>
+    </ErrorBoundary>
+  );
+  try {
+    canvasBreaks = true;
+    await mount(view('cap-1'));
+    expectEqual(document.querySelector('[role="alert"]'), null, 'no panel over the window');
+    const img = document.querySelector('#editor img') as HTMLImageElement;
+    expectEqual(
+      [img?.alt, img?.style.width, img?.style.height],
+      ['Captured screenshot', '40px', '30px'],
+      'plain image',
+    );
+    for (let i = 0; i < 50 && shell.callsOf('frontend_log_error').length === 0; i++) await act(async () => undefined);
+    const lines = shell.callsOf('frontend_log_error').map((c) => JSON.stringify(c.args));
+    expectEqual(lines.length, 1, 'one log line');
+    expectEqual(lines[0].includes('[screenshot-konva] Konva canvas crashed: no context'), true, lines[0]);
+    canvasBreaks = false;
+    await act(async () => root?.render(view('cap-1')));
+    expectEqual(document.querySelector('#scene'), null, 'the same capture keeps the plain image');
+    await act(async () => root?.render(view('cap-2')));
+    expectEqual(!!document.querySelector('#scene') && !document.querySelector('#editor img'), true, 'canvas again');
+  } finally {
+    console.error = original;
+    setShellTransport(null);
+  }
+  await unmount();
+});
+
+test('tooltips: one at a time, and gone when the pointer is elsewhere, the window loses focus or a press lands', async () => {
+  await mount(
+    <div style={{ padding: 60, display: 'flex', gap: 20 }}>
+      <Tooltip text="First"><button id="t1">1</button></Tooltip>
+      <Tooltip text="Second"><button id="t2">2</button></Tooltip>
+      <div id="away" style={{ width: 50, height: 50 }} />
+    </div>,
+  );
+  const over = (id: string) =>
+    act(async () => void document.getElementById(id)!.dispatchEvent(new PointerEvent('pointerover', { bubbles: true })));
+  const bubbles = () => [...document.querySelectorAll('[role="tooltip"]')].map((b) => b.textContent);
+  // The pointer went from one button to the next without a leave being told.
+  await over('t1');
+  await over('t2');
+  expectEqual(bubbles(), ['Second'], 'one bubble');
+  await act(async () => void document.getElementById('away')!.dispatchEvent(new PointerEvent('pointermove', { bubbles: true })));
+  expectEqual(bubbles(), [], 'pointer elsewhere');
+  await over('t1');
+  await act(async () => void window.dispatchEvent(new Event('blur')));
+  expectEqual(bubbles(), [], 'window blurred (hidden for a capture)');
+  await over('t2');
+  await act(async () => void document.getElementById('t2')!.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true })));
+  expectEqual(bubbles(), [], 'pressed');
   await unmount();
 });
 

@@ -14,6 +14,8 @@ import { bumpOcrSession, cancelAllOcr, currentOcrSession } from '../../src/ocr/s
 import type { CopyStrategies } from '../../src/ocr/clipboardCopy';
 import { useImagePaste, type PastedImage, type PastedImageReaders } from '../../src/ocr/useImagePaste';
 import { useZoomShortcuts } from '../../src/ocr/useZoomShortcuts';
+import { editorHostOf } from '../../src/shell/root/views/EditorView';
+import type { ScreenshotContextValue } from '../../src/shell/modes';
 import { expectEqual, exposeCases, test } from '../domCases';
 
 /** Polls until `check` holds; the deadline is generous for a loaded machine. */
@@ -486,7 +488,9 @@ function BoxHost() {
     { sourceKey: 's', regionId: 'under', left: 10, top: 10, width: 40, height: 20 },
     { sourceKey: 's', regionId: 'over', left: 30, top: 10, width: 3, height: 5 },
   ].map((b) => ({ ...b, width: Math.max(8, b.width), height: Math.max(8, b.height) }));
-  const { hoveredKey, selectedKey, ...pointer } = useOcrBoxPointer(boxes, ref, true);
+  // An annotation drawn over the left part of the lower box, as the editor's canvas reports it.
+  const pressesItem = (x: number, y: number) => x >= 110 && x <= 125 && y >= 110 && y <= 130;
+  const { hoveredKey, selectedKey, ...pointer } = useOcrBoxPointer(boxes, ref, true, pressesItem);
   const [drawn, setDrawn] = useState(0);
   return (
     <div
@@ -508,7 +512,7 @@ function BoxHost() {
   );
 }
 
-test('a 3 x 5 region is an 8 x 8 box; the later box gets the hover and the press, which stops there', async () => {
+test('a 3 x 5 region is an 8 x 8 box; the later box gets the hover and the press, which stops there; a press on an annotation over a box goes to the annotation', async () => {
   await mount(<BoxHost />);
   const over = document.querySelector('[data-ocr-box="s:over"]') as HTMLElement;
   const r = over.getBoundingClientRect();
@@ -523,10 +527,15 @@ test('a 3 x 5 region is an 8 x 8 box; the later box gets the hover and the press
   at('pointerdown', 132, 112);
   await waitFor('selected', () => over.dataset.state === 'selected' && ocr.selected?.regionId === 'over');
   expectEqual(drawing.dataset.drawn, '0', 'the drawing under the box never saw the press');
+  at('pointerdown', 115, 115);
+  await waitFor('cleared by the annotation', () => ocr.selected === null);
+  expectEqual(drawing.dataset.drawn, '1', 'a press on an annotation inside a box reaches the drawing');
+  at('pointerdown', 132, 112);
+  await waitFor('selected again', () => ocr.selected?.regionId === 'over');
   at('pointerdown', 300, 250);
   await waitFor('cleared', () => ocr.selected === null);
-  expectEqual(drawing.dataset.drawn, '1', 'a press elsewhere reaches the drawing');
-  drawing.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 112, clientY: 112 }));
+  expectEqual(drawing.dataset.drawn, '2', 'a press elsewhere reaches the drawing');
+  drawing.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 145, clientY: 125 }));
   await waitFor('menu', () => ocr.selected?.regionId === 'under' && ocr.textMenu !== null);
   await unmount();
 });
@@ -576,6 +585,52 @@ test('the editor view asks for its text and is not drawn again while it is read,
   at('pointerdown', r.left + 20, r.top + 25);
   await waitFor('picked', () => box.dataset.state === 'selected' && ocr.selected !== null);
   expectEqual(editorRenders, 1, 'one render of the view for admission, progress, boxes, hover and pick');
+  await unmount();
+});
+
+// The editor as the app hosts it: its text comes through the shell's host, attached pictures too.
+const appHost = editorHostOf({ flow: { get: () => ({ screenshot: null }) } } as unknown as ScreenshotContextValue);
+const attached = {
+  id: 'att',
+  dataUrl: image(200, 100, 128),
+  x: 200,
+  y: 100,
+  width: 100,
+  height: 50,
+  sourceWidth: 200,
+  sourceHeight: 100,
+};
+function AppEditorHost() {
+  const frame = useRef<HTMLDivElement>(null);
+  const text = appHost.useImageText!({
+    screenshot: { ...shot, width: 400, height: 300 },
+    displayScale: 1,
+    scroll: { left: 0, top: 0, width: 400, height: 300 },
+    container: frame,
+    pointerEnabled: true,
+    attachments: [attached],
+    pressesItem: () => false,
+  });
+  return (
+    <div ref={frame} id="frame" style={{ position: 'absolute', left: 0, top: 0, width: 400, height: 300 }}>
+      {text.boxes}
+    </div>
+  );
+}
+
+test('the app reads an attached picture too and lays its lines over the picture', async () => {
+  await mount(<AppEditorHost />);
+  // The base image and the picture are each read once; every tile finds one line at its corner.
+  let answered = 0;
+  await waitFor('the picture is read', () => {
+    while (answered < held.length) held[answered++].answer([{ text: 'world', x: 10, y: 10, w: 50, h: 10 }]);
+    return entry('screenshot-image:att')?.status === 'ready';
+  });
+  await waitFor('its box', () => document.querySelector('[data-ocr-box^="screenshot-image:att"]') !== null);
+  const frame = document.getElementById('frame')!.getBoundingClientRect();
+  const r = document.querySelector('[data-ocr-box^="screenshot-image:att"]')!.getBoundingClientRect();
+  const [x, y] = [r.left - frame.left, r.top - frame.top];
+  expectEqual(x > 200 && x < 300 && y > 100 && y < 150, true, `box at ${x}, ${y} lies on the picture at 200, 100`);
   await unmount();
 });
 

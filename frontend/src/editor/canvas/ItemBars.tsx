@@ -7,10 +7,11 @@ import { EffectsPropertiesPanel } from '../../engine/effects';
 import { getDrawableBounds } from '../../engine/kinds';
 import { ArrowOptionsPopover, LineOptionsPopover, ShapeOptionsPopover } from '../../engine/options';
 import { StrokeOptionsPopover } from '../../engine/strokes';
+import { InlineTextToolbar } from '../../engine/text';
 import { EFFECT_TOOLS, type SurfaceController } from '../../engine/surface';
 import type { ItemStoreState } from '../../engine/store';
 import type { EditorToolValue } from '../../engine/tools';
-import { selectionBox } from './bars';
+import { selectionBox, textBar } from './bars';
 import { ImageAttachmentToolbar } from './ImageAttachmentToolbar';
 import { MultiSelectionBar } from './MultiSelectionBar';
 
@@ -28,14 +29,31 @@ export function ItemBars({
   /** Shows a short notice (the callout card's numbering reset). */
   notify(text: string): void;
 }) {
-  if (controller.gesture.kind !== 'idle' || controller.text.editing) return null;
-  if (state.isDragging || state.isDrawing || state.isEditingShapeText) return null;
   const t = tool.selectedTool;
   const store = controller.store;
   const screen = (p: { x: number; y: number }) => {
     const s = controller.toScreen(p);
     return { x: origin.left + s.x, y: origin.top + s.y };
   };
+  const busy = controller.gesture.kind !== 'idle' || state.isDragging || state.isDrawing;
+  // The text bar restyles what is being typed too, so it stays up while the text is edited.
+  if (!busy && state.selectedIds.size === 0) {
+    const bar = textBar(state, t);
+    if (bar) {
+      const at = screen(bar.box);
+      const bounds = { ...at, width: bar.box.width * controller.scale, height: bar.box.height * controller.scale };
+      return (
+        <InlineTextToolbar
+          key={`${bar.kind}:${bar.id}`}
+          {...(bar.kind === 'text' ? { textId: bar.id } : { shapeId: bar.id })}
+          textBounds={bounds}
+          onClose={() => (bar.kind === 'text' ? store.selectTextItem(null) : store.selectShape(null))}
+          variant="editor"
+        />
+      );
+    }
+  }
+  if (busy || controller.text.editing || state.isEditingShapeText) return null;
   if (state.selectedIds.size >= 2) {
     const items = store.getAllDrawables().filter((d) => state.selectedIds.has(d.id));
     const box = selectionBox(items);

@@ -2,6 +2,7 @@
 // so the rules can be checked on their own.
 import { getDrawableBounds } from '../../engine/kinds';
 import type { Drawable } from '../../engine/model';
+import type { ItemStoreState } from '../../engine/store';
 
 interface Box {
   x: number;
@@ -43,4 +44,30 @@ export const digitsOnly = (text: string): string => text.replace(/\D+/g, '');
 /** The round delete button of an inset or a spotlight: 8 right of and 16 above its top-right corner. */
 export function overlayDeleteAt(box: { right: number; top: number }): { left: number; top: number } {
   return { left: box.right + 8, top: box.top - 16 };
+}
+
+/** A text item's bar is measured on a box wide enough to type into, wider still while empty. */
+const TEXT_MIN_WIDTH_EMS = 5;
+const BLANK_TEXT_MIN_WIDTH_EMS = 10;
+
+/** The text bar over the selection, with the box it hangs on in image pixels, or null. */
+export function textBar(
+  state: Pick<ItemStoreState, 'textItems' | 'shapes' | 'selectedTextItemId' | 'selectedShapeId' | 'isEditingShapeText'>,
+  tool: string,
+): { kind: 'text' | 'shape-text'; id: string; box: { x: number; y: number; width: number; height: number } } | null {
+  if (state.isEditingShapeText) {
+    const shape = state.shapes.find((s) => s.id === state.selectedShapeId);
+    if (shape)
+      return {
+        kind: 'shape-text',
+        id: shape.id,
+        box: { x: shape.x, y: shape.y, width: shape.width, height: shape.height },
+      };
+  }
+  if (tool !== 'text' && tool !== 'select') return null;
+  const text = state.textItems.find((i) => i.id === state.selectedTextItemId);
+  const box = text && getDrawableBounds(text);
+  if (!text || !box) return null;
+  const ems = text.text.trim() === '' ? BLANK_TEXT_MIN_WIDTH_EMS : TEXT_MIN_WIDTH_EMS;
+  return { kind: 'text', id: text.id, box: { ...box, width: Math.max(box.width, ems * text.fontSize) } };
 }

@@ -1,7 +1,7 @@
 // The editor's picture at the screenshot's own size: the screenshot, the annotations on a layer of
 // their own (an eraser clears annotations, never the screenshot), the watermark over painted
-// pixels only, the magnifier insets and the spotlights, in the order the canvas shows them. No
-// selection aid is ever part of it.
+// pixels only, the spotlights' dimming, then the magnifier insets, in the order the canvas shows
+// them. No selection aid is ever part of it.
 import { allDrawables, type Spotlight, type ZoomInset } from '../../engine/model';
 import type { ItemLists } from '../../engine/model';
 import { drawSpotlightDimming } from '../../engine/render/spotlight';
@@ -37,9 +37,9 @@ export function renderEditorPicture(p: EditorPicture): HTMLCanvasElement {
     drawWatermark(base.ctx, p.width, p.height, p.watermark);
     base.ctx.restore();
   }
-  if (p.zooms.length > 0) drawZoomInsets(base.ctx, p.zooms);
   if (p.spotlights.some((s) => s.width > 0 && s.height > 0))
     drawSpotlightDimming(base.ctx, p.spotlights, { x: 0, y: 0, width: p.width, height: p.height });
+  if (p.zooms.length > 0) drawZoomInsets(base.ctx, p.zooms);
   return base.canvas;
 }
 

@@ -250,6 +250,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
           updateScreenshot: flow.updateScreenshot,
           loadItems: store.loadWhiteboardData,
           setWatermarkApplied: flow.setWatermarkApplied,
+          updateWatermarkSettings: watermark.updateSettings,
         });
       }
     } catch (error) {
@@ -319,7 +320,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
           label="Watermark Off"
           ariaLabel="No stamp"
           pressed={!flow.watermarkApplied}
-          onClick={() => screenshot && flow.watermarkApplied && toggleWatermark()}
+          onClick={() => screenshot && flow.watermarkApplied && flow.setWatermarkApplied(false)}
         >
           <DropletOff size={16} color={!flow.watermarkApplied ? theme.color.black : '#A0A0A7'} />
         </BarButton>

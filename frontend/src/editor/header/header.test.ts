@@ -93,11 +93,9 @@ describe('opening a project', () => {
     expect([0, 1, 2].map(passwordPromptError)).toEqual([undefined, 'Incorrect password', 'Incorrect password']);
   });
 
-  it('paints the file’s watermark, checked and clamped, into its image only; the stored settings stay', async () => {
-    const stored: WatermarkSettings = { ...DEFAULT_WATERMARK_SETTINGS, text: 'Mine', enabled: false };
-    const before = JSON.stringify(stored);
-    const painted: WatermarkSettings[] = [];
+  it('restores the file’s watermark as saved: the flag, and its settings checked and clamped; the image stays plain', async () => {
     const calls: string[] = [];
+    const settings: Partial<WatermarkSettings>[] = [];
     await applyImportedProject(
       {
         screenshot: { dataUrl: 'data:image/png;base64,P', width: 10, height: 5 },
@@ -108,27 +106,41 @@ describe('opening a project', () => {
         updateScreenshot: (url, w, h) => calls.push(`screenshot ${url} ${w}x${h}`),
         loadItems: (l) => calls.push(`items ${Object.keys(l).sort().join(',')}`),
         setWatermarkApplied: (v) => calls.push(`applied ${v}`),
-        paintWatermark: async (url, settings) => (painted.push(settings), `${url}+mark`),
+        updateWatermarkSettings: (v) => settings.push(v),
       },
     );
-    expect(painted).toEqual([
+    expect(settings).toEqual([
       mergeWatermarkSettings({ text: 'Theirs', size: 8, opacity: 100, enabled: true }, DEFAULT_WATERMARK_SETTINGS),
     ]);
     expect(calls).toEqual([
-      'screenshot data:image/png;base64,P+mark 10x5',
+      'screenshot data:image/png;base64,P 10x5',
       'items screenshotImages,shapes,whiteboardImages',
-      'applied false',
+      'applied true',
     ]);
-    expect(JSON.stringify(stored)).toBe(before);
   });
 
-  it('turns the user’s own watermark on when the file asks for one without settings', async () => {
-    const applied: boolean[] = [];
+  it.each<[string, { isApplied: boolean; settings: object | null } | null, boolean[], number]>([
+    ['on without settings: the user’s own watermark is turned on', { isApplied: true, settings: null }, [true], 0],
+    [
+      'off with settings: the settings come back, the watermark stays off',
+      { isApplied: false, settings: { text: 'X' } },
+      [false],
+      1,
+    ],
+    ['no block: nothing changes', null, [], 0],
+  ])('%s', async (_name, watermark, applied, replaced) => {
+    const flags: boolean[] = [];
+    let updates = 0;
     await applyImportedProject(
-      { screenshot: null, items: {}, watermark: { isApplied: true, settings: null } },
-      { updateScreenshot: () => {}, loadItems: () => {}, setWatermarkApplied: (v) => applied.push(v) },
+      { screenshot: null, items: {}, watermark },
+      {
+        updateScreenshot: () => {},
+        loadItems: () => {},
+        setWatermarkApplied: (v) => flags.push(v),
+        updateWatermarkSettings: () => updates++,
+      },
     );
-    expect(applied).toEqual([true]);
+    expect([flags, updates]).toEqual([applied, replaced]);
   });
 });
 

@@ -3,12 +3,8 @@
 import type { EditorListKey } from '../../engine/kinds';
 import type { ItemLists } from '../../engine/model';
 import { exportImageWithShapes, type ExportFormat } from '../export';
-import {
-  applyWatermarkToImage,
-  DEFAULT_WATERMARK_SETTINGS,
-  mergeWatermarkSettings,
-  type WatermarkSettings,
-} from '../watermark';
+import { type WatermarkSettings } from '../watermark';
+import { restoreProjectWatermark } from '../watermark/restore';
 
 export type EditorLists = Pick<ItemLists, EditorListKey>;
 
@@ -101,28 +97,23 @@ interface ImportTargets {
     lists: Partial<EditorLists> & { whiteboardImages: []; screenshotImages: EditorLists['screenshotImages'] },
   ): void;
   setWatermarkApplied(value: boolean): void;
-  /** Paints a watermark into an image; the real painter unless a test gives its own. */
-  paintWatermark?: (dataUrl: string, settings: WatermarkSettings) => Promise<string>;
+  /** Merged into the editor's watermark settings. */
+  updateWatermarkSettings(settings: Partial<WatermarkSettings>): void;
 }
 
 /**
- * Puts an opened project into the editor. A watermark the file carries is painted into that
- * file's image only, with its values checked and clamped as the dialog would: the user's own
- * settings (and whether new captures get a watermark) are not the sender's to change.
+ * Puts an opened project into the editor: its image and items, and its watermark as it was saved
+ * (on or off, with the file's settings checked and clamped as the dialog would). The image itself
+ * stays as it was, so the watermark can still be turned off or changed.
  */
 export async function applyImportedProject(project: ImportedScreenshot, targets: ImportTargets): Promise<void> {
-  const mark = project.watermark;
-  if (project.screenshot) {
-    let { dataUrl } = project.screenshot;
-    if (mark?.isApplied && mark.settings) {
-      const settings = mergeWatermarkSettings(mark.settings, DEFAULT_WATERMARK_SETTINGS);
-      dataUrl = await (targets.paintWatermark ?? applyWatermarkToImage)(dataUrl, settings);
-    }
-    targets.updateScreenshot(dataUrl, project.screenshot.width, project.screenshot.height);
-  }
+  if (project.screenshot)
+    targets.updateScreenshot(project.screenshot.dataUrl, project.screenshot.width, project.screenshot.height);
   targets.loadItems({ ...project.items, screenshotImages: project.items.screenshotImages ?? [], whiteboardImages: [] });
-  // A watermark painted into the image is part of it now; the user's own stays off until asked for.
-  if (mark) targets.setWatermarkApplied(mark.isApplied && !mark.settings);
+  restoreProjectWatermark(project.watermark, {
+    setWatermarkApplied: targets.setWatermarkApplied,
+    updateSettings: targets.updateWatermarkSettings,
+  });
 }
 
 type HotkeyPlatform = 'apple' | 'other';

@@ -99,7 +99,7 @@ export function ScreenshotToolbar({ popup, setPopup, videoMode = false }: Screen
   const shapes = useShapes();
   const flow = useEditorHost();
   const notice = useNotice();
-  const vertical = videoMode;
+  const vertical = videoMode || Boolean(flow.videoAnnotating);
   const refs = {
     shapes: useRef<HTMLButtonElement>(null),
     pen: useRef<HTMLButtonElement>(null),
@@ -165,7 +165,8 @@ export function ScreenshotToolbar({ popup, setPopup, videoMode = false }: Screen
         flexDirection: vertical ? 'column' : 'row',
         alignItems: 'center',
         gap: 2,
-        padding: 6,
+        // Upright, the bar fits the 56-pixel column with its border.
+        padding: vertical ? '6px 4px' : 6,
         background: 'rgba(255, 255, 255, 0.55)',
         backdropFilter: 'blur(12.5px)',
         border: '1px solid #E3E3E5',
@@ -359,8 +360,16 @@ export function ScreenshotToolbar({ popup, setPopup, videoMode = false }: Screen
       {t === 'spotlight' && tool.isSpotlightPopupOpen && (
         <SpotlightPopup
           anchorRef={refs.spotlight}
-          settings={tool.spotlightSettings}
-          onChange={(patch) => tool.updateSpotlightSettings(patch)}
+          settings={
+            activeSpotlight
+              ? { shape: activeSpotlight.shape, dimOpacity: activeSpotlight.dimOpacity }
+              : tool.spotlightSettings
+          }
+          onChange={(patch) => {
+            // The panel edits the spotlight it was opened for, and the next one takes the same.
+            tool.updateSpotlightSettings(patch);
+            if (activeSpotlight) store.updateSpotlight(activeSpotlight.id, patch, 'record');
+          }}
           onClose={() => tool.setIsSpotlightPopupOpen(false)}
           onDelete={
             activeSpotlight

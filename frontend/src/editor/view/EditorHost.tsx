@@ -21,6 +21,8 @@ export interface EditorHost {
   captureError: string | null;
   watermarkApplied: boolean;
   isScreenAnnotationOpen: boolean;
+  /** A recording is open for annotation: the tools stand at the left above its timeline. */
+  videoAnnotating?: boolean;
   updateScreenshot(dataUrl: string, width: number, height: number): void;
   startScreenAnnotation(options?: { preserveCurrentWindow?: boolean }): Promise<void>;
   switchToWhiteboardMode(): Promise<void>;
@@ -36,6 +38,23 @@ export interface ImageTextOptions {
   scroll: { left: number; top: number; width: number; height: number } | null;
   container: RefObject<HTMLElement | null>;
   pointerEnabled: boolean;
+  /** The image attachments, whose text is read too. */
+  attachments: readonly ImageTextAttachment[];
+  /** Whether a press at the window point lands on an annotation drawn over the image. */
+  pressesItem(clientX: number, clientY: number): boolean;
+}
+
+/** An attached picture as text recognition reads it, in image pixels of the screenshot. */
+interface ImageTextAttachment {
+  id: string;
+  dataUrl: string;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  sourceWidth?: number;
+  sourceHeight?: number;
+  rotation?: number;
 }
 
 export interface ImageText {

@@ -1,40 +1,29 @@
 // The editor mode's body: the screenshot sized, zoomed and scrolled, the engine's canvas over it,
 // the crop tool, pasted images, the tool bar and the zoom control, and the notice that a new
 // capture has been painted.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { DRAWN_KINDS } from '../../engine/kinds';
-import { isEditableTarget } from '../../engine/keys';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { useItemStore } from '../../engine/store';
 import { useTool } from '../../engine/tools';
 import { SCREENSHOT_RENDERED_EVENT, useEditorHost, type ImageText, type ImageTextOptions } from './EditorHost';
-import { isInShell } from '../../core';
-import { decodeImage } from '../canvas';
 import { ScreenshotCanvas } from '../canvas/ScreenshotCanvas';
 import { ScreenshotToolbar, POPUP_GROUPS, type ToolbarPopup } from '../toolbar/ScreenshotToolbar';
-import { editorKeyAction } from '../toolbar/keys';
+import { VerticalToolColumn } from '../toolbar/VerticalToolColumn';
 import { useWatermark } from '../watermark';
-import {
-  applyCropToStore,
-  cropImage,
-  croppedLists,
-  frameInImage,
-  recaptureInsets,
-  type CropMode,
-  type Frame,
-} from './crop';
+import { CanvasFallback } from './CanvasFallback';
 import { CropOverlay } from './CropOverlay';
-import { baseDisplaySize, placeImageOn, visiblePart, type Placement, type Size } from './layout';
-import { readClipboardImage } from './paste';
-import { anchoredOffset, atFit, fitZoomOf, pinchZoom, stepZoom, toggleFit, wheelZoom, zoomKeyOf } from './zoom';
+import { annotationAt } from './pressTarget';
+import { baseDisplaySize, visiblePart, type Placement, type Size } from './layout';
+import { atFit, fitZoomOf, stepZoom, toggleFit } from './zoom';
+import { useCropApply } from './useCropApply';
+import { useEditorKeys } from './useEditorKeys';
+import { usePastedImages } from './usePastedImages';
+import { useZoomGestures } from './useZoomGestures';
 import { useZoom } from './ZoomProvider';
 import { ZoomControl } from './ZoomControl';
 import { theme } from '../../theme/tokens';
 
 /** The base size waits this long after a new screenshot, so the window has its editor size. */
 const LAYOUT_DELAY_MS = 50;
-/** Pastes arriving this soon after one was handled are ignored. */
-const PASTE_REST_MS = 120;
-const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 
 const windowSize = (): Size => ({ width: window.innerWidth, height: window.innerHeight });
 
@@ -67,7 +56,6 @@ export function ScreenshotDisplay() {
   const remembered = useRef<number | null>(null);
   const [, bump] = useState(0);
   const scrollRef = useRef<HTMLDivElement>(null);
-  const pendingAnchor = useRef<{ x: number; y: number; from: number; left: number; top: number } | null>(null);
   const lastCapture = useRef<string | null>(null);
 
   // The base display size, 50 ms after the screenshot changes and on every resize.
@@ -92,43 +80,65 @@ export function ScreenshotDisplay() {
 
   // A new capture starts at zoom 1 without spotlights or insets; a crop or a new frame keeps the zoom.
   const { resetZoom } = zoom;
+  const { setActiveSpotlightId } = tool;
+  const captureId = shot?.captureId;
   useEffect(() => {
-    if (!shot || shot.captureId === lastCapture.current) return;
-    lastCapture.current = shot.captureId;
+    if (!captureId || captureId === lastCapture.current) return;
+    lastCapture.current = captureId;
     resetZoom();
     remembered.current = null;
     store.setSpotlights([], 'skip');
     store.setZooms([], 'skip');
-    tool.setActiveSpotlightId(null);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [shot?.captureId, store, resetZoom]);
+    setActiveSpotlightId(null);
+  }, [captureId, store, resetZoom, setActiveSpotlightId]);
 
   const display = base ? { width: base.width * zoom.zoomLevel, height: base.height * zoom.zoomLevel } : null;
 
   // Text recognised on the image follows what is in view; nothing is read while capturing.
   const imageBox = useRef<HTMLDivElement>(null);
   const [view, setView] = useState<{ left: number; top: number; width: number; height: number } | null>(null);
+  const shownWidth = display?.width;
+  const shownHeight = display?.height;
   useEffect(() => {
     const el = scrollRef.current;
-    if (!el || !display) return;
+    if (!el || shownWidth === undefined || shownHeight === undefined) return;
     const measure = () =>
       setView({
         left: el.scrollLeft,
         top: el.scrollTop,
-        width: Math.min(el.clientWidth, display.width),
-        height: Math.min(el.clientHeight, display.height),
+        width: Math.min(el.clientWidth, shownWidth),
+        height: Math.min(el.clientHeight, shownHeight),
       });
     measure();
     el.addEventListener('scroll', measure, { passive: true });
     return () => el.removeEventListener('scroll', measure);
-  }, [display?.width, display?.height]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [shownWidth, shownHeight]);
+  const attachments = useSyncExternalStore(store.subscribe, () => store.getState().screenshotImages);
+  const displayScale = display && shot ? display.width / shot.width : 0;
+  const scaleRef = useRef(displayScale);
+  scaleRef.current = displayScale;
+  const pressesItem = useCallback(
+    (clientX: number, clientY: number) => {
+      const box = imageBox.current;
+      const s = scaleRef.current;
+      if (!box || !(s > 0)) return false;
+      const r = box.getBoundingClientRect();
+      const state = store.getState();
+      const x = (clientX - r.left - box.clientLeft) / s;
+      const y = (clientY - r.top - box.clientTop) / s;
+      return annotationAt(store.getAllDrawables(), state, x, y, s);
+    },
+    [store],
+  );
   const useImageText = flow.useImageText ?? useNoImageText;
   const imageText = useImageText({
     screenshot: display && shot && !flow.isCapturing ? shot : null,
-    displayScale: display && shot ? display.width / shot.width : 0,
+    displayScale,
     scroll: view,
     container: imageBox,
     pointerEnabled: tool.selectedTool === 'select',
+    attachments,
+    pressesItem,
   });
 
   // The painted notice: once the canvas has drawn this capture's image at a known size.
@@ -143,27 +153,6 @@ export function ScreenshotDisplay() {
     },
     [flow],
   );
-
-  // Zooming keeps the image point under the anchor in place once the new size is laid out.
-  const zoomAbout = useCallback(
-    (next: number, anchor?: { x: number; y: number }) => {
-      const el = scrollRef.current;
-      if (el) {
-        const a = anchor ?? { x: el.clientWidth / 2, y: el.clientHeight / 2 };
-        pendingAnchor.current = { ...a, from: zoom.zoomLevel, left: el.scrollLeft, top: el.scrollTop };
-      }
-      zoom.setZoomLevel(next);
-    },
-    [zoom],
-  );
-  useLayoutEffect(() => {
-    const a = pendingAnchor.current;
-    const el = scrollRef.current;
-    if (!a || !el) return;
-    pendingAnchor.current = null;
-    el.scrollLeft = anchoredOffset(a.left, a.x, a.from, zoom.zoomLevel);
-    el.scrollTop = anchoredOffset(a.top, a.y, a.from, zoom.zoomLevel);
-  }, [zoom.zoomLevel]);
 
   // The part of the image in view, which the canvases cover: read after every layout change (the
   // zoom's scroll correction above included, so a step never shows a frame at the old offsets)
@@ -184,56 +173,14 @@ export function ScreenshotDisplay() {
     );
   }, []);
   useLayoutEffect(measurePort, [measurePort, display?.width, display?.height, win.width, win.height]);
+  const laidOut = base !== null;
   useEffect(() => {
     const el = scrollRef.current;
-    if (!el) return;
+    if (!laidOut || !el) return;
     el.addEventListener('scroll', measurePort, { passive: true });
     return () => el.removeEventListener('scroll', measurePort);
-  }, [measurePort, base !== null]); // eslint-disable-line react-hooks/exhaustive-deps
-
-  // The wheel always zooms over the box, and a two-finger pinch too; the page never scrolls by them.
-  const latestZoom = useRef({ zoomAbout, level: zoom.zoomLevel });
-  latestZoom.current = { zoomAbout, level: zoom.zoomLevel };
-  useEffect(() => {
-    const el = scrollRef.current;
-    if (!el) return;
-    const onWheel = (e: WheelEvent) => {
-      e.preventDefault();
-      const r = el.getBoundingClientRect();
-      const { level, zoomAbout: about } = latestZoom.current;
-      about(wheelZoom(level, e.deltaY, e.deltaMode), { x: e.clientX - r.left, y: e.clientY - r.top });
-    };
-    let pinch: { distance: number; zoom: number; mid: { x: number; y: number } } | null = null;
-    const spread = (t: TouchList) => Math.hypot(t[0].clientX - t[1].clientX, t[0].clientY - t[1].clientY);
-    const onTouchStart = (e: TouchEvent) => {
-      if (e.touches.length !== 2) return;
-      const r = el.getBoundingClientRect();
-      pinch = {
-        distance: spread(e.touches),
-        zoom: latestZoom.current.level,
-        mid: {
-          x: (e.touches[0].clientX + e.touches[1].clientX) / 2 - r.left,
-          y: (e.touches[0].clientY + e.touches[1].clientY) / 2 - r.top,
-        },
-      };
-    };
-    const onTouchMove = (e: TouchEvent) => {
-      if (!pinch || e.touches.length !== 2) return;
-      e.preventDefault();
-      latestZoom.current.zoomAbout(pinchZoom(pinch.zoom, pinch.distance, spread(e.touches)), pinch.mid);
-    };
-    const onTouchEnd = () => (pinch = null);
-    el.addEventListener('wheel', onWheel, { passive: false });
-    el.addEventListener('touchstart', onTouchStart, { passive: true });
-    el.addEventListener('touchmove', onTouchMove, { passive: false });
-    el.addEventListener('touchend', onTouchEnd);
-    return () => {
-      el.removeEventListener('wheel', onWheel);
-      el.removeEventListener('touchstart', onTouchStart);
-      el.removeEventListener('touchmove', onTouchMove);
-      el.removeEventListener('touchend', onTouchEnd);
-    };
-  }, [base !== null]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [measurePort, laidOut]);
+  const zoomAbout = useZoomGestures(scrollRef, zoom, laidOut);
 
   const fit = base ? fitZoomOf(win.width, base.width) : 1;
   const onFit = () => {
@@ -243,57 +190,15 @@ export function ScreenshotDisplay() {
     zoomAbout(next.zoom);
   };
 
-  // The editor's keys: zoom keys, the one table of single keys, Escape. Typing is never a key.
-  const latest = useRef({ zoomAbout, level: zoom.zoomLevel, tool, store });
-  latest.current = { zoomAbout, level: zoom.zoomLevel, tool, store };
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (isEditableTarget(e.target)) return;
-      const { zoomAbout: about, level, tool: t, store: s } = latest.current;
-      const z = zoomKeyOf(e);
-      if (z) {
-        e.preventDefault();
-        e.stopPropagation();
-        if (z === 'reset') {
-          remembered.current = null;
-          about(1);
-        } else about(stepZoom(level, z));
-        return;
-      }
-      if (s.getState().isEditingShapeText) return;
-      const action = editorKeyAction(e, isApple());
-      if (!action) return;
-      e.preventDefault();
-      if (action.tool) t.setSelectedTool(action.tool);
-      if (action.shapeType) s.updateDefaults({ type: action.shapeType });
-      if (action.pen) s.updatePenDefaults(action.pen);
-      if (action.eraserMode) t.setEraserMode(action.eraserMode);
-      if (action.linePanel) t.setLinePanelOpen(true);
-      const open = popupRef.current;
-      if (action.popup === 'close') setPopup(null);
-      else if (action.popup === 'toggle-callout') setPopup(open === 'callout' ? null : 'callout');
-      else if (action.popup === 'toggle-effects') setPopup(open === 'effects' ? null : 'effects');
-      else if (action.popup === 'open-eraser') setPopup('eraser');
-    };
-    const onEscape = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      if (popupRef.current) {
-        setPopup(null);
-        e.stopImmediatePropagation();
-        return;
-      }
-      const { tool: t, store: s } = latest.current;
-      t.setSelectedTool('select');
-      s.selectMultiple([]);
-      for (const kind of DRAWN_KINDS) s.selectOfKind(kind, null);
-    };
-    window.addEventListener('keydown', onKey, true);
-    window.addEventListener('keydown', onEscape);
-    return () => {
-      window.removeEventListener('keydown', onKey, true);
-      window.removeEventListener('keydown', onEscape);
-    };
-  }, [setPopup]);
+  useEditorKeys({
+    zoomAbout,
+    level: zoom.zoomLevel,
+    onZoomReset: () => (remembered.current = null),
+    tool,
+    store,
+    popupRef,
+    setPopup,
+  });
 
   // A tool outside the open popup's group closes it (the eraser popup stays).
   useEffect(() => {
@@ -302,66 +207,9 @@ export function ScreenshotDisplay() {
       setPopup(null);
   }, [tool.selectedTool, setPopup]);
 
-  // Pasted images land centred on the screenshot, at most 40 % of its sides.
-  const pasting = useRef(false);
-  useEffect(() => {
-    const paste = async (event: ClipboardEvent | null) => {
-      const current = flow.currentScreenshot();
-      if (!current || pasting.current) return;
-      pasting.current = true;
-      try {
-        const picture = await readClipboardImage(event, isInShell());
-        if (!picture) return;
-        const at = placeImageOn(picture, current);
-        const id = store.addScreenshotImage({
-          type: 'screenshot-image',
-          ...at,
-          dataUrl: picture.dataUrl,
-          opacity: 100,
-          rotation: 0,
-          sourceWidth: picture.width,
-          sourceHeight: picture.height,
-        });
-        store.selectScreenshotImage(id);
-        latest.current.tool.setSelectedTool('select');
-      } catch (e) {
-        console.error('Paste image failed:', e);
-      } finally {
-        setTimeout(() => (pasting.current = false), PASTE_REST_MS);
-      }
-    };
-    const onPaste = (e: ClipboardEvent) => {
-      if (isEditableTarget(e.target)) return;
-      void paste(e);
-    };
-    const onRequest = () => void paste(null);
-    window.addEventListener('paste', onPaste);
-    window.addEventListener('app:request-clipboard-image-paste', onRequest);
-    return () => {
-      window.removeEventListener('paste', onPaste);
-      window.removeEventListener('app:request-clipboard-image-paste', onRequest);
-    };
-  }, [flow, store]);
-
-  const applyCrop = async (frame: Frame, mode: CropMode) => {
-    const current = flow.currentScreenshot();
-    if (!current || !display) return;
-    const r = frameInImage(frame, current, display);
-    if (!r) {
-      tool.setSelectedTool('select');
-      return;
-    }
-    try {
-      const cut = await cropImage(current.dataUrl, r.x, r.y, r.width, r.height, mode === 'circle');
-      const moved = croppedLists(store.getState(), { x: cut.x, y: cut.y });
-      if (moved.zooms.length > 0) moved.zooms = recaptureInsets(moved.zooms, await decodeImage(cut.dataUrl));
-      flow.updateScreenshot(cut.dataUrl, cut.width, cut.height);
-      applyCropToStore(store, moved);
-    } catch (e) {
-      console.error('Crop failed:', e);
-    }
-    tool.setSelectedTool('select');
-  };
+  const { setSelectedTool } = tool;
+  usePastedImages(flow, store, setSelectedTool);
+  const applyCrop = useCropApply(flow, store, setSelectedTool, display);
 
   if (flow.isCapturing)
     return (
@@ -386,6 +234,7 @@ export function ScreenshotDisplay() {
   if (!shot) return null;
 
   const zoomed = zoom.zoomLevel > 1;
+  const video = Boolean(flow.videoAnnotating);
   const centreX = zoom.zoomLevel <= 1 && (display?.width ?? 0) < win.width - 40;
   const centreY = (display?.height ?? 0) < win.height - 170;
   const scale = display ? display.width / shot.width : 1;
@@ -416,7 +265,8 @@ export function ScreenshotDisplay() {
           display: 'flex',
           justifyContent: centreX ? 'center' : 'flex-start',
           alignItems: centreY ? 'center' : 'flex-start',
-          padding: zoomed ? 20 : '16px 16px 80px 16px',
+          // A recording's timeline lies under the image and its tools at the left.
+          padding: video ? '16px 16px 128px 72px' : zoomed ? 20 : '16px 16px 80px 16px',
           boxSizing: 'border-box',
         }}
       >
@@ -439,25 +289,33 @@ export function ScreenshotDisplay() {
               overflow: 'hidden',
             }}
           >
-            <ScreenshotCanvas
-              width={shot.width}
-              height={shot.height}
-              displayWidth={display.width}
-              displayHeight={display.height}
-              viewport={
-                port ?? {
-                  x: 0,
-                  y: 0,
-                  width: Math.min(display.width, win.width),
-                  height: Math.min(display.height, win.height),
+            <CanvasFallback
+              dataUrl={shot.dataUrl}
+              width={display.width}
+              height={display.height}
+              resetKey={shot.captureId}
+              onShown={onBackgroundImageRendered}
+            >
+              <ScreenshotCanvas
+                width={shot.width}
+                height={shot.height}
+                displayWidth={display.width}
+                displayHeight={display.height}
+                viewport={
+                  port ?? {
+                    x: 0,
+                    y: 0,
+                    width: Math.min(display.width, win.width),
+                    height: Math.min(display.height, win.height),
+                  }
                 }
-              }
-              scale={scale}
-              screenshotDataUrl={shot.dataUrl}
-              watermark={flow.watermarkApplied ? watermark.settings : null}
-              onBackgroundImageRendered={onBackgroundImageRendered}
-              renderKey={shot.captureId}
-            />
+                scale={scale}
+                screenshotDataUrl={shot.dataUrl}
+                watermark={flow.watermarkApplied ? watermark.settings : null}
+                onBackgroundImageRendered={onBackgroundImageRendered}
+                renderKey={shot.captureId}
+              />
+            </CanvasFallback>
             {imageText.boxes}
             {tool.selectedTool === 'crop' && (
               <CropOverlay
@@ -472,25 +330,32 @@ export function ScreenshotDisplay() {
           </div>
         )}
       </div>
-      <div
-        style={{
-          position: 'absolute',
-          left: 0,
-          right: 0,
-          bottom: 52,
-          display: 'flex',
-          justifyContent: 'center',
-          pointerEvents: 'none',
-        }}
-      >
-        <div style={{ pointerEvents: 'auto', position: 'relative' }}>
-          <ScreenshotToolbar popup={popup} setPopup={setPopup} />
+      {video ? (
+        <VerticalToolColumn>
+          <ScreenshotToolbar popup={popup} setPopup={setPopup} videoMode />
+        </VerticalToolColumn>
+      ) : (
+        <div
+          style={{
+            position: 'absolute',
+            left: 0,
+            right: 0,
+            bottom: 52,
+            display: 'flex',
+            justifyContent: 'center',
+            pointerEvents: 'none',
+          }}
+        >
+          <div style={{ pointerEvents: 'auto', position: 'relative' }}>
+            <ScreenshotToolbar popup={popup} setPopup={setPopup} />
+          </div>
         </div>
-      </div>
+      )}
       <ZoomControl
-        zoom={zoom.zoomLevel}
+        // The label tells the size a person sees: a fitted capture is below 100 % at zoom 1.
+        shown={display ? (display.width * (window.devicePixelRatio || 1)) / shot.width : zoom.zoomLevel}
         restoring={atFit(zoom.zoomLevel, fit, remembered.current)}
-        bottom={52}
+        bottom={video ? 124 : 52}
         onFit={onFit}
         onZoomOut={() => zoomAbout(stepZoom(zoom.zoomLevel, 'out'))}
         onReset={() => {
@@ -499,20 +364,22 @@ export function ScreenshotDisplay() {
         }}
         onZoomIn={() => zoomAbout(stepZoom(zoom.zoomLevel, 'in'))}
       />
-      <footer
-        style={{
-          height: 44,
-          flexShrink: 0,
-          background: '#FFFFFF',
-          display: 'flex',
-          alignItems: 'center',
-          padding: '0 16px',
-          font: '400 12px Inter, sans-serif',
-          color: theme.color.muted,
-        }}
-      >
-        v2.1.0
-      </footer>
+      {!video && (
+        <footer
+          style={{
+            height: 44,
+            flexShrink: 0,
+            background: '#FFFFFF',
+            display: 'flex',
+            alignItems: 'center',
+            padding: '0 16px',
+            font: '400 12px Inter, sans-serif',
+            color: theme.color.muted,
+          }}
+        >
+          v2.1.0
+        </footer>
+      )}
     </div>
   );
 }

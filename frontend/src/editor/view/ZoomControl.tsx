@@ -23,7 +23,8 @@ const Button = ({ title, onClick, children }: { title: string; onClick(): void; 
 );
 
 export function ZoomControl(props: {
-  zoom: number;
+  /** How large the image is shown against its own pixels (1: one screen pixel each), for the label. */
+  shown: number;
   restoring: boolean;
   bottom: number;
   onFit(): void;
@@ -56,7 +57,7 @@ export function ZoomControl(props: {
         <Minus size={18} />
       </Button>
       <Button title="Reset zoom" onClick={props.onReset}>
-        {`${Math.round(props.zoom * 100)}%`}
+        {`${Math.round(props.shown * 100)}%`}
       </Button>
       <Button title="Zoom in" onClick={props.onZoomIn}>
         <Plus size={18} />

@@ -1,4 +1,4 @@
-// The interaction pass: spotlights, hover and selection marks, previews, ports and the marquee.
+// The interaction pass: spotlights, magnifier insets, hover and selection marks, previews, ports and the marquee.
 import { drawShapePorts } from '../render/drawPorts';
 import { findSmartTarget } from '../connectors/portHit';
 import { getPortOf } from '../connectors/ports';
@@ -30,6 +30,7 @@ import { drawPenStroke } from '../render/pen';
 import { drawPortHoverGhost } from '../render/portGhost';
 import { drawShape } from '../render/shape';
 import { drawSpotlightDimming } from '../render/spotlight';
+import { drawZoomInsets } from '../render/zoomInset';
 import { smoothStrokePoints } from '../strokes/smoothing';
 import {
   drawArrowSelection,
@@ -122,6 +123,9 @@ export function drawInteraction(ctx: CanvasRenderingContext2D, input: Interactio
       : { x: 0, y: 0, width: state.width, height: state.height };
     drawSpotlightDimming(ctx, state.spotlights, area);
   }
+  // Insets lie above the dimming and the watermark layer under this canvas: an enlarged copy is
+  // never darkened or stamped.
+  if (state.zooms && state.zooms.length > 0) drawZoomInsets(ctx, state.zooms);
 
   // 2. Hover marks.
   if (!effectTool && !dragging && selectTool) {

@@ -15,7 +15,6 @@ import { drawEffectRegion, type EffectSource, type SourceMapping } from '../rend
 import { isDrawableImageUrl, type ImageItem } from '../render/image';
 import { PaintState } from '../render/paintState';
 import { buildPenPath, paintPenStroke } from '../render/pen';
-import { drawZoomInsets } from '../render/zoomInset';
 import type { PathCache } from './pathCache';
 import type { RendererPerf } from './perf';
 import type { ShapeBitmapCache } from './shapeBitmapCache';
@@ -333,7 +332,6 @@ export function drawScene(ctx: CanvasRenderingContext2D, c: SceneContext): void 
         for (const region of deferred) drawEffectRegion(ctx, region, source, mapping);
       }
     }
-    if (state.zooms && state.zooms.length > 0) drawZoomInsets(ctx, state.zooms);
   } finally {
     run.end();
   }

@@ -17,6 +17,8 @@ import { Tooltip } from '../../core/Tooltip';
 import { isInShell } from '../../core/transport';
 import * as Icons from './icons';
 import { openProjectFile } from './openProjectFile';
+import { useWatermark } from '../../editor/watermark/WatermarkProvider';
+import { restoreProjectWatermark } from '../../editor/watermark/restore';
 import { applyPickedColour } from './pickedColour';
 import type { PromptForPassword } from './PasswordPromptHost';
 import { loadProjectReaders, pickProjectFile } from './projectSource';
@@ -99,6 +101,7 @@ function PillButton({
 
 export function CompactMode() {
   const flow = useScreenshot();
+  const watermark = useWatermark();
   const editor = useItemStore('editor');
   const whiteboard = useItemStore('whiteboard');
   // The launcher's window is little more than its pill: a notice at the usual place would cover
@@ -152,7 +155,11 @@ export function CompactMode() {
         whiteboard.loadWhiteboardData(items as Parameters<typeof whiteboard.loadWhiteboardData>[0]),
       loadEditor: (items) => editor.loadWhiteboardData(items as Parameters<typeof editor.loadWhiteboardData>[0]),
       updateScreenshot: flow.updateScreenshot,
-      setWatermark: (isApplied) => flow.setWatermarkApplied(isApplied),
+      setWatermark: (isApplied, settings) =>
+        restoreProjectWatermark(
+          { isApplied, settings },
+          { setWatermarkApplied: flow.setWatermarkApplied, updateSettings: watermark.updateSettings },
+        ),
       alert: (message) => window.alert(message),
       errorToast: (message) => showNotice(message, 'error'),
       logError: (message) => frontendLogger.error(message),

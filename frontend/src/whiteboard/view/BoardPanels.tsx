@@ -7,6 +7,7 @@ import { ArrowOptionsPopover, LineOptionsPopover, ShapeOptionsPopover } from '..
 import { canvasRenderer } from '../../engine/renderer';
 import type { ItemStoreState } from '../../engine/store';
 import { StrokeOptionsPopover } from '../../engine/strokes';
+import { InlineTextToolbar } from '../../engine/text';
 import type { SurfaceController } from '../../engine/surface';
 import { InlineImageToolbar } from '../images/InlineImageToolbar';
 import { boardPanels } from './panelTable';
@@ -61,6 +62,23 @@ export function BoardPanels({
                 variant="whiteboard"
               />
             );
+          case 'text':
+          case 'shape-text': {
+            if (!panel.box) return null;
+            const scale = controller.scale;
+            const bounds = { x: at.x, y: at.y, width: panel.box.width * scale, height: panel.box.height * scale };
+            return (
+              <InlineTextToolbar
+                key={key}
+                {...(panel.kind === 'text' ? { textId: id } : { shapeId: id })}
+                textBounds={bounds}
+                onClose={() =>
+                  panel.kind === 'text' ? controller.store.selectTextItem(null) : controller.store.selectShape(null)
+                }
+                variant="whiteboard"
+              />
+            );
+          }
           case 'image': {
             const image = images.get(id);
             if (!image || !panel.box) return null;

@@ -5,7 +5,8 @@ import { getDrawableBounds } from '../../engine/kinds';
 import type { Drawable } from '../../engine/model';
 import type { ItemStoreState } from '../../engine/store';
 
-type BoardPanelKind = 'image' | 'callout' | 'shape' | 'arrow' | 'line' | 'pen-drawing' | 'pen-selected';
+type BoardPanelKind =
+  'image' | 'callout' | 'shape' | 'arrow' | 'line' | 'pen-drawing' | 'pen-selected' | 'text' | 'shape-text';
 
 interface BoardPanel {
   kind: BoardPanelKind;
@@ -13,7 +14,7 @@ interface BoardPanel {
   id: string | null;
   /** World point the panel hangs on (null for the drawing-mode pen panel, fixed on screen). */
   at: { x: number; y: number } | null;
-  /** The item's world box, for panels that measure it (the image toolbar). */
+  /** The item's world box, for panels that measure it (the image toolbar, the text panels). */
   box?: { width: number; height: number };
 }
 
@@ -25,6 +26,8 @@ type PanelState = Pick<
   | 'lineStrokes'
   | 'arrowStrokes'
   | 'whiteboardImages'
+  | 'textItems'
+  | 'selectedTextItemId'
   | 'selectedShapeId'
   | 'selectedPenStrokeId'
   | 'selectedHighlighterStrokeId'
@@ -63,6 +66,10 @@ const middleOfEnds = (e: { startX: number; startY: number; endX: number; endY: n
   y: Math.min(e.startY, e.endY),
 });
 
+/** A text item's panel is measured on a box wide enough to type into, wider still while empty. */
+const TEXT_MIN_WIDTH_EMS = 5;
+const BLANK_TEXT_MIN_WIDTH_EMS = 10;
+
 /**
  * The panels to show, one row per panel kind. A turning item shows none; an item being drawn
  * none but the pen's own drawing bar; the image toolbar and the item bars go along with a drag.
@@ -71,7 +78,30 @@ export function boardPanels({ state, tool, dragged, editingText }: PanelInputs):
   const out: BoardPanel[] = [];
   if (state.isRotating) return out;
   if (tool === 'pen' || tool === 'highlighter') out.push({ kind: 'pen-drawing', id: null, at: null });
-  if (state.isDrawing || editingText || state.selectedIds.size > 0) return out;
+  if (state.isDrawing || state.selectedIds.size > 0) return out;
+
+  // The text panels stay up while the text is typed: restyling is what they are for.
+  const moving = dragged !== null && dragged.size > 0;
+  const text = find(state.textItems, state.selectedTextItemId, dragged);
+  const textBox = text && getDrawableBounds(text);
+  if (text && textBox && (tool === 'text' || tool === 'select') && !moving) {
+    const ems = text.text.trim() === '' ? BLANK_TEXT_MIN_WIDTH_EMS : TEXT_MIN_WIDTH_EMS;
+    out.push({
+      kind: 'text',
+      id: text.id,
+      at: { x: textBox.x, y: textBox.y },
+      box: { width: Math.max(textBox.width, ems * text.fontSize), height: textBox.height },
+    });
+  }
+  const edited = state.isEditingShapeText ? find(state.shapes, state.selectedShapeId, dragged) : null;
+  if (edited)
+    out.push({
+      kind: 'shape-text',
+      id: edited.id,
+      at: { x: edited.x, y: edited.y },
+      box: { width: edited.width, height: edited.height },
+    });
+  if (editingText) return out;
 
   const image = tool === 'select' ? find(state.whiteboardImages, state.selectedWhiteboardImageId, dragged) : null;
   if (image)

@@ -4,6 +4,7 @@ import type { DragOverride } from '../../engine/renderer';
 import type { ItemStore } from '../../engine/store';
 import { arrow, box, callout, image, line, pen, testStore } from '../../engine/store/testing';
 import { surfaceDriver } from '../../engine/surface/driver';
+import { defaultTextDefaults } from '../../engine/model';
 import { boardPanels, type PanelInputs } from './panelTable';
 
 const shown = (store: ItemStore, over: Partial<PanelInputs> = {}) =>
@@ -11,6 +12,8 @@ const shown = (store: ItemStore, over: Partial<PanelInputs> = {}) =>
     p.kind,
     p.at,
   ]);
+
+const note = (text: string) => ({ ...defaultTextDefaults, type: 'text' as const, text, x: 40, y: 60 });
 
 describe('which panels the whiteboard shows, and where they hang', () => {
   type Case = [string, (s: ItemStore) => Partial<PanelInputs> | void, unknown[]];
@@ -36,10 +39,41 @@ describe('which panels the whiteboard shows, and where they hang', () => {
       [['callout', { x: 15, y: 0 }]],
     ],
     [
-      'a shape whose text is typed: none',
+      'a shape whose text is typed: the text panel over the shape',
       (s) => {
         s.selectShape(s.addShape(box(0, 0)));
         s.setIsEditingShapeText(true);
+        return { editingText: true };
+      },
+      [['shape-text', { x: 0, y: 0 }]],
+    ],
+    [
+      'a text item with the select tool: the text panel at its measured box',
+      (s) => void s.selectTextItem(s.addTextItem(note('Hello'))),
+      [['text', { x: 40, y: 36 }]],
+    ],
+    [
+      'a text item being typed: the text panel stays',
+      (s) => {
+        s.selectTextItem(s.addTextItem(note('Hello')));
+        return { editingText: true, tool: 'text' };
+      },
+      [['text', { x: 40, y: 36 }]],
+    ],
+    [
+      'a text item with the pen tool: the pen bar only',
+      (s) => {
+        s.selectTextItem(s.addTextItem(note('Hello')));
+        return { tool: 'pen' };
+      },
+      [['pen-drawing', null]],
+    ],
+    [
+      'a text item under a drag: none',
+      (s) => {
+        const id = s.addTextItem(note('Hello'));
+        s.selectTextItem(id);
+        return { dragged: moved(s, id, { x: 90 }) };
       },
       [],
     ],

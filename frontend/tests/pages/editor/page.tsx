@@ -66,6 +66,14 @@ const hooks = {
       appMode: 'editor',
       screenshot: { dataUrl: pattern(), originalDataUrl: '', width: W, height: H, timestamp: 0, captureId },
     }),
+  openRecording: (captureId: string) =>
+    flow?.flow.set({
+      appMode: 'editor',
+      isVideoAnnotating: true,
+      videoAnnotationFilePath: '/tmp/recording.mp4',
+      videoAnnotationDurationMs: 4000,
+      screenshot: { dataUrl: pattern(), originalDataUrl: '', width: W, height: H, timestamp: 0, captureId },
+    }),
   exportPixels: async (format: 'png' | 'jpeg' = 'png') => {
     const url = exporter?.exportScreenshot(format);
     if (!url) return null;

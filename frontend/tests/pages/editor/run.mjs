@@ -67,6 +67,12 @@ const cases = [
       assert.deepEqual(await page.evaluate(() => window.__editor.rendered()), ['cap-1']);
       const box = await page.$eval('[data-testid="editor-scene-canvas"]', (c) => c.getBoundingClientRect().width);
       assert.ok(near(box, 1600 * SCALE, 1), `shown ${box} wide`);
+      // The label tells the size shown, not the zoom step: fitted at 0.91, then twice that.
+      const label = () => page.$eval('[aria-label="Reset zoom"]', (b) => b.textContent);
+      assert.equal(await label(), '91%');
+      await page.evaluate(() => window.__editor.setZoom(2));
+      await page.waitForFunction(() => document.querySelector('[aria-label="Reset zoom"]').textContent === '182%');
+      await page.evaluate(() => window.__editor.setZoom(1));
       for (const z of [1, 2.5, 0.4]) {
         await page.evaluate((v) => window.__editor.setZoom(v), z);
         await settle(page);
@@ -426,6 +432,122 @@ const cases = [
         s.selectShape(id);
       });
       await page.waitForSelector('[aria-label="Add custom starting number"]', { state: 'visible', timeout: 10000 });
+    },
+  ],
+  [
+    'the spotlight panel edits the spotlight just drawn: Circle turns it and the next one into circles',
+    async (page) => {
+      await page.keyboard.press('Shift+Z');
+      const at = await mapper(page);
+      await drag(page, at(300, 200), at(700, 500));
+      await page.waitForSelector('button:has-text("Circle")', { timeout: 10000 });
+      assert.equal(await state(page, (s) => s.spotlights[0]?.shape), 'rectangle');
+      await page.click('button:has-text("Circle")');
+      await settle(page);
+      assert.deepEqual(
+        await state(page, (s) => s.spotlights.map((sp) => sp.shape)),
+        ['circle'],
+        'the drawn spotlight turned into a circle',
+      );
+      assert.equal(await page.$eval('button:has-text("Circle")', (b) => b.getAttribute('aria-pressed')), 'true');
+      await drag(page, at(900, 200), at(1200, 500));
+      assert.deepEqual(await state(page, (s) => s.spotlights.map((sp) => sp.shape)), ['circle', 'circle']);
+    },
+  ],
+  [
+    'a recording open for annotation: tools in a column at the left that can be moved, zoom at 124, no footer',
+    async (page) => {
+      assert.ok(await page.$('text=v2.1.0'), 'a screenshot has the footer');
+      await page.evaluate(() => window.__editor.openRecording('video-1'));
+      await page.waitForSelector('[data-testid="vertical-tool-column"]', { timeout: 10000 });
+      const geometry = await page.evaluate(() => {
+        const col = document.querySelector('[data-testid="vertical-tool-column"]').getBoundingClientRect();
+        const bar = document.querySelector('[data-testid="screenshot-toolbar"]').getBoundingClientRect();
+        const zoom = document.querySelector('[data-testid="zoom-control"]').getBoundingClientRect();
+        const scroll = getComputedStyle(document.querySelector('[data-testid="editor-scroll"]'));
+        return {
+          col: [col.left, col.top, col.width, window.innerHeight - col.bottom],
+          barInside: bar.left >= col.left && bar.right <= col.right && bar.height > bar.width,
+          bar: [bar.left, bar.right, bar.width, bar.height],
+          zoomBottom: window.innerHeight - zoom.bottom,
+          padding: [scroll.paddingLeft, scroll.paddingBottom],
+          footer: document.body.innerText.includes('v2.1.0'),
+          modeSwitch: !!document.querySelector('[title="The Editor"]'),
+        };
+      });
+      assert.deepEqual(geometry.col, [0, 60, 56, 112]);
+      assert.ok(geometry.barInside, `the tools stand upright in the column: ${JSON.stringify(geometry)}`);
+      assert.equal(geometry.zoomBottom, 124);
+      assert.deepEqual(geometry.padding, ['72px', '128px']);
+      assert.equal(geometry.footer, false);
+      assert.equal(geometry.modeSwitch, false);
+      // Every tool is reachable by the pointer: the pen is chosen by a click.
+      await page.click('[data-testid="vertical-tool-column"] [title="Pen (P)"]');
+      assert.equal(await page.evaluate(() => window.__editor.tool()), 'pen');
+      // Grabbed below its tools, the column follows the pointer and stays.
+      const col = await page.$eval('[data-testid="vertical-tool-column"]', (c) => c.getBoundingClientRect().bottom);
+      await drag(page, [28, col - 10], [328, col - 110]);
+      const moved = await page.$eval('[data-testid="vertical-tool-column"]', (c) => {
+        const r = c.getBoundingClientRect();
+        return [r.left, r.bottom];
+      });
+      assert.ok(near(moved[0], 300, 1) && moved[1] < col - 60, `moved to ${moved}`);
+    },
+  ],
+  [
+    'a text item picked with the select tool gets the text bar, which restyles it',
+    async (page) => {
+      await page.evaluate(() => {
+        const s = window.__editor.store;
+        s.addTextItem({
+          fontFamily: 'Inter',
+          color: '#1F1F20',
+          opacity: 100,
+          type: 'text',
+          text: 'Hello',
+          x: 400,
+          y: 300,
+          fontSize: 40,
+        });
+      });
+      await settle(page);
+      const at = await mapper(page);
+      const id = await state(page, (s) => s.textItems[0].id);
+      const box = await state(page, (s) => [s.textItems[0].x, s.textItems[0].y]);
+      await page.mouse.click(...at(box[0] + 20, box[1] + 10));
+      await page.waitForSelector('.inline-text-toolbar', { state: 'visible', timeout: 10000 });
+      await page.click('.inline-text-toolbar [aria-label="Bold"]');
+      await page.click('.inline-text-toolbar [aria-label="Increase size"]');
+      await settle(page);
+      const item = await state(page, (s) => s.textItems[0]);
+      assert.equal(item.id, id);
+      assert.equal(item.bold, true, JSON.stringify(item));
+      assert.ok(item.fontSize > 40, `size ${item.fontSize}`);
+    },
+  ],
+  [
+    'the zoom keys step and reset the zoom, and a wheel notch over the image zooms by its formula',
+    async (page) => {
+      const zoomIs = (z) =>
+        page
+          .waitForFunction((v) => Math.abs(window.__editor.zoom() - v) < 1e-9, z, { timeout: 10000 })
+          .catch(async () => assert.fail(`zoom ${await page.evaluate(() => window.__editor.zoom())}, wanted ${z}`));
+      await page.keyboard.press('Control+Equal');
+      await zoomIs(1.1);
+      // Each step is taken from the level before: 1.1 lies in the steps of 0.25.
+      await page.keyboard.press('Control+Minus');
+      await zoomIs(0.85);
+      await page.keyboard.press('Control+0');
+      await zoomIs(1);
+      await page.evaluate(() => window.__editor.setZoom(2));
+      await settle(page);
+      const p = (await mapper(page))(700, 450);
+      await page.mouse.move(p[0], p[1]);
+      // One notch of 100 pixel units up: 2 × (1 + 100 × 0.004).
+      await page.mouse.wheel(0, -100);
+      await zoomIs(2.8);
+      await page.keyboard.press('Control+0');
+      await zoomIs(1);
     },
   ],
 ];

@@ -6,6 +6,8 @@ import { CanvasRenderer, ManualFrames, type RenderState } from '../../../src/eng
 import { renderEditorPicture } from '../../../src/editor/canvas/exportImage';
 import { cropImage, croppedLists } from '../../../src/editor/view/crop';
 import { DEFAULT_WATERMARK_SETTINGS } from '../../../src/editor';
+import { drawWatermark } from '../../../src/editor/watermark';
+import type { Spotlight, ZoomInset } from '../../../src/engine/model';
 import { testStore } from '../../../src/engine/store/testing';
 
 interface CaseResult {
@@ -291,10 +293,115 @@ async function exportLeavesSelectionOut(): Promise<CaseResult> {
   };
 }
 
+/**
+ * The editor's layers as the view stacks them: the screenshot, the scene canvas, the watermark
+ * layer (stamped only where the screenshot has pixels) and the interaction canvas on top.
+ */
+function screenOf(
+  items: Drawable[],
+  overlays: { spotlights: Spotlight[]; zooms: ZoomInset[] },
+  width: number,
+  height: number,
+  screenshot: HTMLCanvasElement,
+  mark: typeof DEFAULT_WATERMARK_SETTINGS,
+): ImageData {
+  const frames = new ManualFrames();
+  const engine = new CanvasRenderer({ requestFrame: frames.request, cancelFrame: frames.cancel, deviceRatio: () => 1 });
+  const state = {
+    width,
+    height,
+    displayWidth: width,
+    displayHeight: height,
+    viewTransform: { effectiveScale: 1, offsetX: 0, offsetY: 0 },
+    allDrawables: items,
+    screenshotImg: screenshot,
+    selectedIds: new Set<string>(),
+    selectedTool: 'select',
+    ...overlays,
+  } as unknown as RenderState;
+  const scene = document.createElement('canvas');
+  engine.renderStatic(scene.getContext('2d')!, scene, state);
+  const dyn = document.createElement('canvas');
+  engine.renderDynamic(dyn.getContext('2d')!, dyn, state);
+  const stamp = solid(width, height, '#000000');
+  const wctx = stamp.getContext('2d')!;
+  wctx.clearRect(0, 0, width, height);
+  drawWatermark(wctx, width, height, mark);
+  wctx.globalCompositeOperation = 'destination-in';
+  wctx.drawImage(screenshot, 0, 0);
+  const shown = solid(width, height, '#000000');
+  const sctx = shown.getContext('2d')!;
+  sctx.clearRect(0, 0, width, height);
+  for (const layer of [screenshot, scene, stamp, dyn]) sctx.drawImage(layer, 0, 0);
+  return sctx.getImageData(0, 0, width, height);
+}
+
+async function insetsAboveSpotlightAndWatermark(): Promise<CaseResult> {
+  const W = 300;
+  const H = 200;
+  const shot = solid(W, H, '#FFFFFF');
+  const bitmap = solid(120, 80, '#0000FF');
+  const zooms: ZoomInset[] = [
+    {
+      id: 'z',
+      sourceRect: { x: 0, y: 0, width: 60, height: 40 },
+      displayRect: { x: 150, y: 100, width: 120, height: 80 },
+      bitmap,
+    },
+  ];
+  const spotlights: Spotlight[] = [
+    { id: 'sp', x: 10, y: 10, width: 40, height: 40, shape: 'rectangle', dimOpacity: 60 },
+  ];
+  // A dense red stamp that would show on the inset if it were drawn over it.
+  const mark = {
+    ...DEFAULT_WATERMARK_SETTINGS,
+    color: '#FF0000',
+    opacity: 100,
+    size: 30,
+    horizontalSpacing: 5,
+    verticalSpacing: 2,
+  };
+  const note = shapeAt('n', 1, {
+    x: 200,
+    y: 20,
+    width: 60,
+    height: 40,
+    opacity: 100,
+    fill: { type: 'solid', color: '#00AA00' },
+  });
+  const screen = screenOf([note], { spotlights, zooms }, W, H, shot, mark);
+  const exported = pictureData(
+    renderEditorPicture({
+      screenshot: shot,
+      width: W,
+      height: H,
+      lists: lists([note]),
+      spotlights,
+      zooms,
+      watermark: mark,
+    }),
+  );
+  const count = (d: ImageData) => {
+    let off = 0;
+    for (let y = 104; y < 176; y++) for (let x = 154; x < 266; x++) if (px(d, x, y).join() !== '0,0,255,255') off++;
+    return off;
+  };
+  // The note, drawn after the spotlight, lies outside its hole: the dimming covers it like every item.
+  const dimmedNote = (d: ImageData) => px(d, 230, 40)[1] < 120;
+  const offScreen = count(screen);
+  const offExport = count(exported);
+  return {
+    name: 'magnifier insets lie above the spotlight dimming and the watermark, on the canvas and in the export',
+    ok: offScreen === 0 && offExport === 0 && dimmedNote(screen) && dimmedNote(exported),
+    detail: `inset pixels changed: screen ${offScreen}, export ${offExport}; note ${px(screen, 230, 40)} / ${px(exported, 230, 40)}`,
+  };
+}
+
 export const EDITOR_CASES: (() => Promise<CaseResult>)[] = [
   turnedStrokeSameOnCanvasAndExport,
   eraserKeepsTheScreenshotOnCanvasAndExport,
   watermarkLeavesTransparencyAlone,
   circleCropAndMovedShape,
   exportLeavesSelectionOut,
+  insetsAboveSpotlightAndWatermark,
 ];

@@ -30,6 +30,7 @@ export function editorHostOf(flow: ScreenshotContextValue): EditorHost {
     captureError: flow.captureError,
     watermarkApplied: flow.watermarkApplied,
     isScreenAnnotationOpen: flow.isScreenAnnotationOpen,
+    videoAnnotating: annotatedRecording(flow) !== null,
     updateScreenshot: flow.updateScreenshot,
     startScreenAnnotation: flow.startScreenAnnotation,
     switchToWhiteboardMode: flow.switchToWhiteboardMode,
@@ -37,11 +38,10 @@ export function editorHostOf(flow: ScreenshotContextValue): EditorHost {
   };
 }
 
-const NO_ATTACHMENTS: [] = [];
-
-// The editor reads the text of its screenshot through the app's text recognition.
+// The editor reads the text of its screenshot and its attached pictures through the app's text
+// recognition.
 function useScreenshotText(o: ImageTextOptions) {
-  return useEditorOcr({ ...o, attachments: NO_ATTACHMENTS });
+  return useEditorOcr(o);
 }
 
 export default function EditorView() {

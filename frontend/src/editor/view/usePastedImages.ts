@@ -1,0 +1,63 @@
+// Pictures pasted onto the editor land centred on the screenshot, at most 40 % of its sides, and
+// are selected with the select tool. A paste that arrives while one is handled, or just after, is
+// ignored.
+import { useEffect, useRef } from 'react';
+import { isInShell } from '../../core';
+import { isEditableTarget } from '../../engine/keys';
+import type { ItemStore } from '../../engine/store';
+import type { EditorHost } from './EditorHost';
+import { placeImageOn } from './layout';
+import { readClipboardImage } from './paste';
+
+/** Pastes arriving this soon after one was handled are ignored. */
+const PASTE_REST_MS = 120;
+
+export function usePastedImages(
+  flow: Pick<EditorHost, 'currentScreenshot'>,
+  store: ItemStore,
+  selectTool: (tool: string) => void,
+): void {
+  const pasting = useRef(false);
+  const select = useRef(selectTool);
+  useEffect(() => {
+    select.current = selectTool;
+  });
+  useEffect(() => {
+    const paste = async (event: ClipboardEvent | null) => {
+      const current = flow.currentScreenshot();
+      if (!current || pasting.current) return;
+      pasting.current = true;
+      try {
+        const picture = await readClipboardImage(event, isInShell());
+        if (!picture) return;
+        const at = placeImageOn(picture, current);
+        const id = store.addScreenshotImage({
+          type: 'screenshot-image',
+          ...at,
+          dataUrl: picture.dataUrl,
+          opacity: 100,
+          rotation: 0,
+          sourceWidth: picture.width,
+          sourceHeight: picture.height,
+        });
+        store.selectScreenshotImage(id);
+        select.current('select');
+      } catch (e) {
+        console.error('Paste image failed:', e);
+      } finally {
+        setTimeout(() => (pasting.current = false), PASTE_REST_MS);
+      }
+    };
+    const onPaste = (e: ClipboardEvent) => {
+      if (isEditableTarget(e.target)) return;
+      void paste(e);
+    };
+    const onRequest = () => void paste(null);
+    window.addEventListener('paste', onPaste);
+    window.addEventListener('app:request-clipboard-image-paste', onRequest);
+    return () => {
+      window.removeEventListener('paste', onPaste);
+      window.removeEventListener('app:request-clipboard-image-paste', onRequest);
+    };
+  }, [flow, store]);
+}
