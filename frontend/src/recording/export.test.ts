@@ -80,9 +80,16 @@ describe('seeking a frame', () => {
   });
 
   it('does not wait when the element already shows the time', async () => {
+    vi.useFakeTimers();
     const video = new SeekVideo();
     video.answers = [false];
-    await seekVideo(video, 0, 60_000);
+    let settled = false;
+    const done = seekVideo(video, 0, 60_000).then(() => (settled = true));
+    // Settled with no time passing: no seek was set, so none can have timed out.
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toBe(true);
+    expect(video.answers).toEqual([false]);
+    await done;
   });
 });
 
