@@ -41,7 +41,8 @@ try {
     const t1 = performance.now();
     pulse.setTone(on);
     const t2 = performance.now();
-    return (t2 - (t0 + t1) / 2) / 1000;
+    // When within its run the X client changed the picture is not known: half its run either way.
+    return { delay: (t2 - (t0 + t1) / 2) / 1000, unsure: (t1 - t0) / 2000 };
   };
 
   const ok = await runCases(
@@ -89,21 +90,24 @@ try {
               .filter((h) => h.on === seen.on)
               .reduce((best, h) => (!best || Math.abs(h.t - seen.t) < Math.abs(best.t - seen.t) ? h : best), null);
             assert.ok(near && Math.abs(near.t - seen.t) < 0.3, report);
-            return near.t - seen.t - delays[i];
+            return near.t - seen.t - delays[i].delay;
           });
+          const unsure = Math.max(...delays.map((d) => d.unsure));
           const mean = offsets.reduce((a, b) => a + b, 0) / offsets.length;
           console.log(`# sound against picture: ${offsets.map((o) => (o * 1000).toFixed(0)).join(', ')} ms (mean ${(mean * 1000).toFixed(0)} ms)`);
           // The sound keeps its place through the whole recording: no switch drifts from the
           // others by more than a picture at 25 a second.
-          assert.ok(Math.max(...offsets) - Math.min(...offsets) < 0.04, report);
+          assert.ok(Math.max(...offsets) - Math.min(...offsets) < 0.04 + 2 * unsure, report);
           // The test microphone is the monitor of a null sink, which renders its sound up to a
           // block ahead of playing it (about 0.1 s here), so its sound reaches the recorder that
           // much before it is "heard"; a real microphone hands sound on only after it heard it.
-          assert.ok(Math.abs(mean) < 0.15, report);
+          assert.ok(Math.abs(mean) < 0.15 + unsure, report);
           // The sound runs from the first picture to the last, not a moment less.
           assert.ok(Math.abs(soundSeconds - tracks.video.duration) < 0.05, report);
           assert.ok(Math.abs(tracks.audio.start - tracks.video.start) < 0.03, report);
-          assert.ok(Math.abs(levelBetween(sound, 0.2, heardEdges[0].t - 0.1) - TONE_RMS) < 0.05, report);
+          // Between the microphone's start and the first switch the tone plays at its own level.
+          const since = heardEdges.find((h) => h.on)?.t ?? 0;
+          assert.ok(Math.abs(levelBetween(sound, since + 0.1, seenEdges[0].t - 0.1) - TONE_RMS) < 0.05, report);
         },
       ],
       [
