@@ -2,6 +2,7 @@
 // What the recorders need of the sound server: the microphones (never the
 // monitors of outputs), the default one, and a capture stream in the source's
 // own format.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,10 +47,13 @@ class AudioInputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Interleaved samples in the source's format, whole frames only. Runs on the
-// server connection's own thread: keep it short, and never stop or destroy the
-// capture from inside it.
-using AudioDataCallback = std::function<void(const void* data, std::size_t bytes)>;
+// Interleaved samples in the source's format, whole frames only, with the
+// moment the block's first sample was captured on the steady clock: the server
+// hands sound on later than it heard it, and a recorder that lays sound under
+// pictures must know by how much. Runs on the server connection's own thread:
+// keep it short, and never stop or destroy the capture from inside it.
+using AudioDataCallback =
+    std::function<void(const void* data, std::size_t bytes, std::chrono::steady_clock::time_point captured_at)>;
 // The stream broke (the server went away, the source vanished); no data
 // follows.
 using AudioErrorCallback = std::function<void(const std::string& text)>;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "src/capture/capture_core.h"
 #include "src/lib/png_codec.h"
 #include "src/capture/excluding_source.h"
+#include "src/gif_recorder/gif_reader.h"
 #include "src/app/jump_list.h"
 #include "src/lib/app_state.h"
 #include "platform/linux/xdg/autostart.h"
@@ -174,6 +176,7 @@ int run(int argc, char** argv) {
   if (std::string error; !media_server->start(&error))
     write_log("ERROR", "[media] the local media server could not start: " + error);
 
+  std::error_code ignored_error;
   CommandServices services{
       .general = {autostart, desktop, work_area, printer},
       .capture = {screen},
@@ -189,7 +192,19 @@ int run(int argc, char** argv) {
       .video = {[] { return platform::make_x11_frame_grabber(); }, platform::make_module_mp4_encoder,
                 native_recorder::microphone_access(platform::make_module_audio_input()),
                 [&shell](const std::string& e, const nlohmann::ordered_json& p) { shell.emit(e, p); },
-                std::filesystem::temp_directory_path()},
+                std::filesystem::temp_directory_path(),
+                [windows = platform::make_x11_desktop_windows(),
+                 self = std::filesystem::read_symlink("/proc/self/exe", ignored_error)](const platform::ScreenRect& r) {
+                  for (const auto& w : windows->list()) {
+                    if (!w.viewable || w.exe_path != self.string()) continue;
+                    const auto& f = w.frame ? w.frame : w.client;
+                    if (f && f->x <= r.x && f->y <= r.y &&
+                        f->x + std::int64_t{f->width} >= r.x + std::int64_t{r.width} &&
+                        f->y + std::int64_t{f->height} >= r.y + std::int64_t{r.height})
+                      return true;
+                  }
+                  return false;
+                }},
       .annotated_export = {
           platform::make_module_mp4_encoder,
           [&permissions](const std::string& path) {
@@ -203,7 +218,13 @@ int run(int argc, char** argv) {
             std::error_code ec;
             return p.is_absolute() && !std::filesystem::is_symlink(p, ec) && std::filesystem::is_regular_file(p, ec) &&
                    media_access->admits(p);
-          }},
+          },
+          [](const std::string& path) {
+            std::string ext = std::filesystem::path(path).extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            return ext == ".gif";
+          },
+          gif_recorder::open_gif_animation, gif_recorder::create_gif_animation},
       .ocr_resources = platform::resource_directory,
       .ocr_run =
           [](const ocr::ResourceDirectory& resources, std::string_view data_url) {

@@ -3,6 +3,8 @@
 // and samples that the test pushes into every running capture as if the server
 // had delivered them.
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,15 +60,23 @@ class FakeAudioInput : public AudioInput {
     return capture;
   }
 
-  // Delivers bytes to every running capture, on the caller's thread.
-  void push(const void* data, std::size_t bytes) {
+  // The clock that dates pushed samples unless a push names its own time.
+  std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
+
+  // Delivers bytes to every running capture, on the caller's thread, as captured at `captured_at`.
+  void push_at(const void* data, std::size_t bytes, std::chrono::steady_clock::time_point captured_at) {
     std::lock_guard lock(hub_->mutex);
     for (auto* c : hub_->live)
-      if (c->on_data) c->on_data(data, bytes);
+      if (c->on_data) c->on_data(data, bytes, captured_at);
   }
+  void push(const void* data, std::size_t bytes) { push_at(data, bytes, clock()); }
   template <typename T>
   void push_samples(const std::vector<T>& samples) {
     push(samples.data(), samples.size() * sizeof(T));
+  }
+  template <typename T>
+  void push_samples_at(const std::vector<T>& samples, std::chrono::steady_clock::time_point captured_at) {
+    push_at(samples.data(), samples.size() * sizeof(T), captured_at);
   }
 
   // Breaks every running stream the way a vanished server does.

@@ -2,6 +2,8 @@
 // A screen for recording tests: a primary monitor at a chosen place, every grab filled with the
 // current colour, optional failures.
 #include <atomic>
+#include <vector>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,7 @@ struct FakeFrameGrabberState {
   std::atomic<int> grabs{0};
   std::mutex mutex;
   ScreenRect last_rect{};
+  std::vector<std::chrono::steady_clock::time_point> grab_times;  // when each grab ran
 };
 
 class FakeFrameGrabber : public FrameGrabber {
@@ -32,6 +35,7 @@ class FakeFrameGrabber : public FrameGrabber {
     {
       std::lock_guard lock(s_.mutex);
       s_.last_rect = rect;
+      s_.grab_times.push_back(std::chrono::steady_clock::now());
     }
     const std::uint32_t px = s_.bgra.load();
     for (std::uint32_t y = 0; y < rect.height; ++y)

@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -185,6 +186,7 @@ class PulseCapture : public AudioCapture {
     spec.channels = static_cast<std::uint8_t>(source.channels);
     if (!pa_sample_spec_valid(&spec)) throw AudioInputError("Invalid sample format for " + source.name);
     frame_bytes_ = pa_frame_size(&spec);
+    bytes_per_second_ = pa_bytes_per_second(&spec);
 
     LoopLock lock(connection_.loop());
     stream_ = pa_stream_new(connection_.context(), "Microphone", &spec, nullptr);
@@ -232,21 +234,37 @@ class PulseCapture : public AudioCapture {
 
   static void on_read(pa_stream* s, std::size_t, void* self_ptr) {
     auto* self = static_cast<PulseCapture*>(self_ptr);
+    // The stream is one run of samples on the source's clock. Whatever is readable now was heard
+    // by now at the latest, so the run cannot have begun later than now less everything it has
+    // held so far; the earliest such bound over the wake-ups dates every sample, with no jumps
+    // from the server's changing latency figures.
+    const auto now = std::chrono::steady_clock::now();
+    const auto bound = now - self->duration_of(self->total_ + pa_stream_readable_size(s));
+    if (!self->dated_ || bound < self->start_) self->start_ = bound;
+    self->dated_ = true;
     const void* data = nullptr;
     std::size_t bytes = 0;
     while (pa_stream_readable_size(s) > 0) {
       if (pa_stream_peek(s, &data, &bytes) < 0) return;
       if (bytes == 0) return;
       // A hole (NULL with a length) carries no samples; it only has to be
-      // dropped.
-      if (data) self->deliver(static_cast<const std::uint8_t*>(data), bytes);
+      // dropped, though its time has passed.
+      if (data)
+        self->deliver(static_cast<const std::uint8_t*>(data), bytes, self->start_ + self->duration_of(self->total_));
+      self->total_ += bytes;
       pa_stream_drop(s);
     }
   }
 
+  std::chrono::steady_clock::duration duration_of(std::size_t bytes) const {
+    if (bytes_per_second_ == 0) return {};
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(bytes) / static_cast<double>(bytes_per_second_)));
+  }
+
   // Hands on whole frames only; a frame cut between two fragments waits for its
-  // rest.
-  void deliver(const std::uint8_t* data, std::size_t bytes) {
+  // rest. `at` is when the first byte of `data` was captured.
+  void deliver(const std::uint8_t* data, std::size_t bytes, std::chrono::steady_clock::time_point at) {
     if (!on_data_) return;
     if (!carry_.empty()) {
       const std::size_t need = frame_bytes_ - carry_.size();
@@ -255,12 +273,14 @@ class PulseCapture : public AudioCapture {
       data += take;
       bytes -= take;
       if (carry_.size() < frame_bytes_) return;
-      on_data_(carry_.data(), carry_.size());
+      on_data_(carry_.data(), carry_.size(), carry_at_);
       carry_.clear();
+      at += duration_of(take);
     }
     const std::size_t whole = bytes - bytes % frame_bytes_;
-    if (whole > 0) on_data_(data, whole);
+    if (whole > 0) on_data_(data, whole, at);
     carry_.assign(data + whole, data + bytes);
+    carry_at_ = at + duration_of(whole);
   }
 
   // Lock held. Once the stream is gone no callback of ours can run again.
@@ -276,7 +296,12 @@ class PulseCapture : public AudioCapture {
   Connection connection_;
   pa_stream* stream_ = nullptr;
   std::size_t frame_bytes_ = 1;
+  std::size_t bytes_per_second_ = 0;
+  std::size_t total_ = 0;  // bytes of the stream so far, holes included
+  bool dated_ = false;
+  std::chrono::steady_clock::time_point start_;  // when the stream's first sample was heard
   std::vector<std::uint8_t> carry_;
+  std::chrono::steady_clock::time_point carry_at_;
   AudioDataCallback on_data_;
   AudioErrorCallback on_error_;
   bool ready_ = false;

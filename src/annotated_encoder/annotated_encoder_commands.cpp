@@ -17,29 +17,31 @@ using annotated_encoder::ExportError;
 // wait must not stop the window event loop.
 void register_annotated_encoder_commands(CommandRegistry& registry, annotated_encoder::ExportPlatform platform) {
   auto exporter = std::make_shared<AnnotatedExport>(std::move(platform));
-  registry.add({"start_annotated_encode", CommandMode::Async, [exporter](CommandContext& ctx) {
-                  const auto path = ctx.args.required_path("outputPath");
-                  const auto width = ctx.args.required<std::uint32_t>("width");
-                  const auto height = ctx.args.required<std::uint32_t>("height");
-                  const auto fps = ctx.args.required<std::uint32_t>("fps");
-                  // With a source the back end reads the recording; frames carry only annotations.
-                  const auto source = ctx.args.optional_path("sourcePath");
-                  if (source) {
-                    return answer<ExportError>([&] {
-                      const auto size = exporter->start_over_source(path, *source, fps);
-                      return nlohmann::ordered_json{
-                          {"width", size.width}, {"height", size.height}, {"durationSec", size.duration}};
-                    });
-                  }
-                  const auto audio = ctx.args.optional_with("audio", [](const nlohmann::ordered_json& v) {
-                    return annotated_encoder::AudioConfig{read_field<std::uint32_t>(v, "sampleRate"),
-                                                          read_field<std::uint32_t>(v, "channels")};
-                  });
-                  return answer<ExportError>([&] {
-                    const auto size = exporter->start(path, width, height, fps, audio);
-                    return nlohmann::ordered_json{{"width", size.width}, {"height", size.height}};
-                  });
-                }});
+  registry.add(
+      {"start_annotated_encode", CommandMode::Async, [exporter](CommandContext& ctx) {
+         const auto path = ctx.args.required_path("outputPath");
+         const auto width = ctx.args.required<std::uint32_t>("width");
+         const auto height = ctx.args.required<std::uint32_t>("height");
+         const auto fps = ctx.args.required<std::uint32_t>("fps");
+         // With a source the back end reads the recording; frames carry only annotations.
+         const auto source = ctx.args.optional_path("sourcePath");
+         if (source) {
+           return answer<ExportError>([&] {
+             const auto size = exporter->start_over_source(path, *source, fps);
+             nlohmann::ordered_json out{{"width", size.width}, {"height", size.height}, {"durationSec", size.duration}};
+             if (!size.frame_times.empty()) out["frameTimes"] = size.frame_times;
+             return out;
+           });
+         }
+         const auto audio = ctx.args.optional_with("audio", [](const nlohmann::ordered_json& v) {
+           return annotated_encoder::AudioConfig{read_field<std::uint32_t>(v, "sampleRate"),
+                                                 read_field<std::uint32_t>(v, "channels")};
+         });
+         return answer<ExportError>([&] {
+           const auto size = exporter->start(path, width, height, fps, audio);
+           return nlohmann::ordered_json{{"width", size.width}, {"height", size.height}};
+         });
+       }});
   registry.add({"push_annotated_frame", CommandMode::Async, [exporter](CommandContext& ctx) {
                   const auto& headers = ctx.request.headers;
                   const auto ts = headers.find("x-ts-ms");

@@ -17,6 +17,7 @@
 #include "platform/video_encoder.h"
 #include "platform/video_source.h"
 #include "src/annotated_encoder/export_inputs.h"
+#include "src/lib/animation.h"
 
 namespace vantorel::annotated_encoder {
 
@@ -35,6 +36,10 @@ struct ExportPlatform {
   platform::VideoSourceFactory source;
   // Whether a page may have this file read: only media this run admitted.
   std::function<bool(const std::string& path)> source_allowed;
+  // An animated source (a GIF recording) is read and written as an animation, frame for frame.
+  std::function<bool(const std::string& path)> is_animation;
+  AnimationSourceFactory animation_source;
+  AnimationWriterFactory animation_writer;
 };
 
 // What a page sends per frame when the back end reads the recording itself.
@@ -72,6 +77,8 @@ class AnnotatedExport {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     double duration = 0;  // seconds; only an export over a recording knows it
+    // An animation's own frame times in seconds: the page sends one layer per frame at these.
+    std::vector<double> frame_times;
   };
 
   explicit AnnotatedExport(ExportPlatform platform);
@@ -80,7 +87,9 @@ class AnnotatedExport {
   Size start(const std::string& output_path, std::uint32_t width, std::uint32_t height, std::uint32_t fps,
              std::optional<AudioConfig> audio);
   // The export reads the pictures and sound of `source_path` itself, at the recording's own size
-  // (even); each pushed frame is then the annotation layer over the recording at its time.
+  // (even); each pushed frame is then the annotation layer over the recording at its time. An
+  // animation (a GIF) is written as an animation again: every frame kept with its delay, each
+  // pushed frame the layer over the next of them.
   Size start_over_source(const std::string& output_path, const std::string& source_path, std::uint32_t fps);
   // `rgba` is the page's frame, top row first; extra bytes beyond the frame are ignored. Over a
   // source it is the annotation layer (straight alpha), as `change` says.
@@ -93,17 +102,22 @@ class AnnotatedExport {
   void cancel();
 
  private:
+  // What the running session takes from a push: whole pictures, or annotation layers.
+  enum class Input { Pictures, Layers, AnimationLayers };
   struct Active {
     std::shared_ptr<Channel> channel;
     std::string output_path;
-    bool audio = false;
-    bool over_source = false;
+    Input input = Input::Pictures;
+    bool audio = false;  // pushed sound is wanted
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::thread thread;
     std::shared_ptr<struct ThreadOutcome> outcome;
   };
   std::optional<Active> take();
+  // The one owner of the session's thread: it runs the session and keeps its outcome.
+  void launch(Active a, std::unique_ptr<struct Session> session, std::size_t queue);
+  Size start_over_animation(const std::string& output_path, const std::string& source_path);
 
   ExportPlatform platform_;
   std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace vantorel::annotated_encoder {
@@ -132,6 +133,59 @@ void AnnotationLayer::blend(std::uint8_t* const planes[3], const int strides[3])
         v[x] = mix(v[x], alpha, t.v_weighted[base + x]);
       }
     }
+  }
+}
+
+RgbaLayer RgbaLayer::from_tiles(std::span<const std::uint8_t> body, std::uint32_t width, std::uint32_t height) {
+  constexpr std::uint32_t kTile = AnnotationLayer::kTile;
+  const auto u32 = [&](std::size_t at) {
+    return std::uint32_t{body[at]} | std::uint32_t{body[at + 1]} << 8 | std::uint32_t{body[at + 2]} << 16 |
+           std::uint32_t{body[at + 3]} << 24;
+  };
+  if (body.size() < 4) throw std::invalid_argument("no tile count");
+  const std::uint64_t count = u32(0);
+  const std::uint64_t across = (std::uint64_t{width} + kTile - 1) / kTile;
+  const std::uint64_t down = (std::uint64_t{height} + kTile - 1) / kTile;
+  constexpr std::uint64_t kTileBytes = std::uint64_t{kTile} * kTile * 4;
+  if (count > across * down || body.size() != 4 + count * 4 + count * kTileBytes)
+    throw std::invalid_argument("the tiles do not fit the frame");
+  RgbaLayer layer;
+  layer.width = width;
+  layer.height = height;
+  layer.empty = count == 0;
+  if (layer.empty) return layer;
+  layer.rgba.assign(std::size_t{width} * height * 4, 0);
+  const std::uint8_t* pixels = body.data() + 4 + count * 4;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint32_t n = u32(4 + i * 4);
+    if (n >= across * down) throw std::invalid_argument("a tile lies outside the frame");
+    const std::uint32_t tx = static_cast<std::uint32_t>(n % across) * kTile;
+    const std::uint32_t ty = static_cast<std::uint32_t>(n / across) * kTile;
+    const std::uint32_t w = std::min(kTile, width - tx), h = std::min(kTile, height - ty);
+    for (std::uint32_t y = 0; y < h; ++y)
+      std::memcpy(layer.rgba.data() + (std::size_t{ty + y} * width + tx) * 4,
+                  pixels + i * kTileBytes + std::size_t{y} * kTile * 4, std::size_t{w} * 4);
+  }
+  return layer;
+}
+
+void RgbaLayer::over(std::uint8_t* picture) const {
+  if (empty) return;
+  const std::size_t n = std::size_t{width} * height;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* src = rgba.data() + i * 4;
+    const std::uint32_t a = src[3];
+    if (a == 0) continue;
+    std::uint8_t* dst = picture + i * 4;
+    const std::uint32_t da = dst[3];
+    // Straight alpha "over": out = src·a + dst·da·(1−a), divided by the resulting alpha.
+    const std::uint32_t out_a255 = a * 255 + da * (255 - a);  // alpha × 255²
+    if (out_a255 == 0) continue;
+    for (int c = 0; c < 3; ++c) {
+      const std::uint32_t v = src[c] * a * 255 + dst[c] * da * (255 - a);
+      dst[c] = static_cast<std::uint8_t>((v + out_a255 / 2) / out_a255);
+    }
+    dst[3] = static_cast<std::uint8_t>((out_a255 + 127) / 255);
   }
 }
 

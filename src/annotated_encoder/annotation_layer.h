@@ -47,4 +47,18 @@ class AnnotationLayer {
   std::vector<Tile> tiles_;
 };
 
+// The same layer kept in RGBA, for pictures that stay in RGBA (an animation's frames): the tiles a
+// page sends, laid into a whole transparent picture.
+struct RgbaLayer {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;  // straight alpha, top row first
+  bool empty = true;
+
+  // The body as AnnotationLayer::from_tiles reads it. Throws std::invalid_argument.
+  static RgbaLayer from_tiles(std::span<const std::uint8_t> body, std::uint32_t width, std::uint32_t height);
+  // Lays the layer over an opaque or transparent picture of the layer's size, straight alpha.
+  void over(std::uint8_t* picture_rgba) const;
+};
+
 }  // namespace vantorel::annotated_encoder

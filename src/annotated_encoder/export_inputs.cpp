@@ -22,7 +22,8 @@ bool in_recordings_folder(const std::string& path, const fs::path& temp_folder) 
   if (ec || resolved.parent_path() != folder) return false;
   const std::string name = resolved.filename().string();
   const bool ours = name.rfind("recording_", 0) == 0 || name.rfind("annotated_", 0) == 0;
-  return ours && name.size() > 4 && name.compare(name.size() - 4, 4, ".mp4") == 0;
+  const auto ends_with = [&](const char* ext) { return name.size() > 4 && name.compare(name.size() - 4, 4, ext) == 0; };
+  return ours && (ends_with(".mp4") || ends_with(".gif"));
 }
 
 std::optional<double> parse_timestamp(std::string_view text) {

@@ -24,6 +24,17 @@ std::int64_t recording_time_hns(std::int64_t ms_since_start, std::uint64_t pause
   return ms * kHnsPerMs;
 }
 
+std::int64_t sound_lead_frames(std::int64_t sound_hns, std::int64_t zero_hns, std::uint32_t sample_rate) {
+  const double frames = static_cast<double>(sound_hns - zero_hns) * sample_rate / static_cast<double>(kHnsPerSecond);
+  return static_cast<std::int64_t>(std::llround(frames));
+}
+
+std::uint64_t frames_for(std::int64_t hns, std::uint32_t sample_rate) {
+  if (hns <= 0) return 0;
+  return static_cast<std::uint64_t>(
+      std::llround(static_cast<double>(hns) * sample_rate / static_cast<double>(kHnsPerSecond)));
+}
+
 std::int16_t to_s16(float s) {
   if (std::isnan(s)) return 0;
   const float v = std::clamp(s, -1.0f, 1.0f) * 32767.0f;
@@ -40,14 +51,14 @@ AudioFeed::AudioFeed() {
   for (std::size_t i = 0; i < kPoolSize; ++i) pool_.emplace_back(kBufferSamples, 0.0f);
 }
 
-bool AudioFeed::push(std::span<const float> samples) {
+bool AudioFeed::push(std::span<const float> samples, std::chrono::steady_clock::time_point captured_at) {
   std::lock_guard lock(mutex_);
   if (closed_) return false;
   if (pool_.empty()) {
     dropped_ += samples.size();
     return false;
   }
-  Block block{std::move(pool_.back()), dropped_};
+  Block block{std::move(pool_.back()), dropped_, captured_at};
   pool_.pop_back();
   dropped_ = 0;
   block.samples.assign(samples.begin(), samples.end());

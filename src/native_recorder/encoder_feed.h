@@ -3,6 +3,7 @@
 // stamping, row order, sample conversion, and the microphone's buffer circulation. None of them
 // waits on the encoder from the capture thread or the audio library's thread.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -36,6 +37,14 @@ class FrameGate {
 // counted in whole milliseconds and given in 100-ns units; never negative.
 std::int64_t recording_time_hns(std::int64_t ms_since_start, std::uint64_t paused_total_ms);
 
+// Sample frames between the first picture (`zero_hns`) and a sound heard at `sound_hns`, both in
+// recording time: positive when the sound came later (silence goes first), negative when it was
+// heard before the first picture (that much of its head is cut).
+std::int64_t sound_lead_frames(std::int64_t sound_hns, std::int64_t zero_hns, std::uint32_t sample_rate);
+
+// Sample frames that last as long as `hns`, rounded to the nearest.
+std::uint64_t frames_for(std::int64_t hns, std::uint32_t sample_rate);
+
 // Float samples to signed 16-bit: clamped to [-1, 1], scaled by 32767, truncated; NaN gives 0.
 std::int16_t to_s16(float sample);
 void to_s16(std::span<const float> in, std::vector<std::int16_t>& out);
@@ -46,19 +55,23 @@ void to_s16(std::span<const float> in, std::vector<std::int16_t>& out);
 // same length in its place and the sound stays in step with the pictures.
 class AudioFeed {
  public:
-  static constexpr std::size_t kPoolSize = 16;
+  // Two and a half seconds of the server's 40 ms blocks: an encoder busy with a large picture
+  // holds the pump up that long without a sample being lost.
+  static constexpr std::size_t kPoolSize = 64;
   static constexpr std::size_t kBufferSamples = 4096;
 
   AudioFeed();
 
-  // Audio thread. Returns false when the block was dropped for want of a free buffer.
-  bool push(std::span<const float> samples);
+  // Audio thread. `captured_at` is when the block's first sample was heard. Returns false when
+  // the block was dropped for want of a free buffer.
+  bool push(std::span<const float> samples, std::chrono::steady_clock::time_point captured_at = {});
   // No more blocks will come; the pump drains what is queued and then sees the end.
   void close();
 
   struct Block {
     std::vector<float> samples;
     std::size_t silence_before = 0;  // samples of dropped blocks to fill ahead of these
+    std::chrono::steady_clock::time_point captured_at;
   };
   // Pump thread: waits for the next block; nothing once closed and drained.
   std::optional<Block> pop();

@@ -58,7 +58,7 @@ MicrophoneAccess microphone_access(std::shared_ptr<platform::AudioInput> input) 
     return names;
   };
   access.open = [input](const std::string& name, MicrophoneFormat& format,
-                        std::function<void(std::span<const float>)> on_data,
+                        std::function<void(std::span<const float>, std::chrono::steady_clock::time_point)> on_data,
                         std::function<void(const std::string&)> on_error) -> std::unique_ptr<MicrophoneStream> {
     std::optional<platform::AudioSource> chosen;
     for (const auto& s : input->sources())
@@ -75,9 +75,10 @@ MicrophoneAccess microphone_access(std::shared_ptr<platform::AudioInput> input) 
     const auto sample_format = chosen->format;
     auto capture = input->open(
         *chosen,
-        [buffer, sample_format, on_data = std::move(on_data)](const void* data, std::size_t bytes) {
+        [buffer, sample_format, on_data = std::move(on_data)](const void* data, std::size_t bytes,
+                                                              std::chrono::steady_clock::time_point at) {
           samples_to_float(sample_format, data, bytes, *buffer);
-          on_data(*buffer);
+          on_data(*buffer, at);
         },
         std::move(on_error));
     return std::make_unique<Stream>(std::move(capture));

@@ -55,10 +55,12 @@ struct MicrophoneAccess {
   // the audio library's description.
   std::function<std::vector<std::string>()> list;
   // Starts recording the named device as interleaved 32-bit floats at its own format, which it
-  // writes to `format`. Blocks arrive on the library's thread. Throws std::runtime_error.
-  std::function<std::unique_ptr<MicrophoneStream>(const std::string& name, MicrophoneFormat& format,
-                                                  std::function<void(std::span<const float>)> on_data,
-                                                  std::function<void(const std::string&)> on_error)>
+  // writes to `format`. Blocks arrive on the library's thread, each with the moment its first
+  // sample was captured. Throws std::runtime_error.
+  std::function<std::unique_ptr<MicrophoneStream>(
+      const std::string& name, MicrophoneFormat& format,
+      std::function<void(std::span<const float>, std::chrono::steady_clock::time_point)> on_data,
+      std::function<void(const std::string&)> on_error)>
       open;
 };
 
@@ -68,6 +70,11 @@ struct RecorderPlatform {
   MicrophoneAccess microphone;
   std::function<void(const std::string& event, const nlohmann::ordered_json& payload)> emit;
   std::filesystem::path temp_folder;
+  // Whether a window of this app, as the display server shows it now, covers the whole region:
+  // the region picker on its way out. Absent: nothing is waited for.
+  std::function<bool(const platform::ScreenRect& region)> own_window_over;
+  // How long the first picture waits for such a window to go.
+  std::chrono::milliseconds picker_wait{2'000};
 };
 
 // A refusal with the text the front end shows.

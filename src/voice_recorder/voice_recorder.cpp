@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -20,13 +22,62 @@ using namespace std::chrono_literals;
 struct VoiceRecorder::Buffer {
   static constexpr std::size_t kBlockSamples = std::size_t{1} << 19;  // 1 MiB
 
-  explicit Buffer(platform::SampleFormat f, std::uint64_t cap) : format(f), cap(cap) {}
+  Buffer(platform::SampleFormat f, std::uint64_t cap, std::uint32_t rate, std::uint16_t channels,
+         Clock::time_point record_from)
+      : format(f), cap(cap), rate(rate), channels(channels == 0 ? 1 : channels), record_from(record_from) {}
   const platform::SampleFormat format;
   const std::uint64_t cap;
+  const std::uint32_t rate;
+  const std::uint16_t channels;
+  const Clock::time_point record_from;  // the moment Record was asked for
   std::mutex mutex;
+  std::condition_variable arrived;
   std::vector<std::vector<std::int16_t>> blocks;
   std::uint64_t count = 0;
   bool full = false;
+  bool heard = false;                        // the first block has come
+  Clock::time_point through;                 // the end of the sound delivered so far
+  Clock::time_point kept_through;            // the end of the sound kept so far
+  Clock::time_point first_heard;             // when the stream's first sample was heard
+  std::uint64_t delivered = 0;               // samples the stream handed on, kept or not
+  std::optional<Clock::time_point> stop_at;  // set by stop: sound heard after it is left out
+  // Pauses by the clock the sound is dated on; the last may still be running.
+  std::vector<std::pair<Clock::time_point, std::optional<Clock::time_point>>> pauses;
+
+  Clock::duration duration_of(std::uint64_t samples) const {
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(samples) / channels / (rate == 0 ? 1 : rate)));
+  }
+  std::uint64_t samples_in(Clock::duration d) const {
+    const double frames = std::chrono::duration<double>(d).count() * rate;
+    return frames <= 0 ? 0 : static_cast<std::uint64_t>(std::llround(frames)) * channels;
+  }
+  // Appends `n` zero samples, within the cap. Lock held.
+  void append_silence(std::uint64_t n) {
+    while (n > 0 && count < cap) {
+      if (blocks.empty() || blocks.back().size() == kBlockSamples) {
+        blocks.emplace_back();
+        blocks.back().reserve(kBlockSamples);
+      }
+      auto& block = blocks.back();
+      const std::uint64_t take = std::min<std::uint64_t>({n, kBlockSamples - block.size(), cap - count});
+      block.insert(block.end(), static_cast<std::size_t>(take), 0);
+      count += take;
+      n -= take;
+    }
+    if (count >= cap) full = true;
+  }
+  // Drops the last `n` samples. Lock held.
+  void drop_tail(std::uint64_t n) {
+    while (n > 0 && !blocks.empty()) {
+      auto& block = blocks.back();
+      const std::uint64_t take = std::min<std::uint64_t>(n, block.size());
+      block.resize(block.size() - static_cast<std::size_t>(take));
+      count -= take;
+      n -= take;
+      if (block.empty()) blocks.pop_back();
+    }
+  }
 
   std::vector<std::span<const std::int16_t>> parts() const {
     std::vector<std::span<const std::int16_t>> out;
@@ -115,12 +166,15 @@ void VoiceRecorder::start(const std::optional<std::string>& device_id) {
     cap = std::min(cap, max_wav_samples(source.channels));
     const std::uint64_t frame = source.channels == 0 ? 1 : source.channels;
     cap = cap / frame * frame;
-    auto buffer = std::make_shared<Buffer>(source.format, cap);
+    auto buffer = std::make_shared<Buffer>(source.format, cap, source.rate, source.channels, platform_.now());
 
     std::unique_ptr<platform::AudioCapture> stream;
     try {
       stream = platform_.input->open(
-          source, [this, buffer](const void* data, std::size_t bytes) { on_samples(*buffer, data, bytes); },
+          source,
+          [this, buffer](const void* data, std::size_t bytes, Clock::time_point captured_at) {
+            on_samples(*buffer, data, bytes, captured_at);
+          },
           [](const std::string& text) { std::fprintf(stderr, "Voice input stream error: %s\n", text.c_str()); });
     } catch (const platform::AudioInputError& e) {
       throw VoiceError(e.what());
@@ -142,12 +196,44 @@ void VoiceRecorder::start(const std::optional<std::string>& device_id) {
   start_ticker();
 }
 
-void VoiceRecorder::on_samples(Buffer& buffer, const void* data, std::size_t bytes) {
-  if (paused_ || discarding_) return;
+void VoiceRecorder::on_samples(Buffer& buffer, const void* data, std::size_t bytes, Clock::time_point captured_at) {
+  if (discarding_) return;
   const std::size_t width = buffer.format == platform::SampleFormat::F32 ? 4 : 2;
   const auto* p = static_cast<const std::uint8_t*>(data);
-  std::size_t offered = bytes / width;
+  const std::size_t offered = bytes / width;
   std::lock_guard lock(buffer.mutex);
+  buffer.through = captured_at + buffer.duration_of(offered);
+  buffer.arrived.notify_all();
+  if (buffer.stop_at && captured_at >= *buffer.stop_at) return;
+  // When the stream's first sample was heard, by this block's date; the dates grow more exact
+  // as the stream goes on, so the earliest is kept.
+  const Clock::time_point first = captured_at - buffer.duration_of(buffer.delivered);
+  if (!buffer.heard || first < buffer.first_heard) buffer.first_heard = first;
+  buffer.heard = true;
+  buffer.delivered += offered;
+  // Sound heard during a pause is left out, by when it was heard rather than when it came.
+  const std::size_t frame = buffer.channels;
+  std::vector<std::pair<std::size_t, std::size_t>> cut;  // sample ranges of this block in pauses
+  for (const auto& [from, to] : buffer.pauses) {
+    const Clock::time_point end = to.value_or(Clock::time_point::max());
+    if (end <= captured_at || from >= buffer.through) continue;
+    const std::size_t a =
+        from <= captured_at ? 0 : std::min<std::size_t>(offered, buffer.samples_in(from - captured_at));
+    const std::size_t b =
+        end >= buffer.through ? offered : std::min<std::size_t>(offered, buffer.samples_in(end - captured_at));
+    if (b > a) cut.emplace_back(a / frame * frame, b / frame * frame);
+  }
+  std::size_t at = 0;
+  for (const auto& [a, b] : cut) {
+    if (a > at) append(buffer, p + at * width, a - at);
+    at = std::max(at, b);
+  }
+  if (at < offered) append(buffer, p + at * width, offered - at);
+  if (cut.empty() || at < offered) buffer.kept_through = buffer.through;
+}
+
+void VoiceRecorder::append(Buffer& buffer, const std::uint8_t* p, std::size_t offered) {
+  const std::size_t width = buffer.format == platform::SampleFormat::F32 ? 4 : 2;
   while (offered > 0 && !buffer.full) {
     if (buffer.count >= buffer.cap) {
       buffer.full = true;
@@ -179,15 +265,24 @@ void VoiceRecorder::pause() {
   if (paused_) return;
   pause_started_at_ = platform_.now();
   paused_ = true;
+  if (buffer_) {
+    std::lock_guard buffer_lock(buffer_->mutex);
+    buffer_->pauses.emplace_back(*pause_started_at_, std::nullopt);
+  }
 }
 
 void VoiceRecorder::resume() {
   if (!recording_) throw VoiceError("No voice recording in progress");
   std::lock_guard lock(mutex_);
   if (!paused_) return;
-  if (pause_started_at_) paused_total_ += platform_.now() - *pause_started_at_;
+  const Clock::time_point now = platform_.now();
+  if (pause_started_at_) paused_total_ += now - *pause_started_at_;
   pause_started_at_.reset();
   paused_ = false;
+  if (buffer_) {
+    std::lock_guard buffer_lock(buffer_->mutex);
+    if (!buffer_->pauses.empty() && !buffer_->pauses.back().second) buffer_->pauses.back().second = now;
+  }
 }
 
 std::uint64_t VoiceRecorder::elapsed_locked(Clock::time_point now) const {
@@ -212,6 +307,22 @@ std::uint64_t VoiceRecorder::elapsed_ms() const {
 VoiceResult VoiceRecorder::stop() {
   std::lock_guard life(lifecycle_);
   if (!recording_) throw VoiceError("No voice recording in progress");
+  std::shared_ptr<Buffer> draining;
+  {
+    std::lock_guard lock(mutex_);
+    draining = buffer_;
+  }
+  if (draining) {
+    // The server hands sound on a little after it heard it: what it heard before Stop is waited
+    // for, and what it heard after is left out.
+    const Clock::time_point stop_at = platform_.now();
+    std::unique_lock lock(draining->mutex);
+    draining->stop_at = stop_at;
+    draining->arrived.wait_for(lock, platform_.drain_limit,
+                               [&] { return draining->full || (draining->heard && draining->through >= stop_at); });
+    if (draining->heard && draining->kept_through > stop_at)
+      draining->drop_tail(std::min(draining->count, draining->samples_in(draining->kept_through - stop_at)));
+  }
   std::unique_ptr<platform::AudioCapture> stream;
   {
     std::lock_guard lock(mutex_);
@@ -232,8 +343,6 @@ VoiceResult VoiceRecorder::stop() {
     path = *output_path_;
     rate = sample_rate_;
     channels = channels_;
-    // A pause still running counts as paused up to now.
-    duration = elapsed_locked(platform_.now());
     buffer = buffer_;
   }
   paused_ = false;
@@ -244,7 +353,19 @@ VoiceResult VoiceRecorder::stop() {
   {
     std::lock_guard lock(buffer->mutex);
     full = buffer->full;
-    if (auto error = write_wav_file(path, buffer->parts(), rate, channels)) throw VoiceError(*error);
+    // The server starts handing sound on a while after the stream opens: the time between Record
+    // and the first sound heard is silence in the file, so the recording keeps its length.
+    std::vector<std::int16_t> lead;
+    if (buffer->heard && buffer->first_heard > buffer->record_from)
+      lead.assign(static_cast<std::size_t>(std::min(buffer->samples_in(buffer->first_heard - buffer->record_from),
+                                                    buffer->cap - std::min(buffer->cap, buffer->count))),
+                  0);
+    auto parts = buffer->parts();
+    parts.insert(parts.begin(), std::span<const std::int16_t>(lead));
+    // The length is what the file holds.
+    const std::uint64_t samples = buffer->count + lead.size();
+    duration = channels == 0 || rate == 0 ? 0 : samples * 1000 / channels / rate;
+    if (auto error = write_wav_file(path, parts, rate, channels)) throw VoiceError(*error);
   }
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);

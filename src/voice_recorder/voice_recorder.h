@@ -45,6 +45,8 @@ struct VoicePlatform {
   // Samples kept at most (all channels counted); 0 picks the WAV header's limit, lowered to a
   // quarter of the machine's memory.
   std::uint64_t max_samples = 0;
+  // How long a stop waits for the sound the server heard before it but has not handed on yet.
+  std::chrono::milliseconds drain_limit{2'500};
 };
 
 // Device ids that mean "the default input device".
@@ -72,7 +74,8 @@ class VoiceRecorder {
   struct Buffer;
 
   platform::AudioSource choose_source(const std::optional<std::string>& device_id);
-  void on_samples(Buffer& buffer, const void* data, std::size_t bytes);
+  void on_samples(Buffer& buffer, const void* data, std::size_t bytes, Clock::time_point captured_at);
+  static void append(Buffer& buffer, const std::uint8_t* data, std::size_t samples);
   std::uint64_t elapsed_locked(Clock::time_point now) const;
   void reset_locked();
   void start_ticker();

@@ -53,7 +53,16 @@ export async function startPulse() {
   const player = spawn('paplay', ['--latency-msec=20', '-d', 'nullsink', tone], { env: clientEnv, stdio: 'ignore' });
   return {
     server,
+    /**
+     * Switches the test microphone's tone off or on at once: the player is stopped or continued
+     * by a signal, so no command's start-up stands between the call and the sound (the player
+     * keeps 20 ms queued, which plays out).
+     */
+    setTone(on) {
+      process.kill(player.pid, on ? 'SIGCONT' : 'SIGSTOP');
+    },
     stop() {
+      player.kill('SIGCONT');
       player.kill();
       daemon.kill();
       rmSync(dir, { recursive: true, force: true });

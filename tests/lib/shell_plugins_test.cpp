@@ -113,6 +113,22 @@ TEST_F(PluginHarness, FilesInsideScopeAndDialogPicks) {
   EXPECT_EQ(call("plugin:dialog|save").body, "null");
 }
 
+// An account whose desktop folder was never made: a copy there makes it, as the desktop's own
+// tools do, and reading from a missing folder still fails.
+TEST_F(PluginHarness, AWriteIntoAMissingNamedFolderMakesIt) {
+  fs::remove_all(root / "home/Desktop");
+  fs::create_directories(root / "tmp");
+  const std::string wav = (root / "tmp/voiceover.wav").string();
+  { std::ofstream(wav) << "RIFF"; }
+  const std::string target = (root / "home/Desktop/voiceover_1.wav").string();
+  EXPECT_FALSE(call("plugin:fs|read_file", {{"path", (root / "home/Desktop/none.wav").string()}}).ok);
+  EXPECT_FALSE(fs::exists(root / "home/Desktop"));
+  const auto copied = call("plugin:fs|copy_file", {{"fromPath", wav}, {"toPath", target}});
+  ASSERT_TRUE(copied.ok) << copied.body;
+  EXPECT_TRUE(fs::is_directory(root / "home/Desktop"));
+  EXPECT_EQ(fs::file_size(target), 4u);
+}
+
 // Hostile layouts inside the scope: nothing may be written, read or removed outside it, and the
 // scope folder itself stays.
 TEST_F(PluginHarness, FileCommandsNeverLeaveTheScope) {

@@ -41,15 +41,15 @@ TEST(SampleConversion, ClampsScalesAndTruncates) {
   EXPECT_EQ(out, (std::vector<std::int16_t>{32767, -32767, 16383, -16383, 0, 0, 32767}));
 }
 
-TEST(AudioFeed, SeventeenthBlockWhilePumpIsBlockedBecomesSilenceAheadOfTheNext) {
+TEST(AudioFeed, ABlockBeyondThePoolWhilePumpIsBlockedBecomesSilenceAheadOfTheNext) {
   AudioFeed feed;
   const std::vector<float> block(480, 0.25f);
-  for (int i = 0; i < 16; ++i) EXPECT_TRUE(feed.push(block)) << i;
+  for (std::size_t i = 0; i < AudioFeed::kPoolSize; ++i) EXPECT_TRUE(feed.push(block)) << i;
   EXPECT_FALSE(feed.push(block));  // every buffer is in flight
   EXPECT_FALSE(feed.push(std::vector<float>(100, 0.5f)));
 
   std::vector<std::vector<float>> taken;
-  for (int i = 0; i < 16; ++i) {
+  for (std::size_t i = 0; i < AudioFeed::kPoolSize; ++i) {
     auto b = feed.pop();
     ASSERT_TRUE(b);
     EXPECT_EQ(b->silence_before, 0u);

@@ -38,19 +38,28 @@ TEST(Microphone, DevicesByFriendlyNameAndWhyOneCannotBeUsed) {
 
   MicrophoneFormat format;
   std::vector<float> got;
+  std::chrono::steady_clock::time_point got_at;
   auto stream = access.open(
-      "Headset", format, [&](std::span<const float> s) { got.assign(s.begin(), s.end()); }, [](const std::string&) {});
+      "Headset", format,
+      [&](std::span<const float> s, std::chrono::steady_clock::time_point at) {
+        got.assign(s.begin(), s.end());
+        got_at = at;
+      },
+      [](const std::string&) {});
   EXPECT_EQ(format.sample_rate, 44'100u);
   EXPECT_EQ(format.channels, 1u);
-  input->push_samples(std::vector<std::int16_t>{16384, -16384});
+  const auto heard = std::chrono::steady_clock::now() - std::chrono::milliseconds(70);
+  input->push_samples_at(std::vector<std::int16_t>{16384, -16384}, heard);
   EXPECT_EQ(got, (std::vector<float>{0.5f, -0.5f}));
+  EXPECT_EQ(got_at, heard);
   stream.reset();
   EXPECT_EQ(input->running(), 0u);
 
   const auto refused = [&](const std::string& name) {
     try {
       access.open(
-          name, format, [](std::span<const float>) {}, [](const std::string&) {});
+          name, format, [](std::span<const float>, std::chrono::steady_clock::time_point) {},
+          [](const std::string&) {});
       return std::string("opened");
     } catch (const std::exception& e) {
       return std::string(e.what());

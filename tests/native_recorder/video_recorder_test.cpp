@@ -1,6 +1,8 @@
 // The recorder's commands and session thread over a fake screen and encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -38,7 +40,7 @@ struct Rig {
   platform::FakeFrameGrabberState screen;
   platform::FakeEncoderLog encoder;
   Events events;
-  std::function<void(std::span<const float>)> mic_data;
+  std::function<void(std::span<const float>, Clock::time_point)> mic_data;
   std::optional<std::string> mic_error;
   std::unique_ptr<VideoRecorder> recorder;
 
@@ -340,6 +342,40 @@ TEST(VideoRecorder, TheDurationIsWhatTheFileHoldsNotTheTimeTheStopTook) {
   EXPECT_EQ(result.duration_ms, static_cast<std::uint64_t>(plays / 10'000)) << times.size() << " frames";
 }
 
+// The region picker's window can still be on the screen when Record follows the choice at once:
+// the first picture waits until the display server no longer shows one of our windows over the
+// whole region, and a window that never leaves holds it up only for a while.
+TEST(VideoRecorder, TheFirstPictureWaitsForThePickerToLeave) {
+  for (const auto leaves_after : {150ms, 10'000ms}) {
+    Rig rig;
+    const auto start = Clock::now();
+    std::atomic<int> asked{0};
+    RecorderPlatform p;
+    p.grabber = platform::fake_frame_grabber_factory(rig.screen);
+    p.encoder = platform::fake_video_encoder_factory(rig.encoder);
+    p.temp_folder = rig.dir;
+    p.picker_wait = 400ms;
+    p.own_window_over = [&](const platform::ScreenRect& r) {
+      ++asked;
+      EXPECT_EQ(r.width, 64u);
+      return Clock::now() - start < leaves_after;
+    };
+    rig.recorder = std::make_unique<VideoRecorder>(p);
+    rig.recorder->start({0, 0, 64, 64}, 30, 23, std::nullopt);
+    ASSERT_TRUE(rig.eventually([&] { return rig.frames_sent() >= 1; }));
+    rig.recorder->stop();
+    std::lock_guard lock(rig.screen.mutex);
+    const auto first = rig.screen.grab_times.front() - start;
+    EXPECT_GT(asked.load(), 1);
+    if (leaves_after < 1s) {
+      EXPECT_GE(first, leaves_after);
+      EXPECT_LT(first, 390ms);
+    } else {
+      EXPECT_GE(first, 400ms);
+    }
+  }
+}
+
 TEST(VideoRecorder, CancelRemovesTheFile) {
   Rig rig;
   rig.recorder->start({0, 0, 64, 64}, 30, 23, std::nullopt);
@@ -355,18 +391,43 @@ TEST(VideoRecorder, MicrophoneSamplesReachTheEncoderAndItsFailureComesWithTheRes
     Rig rig;
     rig.recorder->start({0, 0, 64, 64}, 30, 23, "Sine440");
     ASSERT_TRUE(rig.eventually([&] { return rig.frames_sent() >= 1 && rig.mic_data; }));
-    rig.mic_data(std::vector<float>{0.5f, -0.5f, 2.0f});
-    ASSERT_TRUE(rig.eventually([&] {
-      std::lock_guard lock(rig.encoder.mutex);
-      return rig.encoder.audio.size() >= 3;
-    }));
+    Clock::time_point first_grab;
+    {
+      std::lock_guard lock(rig.screen.mutex);
+      first_grab = rig.screen.grab_times.front();
+    }
+    // A server that starts late hands its first tenth of a second on in one burst, 0.3 s after
+    // the first picture, and then the next tenth paced: the sound began 0.11 s after the picture.
+    std::vector<float> tenth(4800, 0.0f);
+    tenth[0] = 0.5f;
+    tenth[1] = -0.5f;
+    tenth[2] = 2.0f;
+    std::this_thread::sleep_until(first_grab + 300ms);
+    rig.mic_data(tenth, {});
+    std::this_thread::sleep_until(first_grab + 310ms);
+    rig.mic_data(std::vector<float>(4800, 0.0f), {});
+    // Stopped once pictures run well past the sound.
+    ASSERT_TRUE(rig.eventually([&] { return rig.frames_sent() >= 15; }));
     const auto result = rig.recorder->stop();
     EXPECT_FALSE(result.audio_error);
     EXPECT_TRUE(log.has("[INFO] Audio device: Sine440, sample_rate: 48000, channels: 1"));
     EXPECT_TRUE(rig.encoder.created[0].audio);
     EXPECT_EQ(rig.encoder.created[0].sample_rate, 48'000u);
     EXPECT_EQ(rig.encoder.created[0].channels, 1u);
-    EXPECT_EQ(rig.encoder.audio, (std::vector<std::int16_t>{16383, -16383, 32767}));
+    std::lock_guard lock(rig.encoder.mutex);
+    const auto& audio = rig.encoder.audio;
+    // The samples sit under the picture they were heard with, after silence: within a few
+    // milliseconds of the wake-ups' own timing.
+    const auto heard = std::find(audio.begin(), audio.end(), std::int16_t{16383});
+    ASSERT_NE(heard, audio.end());
+    const auto at = heard - audio.begin();
+    EXPECT_NEAR(static_cast<double>(at), 0.110 * 48'000, 0.008 * 48'000);
+    EXPECT_TRUE(std::all_of(audio.begin(), heard, [](std::int16_t v) { return v == 0; }));
+    EXPECT_EQ(std::vector<std::int16_t>(heard, heard + 3), (std::vector<std::int16_t>{16383, -16383, 32767}));
+    // The microphone fell silent: the sound still lasts as long as the pictures.
+    const auto& times = rig.encoder.frame_times;
+    const std::int64_t plays = times.back() - times.front() + 10'000'000 / 30;
+    EXPECT_NEAR(static_cast<double>(audio.size()), plays * 48'000.0 / 1e7, 1.0);
   }
   {
     Rig rig;

@@ -26,14 +26,17 @@ struct Sink {
   std::condition_variable cv;
   std::vector<std::uint8_t> bytes;
   std::vector<std::size_t> chunk_sizes;
+  std::vector<std::chrono::steady_clock::time_point> captured_at, arrived_at;
   std::string error;
 
   AudioDataCallback data() {
-    return [this](const void* p, std::size_t n) {
+    return [this](const void* p, std::size_t n, std::chrono::steady_clock::time_point at) {
       std::lock_guard lock(mutex);
       auto* b = static_cast<const std::uint8_t*>(p);
       bytes.insert(bytes.end(), b, b + n);
       chunk_sizes.push_back(n);
+      captured_at.push_back(at);
+      arrived_at.push_back(std::chrono::steady_clock::now());
       cv.notify_all();
     };
   }
@@ -119,6 +122,32 @@ TEST_F(PulseInputTest, CapturesWholeFramesOfTheTone) {
   EXPECT_GT(c, 480);
   EXPECT_LT(c, 520);
   EXPECT_TRUE(sink.error.empty());
+}
+
+// Each block is dated by when its sound was heard: never after it arrived, never before the
+// stream was opened, and each block starts where the one before it ended.
+TEST_F(PulseInputTest, BlocksCarryTheTimeTheirSoundWasCaptured) {
+  Sink sink;
+  const auto opened = std::chrono::steady_clock::now();
+  auto capture = input_->open(*input_->default_source(), sink.data(), sink.errors());
+  ASSERT_TRUE(sink.wait_bytes(48000 * 4, 15s));
+  capture->stop();
+  std::lock_guard lock(sink.mutex);
+  const auto seconds = [](std::size_t bytes) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(bytes / 192000.0));
+  };
+  ASSERT_GE(sink.captured_at.size(), 2u);
+  EXPECT_GE(sink.captured_at.front(), opened - 50ms);
+  // Once the server's first wake-ups are behind, the dates run on without jumps.
+  const auto settled = sink.captured_at.front() + 500ms;
+  for (std::size_t i = 0; i < sink.captured_at.size(); ++i) {
+    EXPECT_LE(sink.captured_at[i] + seconds(sink.chunk_sizes[i]), sink.arrived_at[i] + 2ms) << "block " << i;
+    if (i == 0 || sink.captured_at[i] < settled) continue;
+    const auto expected = sink.captured_at[i - 1] + seconds(sink.chunk_sizes[i - 1]);
+    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(sink.captured_at[i] - expected).count();
+    EXPECT_LE(std::abs(gap), 15) << "block " << i;
+  }
 }
 
 TEST_F(PulseInputTest, NoCallbackAfterStop) {

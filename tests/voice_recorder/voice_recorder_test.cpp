@@ -37,6 +37,8 @@ class VoiceRecorderTest : public testing::Test {
       p.input = input_;
       p.temp_folder = dir_;
       p.now = [this] { return Clock::time_point(std::chrono::milliseconds(now_ms_.load())); };
+      input_->clock = p.now;
+      p.drain_limit = drain_limit_;
       p.emit = [this](const std::string& event, const nlohmann::json& payload) {
         std::lock_guard lock(events_mutex_);
         events_.emplace_back(event, payload);
@@ -61,6 +63,7 @@ class VoiceRecorderTest : public testing::Test {
   std::filesystem::path dir_;
   std::shared_ptr<FakeAudioInput> input_ = std::make_shared<FakeAudioInput>();
   std::atomic<std::int64_t> now_ms_{1'000'000};
+  std::chrono::milliseconds drain_limit_{0};
   std::mutex events_mutex_;
   std::vector<std::pair<std::string, nlohmann::json>> events_;
   std::unique_ptr<VoiceRecorder> recorder_;
@@ -161,7 +164,8 @@ TEST_F(VoiceRecorderTest, PausesLeaveSamplesAndTimeOut) {
   r.pause();  // still paused at stop: counts as paused up to now
   now_ms_ += 5'000;
   const VoiceResult result = r.stop();
-  EXPECT_EQ(result.duration_ms, 11'000u);
+  // The length is what the file holds: 300 stereo frames at 48 kHz.
+  EXPECT_EQ(result.duration_ms, 6u);
   EXPECT_EQ(result.file_size, 44u + 2 * 600);
   EXPECT_FALSE(result.size_limit_reached);
 
@@ -171,10 +175,46 @@ TEST_F(VoiceRecorderTest, PausesLeaveSamplesAndTimeOut) {
   r.cancel();
 }
 
+// The server hands sound on later than it heard it. A recording holds exactly the time between
+// Record and Stop: silence for the moments before the first sound came, the sound still on its
+// way at Stop waited for, and sound heard after Stop left out.
+TEST_F(VoiceRecorderTest, TheFileHoldsTheTimeBetweenRecordAndStop) {
+  drain_limit_ = 5s;
+  auto& r = recorder();
+  const auto t0 = input_->clock();
+  r.start(std::nullopt);
+  const std::size_t tenth = 2 * 4800;  // 100 ms of 48 kHz stereo
+  // First heard 250 ms after Record.
+  input_->push_samples_at(std::vector<std::int16_t>(tenth, 7), t0 + 250ms);
+  now_ms_ += 400;
+  VoiceResult result;
+  std::thread stopper([&] { result = r.stop(); });
+  // Stop waits for what was heard before it; what came after it stays out.
+  std::this_thread::sleep_for(50ms);
+  input_->push_samples_at(std::vector<std::int16_t>(tenth, 8), t0 + 350ms);
+  input_->push_samples_at(std::vector<std::int16_t>(tenth, 9), t0 + 450ms);
+  stopper.join();
+  EXPECT_EQ(result.duration_ms, 400u);
+  ASSERT_EQ(result.file_size, 44u + 2 * 4 * tenth);
+  std::ifstream in(result.file_path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  const auto at = [&](std::size_t i) {
+    std::int16_t v;
+    std::memcpy(&v, bytes.data() + 44 + 2 * i, 2);
+    return v;
+  };
+  EXPECT_EQ(at(0), 0);
+  EXPECT_EQ(at(tenth * 5 / 2 - 1), 0);
+  EXPECT_EQ(at(tenth * 5 / 2), 7);
+  EXPECT_EQ(at(tenth * 7 / 2), 8);
+  EXPECT_EQ(at(4 * tenth - 1), 8);
+}
+
 TEST_F(VoiceRecorderTest, FloatInputIsConverted) {
   auto& r = recorder();
   r.start("Headset");
   input_->push_samples(std::vector<float>{1.5f, -1.0f, 0.49999f, NAN});
+  now_ms_ += 1'000;
   const VoiceResult result = r.stop();
   std::ifstream in(result.file_path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -212,6 +252,7 @@ TEST_F(VoiceRecorderTest, LongDeliveriesCrossBufferBlocksIntact) {
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i % 30011);
   input_->push_samples(samples);
   input_->push_samples(std::vector<std::int16_t>{-5, -6});
+  now_ms_ += 13'000;
   const VoiceResult result = r.stop();
   ASSERT_EQ(result.file_size, 44u + 2 * 1'200'002);
   std::ifstream in(result.file_path, std::ios::binary);

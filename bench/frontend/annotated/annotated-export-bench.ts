@@ -9,12 +9,9 @@ import {
   makeTiming,
   type ItemTiming,
 } from "../../../frontend/src/recording/timing";
-import {
-  decodeRecordingAudio,
-  openRecordingSource,
-  runAnnotatedEncode,
-  runLayeredEncode,
-} from "../../../frontend/src/recording/video-export";
+import { runAnnotatedEncode, runLayeredEncode } from "../../../frontend/src/recording/export";
+import { decodeRecordingAudio } from "../../../frontend/src/recording/export/audio";
+import { openVideoSource } from "../../../frontend/src/recording/export/frameSources";
 import { mixedScene } from "../scene";
 
 async function runAnnotatedExportBench(
@@ -107,7 +104,7 @@ async function runAnnotatedExportBench(
     };
   }
   const t0 = performance.now();
-  const source = await openRecordingSource(sourcePath);
+  const source = await openVideoSource(sourcePath);
   const audio = await decodeRecordingAudio(sourcePath);
   const openMs = performance.now() - t0;
   const renderer = createTimedFrameRenderer(

@@ -210,7 +210,7 @@ export interface CommandSignatures {
     audio?: AudioConfig | null;
     /** The back end then reads this recording itself, and frames carry only the annotations. */
     sourcePath?: string;
-  }): { width: number; height: number; durationSec?: number };
+  }): { width: number; height: number; durationSec?: number; frameTimes?: number[] };
   push_annotated_frame(
     rgba: Bytes,
     options: WithHeaders<

@@ -1,12 +1,12 @@
 // The GIF recorder's bar: settings and Record, then the running recording, then its encoding.
 import { useCallback, useState } from 'react';
+import { recorderKeyAction, useKeyActions, useRecorderView, type RecorderView } from './barFlow';
 import type { RecordingRegion } from './commands';
-import { Bar, Button, DragHandle, ErrorBar, Select, Spacer, Spinner, Title, useBarKeys, useFadeIn } from './parts';
+import { Bar, Button, DragHandle, ErrorBar, Select, Spacer, Spinner, Title, useFadeIn } from './parts';
 import type { RecorderPort } from './port';
 import {
   ASPECT_RATIOS,
   cancelRecording,
-  errorText,
   GIF_FPS,
   GIF_MIN_REGION,
   regionChosen,
@@ -15,9 +15,7 @@ import {
   type OnFinished,
 } from './sequences';
 import { RunningControls, WebcamButton } from './controls';
-import { usePort, useProgress, useShellEvent, useStopGuard } from './useRecorderBase';
-
-type GifView = 'ready' | 'recording' | 'stopping' | 'error';
+import { usePort, useProgress, useShellEvent } from './useRecorderBase';
 
 interface GifRecorderToolbarProps {
   region: RecordingRegion | null;
@@ -28,8 +26,8 @@ interface GifRecorderToolbarProps {
   onRegionConfirm?(region: RecordingRegion): void;
   onCancel?(): void;
   port?: RecorderPort;
-  /** The view to start in (tests of the views). */
-  initialView?: GifView;
+  /** The view to start in (tests of the views); "settings" is the bar's ready view. */
+  initialView?: RecorderView;
 }
 
 export function GifRecorderToolbar({
@@ -41,24 +39,17 @@ export function GifRecorderToolbar({
   onRegionConfirm,
   onCancel,
   port: givenPort,
-  initialView = 'ready',
+  initialView = 'settings',
 }: GifRecorderToolbarProps) {
   const port = usePort(givenPort);
-  const [view, setView] = useState<GifView>(initialView);
+  const { view, setView, error, fail, stopOnce } = useRecorderView(initialView);
   const [fps, setFps] = useState(15);
   const [webcam, setWebcam] = useState(false);
   const [annotations, setAnnotations] = useState(false);
-  const [error, setError] = useState('');
   const [encode, setEncode] = useState<{ current: number; total: number } | null>(null);
   const progress = useProgress('gif-record-progress');
-  const guard = useStopGuard();
   const fade = useFadeIn();
   useShellEvent<{ current: number; total: number }>('gif-encode-progress', setEncode);
-
-  const fail = (e: unknown) => {
-    setError(errorText(e));
-    setView('error');
-  };
 
   const record = useCallback(async () => {
     if (mode === 'region') {
@@ -73,16 +64,13 @@ export function GifRecorderToolbar({
     } catch (e) {
       fail(e);
     }
-  }, [mode, region, onRegionConfirm, port, fps]);
+  }, [mode, region, onRegionConfirm, port, fps, setView, fail]);
 
   const stop = () =>
-    guard
-      .run(async () => {
-        setView('stopping');
-        setAnnotations(false);
-        await stopGif(port, onFinished);
-      })
-      .catch(fail);
+    stopOnce(async () => {
+      setAnnotations(false);
+      await stopGif(port, onFinished);
+    });
 
   const cancel = () => void cancelRecording(port, port.cancelGifRecording, onFinished);
 
@@ -100,17 +88,13 @@ export function GifRecorderToolbar({
       console.error('Pause/resume failed:', e),
     );
 
-  useBarKeys(
-    useCallback(
-      (key) => {
-        if (key === 'Enter' && view === 'ready') void record();
-        if (key === 'Escape' && view === 'recording') cancel();
-        else if (key === 'Escape' && view === 'ready') close();
-      },
-      // eslint-disable-next-line react-hooks/exhaustive-deps
-      [view, record],
-    ),
-  );
+  useKeyActions((key) => {
+    const action = recorderKeyAction({ key, view, ready: true, mode, region, minRegion: GIF_MIN_REGION });
+    // Enter without a region does what the disabled Record button does: nothing.
+    if (action === 'record') void record();
+    else if (action === 'cancel') cancel();
+    else if (action === 'close') close();
+  });
 
   if (view === 'error') return <ErrorBar text={error} onClose={() => void cancelRecording(port, null, onFinished)} />;
   if (view === 'stopping') {

@@ -4,12 +4,12 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { frontendLogger } from '../core';
 import { NO_AUDIO, type AudioDevice, type RecordingRegion } from './commands';
 import { friendlyVideoError } from './format';
-import { Bar, Button, DragHandle, ErrorBar, Select, Spacer, Spinner, Title, useBarKeys, useFadeIn } from './parts';
+import { recorderKeyAction, useKeyActions, useRecorderView, type RecorderView } from './barFlow';
+import { Bar, Button, DragHandle, ErrorBar, Select, Spacer, Spinner, Title, useFadeIn } from './parts';
 import type { RecorderPort } from './port';
 import {
   ASPECT_RATIOS,
   cancelRecording,
-  errorText,
   onVideoRecorderError,
   regionChosen,
   startVideo,
@@ -21,9 +21,7 @@ import {
   type VideoSettings,
 } from './sequences';
 import { WebcamButton, RunningControls } from './controls';
-import { useAudioDevices, usePort, useProgress, useShellEvent, useStopGuard } from './useRecorderBase';
-
-type VideoView = 'settings' | 'recording' | 'stopping' | 'error';
+import { useAudioDevices, usePort, useProgress, useShellEvent } from './useRecorderBase';
 
 const ENTER_WITHOUT_REGION = 'Enter ignored — no valid region selected yet (draw a selection first)';
 
@@ -40,24 +38,18 @@ interface VideoRecorderToolbarProps {
   port?: RecorderPort;
   /** Devices known before the first answer (tests of the views). */
   initialDevices?: AudioDevice[];
-  initialView?: VideoView;
+  initialView?: RecorderView;
 }
 
 /** What Enter and Escape do in the video bar. */
 export function videoKeyAction(s: {
   key: 'Enter' | 'Escape';
-  view: VideoView;
+  view: RecorderView;
   ready: boolean;
   mode: 'record' | 'region';
   region: RecordingRegion | null;
-}): 'record' | 'no-region' | 'cancel' | 'close' | null {
-  if (s.key === 'Enter') {
-    if (s.view !== 'settings' || !s.ready) return null;
-    if (s.mode === 'region' && !regionChosen(s.region, VIDEO_MIN_REGION)) return 'no-region';
-    return 'record';
-  }
-  if (s.view === 'recording') return 'cancel';
-  return s.view === 'settings' ? 'close' : null;
+}) {
+  return recorderKeyAction({ ...s, minRegion: VIDEO_MIN_REGION });
 }
 
 export function audioChoices(devices: AudioDevice[]) {
@@ -79,18 +71,16 @@ export function VideoRecorderToolbar({
   initialView = 'settings',
 }: VideoRecorderToolbarProps) {
   const port = usePort(givenPort);
-  const [view, setView] = useState<VideoView>(initialView);
+  const { view, setView, error, setError, showError, fail, stopOnce, guard } = useRecorderView(initialView);
   const { devices, loading } = useAudioDevices(port, initialDevices);
   const [audioDeviceId, setAudioDeviceId] = useState(initialSettings?.audioDeviceId ?? NO_AUDIO);
   const [fps, setFps] = useState(initialSettings?.fps ?? 30);
   const [quality, setQuality] = useState(initialSettings?.quality ?? 23);
   const [annotations, setAnnotations] = useState(initialSettings?.annotationsOpen ?? false);
   const [webcam, setWebcam] = useState(false);
-  const [error, setError] = useState('');
   const [starting, setStarting] = useState(false);
   const autoStarted = useRef(false);
   const progress = useProgress('video-recording-progress');
-  const guard = useStopGuard();
   const fade = useFadeIn();
 
   useEffect(() => {
@@ -110,11 +100,10 @@ export function VideoRecorderToolbar({
         await startVideo(port, region, settings);
         setView('recording');
       } catch (e) {
-        setError(errorText(e));
-        setView('error');
+        fail(e);
       }
     },
-    [mode, region, onRegionConfirm, port],
+    [mode, region, onRegionConfirm, port, setView, fail],
   );
 
   const current: VideoSettings = { fps, quality, audioDeviceId, annotationsOpen: annotations };
@@ -135,22 +124,15 @@ export function VideoRecorderToolbar({
 
   useShellEvent<unknown>('video-recording-error', (payload) => {
     guard.clear();
-    setView('error');
-    setError(friendlyVideoError(typeof payload === 'string' ? payload : JSON.stringify(payload)));
+    showError(friendlyVideoError(typeof payload === 'string' ? payload : JSON.stringify(payload)));
     void onVideoRecorderError(port, payload).then(setError);
   });
 
   const stop = () =>
-    guard
-      .run(async () => {
-        setView('stopping');
-        setAnnotations(false);
-        await stopVideo(port, onFinished);
-      })
-      .catch((e: unknown) => {
-        setError(errorText(e));
-        setView('error');
-      });
+    stopOnce(async () => {
+      setAnnotations(false);
+      await stopVideo(port, onFinished);
+    });
 
   const cancel = () => void cancelRecording(port, port.cancelVideoRecording, onFinished);
   const close = () => {
@@ -166,16 +148,13 @@ export function VideoRecorderToolbar({
       console.error('Pause/resume failed:', e),
     );
 
-  const onKey = (key: 'Enter' | 'Escape') => {
+  useKeyActions((key) => {
     const action = videoKeyAction({ key, view, ready: !loading && !starting, mode, region });
     if (action === 'no-region') frontendLogger.info(ENTER_WITHOUT_REGION);
     else if (action === 'record') void record(current);
     else if (action === 'cancel') cancel();
     else if (action === 'close') close();
-  };
-  const keyRef = useRef(onKey);
-  keyRef.current = onKey;
-  useBarKeys(useCallback((key) => keyRef.current(key), []));
+  });
 
   if (view === 'error') return <ErrorBar text={error} onClose={() => void cancelRecording(port, null, onFinished)} />;
   if (view === 'stopping')

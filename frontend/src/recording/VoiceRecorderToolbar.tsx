@@ -1,7 +1,9 @@
 // The voice recorder's bar: the microphone and Record, then the running recording.
-import { useCallback, useRef, useState } from 'react';
+import { useState } from 'react';
+import { useKeyActions } from './barFlow';
 import type { AudioDevice } from './commands';
-import { Bar, Button, Elapsed, ErrorBar, LevelBars, Select, Spacer, Spinner, useBarKeys, useFadeIn } from './parts';
+import { PAUSE_WIDTH } from './controls';
+import { Bar, Button, Elapsed, ErrorBar, LevelBars, Select, Spacer, Spinner, useFadeIn } from './parts';
 import type { RecorderPort } from './port';
 import { DEFAULT_MICROPHONE, errorText, startVoice, stopVoice, voiceDeviceChoices, type OnFinished } from './sequences';
 import { useAudioDevices, usePort, useProgress, useStopGuard } from './useRecorderBase';
@@ -61,18 +63,17 @@ export function VoiceRecorderToolbar({
       port.log('error', `Voice pause/resume failed: ${String(e)}`),
     );
 
-  const onKey = (key: 'Enter' | 'Escape') => {
+  const cancel = () =>
+    void port
+      .cancelVoiceRecording()
+      .catch(() => undefined)
+      .then(() => onFinished());
+
+  useKeyActions((key) => {
     if (key === 'Enter' && view === 'settings' && !loading) void record(device);
-    if (key === 'Escape' && view === 'recording')
-      void port
-        .cancelVoiceRecording()
-        .catch(() => undefined)
-        .then(() => onFinished());
+    if (key === 'Escape' && view === 'recording') cancel();
     else if (key === 'Escape' && view === 'settings') onFinished();
-  };
-  const keyRef = useRef(onKey);
-  keyRef.current = onKey;
-  useBarKeys(useCallback((key) => keyRef.current(key), []));
+  });
 
   if (view === 'error') return <ErrorBar text={error} onClose={() => onFinished()} width={VOICE_BAR_WIDTH} />;
   if (view === 'stopping')
@@ -88,11 +89,14 @@ export function VoiceRecorderToolbar({
         <LevelBars paused={progress.paused} />
         <Elapsed ms={progress.elapsedMs} />
         <Spacer />
-        <Button onClick={() => void pauseResume()} testId="recorder-pause">
+        <Button onClick={() => void pauseResume()} testId="recorder-pause" width={PAUSE_WIDTH}>
           {progress.paused ? 'Resume' : 'Pause'}
         </Button>
         <Button primary onClick={() => void stop()} testId="recorder-stop">
           Stop
+        </Button>
+        <Button title="Cancel (Esc)" onClick={cancel} testId="recorder-cancel">
+          ✕
         </Button>
       </Bar>
     );
@@ -109,6 +113,9 @@ export function VoiceRecorderToolbar({
       <Spacer />
       <Button primary testId="recorder-record" disabled={loading} onClick={() => void record(device)}>
         Record
+      </Button>
+      <Button title="Close (Esc)" onClick={() => onFinished()} testId="recorder-close">
+        ✕
       </Button>
     </Bar>
   );

@@ -12,7 +12,7 @@ import {
   type EncoderStream,
   type FrameSource,
   type LayerEncoderStream,
-} from './video-export';
+} from './export';
 import { createTimedFrameRenderer, createTimedLayers, exportAnnotatedRecording, visibleLists } from './exportActions';
 
 describe('frame and sample arithmetic', () => {
@@ -80,9 +80,16 @@ describe('seeking a frame', () => {
   });
 
   it('does not wait when the element already shows the time', async () => {
+    vi.useFakeTimers();
     const video = new SeekVideo();
     video.answers = [false];
-    await seekVideo(video, 0, 60_000);
+    let settled = false;
+    const done = seekVideo(video, 0, 60_000).then(() => (settled = true));
+    // Settled with no time passing: no seek was set, so none can have timed out.
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toBe(true);
+    expect(video.answers).toEqual([false]);
+    await done;
   });
 });
 
@@ -247,18 +254,15 @@ describe('the title bar’s recording actions', () => {
         lists,
         imageSize: null,
         showNotice: (m, v) => shown.push(v ? `${v}: ${m}` : m),
-        bake: (async (
-          _p: string,
-          _o: string,
-          _n: string | undefined,
-          fps: number,
-          _r: unknown,
-          progress: (d: number, n: number) => void,
-        ) => {
-          expect(fps).toBe(30);
-          for (let i = 1; i <= 4; i++) progress(i, 4);
-          return bake();
-        }) as never,
+        bake: async (options) => {
+          expect(options.fps).toBe(30);
+          // The save dialog: a cancel closes it without a place.
+          const written = await bake();
+          if (!written) return false;
+          options.onStarted?.('/home/u/out.mp4');
+          for (let i = 1; i <= 4; i++) options.onProgress?.(i, 4);
+          return written;
+        },
       });
       return shown;
     };
@@ -268,7 +272,8 @@ describe('the title bar’s recording actions', () => {
       'Exporting annotated video… 100%',
       'Video exported with annotations.',
     ]);
-    expect((await notices(async () => false)).at(-1)).toBe('Export cancelled.');
+    // Nothing says "exporting" while the save dialog is open or after it was cancelled.
+    expect(await notices(async () => false)).toEqual(['Export cancelled.']);
     expect((await notices(() => Promise.reject(new Error('Encoder thread is no longer running')))).at(-1)).toBe(
       'error: Could not export video: Encoder thread is no longer running',
     );

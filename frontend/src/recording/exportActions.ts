@@ -6,7 +6,7 @@ import { frontendLogger } from '../core';
 import { EDITOR_LIST_KEYS, type EditorListKey } from '../engine/kinds';
 import { mapLists, type Drawable } from '../engine/model';
 import type { ItemTiming } from './timing';
-import { bakeVideoWithAnnotations, saveVideoToPath, type AnnotationLayers, type FrameRenderer } from './video-export';
+import { bakeVideoWithAnnotations, saveVideoToPath, type AnnotationLayers, type FrameRenderer } from './export';
 
 type TimedLists = Pick<Required<ExportItems>, EditorListKey>;
 type TimingTable = ReadonlyMap<string, ItemTiming>;
@@ -112,7 +112,6 @@ export async function exportAnnotatedRecording(inputs: RecordingExportInputs): P
     videoWidth: inputs.imageSize?.width ?? null,
     videoHeight: inputs.imageSize?.height ?? null,
   });
-  showNotice('Exporting annotated video…');
   try {
     const size = inputs.imageSize ?? { width: 1280, height: 720 };
     const preloaded = await preloadScreenshotImages(inputs.lists.screenshotImages);
@@ -126,15 +125,16 @@ export async function exportAnnotatedRecording(inputs: RecordingExportInputs): P
         showNotice(`Exporting annotated video… ${pct}%`);
       }
     };
-    const written = await (inputs.bake ?? bakeVideoWithAnnotations)(
-      filePath,
-      '',
-      undefined,
+    const written = await (inputs.bake ?? bakeVideoWithAnnotations)({
+      sourcePath: filePath,
+      staticOverlay: '',
       fps,
       renderer,
-      progress,
       layers,
-    );
+      onProgress: progress,
+      // Only once the save dialog has closed with a place: before that nothing is being exported.
+      onStarted: () => showNotice('Exporting annotated video…'),
+    });
     if (written) {
       log('export succeeded');
       showNotice('Video exported with annotations.');

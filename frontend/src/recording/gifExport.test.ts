@@ -1,5 +1,5 @@
-// A GIF recording's annotated export paints the GIF's own frames with the annotations and writes a
-// video; it never copies the GIF through while reporting the annotations as burnt in.
+// A GIF recording's annotated export is a GIF again: the back end reads the GIF's own frames and
+// times, the page sends one layer per frame at those times, and no frame is decoded in the page.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 const shell = vi.hoisted(() => ({
@@ -10,7 +10,7 @@ const shell = vi.hoisted(() => ({
 vi.mock('../core', async (original) => ({
   ...(await original<typeof import('../core')>()),
   mediaUrl: async (path: string) => `http://127.0.0.1:1/secret${path}`,
-  dialog: { save: async (options: unknown) => (shell.saved.push(options), '/home/u/out.mp4') },
+  dialog: { save: async (options: unknown) => (shell.saved.push(options), '/home/u/out.gif') },
   fs: {
     exists: async () => false,
     remove: async () => {},
@@ -19,72 +19,86 @@ vi.mock('../core', async (original) => ({
   },
 }));
 
-vi.mock('./video-frame', async (original) => ({
-  ...(await original<typeof import('./video-frame')>()),
-  loadGifFrames: async () => ({
-    dataUrls: ['data:a', 'data:b'],
-    frameStarts: [0, 0.05],
-    width: 32,
-    height: 16,
-    duration: 0.1,
-  }),
-}));
+afterEach(() => {
+  vi.unstubAllGlobals();
+  shell.saved.length = 0;
+  shell.copied.length = 0;
+});
 
-const drawn: string[] = [];
-class FakeImage {
-  src = '';
-  crossOrigin = '';
-  decode = async () => {};
-}
-
-afterEach(() => vi.unstubAllGlobals());
-
-describe('exporting a GIF recording with annotations', () => {
-  it('burns the annotations into the GIF’s frames as an MP4 instead of copying the GIF', async () => {
-    vi.stubGlobal('Image', FakeImage);
-    vi.stubGlobal('document', {
-      createElement: () => ({
-        width: 0,
-        height: 0,
-        getContext: () => ({
-          clearRect: () => {},
-          drawImage: (image: FakeImage) => drawn.push(image.src),
-          getImageData: (_x: number, _y: number, w: number, h: number) => ({ data: new Uint8ClampedArray(w * h * 4) }),
+function canvasDocument() {
+  vi.stubGlobal('document', {
+    createElement: () => ({
+      width: 0,
+      height: 0,
+      getContext: () => ({
+        clearRect: () => {},
+        drawImage: () => {},
+        getImageData: (_x: number, _y: number, w: number, h: number) => ({
+          data: new Uint8ClampedArray(w * h * 4).fill(255),
         }),
       }),
-    });
-    const { bakeVideoWithAnnotations } = await import('./video-export');
+    }),
+  });
+}
+
+describe('exporting a GIF recording with annotations', () => {
+  it('writes a GIF with a layer for each of the GIF’s own frames, the rectangle only where it is timed', async () => {
+    canvasDocument();
+    const { bakeVideoWithAnnotations } = await import('./export');
     const calls: string[] = [];
-    const written = await bakeVideoWithAnnotations(
-      '/tmp/gif_record_1.GIF',
-      '',
-      undefined,
-      30,
-      async () => 'data:overlay',
-      undefined,
-      undefined,
-      {
-        start: async (args) => (
-          calls.push(`start ${args.outputPath} ${args.width}x${args.height} audio ${args.audio}`),
-          args
+    // A 4 s GIF of 40 frames a tenth apart; a rectangle from 2 s to 3 s.
+    const frameTimes = Array.from({ length: 40 }, (_, i) => i / 10);
+    const painted: number[] = [];
+    const started: string[] = [];
+    const written = await bakeVideoWithAnnotations({
+      sourcePath: '/tmp/gif_record_1.GIF',
+      fps: 30,
+      onStarted: (dst) => started.push(dst),
+      layers: {
+        keyAt: (t) => (t >= 2 && t < 3 ? 'rect' : null),
+        readsFrame: () => true,
+        paint: (t, _ctx, _w, _h, frame) => {
+          painted.push(t);
+          expect(frame).toBeNull();
+        },
+      },
+      encoder: {
+        start: async () => {
+          throw new Error('a GIF is never painted whole in the page');
+        },
+        pushFrame: async () => {},
+        pushAudio: async () => {},
+        startOverSource: async (args) => (
+          calls.push(`start ${args.sourcePath} → ${args.outputPath}`),
+          { width: 32, height: 16, durationSec: 4, frameTimes }
         ),
-        pushFrame: async (_rgba, ts) => void calls.push(`frame ${ts.toFixed(1)}`),
-        pushAudio: async () => void calls.push('audio'),
+        pushLayer: async (layer, ts, frames) =>
+          void calls.push(
+            `${layer === 'keep' ? 'keep' : `layer ${new DataView(layer.buffer).getUint32(0, true)}t`} ${Math.round(ts)} ×${frames}`,
+          ),
         finish: async () => void calls.push('finish'),
         cancel: async () => void calls.push('cancel'),
       },
-    );
+    });
     expect(written).toBe(true);
+    expect(started).toEqual(['/home/u/out.gif']);
     expect(shell.copied).toEqual([]);
-    expect(shell.saved).toEqual([expect.objectContaining({ filters: [{ name: 'MP4 Video', extensions: ['mp4'] }] })]);
+    expect(shell.saved).toEqual([expect.objectContaining({ filters: [{ name: 'GIF Image', extensions: ['gif'] }] })]);
     expect(calls).toEqual([
-      'start /home/u/out.mp4 32x16 audio null',
-      'frame 0.0',
-      'frame 33.3',
-      'frame 66.7',
+      'start /tmp/gif_record_1.GIF → /home/u/out.gif',
+      'layer 0t 0 ×15',
+      'keep 1500 ×5',
+      'layer 2t 2000 ×10',
+      'layer 0t 3000 ×10',
       'finish',
     ]);
-    // Each frame: the GIF frame current at its time, then the annotations over it.
-    expect(drawn).toEqual(['data:a', 'data:overlay', 'data:a', 'data:overlay', 'data:b', 'data:overlay']);
+    // Painted once for the rectangle's stretch, at its first frame.
+    expect(painted).toEqual([2]);
+  });
+
+  it('copies a GIF through when there is nothing to lay over it', async () => {
+    const { bakeVideoWithAnnotations } = await import('./export');
+    expect(await bakeVideoWithAnnotations({ sourcePath: '/tmp/a.gif', encoder: {} as never })).toBe(true);
+    expect(shell.copied).toEqual([['/tmp/a.gif', '/home/u/out.gif']]);
   });
 });

@@ -74,6 +74,7 @@ export function Button({
   title,
   primary,
   testId,
+  width,
 }: {
   children: ReactNode;
   onClick(): void;
@@ -81,6 +82,8 @@ export function Button({
   title?: string;
   primary?: boolean;
   testId?: string;
+  /** A fixed width, for a button whose text changes. */
+  width?: number;
 }) {
   return (
     <button
@@ -96,6 +99,7 @@ export function Button({
       style={{
         height: 34,
         padding: '0 14px',
+        ...(width !== undefined ? { width, boxSizing: 'border-box' as const, flexShrink: 0 } : {}),
         borderRadius: theme.radius.large,
         border: 'none',
         cursor: disabled ? 'default' : 'pointer',

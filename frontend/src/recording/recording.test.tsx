@@ -19,6 +19,9 @@ import {
 } from './sequences';
 import { audioChoices, videoKeyAction, VideoRecorderToolbar } from './VideoRecorderToolbar';
 import { dragTarget, readBubbleQuery } from './webcamBubble';
+import { WebcamButton, webcamButtonState } from './controls';
+import { VoiceRecorderToolbar } from './VoiceRecorderToolbar';
+import { MediaNotificationCard } from './mediaNotification/MediaNotificationCard';
 
 const ENCODER_TEXT =
   'Video encoder unavailable on this system. Try a larger capture region, or install Windows Media features.';
@@ -216,6 +219,61 @@ describe('video settings', () => {
   });
 });
 
+describe('the bars keep still and can always be left', () => {
+  const widthOf = (html: string) => /data-testid="recorder-pause"[^>]*style="[^"]*width:(\d+)px/.exec(html)?.[1];
+
+  it('Pause and Resume have one width, in every bar', () => {
+    const bar = (paused: boolean) =>
+      renderToString(
+        <VoiceRecorderToolbar onFinished={() => undefined} port={port} initialDevices={[]} initialView="recording" />,
+      ).replace('Pause', paused ? 'Resume' : 'Pause');
+    expect(widthOf(bar(false))).toBe('96');
+    const video = renderToString(
+      <VideoRecorderToolbar
+        region={{ x: 0, y: 0, width: 320, height: 240 }}
+        initialView="recording"
+        initialDevices={[]}
+        onFinished={() => undefined}
+        port={port}
+      />,
+    );
+    expect(widthOf(video)).toBe('96');
+  });
+
+  it('the voice bar has a close before recording and a cancel while recording', () => {
+    const settings = renderToString(
+      <VoiceRecorderToolbar onFinished={() => undefined} port={port} initialDevices={[]} />,
+    );
+    expect(settings).toMatch(
+      /data-testid="recorder-close"[^>]*title="Close \(Esc\)"|title="Close \(Esc\)"[^>]*data-testid="recorder-close"/,
+    );
+    const recording = renderToString(
+      <VoiceRecorderToolbar onFinished={() => undefined} port={port} initialDevices={[]} initialView="recording" />,
+    );
+    expect(recording).toContain('data-testid="recorder-cancel"');
+    expect(recording).toContain('title="Cancel (Esc)"');
+  });
+
+  it('the voice card tells where the recording went, or that it is not on the desktop', () => {
+    const card = (autoSaved: boolean) =>
+      renderToString(
+        <MediaNotificationCard
+          type="audio"
+          filePath="/tmp/voiceover_1.wav"
+          fileSize={1000}
+          durationMs={5000}
+          frameCount={null}
+          autoSaved={autoSaved}
+          onDismiss={() => undefined}
+          actions={{} as never}
+        />,
+      );
+    expect(card(true)).toContain('Saved to Desktop');
+    expect(card(true)).not.toContain('Could not save to Desktop');
+    expect(card(false)).toContain('Could not save to Desktop');
+  });
+});
+
 describe('the webcam button', () => {
   it('ignores a region under 300 × 300', async () => {
     expect(await toggleWebcam(port, { x: 0, y: 0, width: 299, height: 400 }, false)).toBe(false);
@@ -223,7 +281,39 @@ describe('the webcam button', () => {
     const html = renderToString(
       <GifRecorderToolbar region={{ x: 0, y: 0, width: 299, height: 400 }} onFinished={() => undefined} port={port} />,
     );
-    expect(html).toMatch(/<button[^>]*title="Turn on webcam"[^>]*disabled=""/);
+    // A disabled button says why, never what it would do.
+    expect(html).toMatch(/<button[^>]*title="The webcam needs a region of at least 300 × 300"[^>]*disabled=""/);
+    expect(html).not.toContain('Turn on webcam');
+  });
+
+  it.each([
+    ['no camera', { x: 0, y: 0, width: 400, height: 400 }, false, 'absent', true, 'No camera', 'No camera was found'],
+    [
+      'a small region',
+      { x: 0, y: 0, width: 299, height: 400 },
+      false,
+      'present',
+      true,
+      'Webcam',
+      'The webcam needs a region of at least 300 × 300',
+    ],
+    ['a camera, off', { x: 0, y: 0, width: 300, height: 300 }, false, 'present', false, 'Webcam', 'Turn on webcam'],
+    ['a camera, on', { x: 0, y: 0, width: 300, height: 300 }, true, 'present', false, 'Webcam', 'Turn off webcam'],
+  ] as const)('with %s the button shows its state', (_name, region, on, camera, disabled, label, title) =>
+    expect(webcamButtonState(region, on, camera)).toEqual({ disabled, label, title }),
+  );
+
+  it('says on the bar that no camera was found, and cannot open a bubble', () => {
+    const html = renderToString(
+      <WebcamButton
+        port={port}
+        region={{ x: 0, y: 0, width: 400, height: 400 }}
+        on={false}
+        onChange={() => undefined}
+        camera="absent"
+      />,
+    );
+    expect(html).toMatch(/<button[^>]*title="No camera was found"[^>]*disabled=""[^>]*>No camera<\/button>/);
   });
 
   it('puts the bubble 16 px in from the left and above the bottom of the region, and takes it away', async () => {

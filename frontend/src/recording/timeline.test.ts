@@ -288,6 +288,21 @@ describe('timeline decisions', () => {
   it('places bars and the pointer on the track; a length of 0 puts everything at 0', () => {
     expect(barGeometry({ start: 2, duration: 0.01 }, 10)).toEqual({ left: 20, width: 0.5 });
     expect(barGeometry({ start: 2, duration: 5 }, 10)).toEqual({ left: 20, width: 50 });
+  });
+
+  it.each([
+    ['the whole clip', { start: 0, duration: 10 }, { left: 0, width: 100 }],
+    ['a whole-clip item of a clip reported a little longer', { start: 0, duration: 10.4 }, { left: 0, width: 100 }],
+    ['an item running past the end', { start: 8, duration: 5 }, { left: 80, width: 20 }],
+    ['an item starting at the very end', { start: 10, duration: 1 }, { left: 99.5, width: 0.5 }],
+  ])('keeps the bar of %s inside the track', (_name, timing, geometry) => {
+    const g = barGeometry(timing, 10);
+    expect(g.left).toBeCloseTo(geometry.left, 9);
+    expect(g.width).toBeCloseTo(geometry.width, 9);
+    expect(g.left + g.width).toBeLessThanOrEqual(100 + 1e-9);
+  });
+
+  it('places the pointer on the track; a length of 0 puts everything at 0', () => {
     expect(timeAtPosition(150, { left: 100, width: 200 }, 10)).toBe(2.5);
     expect(timeAtPosition(900, { left: 100, width: 200 }, 10)).toBe(10);
     expect(timeAtPosition(150, { left: 100, width: 200 }, 0)).toBe(0);

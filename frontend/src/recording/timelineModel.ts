@@ -49,10 +49,11 @@ export function timelineKeyAction(event: { key: string; target: EventTarget | nu
 /** Left and width of a timing's bar in percent of the track; nothing sits anywhere without a length. */
 export function barGeometry(timing: ItemTiming, duration: number): { left: number; width: number } {
   if (!(duration > 0)) return { left: 0, width: 0.5 };
-  return {
-    left: Math.min(100, (timing.start / duration) * 100),
-    width: Math.max(0.5, (timing.duration / duration) * 100),
-  };
+  // A timing may run past the clip (a whole-clip item, a clip shorter than first reported): the
+  // bar stops at the track's end, and the thinnest bar still fits inside it.
+  const left = Math.min(99.5, Math.max(0, (timing.start / duration) * 100));
+  const width = Math.min(100 - left, Math.max(0.5, (timing.duration / duration) * 100));
+  return { left, width };
 }
 
 /** The time under a horizontal position on the track, clamped to it. */

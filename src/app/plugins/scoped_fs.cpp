@@ -56,8 +56,17 @@ std::vector<std::string> steps_of(const fs::path& relative) {
   return out;
 }
 
-Fd open_root(const ScopedPath& p) {
+// The root is one of the person's own folders or the folder of a file they picked. A writer may
+// find a named folder missing (an account without a desktop folder yet): it is made, as the
+// desktop's own tools make it on first use.
+Fd open_root(const ScopedPath& p, bool create = false) {
   Fd fd(::open(p.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0 && errno == ENOENT && create) {
+    std::error_code ec;
+    fs::create_directories(p.root, ec);
+    if (ec) fail(ec.value());
+    fd = Fd(::open(p.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
   if (fd.get() < 0) fail(errno);
   return fd;
 }
@@ -81,9 +90,9 @@ struct Parent {
   std::string name;
 };
 
-Parent open_parent(const ScopedPath& p, bool create_folders = false) {
+Parent open_parent(const ScopedPath& p, bool create_folders = false, bool create_root = false) {
   const auto steps = steps_of(p.relative);
-  Fd dir = open_root(p);
+  Fd dir = open_root(p, create_root);
   if (steps.empty()) return {std::move(dir), {}};
   for (std::size_t i = 0; i + 1 < steps.size(); ++i) dir = open_step(dir.get(), steps[i], create_folders);
   return {std::move(dir), steps.back()};
@@ -170,7 +179,7 @@ std::vector<std::uint8_t> read(const ScopedPath& p) {
 }
 
 void write(const ScopedPath& p, const std::uint8_t* data, std::size_t size) {
-  const Parent at = open_parent(p);
+  const Parent at = open_parent(p, false, true);
   if (at.name.empty()) fail(EISDIR);
   Fd fd(::openat(at.dir.get(), at.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (fd.get() < 0) fail(errno);
@@ -200,7 +209,7 @@ std::vector<DirEntryInfo> list(const ScopedPath& p) {
 }
 
 void make_dir(const ScopedPath& p, bool recursive) {
-  const Parent at = open_parent(p, recursive);
+  const Parent at = open_parent(p, recursive, true);
   if (at.name.empty()) {
     if (!recursive) fail(EEXIST);
     return;

@@ -5,7 +5,7 @@ import {
   defaultShapeStyle,
 } from "../../../frontend/src/engine/model";
 import { createTimedLayers } from "../../../frontend/src/recording/exportActions";
-import { runLayeredEncode } from "../../../frontend/src/recording/video-export";
+import { runLayeredEncode } from "../../../frontend/src/recording/export";
 
 type Box = { x: number; y: number; width: number; height: number };
 

@@ -121,6 +121,19 @@ export function MediaNotificationCard({
   const onDismissRef = useRef(onDismiss);
   onDismissRef.current = onDismiss;
   const outcomeTimer = useRef<unknown>(null);
+  // Where "Desktop" is on this account, shown when the pointer rests on the saved line.
+  const [desktopFolder, setDesktopFolder] = useState<string | null>(null);
+  useEffect(() => {
+    if (type !== 'audio' || !autoSaved) return;
+    let live = true;
+    actions.desktopDir().then(
+      (folder) => live && setDesktopFolder(folder),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [type, autoSaved, actions]);
 
   const dismiss = () => {
     if (dismissing.current) return;
@@ -376,6 +389,8 @@ export function MediaNotificationCard({
           </div>
           {type === 'audio' && autoSaved && (
             <div
+              data-testid="auto-saved"
+              title={desktopFolder ?? undefined}
               style={{
                 display: 'flex',
                 alignItems: 'center',
@@ -387,6 +402,13 @@ export function MediaNotificationCard({
             >
               <Check size={12} />
               Saved to Desktop
+            </div>
+          )}
+          {type === 'audio' && !autoSaved && (
+            // A voice recording is always copied to the desktop: without the copy the person
+            // must know it is only in the temporary folder, and save it from here.
+            <div data-testid="auto-save-failed" style={{ marginTop: 2, color: '#F87171', font: `600 11px ${FONT}` }}>
+              Could not save to Desktop
             </div>
           )}
         </div>
