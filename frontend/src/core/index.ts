@@ -21,3 +21,5 @@ export { desktopFiles } from './files';
 export type { DesktopFiles } from './files';
 export { mediaUrl } from './media';
 export { autostart, clipboard, dialog, fs, globalShortcut, opener, path } from './plugins';
+export { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from './canvas';
+export { pickImageFile, readFileAsDataUrl } from './pickImage';

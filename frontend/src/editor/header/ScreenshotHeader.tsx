@@ -16,6 +16,7 @@ import {
 } from 'lucide-react';
 import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
 import { clipboard, desktopFiles, dialog, isInShell, Tooltip, useNotice } from '../../core';
+import { ShortcutChips, useOutsidePress, WindowButtons } from '../../core/chrome';
 import { EDITOR_LIST_KEYS } from '../../engine/kinds';
 import { mapLists } from '../../engine/model';
 import { useShapes } from '../../engine/store';
@@ -24,13 +25,13 @@ import {
   exportVideoAnnotationProject,
   importFailure,
   importScreenshotProject,
+  PasswordPromptDialog,
   SCREENSHOT_MESSAGES,
+  useImportPasswordPrompt,
   useExportOptions,
   type ExpiryUnit,
 } from '../../projects';
-import { exportAnnotatedRecording, saveOriginalRecording } from '../../recording/exportActions';
-import type { ItemTiming } from '../../recording/timing';
-import { isGifPath } from '../../recording/video-frame';
+import { exportAnnotatedRecording, isGifPath, saveOriginalRecording, type ItemTiming } from '../../recording';
 import { theme } from '../../theme/tokens';
 import { copyImageToClipboard, downloadImage, downloadPdfFromImageDataUrl, type ExportFormat } from '../export';
 import { useCanvasExport } from '../view';
@@ -42,7 +43,6 @@ import {
   exportFileName,
   type CanvasImageSource,
 } from './headerActions';
-import { ShortcutChips, useOutsidePress, usePasswordPrompt, WindowButtons, PasswordPromptDialog } from './chrome';
 
 /** A recording open in the annotator, as the title bar needs it. */
 export interface AnnotatedRecording {
@@ -133,7 +133,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
   const [captureOpen, setCaptureOpen] = useState(false);
   const [exportOpen, setExportOpen] = useState(false);
   const [copyState, setCopyState] = useState<'idle' | 'done' | 'failed'>('idle');
-  const password = usePasswordPrompt();
+  const password = useImportPasswordPrompt();
   const captureRef = useOutsidePress(captureOpen, () => setCaptureOpen(false));
   const exportRef = useOutsidePress(exportOpen, () => setExportOpen(false));
 

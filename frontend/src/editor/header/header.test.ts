@@ -5,8 +5,6 @@ import {
   copyFromHeader,
   editorImage,
   exportFileName,
-  passwordPromptError,
-  shortcutChips,
   type EditorLists,
   type ImageInputs,
 } from './headerActions';
@@ -89,10 +87,6 @@ describe('copy', () => {
 });
 
 describe('opening a project', () => {
-  it('shows "Incorrect password" from the second prompt on', () => {
-    expect([0, 1, 2].map(passwordPromptError)).toEqual([undefined, 'Incorrect password', 'Incorrect password']);
-  });
-
   it('paints the file’s watermark, checked and clamped, into its image only; the stored settings stay', async () => {
     const stored: WatermarkSettings = { ...DEFAULT_WATERMARK_SETTINGS, text: 'Mine', enabled: false };
     const before = JSON.stringify(stored);
@@ -130,13 +124,4 @@ describe('opening a project', () => {
     );
     expect(applied).toEqual([true]);
   });
-});
-
-describe('hotkey chips', () => {
-  it.each([
-    ['Ctrl+Shift+F', 'other', ['Ctrl', 'SHIFT', 'F']],
-    ['Ctrl+Shift+F', 'apple', ['⌘', '⇧', 'F']],
-    ['Meta+Alt+1', 'other', ['⌘', 'Alt', '1']],
-    ['Meta+Alt+1', 'apple', ['⌘', '⌥', '1']],
-  ] as const)('%s on %s', (shortcut, platform, chips) => expect(shortcutChips(shortcut, platform)).toEqual(chips));
 });

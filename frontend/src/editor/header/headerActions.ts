@@ -79,16 +79,6 @@ export async function copyFromHeader(inputs: CopyInputs): Promise<boolean> {
   }
 }
 
-export interface PasswordRequest {
-  /** 0 for the first prompt; later prompts follow a wrong password. */
-  attempt: number;
-  resolve: (password: string | null) => void;
-}
-
-/** The error line a password prompt shows. */
-export const passwordPromptError = (attempt: number): string | undefined =>
-  attempt > 0 ? 'Incorrect password' : undefined;
-
 interface ImportedScreenshot {
   screenshot: { dataUrl: string; width: number; height: number } | null;
   items: Partial<EditorLists>;
@@ -123,17 +113,4 @@ export async function applyImportedProject(project: ImportedScreenshot, targets:
   targets.loadItems({ ...project.items, screenshotImages: project.items.screenshotImages ?? [], whiteboardImages: [] });
   // A watermark painted into the image is part of it now; the user's own stays off until asked for.
   if (mark) targets.setWatermarkApplied(mark.isApplied && !mark.settings);
-}
-
-type HotkeyPlatform = 'apple' | 'other';
-
-/** The keys of a shortcut as the chips show them. */
-export function shortcutChips(shortcut: string, platform: HotkeyPlatform): string[] {
-  const apple: Record<string, string> = { Ctrl: '⌘', Shift: '⇧', Alt: '⌥', Meta: '⌘' };
-  const other: Record<string, string> = { Shift: 'SHIFT', Meta: '⌘' };
-  const names = platform === 'apple' ? apple : other;
-  return shortcut
-    .split('+')
-    .filter((key) => key !== '')
-    .map((key) => names[key] ?? key);
 }

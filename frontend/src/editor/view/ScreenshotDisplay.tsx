@@ -8,7 +8,7 @@ import { useItemStore } from '../../engine/store';
 import { useTool } from '../../engine/tools';
 import { SCREENSHOT_RENDERED_EVENT, useEditorHost, type ImageText, type ImageTextOptions } from './EditorHost';
 import { isInShell } from '../../core';
-import { decodeImage } from '../canvas';
+import { decodeImage } from '../../core';
 import { ScreenshotCanvas } from '../canvas/ScreenshotCanvas';
 import { ScreenshotToolbar, POPUP_GROUPS, type ToolbarPopup } from '../toolbar/ScreenshotToolbar';
 import { editorKeyAction } from '../toolbar/keys';

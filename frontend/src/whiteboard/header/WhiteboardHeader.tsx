@@ -19,6 +19,7 @@ import {
 } from 'lucide-react';
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { desktopFiles, isInShell, useNotice } from '../../core';
+import { ShortcutChips, useOutsidePress, WindowButtons } from '../../core/chrome';
 import { useItemStore, useWhiteboardShapes } from '../../engine/store';
 import {
   copyImageToClipboard,
@@ -29,13 +30,12 @@ import {
   type WatermarkSettings,
 } from '../../editor';
 import {
-  ShortcutChips,
-  useOutsidePress,
-  usePasswordPrompt,
-  WindowButtons,
+  exportWhiteboard,
+  importWhiteboard,
   PasswordPromptDialog,
-} from '../../editor/header/chrome';
-import { exportWhiteboard, importWhiteboard, useProjectExportOptions } from '../../projects';
+  useImportPasswordPrompt,
+  useProjectExportOptions,
+} from '../../projects';
 import type { WhiteboardItemLists } from '../../projects';
 import { theme } from '../../theme/tokens';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
@@ -149,7 +149,7 @@ export function WhiteboardHeader() {
   const [dialog, setDialog] = useState<'clear' | 'import' | null>(null);
   const [status, setStatus] = useState<{ kind: 'success' | 'error'; message: string } | null>(null);
   const [copied, setCopied] = useState(false);
-  const password = usePasswordPrompt();
+  const password = useImportPasswordPrompt();
   const timers = useRef<{ status?: ReturnType<typeof setTimeout>; copied?: ReturnType<typeof setTimeout> }>({});
   const captureRef = useOutsidePress(captureOpen, () => setCaptureOpen(false));
   useEffect(

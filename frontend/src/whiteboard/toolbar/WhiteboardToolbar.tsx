@@ -23,7 +23,7 @@ import { EffectsPopup, ShapesPopup } from '../../engine/options';
 import { useItemStore, useWhiteboardShapes } from '../../engine/store';
 import { useWhiteboardTool } from '../../engine/tools';
 import { isEditableTarget, useShapeShortcuts } from '../../engine/keys';
-import { pickImageFile } from '../../editor/toolbar/pickImage';
+import { pickImageFile } from '../../core';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
 import { useWhiteboardHost } from '../WhiteboardHost';
 import { MENU_TOOLS, whiteboardKeyAction, type WhiteboardMenu } from './keys';

@@ -17,9 +17,9 @@ import {
   dataUrlBytes,
   pdfOfImage,
   exportWhiteboardAsPDF,
-  preloadScreenshotImages,
   type WatermarkSettings,
 } from '../../../src/editor';
+import { preloadScreenshotImages } from '../../../src/engine/export';
 import { createFakeShell } from '../../../src/core/fake-shell';
 import { setShellTransport } from '../../../src/core/transport';
 import { bytesToBase64 } from '../../../src/projects/base64';
