@@ -73,4 +73,5 @@ import { FILE_EXTENSION as WHITEBOARD_EXTENSION } from './whiteboardFile';
 
 /** The extensions of all three kinds, for the launcher's one-filter open dialog. */
 export const PROJECT_EXTENSIONS = [WHITEBOARD_EXTENSION, SCREENSHOT_EXTENSION, VIDEO_EXTENSION] as const;
-export { importFailure, type ImportFailure } from './importFailure';
+export { importFailure } from './importFailure';
+export { useProjectFileActions } from './dialogs/useProjectFileActions';

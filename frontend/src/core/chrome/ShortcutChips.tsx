@@ -1,7 +1,6 @@
 // A capture menu's hotkeys written as key chips, in the platform's spelling.
 import type { CSSProperties } from 'react';
-
-const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
+import { isApple } from '../platform';
 
 type HotkeyPlatform = 'apple' | 'other';
 

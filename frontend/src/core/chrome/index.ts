@@ -3,3 +3,6 @@
 export { useOutsidePress } from './useOutsidePress';
 export { ShortcutChips, shortcutChips } from './ShortcutChips';
 export { WindowButtons } from './WindowButtons';
+export { barButtonOf, type BarButtonComponent } from './BarButton';
+export { CaptureMenu, type CaptureId, type CaptureMenuLook } from './CaptureMenu';
+export { WatermarkToggle } from './WatermarkToggle';

@@ -7,7 +7,7 @@ import { isEditableTarget } from '../../engine/keys';
 import { useItemStore } from '../../engine/store';
 import { useTool } from '../../engine/tools';
 import { SCREENSHOT_RENDERED_EVENT, useEditorHost, type ImageText, type ImageTextOptions } from './EditorHost';
-import { isInShell } from '../../core';
+import { isApple, isInShell } from '../../core';
 import { decodeImage } from '../../core';
 import { ScreenshotCanvas } from '../canvas/ScreenshotCanvas';
 import { ScreenshotToolbar, POPUP_GROUPS, type ToolbarPopup } from '../toolbar/ScreenshotToolbar';
@@ -34,7 +34,6 @@ import { theme } from '../../theme/tokens';
 const LAYOUT_DELAY_MS = 50;
 /** Pastes arriving this soon after one was handled are ignored. */
 const PASTE_REST_MS = 120;
-const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 
 const windowSize = (): Size => ({ width: window.innerWidth, height: window.innerHeight });
 
