@@ -31,11 +31,13 @@ const inputs = (over: Partial<ImageInputs>): ImageInputs => ({
 
 describe('the image the title bar copies and exports', () => {
   it('renders from the screenshot and items when no canvas handle is registered, or it gives nothing', async () => {
-    const render = vi.fn(async (...args: unknown[]) => `rendered:${String(args[10])}:${String(args[12])}`);
+    const render = vi.fn(
+      async (e: { format?: string; watermarkApplied?: boolean }) => `rendered:${e.format}:${e.watermarkApplied}`,
+    );
     for (const canvasImage of [null, async () => null]) {
       expect(await editorImage('jpeg', inputs({ canvasImage, render: render as never }))).toBe('rendered:jpeg:true');
     }
-    expect(render.mock.calls[0][0]).toBe('data:image/png;base64,AAAA');
+    expect(render.mock.calls[0][0]).toMatchObject({ image: 'data:image/png;base64,AAAA' });
   });
 
   it('takes the canvas’s own image when it has one', async () => {

@@ -30,21 +30,18 @@ export async function editorImage(format: ExportFormat, inputs: ImageInputs): Pr
   const fromCanvas = inputs.canvasImage ? await inputs.canvasImage(format) : null;
   if (fromCanvas) return fromCanvas;
   const { lists } = inputs;
-  return (inputs.render ?? exportImageWithShapes)(
-    inputs.screenshotDataUrl,
-    lists.shapes,
-    lists.penStrokes,
-    lists.highlighterStrokes,
-    lists.lineStrokes,
-    lists.arrowStrokes,
-    lists.textItems,
-    [],
-    lists.effectRegions ?? [],
-    lists.screenshotImages ?? [],
+  return (inputs.render ?? exportImageWithShapes)({
+    image: inputs.screenshotDataUrl,
+    items: {
+      ...lists,
+      whiteboardImages: [],
+      effectRegions: lists.effectRegions ?? [],
+      screenshotImages: lists.screenshotImages ?? [],
+    },
     format,
-    inputs.watermarkSettings,
-    inputs.watermarkApplied,
-  );
+    watermarkSettings: inputs.watermarkSettings,
+    watermarkApplied: inputs.watermarkApplied,
+  });
 }
 
 export const exportFileName = (kind: ExportFormat | 'pdf', now: number): string => `screenshot-${now}.${kind}`;

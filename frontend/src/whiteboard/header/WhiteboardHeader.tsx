@@ -46,18 +46,20 @@ const CAPTURE_IDS: readonly CaptureMenuId[] = ['fullshot', 'multiscreen', 'custo
 
 /** The board drawn as a picture, with the whiteboard's watermark when it is on. */
 function renderBoard(lists: WhiteboardItemLists, watermark: WatermarkSettings, scale: number) {
-  return exportWhiteboardAsImage(
-    lists.shapes,
-    lists.penStrokes,
-    lists.highlighterStrokes,
-    lists.lineStrokes,
-    lists.arrowStrokes,
-    lists.textItems,
-    lists.whiteboardImages,
-    lists.effectRegions,
-    watermark,
-    scale,
-  );
+  return exportWhiteboardAsImage({
+    items: {
+      shapes: lists.shapes,
+      penStrokes: lists.penStrokes,
+      highlighterStrokes: lists.highlighterStrokes,
+      lineStrokes: lists.lineStrokes,
+      arrowStrokes: lists.arrowStrokes,
+      textItems: lists.textItems,
+      whiteboardImages: lists.whiteboardImages,
+      effectRegions: lists.effectRegions,
+    },
+    watermarkSettings: watermark,
+    pixelRatio: scale,
+  });
 }
 
 /** Whether the page can put a picture on the clipboard: the shell's clipboard or the browser's rich one. */
