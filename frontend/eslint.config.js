@@ -11,6 +11,20 @@ const FEATURES = {
   message: 'The engine imports no feature; pass what it needs in.',
 };
 
+const FEATURE_NAMES = ['editor', 'whiteboard', 'projects', 'capture', 'recording', 'annotation', 'ocr'];
+
+/** What a feature may not import: the shell, and any other feature's insides past its index.ts. */
+const featurePatterns = (feature) => [
+  {
+    regex: '^(\\.\\./)+shell(/|$)',
+    message: 'Features use the services in core/, never the shell that hosts them.',
+  },
+  {
+    regex: `^(\\.\\./)+(${FEATURE_NAMES.filter((other) => other !== feature).join('|')})/`,
+    message: `A feature imports another only through its front door: '../<feature>' (its index.ts).`,
+  },
+];
+
 /**
  * The engine's folders from the bottom up: the item model, geometry, the small widgets every panel
  * shares, hit tests and drawing, the kind table, the store, then the gestures and the surfaces.
@@ -24,6 +38,7 @@ const ENGINE_LAYERS = [
   'connectors',
   'render',
   'kinds',
+  'export',
   'store',
   'eraser',
   'tools',
@@ -56,24 +71,15 @@ export default tseslint.config(
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
     },
   },
-  {
-    // Features reach the desktop through the services in core/; the shell is the app's root
-    // (providers, views, modes) and is imported by nothing but the page entries.
-    files: ['src/{editor,whiteboard,projects,capture,recording,annotation,ocr}/**/*.{ts,tsx}'],
+  // Features reach the desktop through the services in core/; the shell is the app's root
+  // (providers, views, modes) and is imported by nothing but the page entries. A feature meets
+  // another only through that feature's index.ts, its front door.
+  ...FEATURE_NAMES.map((feature) => ({
+    files: [`src/${feature}/**/*.{ts,tsx}`],
     rules: {
-      '@typescript-eslint/no-restricted-imports': [
-        'error',
-        {
-          patterns: [
-            {
-              regex: '^(\\.\\./)+shell(/|$)',
-              message: 'Features use the services in core/, never the shell that hosts them.',
-            },
-          ],
-        },
-      ],
+      '@typescript-eslint/no-restricted-imports': ['error', { patterns: featurePatterns(feature) }],
     },
-  },
+  })),
   {
     // Project files take the desktop's file access as a parameter and never touch the transport.
     files: ['src/projects/**/*.{ts,tsx}'],
@@ -83,6 +89,7 @@ export default tseslint.config(
         'error',
         {
           patterns: [
+            ...featurePatterns('projects'),
             {
               regex: '^(\\.\\./)+(shell|core)(/|$)',
               message: 'Project files take the file access they need as a parameter.',

@@ -3,6 +3,7 @@
 // and the desktop's scale factor. Coordinates are physical pixels of the virtual screen.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -28,6 +29,17 @@ struct ScreenMonitor {
   std::uint32_t height = 0;
   bool primary = false;
 };
+
+// The primary monitor: the one the server names, else the one holding the origin, else the
+// first; none only when there is no monitor at all.
+inline std::optional<ScreenMonitor> primary_monitor(const std::vector<ScreenMonitor>& monitors) {
+  for (const auto& m : monitors)
+    if (m.primary) return m;
+  for (const auto& m : monitors)
+    if (m.x <= 0 && m.y <= 0 && std::int64_t{m.x} + m.width > 0 && std::int64_t{m.y} + m.height > 0) return m;
+  if (!monitors.empty()) return monitors.front();
+  return std::nullopt;
+}
 
 struct ScreenRect {
   std::int32_t x = 0;

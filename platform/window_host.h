@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +64,39 @@ struct WindowOptions {
   bool skip_taskbar = false;
   bool focus = true;
   bool shadow = true;
+
+  // What a floating window is asked for: its page and title, its size, and the two settings in
+  // which floating windows differ.
+  struct Floating {
+    std::string url;
+    std::string title;
+    double width = 800;
+    double height = 600;
+    bool transparent = false;
+    // Whether X may give the window the keyboard focus.
+    bool takes_keys = false;
+  };
+
+  // The helper windows' one preset (magnifier, colour toast, media notification, recording border,
+  // webcam bubble, annotation windows): built hidden and shown once placed, without frame or
+  // shadow, fixed in size, on top and off the task bar.
+  static WindowOptions floating(Floating f) {
+    WindowOptions o;
+    o.url = std::move(f.url);
+    o.title = std::move(f.title);
+    o.width = f.width;
+    o.height = f.height;
+    o.visible = false;
+    o.decorations = false;
+    o.resizable = false;
+    o.maximizable = false;
+    o.always_on_top = true;
+    o.skip_taskbar = true;
+    o.focus = f.takes_keys;
+    o.shadow = false;
+    o.transparent = f.transparent;
+    return o;
+  }
 };
 
 // Raised for operations on a window label that does not exist.

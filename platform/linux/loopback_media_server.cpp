@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/log_sink.h"
+#include "platform/unique_fd.h"
 
 namespace vantorel::platform {
 
@@ -81,31 +82,26 @@ const char* content_type_for(const std::filesystem::path& path) {
 
 // Opens a regular file by walking from "/" one step at a time without following a link, so a
 // link planted anywhere on the way (or swapped in after the admission check) is refused.
-int open_without_links(const std::filesystem::path& path) {
-  int dir = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return -1;
+UniqueFd open_without_links(const std::filesystem::path& path) {
+  UniqueFd dir(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return {};
   std::vector<std::string> steps;
   for (const auto& step : path.relative_path()) steps.push_back(step.string());
   if (steps.empty()) {
-    ::close(dir);
     errno = EISDIR;
-    return -1;
+    return {};
   }
   for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-    const int next = ::openat(dir, steps[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    ::close(dir);
-    if (next < 0) return -1;
-    dir = next;
+    dir = UniqueFd(::openat(dir.get(), steps[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir) return {};
   }
   // Non-blocking so a FIFO cannot hold the open; only regular files are served.
-  const int fd = ::openat(dir, steps.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  ::close(dir);
-  if (fd < 0) return -1;
+  UniqueFd fd(::openat(dir.get(), steps.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return {};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     errno = EACCES;
-    return -1;
+    return {};
   }
   return fd;
 }
@@ -213,7 +209,7 @@ struct LoopbackMediaServer::Impl {
   // One response being written: the file, how far it has got, and when the client last took any.
   struct Transfer {
     Impl* owner;
-    int fd;
+    UniqueFd fd;
     std::uint64_t next;
     std::uint64_t end;  // one past the last byte
     SoupServerMessage* msg = nullptr;
@@ -285,7 +281,7 @@ struct LoopbackMediaServer::Impl {
     auto* data = static_cast<guchar*>(g_malloc(want));
     std::size_t got = 0;
     while (got < want) {
-      const ssize_t n = ::pread(t->fd, data + got, want - got, static_cast<off_t>(t->next + got));
+      const ssize_t n = ::pread(t->fd.get(), data + got, want - got, static_cast<off_t>(t->next + got));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
@@ -311,11 +307,7 @@ struct LoopbackMediaServer::Impl {
     t->owner->release_slot(t);
   }
 
-  static void free_transfer(gpointer user, GClosure*) {
-    auto* t = static_cast<Transfer*>(user);
-    if (t->fd >= 0) ::close(t->fd);
-    delete t;
-  }
+  static void free_transfer(gpointer user, GClosure*) { delete static_cast<Transfer*>(user); }
 
   static void on_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer user) {
     auto& self = *static_cast<Impl*>(user);
@@ -338,10 +330,10 @@ struct LoopbackMediaServer::Impl {
     if (self.in_flight.load() >= self.options.max_in_flight && !self.evict_stalled())
       return refuse(self, msg, SOUP_STATUS_SERVICE_UNAVAILABLE);
 
-    const int fd = open_without_links(*file);
-    if (fd < 0) return refuse(self, msg, SOUP_STATUS_NOT_FOUND);
+    UniqueFd fd = open_without_links(*file);
+    if (!fd) return refuse(self, msg, SOUP_STATUS_NOT_FOUND);
     struct stat st {};
-    ::fstat(fd, &st);
+    ::fstat(fd.get(), &st);
     const auto size = static_cast<std::uint64_t>(st.st_size);
 
     SoupMessageHeaders* request = soup_server_message_get_request_headers(msg);
@@ -353,7 +345,6 @@ struct LoopbackMediaServer::Impl {
     set_common_headers(self, msg);
     SoupMessageHeaders* response = soup_server_message_get_response_headers(msg);
     if (decision.answer == RangeAnswer::Unsatisfiable) {
-      ::close(fd);
       const std::string unsatisfied = "bytes */" + std::to_string(size);
       soup_message_headers_replace(response, "Content-Range", unsatisfied.c_str());
       soup_server_message_set_status(msg, SOUP_STATUS_REQUESTED_RANGE_NOT_SATISFIABLE, nullptr);
@@ -378,12 +369,11 @@ struct LoopbackMediaServer::Impl {
     SoupMessageBody* body = soup_server_message_get_response_body(msg);
     soup_message_body_set_accumulate(body, FALSE);
     if (head || first == end) {
-      ::close(fd);
       soup_message_body_complete(body);
       return;
     }
     self.in_flight.fetch_add(1);
-    auto* t = new Transfer{&self, fd, first, end};
+    auto* t = new Transfer{&self, std::move(fd), first, end};
     t->msg = msg;
     t->at = self.active.insert(self.active.end(), t);
     g_signal_connect(msg, "finished", G_CALLBACK(on_finished), t);

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/unique_fd.h"
 #include "src/lib/log.h"
 #include "src/lib/vocabulary.h"
 
@@ -183,10 +184,11 @@ constexpr std::uint8_t kAckBusy = 2;
 struct SingleInstance::Impl {
   std::filesystem::path dir;
   std::shared_ptr<SocketCalls> calls;
-  int lock_fd = -1;
+  platform::UniqueFd lock_fd;
   bool holds_lock = false;
   int listen_fd = -1;
-  int wake[2] = {-1, -1};
+  // Written once to end the accept loop.
+  platform::UniqueFd wake_read, wake_write;
   std::thread thread;
   std::atomic<bool> stopping{false};
   std::mutex clients_mutex;
@@ -239,7 +241,7 @@ struct SingleInstance::Impl {
 
   void loop(std::function<void(Handover)> on_handover, std::function<void(std::function<void()>)> post_to_main) {
     while (!stopping) {
-      pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+      pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake_read.get(), POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0) {
         if (errno == EINTR) continue;
         break;
@@ -287,19 +289,16 @@ SingleInstance::SingleInstance(std::filesystem::path dir, std::shared_ptr<Socket
   impl_->calls = std::move(calls);
 }
 
-SingleInstance::~SingleInstance() {
-  stop();
-  if (impl_->lock_fd >= 0) ::close(impl_->lock_fd);
-}
+SingleInstance::~SingleInstance() { stop(); }
 
 bool SingleInstance::hand_over(const Handover& h) {
   auto& s = *impl_;
   if (!ensure_private_dir(s.dir)) return false;
   // Whoever holds the lock is the running instance; the lock dies with its process, so a crash
   // leaves nothing behind that could block the next start.
-  s.lock_fd = ::open((s.dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (s.lock_fd < 0) return false;
-  if (::flock(s.lock_fd, LOCK_EX | LOCK_NB) == 0) {
+  s.lock_fd.reset(::open((s.dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!s.lock_fd) return false;
+  if (::flock(s.lock_fd.get(), LOCK_EX | LOCK_NB) == 0) {
     s.holds_lock = true;
     return false;  // first instance
   }
@@ -359,8 +358,8 @@ void SingleInstance::serve(std::function<void(Handover)> on_handover,
     // hand_over was not called, or it found a running instance that did not answer: that one
     // still holds the lock and its socket, which must stay as they are.
     if (!ensure_private_dir(s.dir)) return;
-    if (s.lock_fd < 0) s.lock_fd = ::open((s.dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (s.lock_fd < 0 || ::flock(s.lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!s.lock_fd) s.lock_fd.reset(::open((s.dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!s.lock_fd || ::flock(s.lock_fd.get(), LOCK_EX | LOCK_NB) != 0) {
       write_log("WARN",
                 "[single-instance] another instance holds the lock but did not answer; running on without "
                 "taking its place");
@@ -375,11 +374,14 @@ void SingleInstance::serve(std::function<void(Handover)> on_handover,
   ::unlink(s.socket_path().c_str());
   s.listen_fd = s.calls->open_socket();
   if (s.listen_fd < 0) return;
-  if (s.calls->bind_and_listen(s.listen_fd, s.socket_path().string(), 8) != 0 || ::pipe2(s.wake, O_CLOEXEC) != 0) {
+  int wake[2] = {-1, -1};
+  if (s.calls->bind_and_listen(s.listen_fd, s.socket_path().string(), 8) != 0 || ::pipe2(wake, O_CLOEXEC) != 0) {
     s.calls->close(s.listen_fd);
     s.listen_fd = -1;
     return;
   }
+  s.wake_read.reset(wake[0]);
+  s.wake_write.reset(wake[1]);
   ::chmod(s.socket_path().c_str(), 0600);
   s.thread = std::thread([&s, on_handover = std::move(on_handover), post_to_main = std::move(post_to_main)]() mutable {
     s.loop(std::move(on_handover), std::move(post_to_main));
@@ -391,11 +393,11 @@ void SingleInstance::stop() {
   if (!s.thread.joinable()) return;
   s.stopping = true;
   const std::uint8_t b = 1;
-  [[maybe_unused]] auto w = ::write(s.wake[1], &b, 1);
+  [[maybe_unused]] auto w = ::write(s.wake_write.get(), &b, 1);
   s.thread.join();
   s.calls->close(s.listen_fd);
-  ::close(s.wake[0]);
-  ::close(s.wake[1]);
+  s.wake_read.reset();
+  s.wake_write.reset();
   ::unlink(s.socket_path().c_str());
 }
 

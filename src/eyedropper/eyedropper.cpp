@@ -21,33 +21,6 @@ bool exists(platform::WindowHost& w, const std::string& label) {
   }
 }
 
-// The magnifier and the toast: small, undecorated, on top, never focused and off the task bar.
-// Created hidden; they are shown once placed.
-platform::WindowOptions helper_window(const std::string& url, const std::string& title, double width, double height) {
-  platform::WindowOptions o;
-  o.url = url;
-  o.title = title;
-  o.width = width;
-  o.height = height;
-  o.visible = false;
-  o.decorations = false;
-  o.resizable = false;
-  o.maximizable = false;
-  o.always_on_top = true;
-  o.skip_taskbar = true;
-  o.focus = false;
-  o.shadow = false;
-  return o;
-}
-
-std::optional<platform::ScreenMonitor> primary_monitor(platform::ScreenSource& screen) {
-  const auto monitors = screen.monitors();
-  for (const auto& m : monitors)
-    if (m.primary) return m;
-  if (!monitors.empty()) return monitors.front();
-  return std::nullopt;
-}
-
 }  // namespace
 
 Eyedropper::Eyedropper(EyedropperServices services) : s_(std::move(services)) {}
@@ -119,7 +92,8 @@ void Eyedropper::run_pick(const Answer& tell, std::stop_token stop) {
   double scale = 1.0;
   bool magnifier = false;
   try {
-    platform::WindowOptions o = helper_window("eyedropper.html", "Eyedropper", kMagnifierWidth, kMagnifierHeight);
+    const auto o = platform::WindowOptions::floating(
+        {.url = "eyedropper.html", .title = "Eyedropper", .width = kMagnifierWidth, .height = kMagnifierHeight});
     w.create_window(kMagnifierLabel, o);
     magnifier = true;
     // A window that cannot be resized takes its page's natural size unless told its own.
@@ -209,7 +183,7 @@ void Eyedropper::show_toast(const std::string& colour) {
   double scale = 1.0;
   try {
     if (s_.screen) {
-      monitor = primary_monitor(*s_.screen);
+      monitor = platform::primary_monitor(s_.screen->monitors());
       scale = s_.screen->scale_factor();
     }
   } catch (const std::exception& e) {
@@ -219,8 +193,11 @@ void Eyedropper::show_toast(const std::string& colour) {
   if (!monitor || scale <= 0) return;
   const platform::ScreenRect g = toast_geometry(*monitor, scale);
   try {
-    platform::WindowOptions o = helper_window(toast_page(colour), kToastLabel, g.width / scale, g.height / scale);
-    o.transparent = true;
+    const auto o = platform::WindowOptions::floating({.url = toast_page(colour),
+                                                      .title = kToastLabel,
+                                                      .width = g.width / scale,
+                                                      .height = g.height / scale,
+                                                      .transparent = true});
     w.create_window(kToastLabel, o);
   } catch (const std::exception& e) {
     write_log("WARN", std::string("[eyedropper] the toast could not be opened: ") + e.what());

@@ -31,16 +31,6 @@ std::int32_t round_i32(double v) {
       std::clamp<double>(r, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-std::optional<platform::ScreenMonitor> primary_monitor(platform::ScreenSource& screen) {
-  const auto monitors = screen.monitors();
-  // The monitor holding the origin counts as primary when the server names none.
-  for (const auto& m : monitors)
-    if (m.primary) return m;
-  for (const auto& m : monitors)
-    if (m.x <= 0 && m.y <= 0 && std::int64_t{m.x} + m.width > 0 && std::int64_t{m.y} + m.height > 0) return m;
-  return std::nullopt;
-}
-
 void replace_window(platform::WindowHost& w, const MediaNotificationServices& s) {
   bool existed = false;
   quietly([&] { existed = w.exists(kLabel); });
@@ -101,7 +91,7 @@ void register_media_notification_commands(CommandRegistry& r, MediaNotificationS
            double scale = 1.0;
            if (s.screen) {
              try {
-               monitor = primary_monitor(*s.screen);
+               monitor = platform::primary_monitor(s.screen->monitors());
                scale = s.screen->scale_factor();
              } catch (const std::exception&) {
                monitor.reset();
@@ -114,20 +104,11 @@ void register_media_notification_commands(CommandRegistry& r, MediaNotificationS
            const platform::LogicalSize size{g.width / scale, g.height / scale};
            const platform::LogicalPosition at{g.x / scale, g.y / scale};
 
-           platform::WindowOptions o;
-           o.url = "media-notification.html";
-           o.title = kLabel;
-           o.width = size.width;
-           o.height = size.height;
-           o.visible = false;
-           o.decorations = false;
-           o.shadow = false;
-           o.resizable = false;
-           o.maximizable = false;
-           o.always_on_top = true;
-           o.focus = false;
-           o.skip_taskbar = true;
-           o.transparent = true;
+           const auto o = platform::WindowOptions::floating({.url = "media-notification.html",
+                                                             .title = kLabel,
+                                                             .width = size.width,
+                                                             .height = size.height,
+                                                             .transparent = true});
            try {
              w.create_window(kLabel, o);
            } catch (const std::exception& e) {

@@ -76,7 +76,7 @@ nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
                           "&w=" + std::to_string(width) + "&h=" + std::to_string(height);
   try {
     // The overlay never takes the keyboard from the application below, also when clicked.
-    w.create_window(kOverlay, floating_window(url, kOverlay, true, false));
+    w.create_window(kOverlay, platform::WindowOptions::floating({.url = url, .title = kOverlay, .transparent = true}));
   } catch (const std::exception& e) {
     const std::string text = std::string("Failed to build annotation-overlay: ") + e.what();
     write_log("ERROR", text);
@@ -123,7 +123,8 @@ nlohmann::ordered_json show_annotation_sidebar(CommandContext& ctx, const std::f
                           "&rw=" + std::to_string(rw) + "&rh=" + std::to_string(rh) + "&openDirection=" + p.direction;
   try {
     // Escape and Z are the tool bar's keys, and X11 gives focus only to windows that accept it.
-    w.create_window(kSidebar, floating_window(url, kSidebar, true, true));
+    w.create_window(kSidebar, platform::WindowOptions::floating(
+                                  {.url = url, .title = kSidebar, .transparent = true, .takes_keys = true}));
   } catch (const std::exception& e) {
     throw CommandError(e.what());
   }

@@ -74,7 +74,8 @@ nlohmann::ordered_json show_region_border(CommandContext& ctx) {
     ~ClearFlag() { border_build_in_progress.store(false); }
   } clear;
   try {
-    w.create_window(kBorder, floating_window("recording-border.html", kBorder, true, false));
+    w.create_window(kBorder, platform::WindowOptions::floating(
+                                 {.url = "recording-border.html", .title = kBorder, .transparent = true}));
   } catch (const std::exception& e) {
     write_log("ERROR", std::string("[capture.border] Failed to build recording-border: ") + e.what());
     return nullptr;
@@ -98,7 +99,8 @@ nlohmann::ordered_json show_webcam_bubble(CommandContext& ctx) {
   auto& w = ctx.app.windows;
   if (exists(w, kBubble)) quietly([&] { w.destroy(kBubble); });
   try {
-    w.create_window(kBubble, floating_window(webcam_page_url(rx, ry, rw, rh, size), kBubble, false, false));
+    w.create_window(
+        kBubble, platform::WindowOptions::floating({.url = webcam_page_url(rx, ry, rw, rh, size), .title = kBubble}));
   } catch (const std::exception& e) {
     const std::string text = std::string("Failed to build webcam-bubble: ") + e.what();
     write_log("ERROR", text);

@@ -1,6 +1,6 @@
 // Runs inside a page of the real app: the annotated export of a recording with 20 timed items,
 // through the same frame source, renderer and encoder stream as the editor's export menu.
-import { preloadScreenshotImages } from "../../../frontend/src/editor";
+import { preloadScreenshotImages } from "../../../frontend/src/engine/export";
 import {
   createTimedFrameRenderer,
   createTimedLayers,

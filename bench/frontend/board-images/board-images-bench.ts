@@ -154,7 +154,7 @@ async function boardFigures(out: string[]) {
   out.push(`board of 50 pictures 1920×1080 and 2,000 items: pan frame ${fmt(pan)}; zoom frame ${fmt(zoom)} (goal < 16 ms)`);
   const s = r.store.getState();
   const t0 = performance.now();
-  const png = await exportWhiteboardAsImage(s.shapes, s.penStrokes, s.highlighterStrokes, s.lineStrokes, s.arrowStrokes, s.textItems, s.whiteboardImages, s.effectRegions, null, 3);
+  const png = await exportWhiteboardAsImage({ items: { shapes: s.shapes, penStrokes: s.penStrokes, highlighterStrokes: s.highlighterStrokes, lineStrokes: s.lineStrokes, arrowStrokes: s.arrowStrokes, textItems: s.textItems, whiteboardImages: s.whiteboardImages, effectRegions: s.effectRegions }, pixelRatio: 3 });
   out.push(`PNG export of that board at 3 px per unit: ${(performance.now() - t0).toFixed(0)} ms, ${((png?.length ?? 0) / 1_048_576).toFixed(1)} MB of data URL (goal < 1.5 s)`);
   const memory = (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory;
   if (memory) out.push(`script heap after: ${(memory.usedJSHeapSize / 1_048_576).toFixed(0)} MB`);

@@ -86,7 +86,7 @@ async function runExportBench(): Promise<ExportBenchResult> {
   const l = items();
   const count = (Object.values(l) as Drawable[][]).reduce((n, list) => n + (list?.length ?? 0), 0);
   const exportAs = (format: 'png' | 'jpeg') =>
-    exportImageWithShapes(source, l.shapes, l.penStrokes, l.highlighterStrokes, l.lineStrokes, l.arrowStrokes, l.textItems, [], l.effectRegions, [], format);
+    exportImageWithShapes({ image: source, items: { shapes: l.shapes, penStrokes: l.penStrokes, highlighterStrokes: l.highlighterStrokes, lineStrokes: l.lineStrokes, arrowStrokes: l.arrowStrokes, textItems: l.textItems, effectRegions: l.effectRegions }, format: format });
   let png = '';
   let jpeg = '';
   const pngMs = await timed(async () => (png = await exportAs('png')));

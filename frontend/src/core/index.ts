@@ -22,3 +22,6 @@ export { desktopFiles } from './files';
 export type { DesktopFiles } from './files';
 export { mediaUrl } from './media';
 export { autostart, clipboard, dialog, fs, globalShortcut, opener, path } from './plugins';
+export { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from './canvas';
+export { pickImageFile, readFileAsDataUrl } from './pickImage';
+export { isApple, pagePlatform } from './platform';

@@ -30,6 +30,7 @@ import {
 } from './ocrContext';
 // The hook and the value type, also reachable where the provider is.
 export { useOcr, type OcrContextValue } from './ocrContext';
+import { ProgressThrottle, ReadyTimers, systemClock } from './runScheduler';
 import { runTiledOcr as defaultRunTiledOcr, type TiledOcrRun } from './runTiledOcr';
 import {
   bumpOcrSession,
@@ -63,7 +64,7 @@ interface RunRecord {
   finished: boolean;
   tileIds: string[];
   latest: TileReport | null;
-  throttle: ReturnType<typeof setTimeout> | null;
+  progress: ProgressThrottle | null;
   settled: boolean;
   ended: Promise<void>;
 }
@@ -92,7 +93,7 @@ export function OcrProvider({
   // The entries as the runs last left them, ahead of the render that shows them.
   const entriesRef = useRef<Record<string, OcrEntry>>({});
   const runs = useRef(new Map<string, RunRecord>());
-  const readyTimers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
+  const readyTimers = useRef(new ReadyTimers(systemClock, OCR_READY_DELAY_MS));
   const reruns = useRef(new Map<string, EnsureOcrRequest>());
   // Tiles read so far per image, for the content they were read from.
   const readTiles = useRef(new Map<string, { fingerprint: string; ids: Set<string> }>());
@@ -120,8 +121,7 @@ export function OcrProvider({
     (key: string, record: RunRecord) => {
       if (record.settled) return;
       record.settled = true;
-      if (record.throttle !== null) clearTimeout(record.throttle);
-      record.throttle = null;
+      record.progress?.cancel();
       const current = entriesRef.current[key];
       if (current?.status === 'loading' && current.fingerprint === record.fingerprint)
         writeEntry(key, cancelledEntry(current, record.previous, record.finished));
@@ -132,12 +132,10 @@ export function OcrProvider({
   /** Cancels every run; entries that were being filled go back to where a new request runs them. */
   const reset = useCallback(() => {
     bumpOcrSession();
-    for (const [key, timer] of readyTimers.current) {
-      clearTimeout(timer);
+    readyTimers.current.cancelAll((key) => {
       const current = entriesRef.current[key];
       if (current?.status === 'loading') writeEntry(key, readyEntry(current));
-    }
-    readyTimers.current.clear();
+    });
     for (const [key, record] of runs.current) settle(key, record);
     runs.current.clear();
     reruns.current.clear();
@@ -183,9 +181,7 @@ export function OcrProvider({
           }
         }
       }
-      const readyTimer = readyTimers.current.get(key);
-      if (readyTimer !== undefined) clearTimeout(readyTimer);
-      readyTimers.current.delete(key);
+      readyTimers.current.cancel(key);
       if (!extendFrom) readTiles.current.delete(key);
 
       let endRun!: () => void;
@@ -197,7 +193,7 @@ export function OcrProvider({
         finished: false,
         tileIds: [],
         latest: null,
-        throttle: null,
+        progress: null,
         settled: false,
         ended: new Promise<void>((ok) => (endRun = ok)),
       };
@@ -215,6 +211,9 @@ export function OcrProvider({
           readTiles.current.set(key, { fingerprint: record.fingerprint, ids });
         }
       };
+
+      const reports = new ProgressThrottle(systemClock, OCR_PROGRESS_THROTTLE_MS, () => applyLatest(false));
+      record.progress = reports;
 
       try {
         await runRef.current({
@@ -246,38 +245,21 @@ export function OcrProvider({
               total: progress.total,
               publishRegions,
             };
-            if (publishRegions) {
-              if (record.throttle !== null) clearTimeout(record.throttle);
-              record.throttle = null;
-              applyLatest(false);
-            } else if (record.throttle === null) {
-              record.throttle = setTimeout(() => {
-                record.throttle = null;
-                if (owns(key, record)) applyLatest(false);
-              }, OCR_PROGRESS_THROTTLE_MS);
-            }
+            reports.report(publishRegions, () => owns(key, record));
           },
           onDone: () => {
             if (!owns(key, record)) return;
-            if (record.throttle !== null) {
-              clearTimeout(record.throttle);
-              record.throttle = null;
-              applyLatest(false);
-            }
+            reports.flush();
             const current = entriesRef.current[key];
             if (!current) return;
             writeEntry(key, doneEntry(current));
             record.finished = true;
             const session = record.sessionId;
-            readyTimers.current.set(
-              key,
-              setTimeout(() => {
-                readyTimers.current.delete(key);
-                const now = entriesRef.current[key];
-                if (isCurrentOcrSession(session) && now?.status === 'loading' && now.fingerprint === record.fingerprint)
-                  writeEntry(key, readyEntry(now));
-              }, OCR_READY_DELAY_MS),
-            );
+            readyTimers.current.schedule(key, () => {
+              const now = entriesRef.current[key];
+              if (isCurrentOcrSession(session) && now?.status === 'loading' && now.fingerprint === record.fingerprint)
+                writeEntry(key, readyEntry(now));
+            });
           },
           onError: (message) => {
             if (!owns(key, record)) return;
@@ -288,8 +270,7 @@ export function OcrProvider({
           },
         });
       } finally {
-        if (record.throttle !== null) clearTimeout(record.throttle);
-        record.throttle = null;
+        reports.cancel();
         // A run cancelled by a session change from elsewhere gives its entry back here.
         if (!isCurrentOcrSession(record.sessionId)) settle(key, record);
         record.settled = true;

@@ -3,7 +3,7 @@ import { ProjectContentError } from './content';
 import type { KindMessages } from './envelope';
 import { PROJECT_TOO_LARGE_MESSAGE } from './gzip';
 
-export interface ImportFailure {
+interface ImportFailure {
   /** The error notice, or null for none. */
   notice: string | null;
   /** Whether the failure goes to the log. */

@@ -41,7 +41,12 @@ export type { ProjectEnvelope, DecodeOptions } from './envelope';
 export type { FileFilter, ProjectFiles } from './fileAccess';
 export type { EditorItemLists, WhiteboardItemLists } from './items';
 export { gunzipToText, MAX_PROJECT_TEXT_BYTES, ProjectTooLargeError, PROJECT_TOO_LARGE_MESSAGE } from './gzip';
-export { ProjectContentError, IMAGE_NOT_ALLOWED_MESSAGE, VIDEO_PATH_FORM_MESSAGE } from './content';
+export {
+  ProjectContentError,
+  IMAGE_NOT_ALLOWED_MESSAGE,
+  VIDEO_PATH_FORM_MESSAGE,
+  isAllowedImageDataUrl,
+} from './content';
 // The one check of loaded items, shared with the whiteboard's import of items.
 export { checkProjectItems, MAX_PROJECT_ITEMS } from './itemChecks';
 
@@ -55,6 +60,7 @@ export { useExportOptions, usePasswordPrompt } from './dialogs/hooks';
 export { PasswordDialog } from './dialogs/PasswordDialog';
 export type { PasswordDialogProps } from './dialogs/PasswordDialog';
 export { LockedFileDialog } from './dialogs/LockedFileDialog';
+export { useImportPasswordPrompt, PasswordPromptDialog, passwordPromptError } from './dialogs/importPasswordPrompt';
 export type { ExportOptionsDefaults, ExportOptionsResult } from './dialogs/exportOptionsForm';
 
 // The names the launcher and the whiteboard know these by.
@@ -67,4 +73,5 @@ import { FILE_EXTENSION as WHITEBOARD_EXTENSION } from './whiteboardFile';
 
 /** The extensions of all three kinds, for the launcher's one-filter open dialog. */
 export const PROJECT_EXTENSIONS = [WHITEBOARD_EXTENSION, SCREENSHOT_EXTENSION, VIDEO_EXTENSION] as const;
-export { importFailure, type ImportFailure } from './importFailure';
+export { importFailure } from './importFailure';
+export { useProjectFileActions } from './dialogs/useProjectFileActions';

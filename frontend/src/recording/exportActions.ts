@@ -1,7 +1,7 @@
 // The two recording entries of the editor's export menu: the annotated export with its frame
 // renderer, and saving the original file.
-import type { DecodedImages, ExportItems } from '../editor/export';
-import { exportAnnotationsAsOverlay, paintItems, preloadScreenshotImages, sortedItems } from '../editor/export';
+import type { DecodedImages, ExportItems } from '../engine/export';
+import { exportAnnotationsAsOverlay, paintItems, preloadScreenshotImages, sortedItems } from '../engine/export';
 import { frontendLogger } from '../core';
 import { EDITOR_LIST_KEYS, type EditorListKey } from '../engine/kinds';
 import { mapLists, type Drawable } from '../engine/model';

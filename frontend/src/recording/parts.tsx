@@ -233,7 +233,7 @@ export function LevelBars({ paused }: { paused: boolean }) {
             width: 3,
             height: h,
             borderRadius: 2,
-            background: paused ? '#D4D4D4' : i < 3 ? '#359E92' : '#FFFFFF',
+            background: paused ? '#D4D4D4' : i < 3 ? theme.color.accent : '#FFFFFF',
             boxShadow: paused || i < 3 ? undefined : 'inset 0 0 0 1px #D4D4D4',
             animation: paused ? undefined : `vantorel-rec-level 0.8s ease-in-out ${i * 0.1}s infinite alternate`,
           }}

@@ -7,8 +7,8 @@ import type { ItemLists } from '../../engine/model';
 import { drawSpotlightDimming } from '../../engine/render/spotlight';
 import { drawZoomInsets } from '../../engine/render/zoomInset';
 import type { EffectSource } from '../../engine/render';
-import { canvasDataUrl, makeWorkCanvas } from '../canvas';
-import { paintItems, type DecodedImages } from '../export/paint';
+import { canvasDataUrl, makeWorkCanvas } from '../../core';
+import { paintItems, type DecodedImages } from '../../engine/export';
 import { drawWatermark, type WatermarkSettings } from '../watermark';
 
 const CANVAS_EXPORT_JPEG_QUALITY = 0.92;

@@ -1,11 +1,4 @@
-export {
-  exportImageWithShapes,
-  exportAnnotationsAsOverlay,
-  exportWhiteboardAsImage,
-  whiteboardBounds,
-  type ExportFormat,
-} from './render';
-export { paintItems, preloadScreenshotImages, sortedItems, type DecodedImages, type ExportItems } from './paint';
+export { exportImageWithShapes, exportWhiteboardAsImage, whiteboardBounds, type ExportFormat } from './render';
 export { downloadImage, copyImageToClipboard, encodeAs, IMAGE_FILTERS, PDF_FILTERS } from './save';
 export { downloadPdfFromImageDataUrl, exportWhiteboardAsPDF, fitPdfPage, pdfOfImage, PDF_MAX_PAGE_UNITS } from './pdf';
 export { mimeOfPath, bytesAreOfType, dataUrlBytes } from './dataUrl';

@@ -1,6 +1,6 @@
 // PDF exports: one page the size of the image, and a whiteboard on A4.
 import { dialog, fs, isInShell } from '../../core';
-import { decodeImage, imageSize } from '../canvas';
+import { decodeImage, imageSize } from '../../core';
 import { browserDownload, PDF_FILTERS } from './save';
 
 /** Readers refuse pages wider or taller than this many PDF units (points). */

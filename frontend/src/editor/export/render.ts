@@ -1,18 +1,9 @@
-// Annotated images as data URLs: a screenshot with its items, the items alone over a clear
-// background (one video frame), and a whole whiteboard.
+// Annotated images as data URLs: a screenshot with its items and a whole whiteboard.
 import { getIndexBounds } from '../../engine/kinds';
-import {
-  isPenStroke,
-  isWhiteboardImage,
-  type Drawable,
-  type EffectRegion,
-  type ScreenshotImage,
-  type WhiteboardImage,
-} from '../../engine/model';
-import type { EffectSource } from '../../engine/render';
-import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../canvas';
+import { isPenStroke, isWhiteboardImage, type Drawable } from '../../engine/model';
+import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../../core';
 import { drawWatermark, type WatermarkSettings } from '../watermark';
-import { paintItems, preloadScreenshotImages, sortedItems, type DecodedImages, type ExportItems } from './paint';
+import { paintItems, paintLayer, preloadScreenshotImages, sortedItems, type ExportItems } from '../../engine/export';
 
 export type ExportFormat = 'png' | 'jpeg';
 
@@ -32,7 +23,11 @@ export function fittedRatio(width: number, height: number, ratio: number): numbe
   return Math.min(ratio, bySide, byArea);
 }
 
-interface ImageExportOptions {
+/** A screenshot export: the image, its items and how the file is written. */
+interface ImageExport {
+  /** The screenshot as a data URL. */
+  image: string;
+  items: ExportItems;
   format?: ExportFormat;
   watermarkSettings?: WatermarkSettings | null;
   watermarkApplied?: boolean;
@@ -43,11 +38,13 @@ interface ImageExportOptions {
  * eraser pen clears earlier annotations but never the screenshot, and blur and pixelate sample the
  * screenshot alone. With the watermark applied the pattern covers only pixels that exist.
  */
-async function exportImageItems(
-  imageDataUrl: string,
-  items: ExportItems,
-  { format = 'png', watermarkSettings, watermarkApplied }: ImageExportOptions = {},
-): Promise<string> {
+export async function exportImageWithShapes({
+  image: imageDataUrl,
+  items,
+  format = 'png',
+  watermarkSettings,
+  watermarkApplied,
+}: ImageExport): Promise<string> {
   const image = await decodeImage(imageDataUrl, 'Failed to load image');
   const { width, height } = imageSize(image);
   const base = makeWorkCanvas(width, height, 'Failed to get canvas context');
@@ -61,83 +58,6 @@ async function exportImageItems(
     base.ctx.globalCompositeOperation = 'source-over';
   }
   return format === 'jpeg' ? canvasDataUrl(base.canvas, 'image/jpeg', EXPORT_JPEG_QUALITY) : canvasDataUrl(base.canvas);
-}
-
-/** `exportImageItems` with the lists one by one, as its callers pass them. */
-export function exportImageWithShapes(
-  imageDataUrl: string,
-  shapes: ExportItems['shapes'],
-  penStrokes: ExportItems['penStrokes'],
-  highlighterStrokes: ExportItems['highlighterStrokes'],
-  lineStrokes: ExportItems['lineStrokes'],
-  arrowStrokes: ExportItems['arrowStrokes'],
-  textItems: ExportItems['textItems'],
-  whiteboardImages: readonly WhiteboardImage[] = [],
-  effectRegions: readonly EffectRegion[] = [],
-  screenshotImages: readonly ScreenshotImage[] = [],
-  format: ExportFormat = 'png',
-  watermarkSettings?: WatermarkSettings | null,
-  watermarkApplied?: boolean,
-): Promise<string> {
-  const items = { shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems };
-  return exportImageItems(
-    imageDataUrl,
-    { ...items, whiteboardImages, effectRegions, screenshotImages },
-    { format, watermarkSettings, watermarkApplied },
-  );
-}
-
-/** The items alone on a transparent canvas, as PNG: one frame of an annotated video export. */
-async function exportOverlayItems(
-  width: number,
-  height: number,
-  items: ExportItems,
-  effectSource?: EffectSource | null,
-  preloaded?: DecodedImages | null,
-): Promise<string> {
-  const { canvas, ctx } = makeWorkCanvas(width, height, 'Failed to get canvas context');
-  await paintLayer(ctx, width, height, items, effectSource, preloaded);
-  return canvasDataUrl(canvas);
-}
-
-/** `exportOverlayItems` with the lists one by one, as its callers pass them. */
-export function exportAnnotationsAsOverlay(
-  width: number,
-  height: number,
-  shapes: ExportItems['shapes'],
-  penStrokes: ExportItems['penStrokes'],
-  highlighterStrokes: ExportItems['highlighterStrokes'],
-  lineStrokes: ExportItems['lineStrokes'],
-  arrowStrokes: ExportItems['arrowStrokes'],
-  textItems: ExportItems['textItems'],
-  whiteboardImages: readonly WhiteboardImage[] = [],
-  effectRegions: readonly EffectRegion[] = [],
-  screenshotImages: readonly ScreenshotImage[] = [],
-  effectSource?: EffectSource | null,
-  preloaded?: DecodedImages | null,
-): Promise<string> {
-  const items = { shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems };
-  return exportOverlayItems(
-    width,
-    height,
-    { ...items, whiteboardImages, effectRegions, screenshotImages },
-    effectSource,
-    preloaded,
-  );
-}
-
-/** Editor items in stacking order onto a layer of their own, with the screenshot attachments
- *  decoded first (those in `preloaded` are reused, so a video's frames decode them once). */
-async function paintLayer(
-  ctx: CanvasRenderingContext2D,
-  width: number,
-  height: number,
-  items: ExportItems,
-  effectSource: EffectSource | null | undefined,
-  preloaded: DecodedImages | null | undefined,
-): Promise<void> {
-  const decoded = await preloadScreenshotImages(items.screenshotImages ?? [], preloaded ?? new Map());
-  paintItems(ctx, sortedItems(items), width, height, effectSource, decoded);
 }
 
 interface Box {
@@ -167,15 +87,22 @@ export function whiteboardBounds(items: readonly Drawable[]): Box | null {
   return x1 > x0 && y1 > y0 ? { x: x0, y: y0, width: x1 - x0, height: y1 - y0 } : null;
 }
 
+/** A whiteboard export: its items, its watermark, and pixels per item unit. */
+interface WhiteboardExport {
+  items: ExportItems;
+  watermarkSettings?: WatermarkSettings | null;
+  pixelRatio?: number;
+}
+
 /**
  * A whole whiteboard on white, with a margin, at `pixelRatio` pixels per item unit; null when no
  * item has an area. The watermark for whiteboards covers the whole image, margin included.
  */
-async function exportWhiteboardItems(
-  lists: ExportItems,
-  watermarkSettings?: WatermarkSettings | null,
+export async function exportWhiteboardAsImage({
+  items: lists,
+  watermarkSettings,
   pixelRatio = 2,
-): Promise<string | null> {
+}: WhiteboardExport): Promise<string | null> {
   const items = sortedItems(lists);
   const bounds = whiteboardBounds(items);
   if (!bounds) return null;
@@ -205,21 +132,4 @@ async function exportWhiteboardItems(
     drawWatermark(ctx, width, height, watermarkSettings);
   }
   return canvasDataUrl(canvas);
-}
-
-/** `exportWhiteboardItems` with the lists one by one, as its callers pass them. */
-export function exportWhiteboardAsImage(
-  shapes: ExportItems['shapes'],
-  penStrokes: ExportItems['penStrokes'],
-  highlighterStrokes: ExportItems['highlighterStrokes'],
-  lineStrokes: ExportItems['lineStrokes'],
-  arrowStrokes: ExportItems['arrowStrokes'],
-  textItems: ExportItems['textItems'],
-  whiteboardImages: readonly WhiteboardImage[] = [],
-  effectRegions: readonly EffectRegion[] = [],
-  watermarkSettings?: WatermarkSettings | null,
-  pixelRatio = 2,
-): Promise<string | null> {
-  const items = { shapes, penStrokes, highlighterStrokes, lineStrokes, arrowStrokes, textItems };
-  return exportWhiteboardItems({ ...items, whiteboardImages, effectRegions }, watermarkSettings, pixelRatio);
 }

@@ -7,7 +7,7 @@ interface DialogFilter {
   name: string;
   extensions: string[];
 }
-import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../canvas';
+import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../../core';
 import { bytesAreOfType, dataUrlBytes, mimeOfDataUrl, mimeOfPath, type ImageMime } from './dataUrl';
 
 export const IMAGE_FILTERS: DialogFilter[] = [

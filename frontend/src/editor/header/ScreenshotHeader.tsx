@@ -1,36 +1,28 @@
 // The editor's title bar: new captures, clear, settings and watermark, undo and redo, copy, the
 // image and recording exports, project files, and the window buttons.
-import {
-  Camera,
-  ChevronDown,
-  Copy,
-  Download,
-  Droplet,
-  DropletOff,
-  Redo2,
-  Settings,
-  Stamp,
-  Trash2,
-  Undo2,
-  Upload,
-} from 'lucide-react';
+import { ChevronDown, Copy, Download, Redo2, Settings, Trash2, Undo2, Upload } from 'lucide-react';
 import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
 import { clipboard, desktopFiles, dialog, isInShell, Tooltip, useNotice } from '../../core';
+import {
+  barButtonOf,
+  CaptureMenu,
+  useOutsidePress,
+  WatermarkToggle,
+  WindowButtons,
+  type CaptureId,
+  type CaptureMenuLook,
+} from '../../core/chrome';
 import { EDITOR_LIST_KEYS } from '../../engine/kinds';
 import { mapLists } from '../../engine/model';
 import { useShapes } from '../../engine/store';
 import {
   exportScreenshotProject,
   exportVideoAnnotationProject,
-  importFailure,
   importScreenshotProject,
-  SCREENSHOT_MESSAGES,
-  useExportOptions,
+  useProjectFileActions,
   type ExpiryUnit,
 } from '../../projects';
-import { exportAnnotatedRecording, saveOriginalRecording } from '../../recording/exportActions';
-import type { ItemTiming } from '../../recording/timing';
-import { isGifPath } from '../../recording/video-frame';
+import { exportAnnotatedRecording, isGifPath, saveOriginalRecording, type ItemTiming } from '../../recording';
 import { theme } from '../../theme/tokens';
 import { copyImageToClipboard, downloadImage, downloadPdfFromImageDataUrl, type ExportFormat } from '../export';
 import { useCanvasExport } from '../view';
@@ -42,7 +34,6 @@ import {
   exportFileName,
   type CanvasImageSource,
 } from './headerActions';
-import { ShortcutChips, useOutsidePress, usePasswordPrompt, WindowButtons, PasswordPromptDialog } from './chrome';
 
 /** A recording open in the annotator, as the title bar needs it. */
 export interface AnnotatedRecording {
@@ -53,7 +44,15 @@ export interface AnnotatedRecording {
   close(): void;
 }
 
-export type CaptureId = 'fullshot' | 'multiscreen' | 'custom' | 'circle' | 'lasso' | 'scrolling' | 'screen-annotation';
+const CAPTURE_IDS: readonly CaptureId[] = [
+  'fullshot',
+  'multiscreen',
+  'custom',
+  'circle',
+  'lasso',
+  'scrolling',
+  'screen-annotation',
+];
 
 /** What the title bar takes from the main window that hosts it. */
 export interface HeaderHost {
@@ -87,37 +86,6 @@ export interface ScreenshotHeaderProps {
   recording?: AnnotatedRecording | null;
 }
 
-function BarButton(props: {
-  label: string;
-  onClick: () => void;
-  disabled?: boolean;
-  pressed?: boolean;
-  ariaLabel?: string;
-  testId?: string;
-  state?: string;
-  children: ReactNode;
-}) {
-  return (
-    <Tooltip text={props.label}>
-      <button
-        type="button"
-        aria-label={props.ariaLabel ?? props.label}
-        data-testid={props.testId}
-        data-copied={props.state}
-        disabled={props.disabled}
-        onClick={props.onClick}
-        style={{
-          ...iconButton,
-          ...(props.disabled ? { opacity: 0.35, cursor: 'default' } : {}),
-          ...(props.pressed ? pressed : {}),
-        }}
-      >
-        {props.children}
-      </button>
-    </Tooltip>
-  );
-}
-
 export default function ScreenshotHeader({ host: flow, canvasImage, recording = null }: ScreenshotHeaderProps) {
   const store = useShapes();
   const watermark = useWatermark();
@@ -126,15 +94,15 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
     canvasImage ?? (canvasExport ? async (format) => canvasExport.exportScreenshot(format) : null);
   const { options, isSettingsOpen, shortcutOf } = flow;
   const { showNotice, notice } = useNotice();
-  const { requestExportOptions, exportDialog } = useExportOptions();
+  const files = useProjectFileActions('screenshot', {
+    showNotice,
+    defaults: { lock: options.lockNewExportsByDefault, expiration: options.defaultLockExpiration },
+  });
 
   const [inShell, setInShell] = useState(false);
   useEffect(() => setInShell(isInShell()), []);
-  const [captureOpen, setCaptureOpen] = useState(false);
   const [exportOpen, setExportOpen] = useState(false);
   const [copyState, setCopyState] = useState<'idle' | 'done' | 'failed'>('idle');
-  const password = usePasswordPrompt();
-  const captureRef = useOutsidePress(captureOpen, () => setCaptureOpen(false));
   const exportRef = useOutsidePress(exportOpen, () => setExportOpen(false));
 
   const screenshot = flow.screenshot;
@@ -148,19 +116,11 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
       watermarkApplied: flow.watermarkApplied,
     });
 
-  const toggleWatermark = () => {
-    if (hasWatermarkText(watermark.settings)) flow.setWatermarkApplied(!flow.watermarkApplied);
+  // Turning the stamp on needs its text; turning it off never does.
+  const setWatermark = (on: boolean) => {
+    if (!screenshot || on === flow.watermarkApplied) return;
+    if (!on || hasWatermarkText(watermark.settings)) flow.setWatermarkApplied(on);
   };
-
-  const captureItems: [string, CaptureId][] = [
-    ['Fullscreen', 'fullshot'],
-    ['Multi-Screen', 'multiscreen'],
-    ['Rectangle', 'custom'],
-    ['Circle', 'circle'],
-    ['Lasso', 'lasso'],
-    ['Scroll Capture', 'scrolling'],
-    [flow.isScreenAnnotationOpen ? 'Stop Annotation' : 'Annotation', 'screen-annotation'],
-  ];
 
   const exportImage = async (kind: ExportFormat | 'pdf') => {
     setExportOpen(false);
@@ -205,15 +165,9 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
 
   const exportProject = async () => {
     if (!screenshot && !recording) return;
-    const choice = await requestExportOptions({
-      lock: options.lockNewExportsByDefault,
-      expiration: options.defaultLockExpiration ?? { value: 7, unit: 'days' },
-    });
-    if (!choice) return;
-    try {
-      const protection = { password: choice.password, expiresAt: choice.expiresAt };
-      const written = recording
-        ? await exportVideoAnnotationProject(
+    await files.exportProject((protection) =>
+      recording
+        ? exportVideoAnnotationProject(
             {
               videoFilePath: recording.filePath,
               mediaKind: isGifPath(recording.filePath) ? 'gif' : 'video',
@@ -224,7 +178,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
             },
             desktopFiles(),
           )
-        : await exportScreenshotProject(
+        : exportScreenshotProject(
             {
               screenshot: { dataUrl: screenshot!.dataUrl, width: screenshot!.width, height: screenshot!.height },
               ...lists,
@@ -232,19 +186,13 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
               ...protection,
             },
             desktopFiles(),
-          );
-      if (written) showNotice('Project exported successfully.');
-    } catch (error) {
-      console.error('Project export failed:', error);
-      showNotice('Export failed.', 'error');
-    }
+          ),
+    );
   };
 
-  const importProject = async () => {
-    try {
-      const project = await importScreenshotProject(desktopFiles(), {
-        requestPassword: password.requestPassword,
-      });
+  const importProject = () =>
+    files.importProject(async (requestPassword) => {
+      const project = await importScreenshotProject(desktopFiles(), { requestPassword });
       if (project) {
         await applyImportedProject(project, {
           updateScreenshot: flow.updateScreenshot,
@@ -253,14 +201,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
           updateWatermarkSettings: watermark.updateSettings,
         });
       }
-    } catch (error) {
-      const failure = importFailure(error, SCREENSHOT_MESSAGES);
-      if (failure.logged) console.error('Import failed:', error);
-      if (failure.notice) showNotice(failure.notice, 'error');
-    } finally {
-      password.settle();
-    }
-  };
+    });
 
   const recordingKind = recording && isGifPath(recording.filePath) ? 'GIF' : 'Video';
   const windowButton = (label: string, onClick: () => void, icon: ReactNode) => (
@@ -274,32 +215,13 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
       {flow.logo}
       <span style={productName}>Vantorel</span>
       <span style={divider} />
-      <div ref={captureRef} style={{ position: 'relative' }}>
-        <Tooltip text="Capture Options">
-          <button type="button" style={textButton} onClick={() => setCaptureOpen((o) => !o)}>
-            <Camera size={16} /> Capture <ChevronDown size={14} />
-          </button>
-        </Tooltip>
-        {captureOpen && (
-          <div style={{ ...card, minWidth: 240, borderRadius: 24 }} role="menu">
-            {captureItems.map(([label, id]) => (
-              <button
-                key={id}
-                type="button"
-                role="menuitem"
-                style={menuItem}
-                onClick={() => {
-                  setCaptureOpen(false);
-                  void flow.capture[id]();
-                }}
-              >
-                {label}
-                {shortcutOf(id) && <ShortcutChips shortcut={shortcutOf(id)} chip={chip} gap={4} />}
-              </button>
-            ))}
-          </div>
-        )}
-      </div>
+      <CaptureMenu
+        look={captureLook}
+        ids={CAPTURE_IDS}
+        labelOf={(id) => (id === 'screen-annotation' && flow.isScreenAnnotationOpen ? 'Stop Annotation' : undefined)}
+        shortcutOf={shortcutOf}
+        onPick={(id) => void flow.capture[id]()}
+      />
       <BarButton label="Clear Screenshot" onClick={() => void clear()}>
         <Trash2 size={16} />
       </BarButton>
@@ -307,28 +229,16 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
       <BarButton label="Settings" pressed={isSettingsOpen} onClick={flow.toggleSettings}>
         <Settings size={16} />
       </BarButton>
-      <div style={group}>
-        <BarButton
-          label="Watermark On"
-          ariaLabel="Stamp"
-          pressed={flow.watermarkApplied}
-          onClick={() => screenshot && !flow.watermarkApplied && toggleWatermark()}
-        >
-          <Droplet size={16} color={flow.watermarkApplied ? theme.color.black : '#A0A0A7'} />
-        </BarButton>
-        <BarButton
-          label="Watermark Off"
-          ariaLabel="No stamp"
-          pressed={!flow.watermarkApplied}
-          onClick={() => screenshot && flow.watermarkApplied && flow.setWatermarkApplied(false)}
-        >
-          <DropletOff size={16} color={!flow.watermarkApplied ? theme.color.black : '#A0A0A7'} />
-        </BarButton>
-        <span style={divider} />
-        <BarButton label="Watermark Settings" ariaLabel="Watermark" onClick={watermark.openDialog}>
-          <Stamp size={16} />
-        </BarButton>
-      </div>
+      <WatermarkToggle
+        Button={BarButton}
+        on={flow.watermarkApplied}
+        onChange={setWatermark}
+        onSettings={watermark.openDialog}
+        settingsLabel="Watermark Settings"
+        ariaLabels={{ on: 'Stamp', off: 'No stamp', settings: 'Watermark' }}
+        segment={group}
+        divider={divider}
+      />
       <span style={{ flex: 1 }} />
       <BarButton label="Undo" disabled={!store.canUndo} onClick={store.undo}>
         <Undo2 size={16} />
@@ -401,8 +311,7 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
       <span style={divider} />
       <WindowButtons button={windowButton} iconSize={16} />
       {copyState === 'done' && <div style={badge}>Copied to Clipboard</div>}
-      <PasswordPromptDialog prompt={password} />
-      {exportDialog}
+      {files.dialogs}
       {notice}
     </header>
   );
@@ -498,4 +407,19 @@ const badge: CSSProperties = {
   color: theme.color.white,
   fontWeight: 700,
   fontSize: theme.font.small,
+};
+const BarButton = barButtonOf({
+  button: iconButton,
+  disabled: { opacity: 0.35, cursor: 'default' },
+  pressed,
+  Tooltip,
+});
+const captureLook: CaptureMenuLook = {
+  button: textButton,
+  menu: { ...card, minWidth: 240, borderRadius: 24 },
+  row: menuItem,
+  chip,
+  chipGap: 4,
+  Tooltip,
+  tooltip: 'Capture Options',
 };

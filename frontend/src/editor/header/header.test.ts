@@ -5,8 +5,6 @@ import {
   copyFromHeader,
   editorImage,
   exportFileName,
-  passwordPromptError,
-  shortcutChips,
   type EditorLists,
   type ImageInputs,
 } from './headerActions';
@@ -33,11 +31,13 @@ const inputs = (over: Partial<ImageInputs>): ImageInputs => ({
 
 describe('the image the title bar copies and exports', () => {
   it('renders from the screenshot and items when no canvas handle is registered, or it gives nothing', async () => {
-    const render = vi.fn(async (...args: unknown[]) => `rendered:${String(args[10])}:${String(args[12])}`);
+    const render = vi.fn(
+      async (e: { format?: string; watermarkApplied?: boolean }) => `rendered:${e.format}:${e.watermarkApplied}`,
+    );
     for (const canvasImage of [null, async () => null]) {
       expect(await editorImage('jpeg', inputs({ canvasImage, render: render as never }))).toBe('rendered:jpeg:true');
     }
-    expect(render.mock.calls[0][0]).toBe('data:image/png;base64,AAAA');
+    expect(render.mock.calls[0][0]).toMatchObject({ image: 'data:image/png;base64,AAAA' });
   });
 
   it('takes the canvas’s own image when it has one', async () => {
@@ -89,10 +89,6 @@ describe('copy', () => {
 });
 
 describe('opening a project', () => {
-  it('shows "Incorrect password" from the second prompt on', () => {
-    expect([0, 1, 2].map(passwordPromptError)).toEqual([undefined, 'Incorrect password', 'Incorrect password']);
-  });
-
   it('restores the file’s watermark as saved: the flag, and its settings checked and clamped; the image stays plain', async () => {
     const calls: string[] = [];
     const settings: Partial<WatermarkSettings>[] = [];
@@ -142,13 +138,4 @@ describe('opening a project', () => {
     );
     expect([flags, updates]).toEqual([applied, replaced]);
   });
-});
-
-describe('hotkey chips', () => {
-  it.each([
-    ['Ctrl+Shift+F', 'other', ['Ctrl', 'SHIFT', 'F']],
-    ['Ctrl+Shift+F', 'apple', ['⌘', '⇧', 'F']],
-    ['Meta+Alt+1', 'other', ['⌘', 'Alt', '1']],
-    ['Meta+Alt+1', 'apple', ['⌘', '⌥', '1']],
-  ] as const)('%s on %s', (shortcut, platform, chips) => expect(shortcutChips(shortcut, platform)).toEqual(chips));
 });

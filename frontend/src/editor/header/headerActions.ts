@@ -26,21 +26,18 @@ export async function editorImage(format: ExportFormat, inputs: ImageInputs): Pr
   const fromCanvas = inputs.canvasImage ? await inputs.canvasImage(format) : null;
   if (fromCanvas) return fromCanvas;
   const { lists } = inputs;
-  return (inputs.render ?? exportImageWithShapes)(
-    inputs.screenshotDataUrl,
-    lists.shapes,
-    lists.penStrokes,
-    lists.highlighterStrokes,
-    lists.lineStrokes,
-    lists.arrowStrokes,
-    lists.textItems,
-    [],
-    lists.effectRegions ?? [],
-    lists.screenshotImages ?? [],
+  return (inputs.render ?? exportImageWithShapes)({
+    image: inputs.screenshotDataUrl,
+    items: {
+      ...lists,
+      whiteboardImages: [],
+      effectRegions: lists.effectRegions ?? [],
+      screenshotImages: lists.screenshotImages ?? [],
+    },
     format,
-    inputs.watermarkSettings,
-    inputs.watermarkApplied,
-  );
+    watermarkSettings: inputs.watermarkSettings,
+    watermarkApplied: inputs.watermarkApplied,
+  });
 }
 
 export const exportFileName = (kind: ExportFormat | 'pdf', now: number): string => `screenshot-${now}.${kind}`;
@@ -75,16 +72,6 @@ export async function copyFromHeader(inputs: CopyInputs): Promise<boolean> {
   }
 }
 
-export interface PasswordRequest {
-  /** 0 for the first prompt; later prompts follow a wrong password. */
-  attempt: number;
-  resolve: (password: string | null) => void;
-}
-
-/** The error line a password prompt shows. */
-export const passwordPromptError = (attempt: number): string | undefined =>
-  attempt > 0 ? 'Incorrect password' : undefined;
-
 interface ImportedScreenshot {
   screenshot: { dataUrl: string; width: number; height: number } | null;
   items: Partial<EditorLists>;
@@ -114,17 +101,4 @@ export async function applyImportedProject(project: ImportedScreenshot, targets:
     setWatermarkApplied: targets.setWatermarkApplied,
     updateSettings: targets.updateWatermarkSettings,
   });
-}
-
-type HotkeyPlatform = 'apple' | 'other';
-
-/** The keys of a shortcut as the chips show them. */
-export function shortcutChips(shortcut: string, platform: HotkeyPlatform): string[] {
-  const apple: Record<string, string> = { Ctrl: '⌘', Shift: '⇧', Alt: '⌥', Meta: '⌘' };
-  const other: Record<string, string> = { Shift: 'SHIFT', Meta: '⌘' };
-  const names = platform === 'apple' ? apple : other;
-  return shortcut
-    .split('+')
-    .filter((key) => key !== '')
-    .map((key) => names[key] ?? key);
 }

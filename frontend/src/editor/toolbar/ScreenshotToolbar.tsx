@@ -26,7 +26,7 @@ import { StrokeOptionsPopover } from '../../engine/strokes';
 import { useTool } from '../../engine/tools';
 import { frontendLogger, useNotice } from '../../core';
 import { useEditorHost } from '../view/EditorHost';
-import { readFileAsDataUrl, pickImageFile } from './pickImage';
+import { readFileAsDataUrl, pickImageFile } from '../../core';
 import { placeAttachment } from './attach';
 import { theme } from '../../theme/tokens';
 

@@ -1,17 +1,7 @@
 // Attaching an image file to the screenshot: picked through the shell's open dialog (or a file
 // input outside it), decoded for its size, shrunk and centred like a pasted image.
-import { decodeImage, imageSize } from '../canvas';
+import { decodeImage, imageSize } from '../../core';
 import { placeImageOn, type Placement } from '../view/layout';
-
-export const IMAGE_EXTENSIONS = ['png', 'jpg', 'jpeg', 'webp', 'gif', 'bmp'] as const;
-
-/** The image type of a file name by its extension; PNG for anything else. */
-export function imageTypeOf(path: string): string {
-  const ext = path.split('.').pop()?.toLowerCase() ?? '';
-  if (ext === 'jpg' || ext === 'jpeg') return 'image/jpeg';
-  if (ext === 'webp' || ext === 'gif' || ext === 'bmp') return `image/${ext}`;
-  return 'image/png';
-}
 
 interface AttachedImage extends Placement {
   dataUrl: string;

@@ -5,7 +5,7 @@ import { allDrawables, type Drawable, type Rect, type Spotlight, type ZoomInset 
 import { buildZoomInsetBitmap } from '../../engine/render/zoomInset';
 import { ZOOM_INSET_SCALE } from '../../engine/effects';
 import type { ItemStore, ItemStoreState } from '../../engine/store';
-import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../canvas';
+import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../../core';
 
 export type CropMode = 'rectangle' | 'circle';
 export type CropHandle = 'nw' | 'ne' | 'sw' | 'se' | 'n' | 's' | 'w' | 'e';

@@ -1,6 +1,6 @@
 // Reading an image to paste: from a paste event's data, or from the desktop clipboard.
 import { clipboard } from '../../core';
-import { decodeImage, imageSize } from '../canvas';
+import { decodeImage, imageSize } from '../../core';
 
 interface ClipboardPicture {
   dataUrl: string;

@@ -3,7 +3,7 @@
 // pixels, or a failure, changes nothing.
 import { useCallback } from 'react';
 import type { ItemStore } from '../../engine/store';
-import { decodeImage } from '../canvas';
+import { decodeImage } from '../../core';
 import type { EditorHost } from './EditorHost';
 import {
   applyCropToStore,

@@ -1,6 +1,7 @@
 // The editor's keys on the window: the zoom keys, the one table of single-key tools, and Escape,
 // which closes the open popup first and otherwise ends every selection. Typing is never a key.
 import { useEffect, useRef, type RefObject } from 'react';
+import { isApple } from '../../core';
 import { DRAWN_KINDS } from '../../engine/kinds';
 import { isEditableTarget } from '../../engine/keys';
 import type { ItemStore } from '../../engine/store';
@@ -9,8 +10,6 @@ import type { ToolbarPopup } from '../toolbar/ScreenshotToolbar';
 import { editorKeyAction } from '../toolbar/keys';
 import { stepZoom, zoomKeyOf } from './zoom';
 import type { ZoomAbout } from './useZoomGestures';
-
-const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 
 interface EditorKeys {
   zoomAbout: ZoomAbout;

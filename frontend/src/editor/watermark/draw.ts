@@ -1,5 +1,5 @@
 // Painting the watermark: the text tiled in a grid, every copy turned about its own centre.
-import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../canvas';
+import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../../core';
 import {
   DEFAULT_WATERMARK_SETTINGS,
   hasWatermarkText,

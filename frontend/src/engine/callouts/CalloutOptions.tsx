@@ -4,7 +4,8 @@ import { useEffect, useRef, useState, type CSSProperties, type PointerEvent as R
 import { createPortal } from 'react-dom';
 import { calloutIconColors, calloutVariantSets, findCalloutVariant } from '../geometry/callout';
 import { drawCalloutGlyph } from '../render/callout';
-import { swatchPalette, brandColors } from '../swatches';
+import { BRAND_COLORS } from '../../theme/palette';
+import { swatchPalette } from '../swatches';
 import { useSmartPlacement, type GripHandlers } from '../panels';
 import { isOverCalloutDropTarget, tryCalloutDrop } from './drop';
 import {
@@ -243,7 +244,7 @@ function ColourPopover({
       <div style={{ display: 'grid', gridTemplateColumns: 'repeat(5, 20px)', gap: 5 }}>
         {swatchPalette.flat().map((cell) => square(cell.color, cell.border))}
       </div>
-      <div style={{ display: 'flex', gap: 5 }}>{brandColors.map((c) => square(c))}</div>
+      <div style={{ display: 'flex', gap: 5 }}>{BRAND_COLORS.map((c) => square(c))}</div>
       <label style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: theme.font.small }}>
         Custom
         <input

@@ -1,6 +1,7 @@
 // The effect tools' menu beside their tool button: blur, pixelate and redact with their keys.
 import { Droplets, EyeOff, Grid3x3 } from 'lucide-react';
 import type { RefObject } from 'react';
+import { pagePlatform } from '../../core';
 import type { Side } from '../panels';
 import { EFFECT_TOOL_ROWS, type EffectToolId } from './palettes';
 import { PopupRow, rectOf, ToolPopupFrame } from './ToolPopupFrame';
@@ -16,7 +17,6 @@ export interface EffectsPopupProps {
 
 const ICONS = { blur: Droplets, pixelate: Grid3x3, redact: EyeOff } as const;
 const LOOK = { alpha: 0.96, blur: 20, minWidth: 240 };
-const platform = () => (typeof navigator === 'undefined' ? '' : (navigator.platform ?? ''));
 
 export function EffectsPopup({ anchorRef, currentTool, preferredSide = 'top', onSelect, onClose }: EffectsPopupProps) {
   return (
@@ -39,7 +39,7 @@ export function EffectsPopup({ anchorRef, currentTool, preferredSide = 'top', on
             current={currentTool === row.value}
             currentTint="rgba(53,158,146,0.08)"
             tintLabel="all"
-            badges={effectKeyBadges(row.key, platform())}
+            badges={effectKeyBadges(row.key, pagePlatform())}
             onChoose={() => {
               onSelect(row.value);
               onClose();

@@ -30,14 +30,8 @@ import {
   Swatch,
   translucentBackground,
 } from './barWidgets';
-import {
-  CORNER_RADIUS_MAX,
-  LINE_STYLES,
-  SHAPE_BRAND_COLOURS,
-  SHAPE_PALETTE_COLUMNS,
-  SHAPE_TYPES,
-  shapeSwatchBorder,
-} from './palettes';
+import { CORNER_RADIUS_MAX, LINE_STYLES, SHAPE_TYPES } from './palettes';
+import { BRAND_COLORS, PALETTE_ROWS, paleSwatchBorder } from '../../theme/palette';
 import { useStoreState } from './useStoreState';
 import { theme } from '../../theme/tokens';
 
@@ -116,11 +110,11 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
         gap: 6,
       }}
     >
-      {SHAPE_PALETTE_COLUMNS.flat().map((c) => (
+      {PALETTE_ROWS.flat().map((c) => (
         <Swatch
           key={c}
           colour={c}
-          border={shapeSwatchBorder(c)}
+          border={paleSwatchBorder(c)}
           selected={c === 'transparent' ? current === c : c.toUpperCase() === current.toUpperCase()}
           onPick={() => pick(c)}
           disabled={c === 'transparent' && !clearAllowed}
@@ -266,12 +260,7 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
             ))}
           </div>
           {palette(borderColour, setBorderColour, canClearBorder({ fill }), 'No border')}
-          <BrandRow
-            colours={SHAPE_BRAND_COLOURS}
-            current={borderColour}
-            onPick={setBorderColour}
-            addLabel="Add brand color"
-          />
+          <BrandRow colours={BRAND_COLORS} current={borderColour} onPick={setBorderColour} addLabel="Add brand color" />
         </MovablePanel>
       )}
       {panel === 'fill' && (
@@ -292,12 +281,7 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
             />
           </label>
           {palette(fillColour, setFillColour, canClearFill({ border }), 'No fill')}
-          <BrandRow
-            colours={SHAPE_BRAND_COLOURS}
-            current={fillColour}
-            onPick={setFillColour}
-            addLabel="Add brand color"
-          />
+          <BrandRow colours={BRAND_COLORS} current={fillColour} onPick={setFillColour} addLabel="Add brand color" />
         </MovablePanel>
       )}
     </div>,

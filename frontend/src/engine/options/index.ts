@@ -6,6 +6,6 @@ export { LineOptionsPopover, type LineOptionsPopoverProps } from './LineOptionsP
 export { EffectsPopup, type EffectsPopupProps } from './EffectsPopup';
 export { ShapesPopup, type ShapesPopupProps } from './ShapesPopup';
 export { SpotlightPopup, type SpotlightPopupProps, type SpotlightSettings } from './SpotlightPopup';
-export { toolPopupAnchor, sliderFill, effectKeyBadges, isMacPlatform, notchEdge } from './toolPopups';
+export { toolPopupAnchor, sliderFill, effectKeyBadges, notchEdge } from './toolPopups';
 export { BAR_STYLE, BarButton, BarGrip, DeleteBarButton, Divider, HistorySlider } from './barWidgets';
 export { inBody, useItemBar } from './barPlacement';

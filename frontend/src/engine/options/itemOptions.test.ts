@@ -16,7 +16,7 @@ import {
   swappedArrowSides,
   swappedLineEnds,
 } from './itemOptions';
-import { shapeSwatchBorder } from './palettes';
+import { paleSwatchBorder } from '../../theme/palette';
 
 describe('shape options', () => {
   it.each([
@@ -108,7 +108,7 @@ describe('shape bar layout and values', () => {
     ['#D8D8B1', undefined],
     ['#1F1F20', undefined],
   ])('swatch %s has border %s', (colour, border) => {
-    expect(shapeSwatchBorder(colour)).toBe(border);
+    expect(paleSwatchBorder(colour)).toBe(border);
   });
 });
 

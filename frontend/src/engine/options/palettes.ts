@@ -1,18 +1,4 @@
 // The colour and choice lists of the item option bars.
-export const SHAPE_PALETTE_COLUMNS: readonly (readonly string[])[] = [
-  ['transparent', '#FFFFFF', '#F6F6F6', '#EDEDED', '#D4D4D4', '#B3B3B3', '#919191', '#555555', '#1F1F20'],
-  ['#F9F9EB', '#FBF3E5', '#FBF9E5', '#F0FAEB', '#EFFBF8', '#F2F8FD', '#F8F7FD', '#FCF3F8', '#FFF0F0'],
-  ['#D8D8B1', '#FFD98E', '#FCF281', '#AAED92', '#86E6D9', '#9EDCFA', '#D8C7FF', '#FCB6D4', '#FEBBBE'],
-  ['#949474', '#F6A324', '#E6C003', '#459C5B', '#359E92', '#2897DC', '#9E7EE6', '#E364A2', '#E95E5E'],
-  ['#767656', '#B05B0D', '#A07602', '#147E42', '#0F766E', '#0561A6', '#7035CC', '#BE1A64', '#BF0C0C'],
-];
-/** Pale swatches carry a border so they show on white: the grey for white and "no colour", else the column's stronger shade. */
-export function shapeSwatchBorder(colour: string): string | undefined {
-  if (colour === 'transparent' || colour === '#FFFFFF') return '#E9E9E9';
-  const row = SHAPE_PALETTE_COLUMNS[1].indexOf(colour);
-  return row >= 0 ? SHAPE_PALETTE_COLUMNS[2][row] : undefined;
-}
-export const SHAPE_BRAND_COLOURS = ['#0561A6', '#E364A2', '#FCF281'] as const;
 
 export const LINE_PALETTE: readonly string[] = [
   '#E5E7EB',

@@ -1,12 +1,10 @@
 // Layout rules of the tool popups (effects, shapes, spotlight) that need no DOM.
+import { isApple } from '../../core';
 import type { PlacementRect, Side } from '../panels';
-
-/** Apple keyboards label the modifier with its symbol; everywhere else it is spelled out. */
-export const isMacPlatform = (platform: string): boolean => /mac/i.test(platform);
 
 /** The two key badges of an effect row: the modifier, then the tool's letter. */
 export function effectKeyBadges(key: string, platform: string): [string, string] {
-  return [isMacPlatform(platform) ? '⌘' : 'SHIFT', key];
+  return [isApple(platform) ? '⌘' : 'SHIFT', key];
 }
 
 const intersects = (a: PlacementRect, b: PlacementRect): boolean =>

@@ -17,5 +17,5 @@ export { drawLine, drawLineCaps } from './line';
 export { drawArrow } from './arrow';
 export { drawTextItem } from './text';
 export { drawImageItem, ImageCache, isDrawableImageUrl, type ImageItem } from './image';
-export { drawPortHoverGhost, isApplePlatform } from './portGhost';
+export { drawPortHoverGhost } from './portGhost';
 export { drawEffectRegion, type EffectSource, type SourceMapping } from './effects';

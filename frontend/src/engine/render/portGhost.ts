@@ -1,4 +1,5 @@
 // The port-hover ghost on the interaction canvas: the copy Alt+Arrow would make, a guide to it and the key hint.
+import { isApple } from '../../core';
 import { buildPortHoverGhost, GHOST_GREY } from '../connectors/ghost';
 import { getPortOf } from '../connectors/ports';
 import { OPPOSITE_PORT } from '../geometry/portDirection';
@@ -13,17 +14,12 @@ const GUIDE_HEAD_SPREAD = Math.PI / 5;
 const HINT_FONT = "13px -apple-system, BlinkMacSystemFont, 'Segoe UI', sans-serif";
 const HINT_DROP = 18;
 
-export function isApplePlatform(): boolean {
-  if (typeof navigator === 'undefined') return false;
-  return /Mac|iPhone|iPod|iPad/.test(navigator.platform ?? '');
-}
-
 /** The ghost with a dashed guide from the port and the Alt+Arrow hint below it (item units). */
 export function drawPortHoverGhost(
   ctx: CanvasRenderingContext2D,
   shape: ShapeItem,
   direction: PortSide,
-  apple: boolean = isApplePlatform(),
+  apple: boolean = isApple(),
 ): void {
   const ghost = buildPortHoverGhost(shape, direction);
   const from = getPortOf(shape, direction);

@@ -2,7 +2,7 @@
 // defaults (drawing mode) or of the selected stroke (selected mode).
 import { useEffect, useRef, useState, type CSSProperties, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
-import { brandColors } from '../swatches';
+import { BRAND_COLORS } from '../../theme/palette';
 import { DragGrip, useDragGrip, useSmartPlacement, type PlacementRect } from '../panels';
 import { useShapesOf } from '../store/ShapeContext';
 import { useToolOf } from '../tools/ToolContext';
@@ -335,7 +335,7 @@ function ColorPanel({
         >
           +
         </button>
-        {brandColors.map((c) => swatch(c))}
+        {BRAND_COLORS.map((c) => swatch(c))}
       </div>
     </div>
   );

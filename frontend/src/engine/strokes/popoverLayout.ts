@@ -1,4 +1,5 @@
 // Where the stroke options bar anchors and which way its sub-panels open.
+import { NO_COLOUR, PALETTE_ROWS, paleSwatchBorder } from '../../theme/palette';
 import type { PlacementRect } from '../panels';
 
 /** Pixels a sub-panel needs besides its own height: the gap to the bar and a margin. */
@@ -44,29 +45,11 @@ export function subPanelSide(
   return roomBelow > roomAbove ? 'below' : 'above';
 }
 
-/** The 5 x 9 swatch grid of the stroke colour panel; pale colours get a border in their light colour. */
-export const STROKE_SWATCHES: readonly (readonly { color: string; border?: string }[])[] = [
-  ['#000000', '#FFFFFF', '#F6F6F6', '#EDEDED', '#D4D4D4', '#B3B3B3', '#919191', '#555555', '#1F1F20'].map((color) =>
-    color === '#FFFFFF' ? { color, border: '#E9E9E9' } : { color },
-  ),
-  [
-    ['#F9F9EB', '#D8D8B1'],
-    ['#FBF3E5', '#FFD98E'],
-    ['#FBF9E5', '#FCF281'],
-    ['#F0FAEB', '#AAED92'],
-    ['#EFFBF8', '#86E6D9'],
-    ['#F2F8FD', '#9EDCFA'],
-    ['#F8F7FD', '#D8C7FF'],
-    ['#FCF3F8', '#FCB6D4'],
-    ['#FFF0F0', '#FEBBBE'],
-  ].map(([color, border]) => ({ color, border })),
-  ['#D8D8B1', '#FFD98E', '#FCF281', '#AAED92', '#86E6D9', '#9EDCFA', '#D8C7FF', '#FCB6D4', '#FEBBBE'].map((color) => ({
-    color,
-  })),
-  ['#949474', '#F6A324', '#E6C003', '#459C5B', '#359E92', '#2897DC', '#9E7EE6', '#E364A2', '#E95E5E'].map((color) => ({
-    color,
-  })),
-  ['#767656', '#B05B0D', '#A07602', '#147E42', '#0F766E', '#0561A6', '#7035CC', '#BE1A64', '#BF0C0C'].map((color) => ({
-    color,
-  })),
-];
+/** The 5 x 9 swatch grid of the stroke colour panel: black where the grid has "no colour"; pale colours get a border. */
+export const STROKE_SWATCHES: readonly (readonly { color: string; border?: string }[])[] = PALETTE_ROWS.map((row) =>
+  row.map((colour) => {
+    const color = colour === NO_COLOUR ? '#000000' : colour;
+    const border = paleSwatchBorder(color);
+    return border ? { color, border } : { color };
+  }),
+);

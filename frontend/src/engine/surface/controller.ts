@@ -17,15 +17,23 @@ import { computeHover } from './hover';
 import { Magnifier } from './magnifier';
 import { dropDrag, moveGesture, releaseGesture, settlesOnRelease } from './gestureHandlers';
 import type { GestureHost } from './host';
-import { EFFECT_TOOLS, PROFILES, pressTarget, startMarquee, type Press, type ToolRow } from './toolRows';
-import type { Gesture, Modifiers, QuickShapePopupOpen, SurfaceOptions, SurfacePreviews } from './types';
+import {
+  EFFECT_TOOLS,
+  PROFILES,
+  pressTarget,
+  startMarquee,
+  type ControllerOptions,
+  type Press,
+  type ToolRow,
+} from './toolRows';
+import type { Gesture, Modifiers, QuickShapePopupOpen, SurfacePreviews } from './types';
 
 const nextFrame = (task: () => void): void => {
   if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => task());
   else setTimeout(task, 16);
 };
 export class SurfaceController implements GestureHost {
-  readonly options: SurfaceOptions;
+  readonly options: ControllerOptions;
   gesture: Gesture = { kind: 'idle' };
   quickShape: QuickShapePopupOpen | null = null;
   hoveredPort: PortHover | null = null;
@@ -49,7 +57,7 @@ export class SurfaceController implements GestureHost {
   private portPressedTwice = false;
   readonly magnifier: Magnifier;
 
-  constructor(options: SurfaceOptions) {
+  constructor(options: ControllerOptions) {
     this.options = options;
     this.eraser = new EraseGesture(options.store);
     this.text = new TextEditor(options.store, options.tools, () => this.changed(), options.surface);

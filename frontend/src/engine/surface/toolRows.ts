@@ -2,7 +2,7 @@
 // tool (the editor's insets and spotlights), then one row per tool: `first` runs before the items
 // under the pointer are picked, `empty` when the press met none. A tool without a row selects and
 // drags what it presses and draws a marquee elsewhere. A new tool or surface adds rows here (or
-// passes them in `SurfaceOptions.toolRows`) rather than branches in the controller.
+// passes them in `ControllerOptions.toolRows`) rather than branches in the controller.
 import type { ConnectorPress } from '../connectors/gestures';
 import { getPortOf } from '../connectors/ports';
 import type { Point } from '../geometry/vec';
@@ -26,7 +26,7 @@ import { regionsOverImage, type DragAction } from './itemDrag';
 import type { PressTarget } from './pressResolution';
 import { pressSpotlight, spotlightAt } from './spotlight';
 import { selectOf } from './storeAccess';
-import type { Modifiers } from './types';
+import type { Modifiers, SurfaceOptions } from './types';
 
 /** A press as the rows see it, in canvas units. */
 export interface Press {
@@ -53,6 +53,15 @@ export interface ToolRow {
 export type PressClaim = (h: GestureHost, press: Press) => boolean;
 
 export type ToolRows = Readonly<Record<string, ToolRow>>;
+
+/**
+ * The surface's settings as the controller takes them: the rows of tools a surface's host adds to
+ * (or puts in place of) its profile's rows ride beside the settings every gesture sees, so the
+ * settings' type never refers back to the rows.
+ */
+export interface ControllerOptions extends SurfaceOptions {
+  toolRows?: ToolRows;
+}
 
 export interface SurfaceProfile {
   /** Tried in order before the tool's row. */

@@ -22,7 +22,6 @@ import type { DragAction } from './itemDrag';
 import type { Axis } from './gestureMath';
 import type { SpotlightGesture } from './spotlight';
 import type { CaptureZoomRegion, MagnifierGesture, SceneCanvas } from './magnifier';
-import type { ToolRows } from './toolRows';
 
 export interface SurfaceTools {
   get(): ToolState;
@@ -71,8 +70,6 @@ export interface SurfaceOptions {
   sceneCanvas?(): SceneCanvas | null;
   /** Runs a task before the next display frame; the animation frame by default. */
   requestFrame?(task: () => void): void;
-  /** Rows of tools this surface's host adds to (or puts in place of) its profile's rows. */
-  toolRows?: ToolRows;
 }
 
 export interface Modifiers {

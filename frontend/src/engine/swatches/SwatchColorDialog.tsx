@@ -3,14 +3,8 @@ import { useEffect, useRef, useState, type CSSProperties, type MouseEvent as Rea
 import { createPortal } from 'react-dom';
 import { engineLog } from '../log';
 import { DragGrip, useDragGrip, useSmartPlacement, type AnchorRect, type Align, type Side } from '../panels';
-import {
-  brandColors,
-  formatSwatchColor,
-  isLightColor,
-  parseSwatchColor,
-  swatchPalette,
-  type SwatchCell,
-} from './palette';
+import { BRAND_COLORS, isLightColor } from '../../theme/palette';
+import { formatSwatchColor, parseSwatchColor, swatchPalette, type SwatchCell } from './palette';
 import { theme } from '../../theme/tokens';
 
 export type SwatchSource = 'swatch' | 'opacity';
@@ -254,7 +248,7 @@ export function SwatchColorDialog(props: SwatchColorDialogProps) {
           >
             +
           </button>
-          {brandColors.map((color) => (
+          {BRAND_COLORS.map((color) => (
             <Swatch
               key={color}
               cell={{ color }}

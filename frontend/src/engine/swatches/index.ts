@@ -1,10 +1,2 @@
 export { SwatchColorDialog, type SwatchColorDialogProps, type SwatchSource } from './SwatchColorDialog';
-export {
-  swatchPalette,
-  brandColors,
-  parseSwatchColor,
-  formatSwatchColor,
-  isLightColor,
-  type SwatchCell,
-  type SwatchValue,
-} from './palette';
+export { swatchPalette, parseSwatchColor, formatSwatchColor, type SwatchCell, type SwatchValue } from './palette';

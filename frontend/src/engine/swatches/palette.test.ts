@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { formatSwatchColor, isLightColor, parseSwatchColor, swatchPalette } from './palette';
+import { isLightColor } from '../../theme/palette';
+import { formatSwatchColor, parseSwatchColor, swatchPalette } from './palette';
 
 describe('swatch colour texts', () => {
   it.each([

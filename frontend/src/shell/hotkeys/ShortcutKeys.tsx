@@ -1,13 +1,12 @@
 // An accelerator drawn as key caps; Apple platforms get their own modifier glyphs.
 import type { CSSProperties } from 'react';
+import { isApple, pagePlatform } from '../../core';
 import { theme } from '../../theme/tokens';
 
 export interface KeyCap {
   text: string;
   width: number;
 }
-
-const isApple = (platform: string) => /mac|iphone|ipod|ipad/i.test(platform);
 
 export function keyCaps(accelerator: string, platform: string): KeyCap[] {
   const apple = isApple(platform);
@@ -37,7 +36,7 @@ const capStyle = (width: number): CSSProperties => ({
 export function ShortcutKeys({ shortcut }: { shortcut: string }) {
   if (!shortcut)
     return <span style={{ fontSize: theme.font.small, fontWeight: 500, color: theme.color.muted }}>None</span>;
-  const platform = typeof navigator === 'undefined' ? '' : (navigator.platform ?? '');
+  const platform = pagePlatform();
   return (
     <span style={{ display: 'inline-flex', gap: 4 }}>
       {keyCaps(shortcut, platform).map((cap, i) => (

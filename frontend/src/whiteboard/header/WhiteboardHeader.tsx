@@ -1,24 +1,20 @@
 // The whiteboard's title bar: new captures, clear, settings and watermark, undo and redo, copy,
 // the PNG and PDF saves, board files, and the window buttons.
 import {
-  Camera,
   Check,
-  ChevronDown,
   Copy,
   Download,
-  Droplet,
-  DropletOff,
   FileText,
   Image as ImageIcon,
   Redo2,
   Settings,
-  Stamp,
   Trash2,
   Undo2,
   Upload,
 } from 'lucide-react';
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { desktopFiles, isInShell, useNotice } from '../../core';
+import { barButtonOf, CaptureMenu, WatermarkToggle, WindowButtons, type CaptureMenuLook } from '../../core/chrome';
 import { useItemStore, useWhiteboardShapes } from '../../engine/store';
 import {
   copyImageToClipboard,
@@ -28,14 +24,7 @@ import {
   useWhiteboardWatermark,
   type WatermarkSettings,
 } from '../../editor';
-import {
-  ShortcutChips,
-  useOutsidePress,
-  usePasswordPrompt,
-  WindowButtons,
-  PasswordPromptDialog,
-} from '../../editor/header/chrome';
-import { exportWhiteboard, importWhiteboard, useProjectExportOptions } from '../../projects';
+import { exportWhiteboard, importWhiteboard, useProjectFileActions } from '../../projects';
 import type { WhiteboardItemLists } from '../../projects';
 import { theme } from '../../theme/tokens';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
@@ -46,7 +35,6 @@ import {
   copyBoard,
   EXPORTED_VIEW,
   headerSelection,
-  importFailure,
   saveBoardPicture,
   isBoardEmpty,
 } from './headerActions';
@@ -54,63 +42,30 @@ import {
 const STATUS_MS = 1800;
 const COPIED_MS = 3000;
 
-const CAPTURE_ROWS: readonly [string, CaptureMenuId][] = [
-  ['Fullscreen', 'fullshot'],
-  ['Multi-Screen', 'multiscreen'],
-  ['Rectangle', 'custom'],
-  ['Circle', 'circle'],
-  ['Lasso', 'lasso'],
-  ['Scroll Capture', 'scrolling'],
-];
+const CAPTURE_IDS: readonly CaptureMenuId[] = ['fullshot', 'multiscreen', 'custom', 'circle', 'lasso', 'scrolling'];
 
 /** The board drawn as a picture, with the whiteboard's watermark when it is on. */
 function renderBoard(lists: WhiteboardItemLists, watermark: WatermarkSettings, scale: number) {
-  return exportWhiteboardAsImage(
-    lists.shapes,
-    lists.penStrokes,
-    lists.highlighterStrokes,
-    lists.lineStrokes,
-    lists.arrowStrokes,
-    lists.textItems,
-    lists.whiteboardImages,
-    lists.effectRegions,
-    watermark,
-    scale,
-  );
+  return exportWhiteboardAsImage({
+    items: {
+      shapes: lists.shapes,
+      penStrokes: lists.penStrokes,
+      highlighterStrokes: lists.highlighterStrokes,
+      lineStrokes: lists.lineStrokes,
+      arrowStrokes: lists.arrowStrokes,
+      textItems: lists.textItems,
+      whiteboardImages: lists.whiteboardImages,
+      effectRegions: lists.effectRegions,
+    },
+    watermarkSettings: watermark,
+    pixelRatio: scale,
+  });
 }
 
 /** Whether the page can put a picture on the clipboard: the shell's clipboard or the browser's rich one. */
 const richClipboard = (): boolean =>
   isInShell() ||
   (typeof ClipboardItem !== 'undefined' && typeof navigator !== 'undefined' && !!navigator.clipboard?.write);
-
-function BarButton(props: {
-  label: string;
-  onClick(): void;
-  disabled?: boolean;
-  active?: boolean;
-  testId?: string;
-  children: ReactNode;
-}) {
-  return (
-    <WhiteboardTooltip text={props.label}>
-      <button
-        type="button"
-        aria-label={props.label}
-        data-testid={props.testId}
-        disabled={props.disabled}
-        onClick={props.onClick}
-        style={{
-          ...iconButton,
-          ...(props.disabled ? { color: '#C4C4C8', cursor: 'default' } : {}),
-          ...(props.active ? activeSegment : {}),
-        }}
-      >
-        {props.children}
-      </button>
-    </WhiteboardTooltip>
-  );
-}
 
 function ConfirmDialog(props: { title: string; text: string; confirm: string; onConfirm(): void; onCancel(): void }) {
   return (
@@ -142,16 +97,16 @@ export function WhiteboardHeader() {
   const store = useItemStore('whiteboard');
   const watermark = useWhiteboardWatermark();
   const { showNotice, notice } = useNotice();
-  const { requestExportOptions, exportDialog } = useProjectExportOptions();
+  const files = useProjectFileActions('whiteboard', {
+    showNotice,
+    defaults: { lock: host.options.lockNewExportsByDefault, expiration: host.options.defaultLockExpiration },
+  });
   const [inShell, setInShell] = useState(false);
   useEffect(() => setInShell(isInShell()), []);
-  const [captureOpen, setCaptureOpen] = useState(false);
   const [dialog, setDialog] = useState<'clear' | 'import' | null>(null);
   const [status, setStatus] = useState<{ kind: 'success' | 'error'; message: string } | null>(null);
   const [copied, setCopied] = useState(false);
-  const password = usePasswordPrompt();
   const timers = useRef<{ status?: ReturnType<typeof setTimeout>; copied?: ReturnType<typeof setTimeout> }>({});
-  const captureRef = useOutsidePress(captureOpen, () => setCaptureOpen(false));
   useEffect(
     () => () => {
       clearTimeout(timers.current.status);
@@ -204,42 +159,17 @@ export function WhiteboardHeader() {
 
   const exportBoard = async () => {
     if (empty) return;
-    const choice = await requestExportOptions({
-      lock: host.options.lockNewExportsByDefault,
-      expiration: host.options.defaultLockExpiration ?? { value: 7, unit: 'days' },
-    });
-    if (!choice) return;
-    try {
-      await exportWhiteboard(
-        {
-          canvas: EXPORTED_VIEW,
-          ...boardLists(state),
-          password: choice.password,
-          expiresAt: choice.expiresAt,
-        },
-        desktopFiles(),
-      );
-    } catch (error) {
-      console.error('Project export failed:', error);
-      showNotice('Export failed.', 'error');
-    }
+    await files.exportProject((protection) =>
+      exportWhiteboard({ canvas: EXPORTED_VIEW, ...boardLists(state), ...protection }, desktopFiles()),
+    );
   };
 
-  const importBoard = async () => {
-    try {
-      const project = await importWhiteboard(desktopFiles(), {
-        requestPassword: password.requestPassword,
-      });
+  const importBoard = () =>
+    files.importProject(async (requestPassword) => {
+      const project = await importWhiteboard(desktopFiles(), { requestPassword });
       // The file's view record is not applied: the view keeps its zoom and pan.
       if (project) store.loadWhiteboardData(project.items);
-    } catch (error) {
-      const failure = importFailure(error);
-      if (failure.logged) console.error('Import failed:', error);
-      if (failure.notice) showNotice(failure.notice, 'error');
-    } finally {
-      password.settle();
-    }
-  };
+    });
 
   const n = selection.size;
   const copyLabel = copied ? 'Copied!' : n > 0 ? `Copy ${n} selected` : 'Copy whiteboard';
@@ -261,41 +191,12 @@ export function WhiteboardHeader() {
         <img src="/app_logo.svg" width={20} height={20} alt="Vantorel Logo" />
         <span style={productName}>Vantorel</span>
         <span style={divider} />
-        <div ref={captureRef} style={{ position: 'relative' }}>
-          <WhiteboardTooltip text="Capture">
-            <button
-              type="button"
-              aria-haspopup="menu"
-              aria-expanded={captureOpen}
-              style={captureButton}
-              onClick={() => setCaptureOpen((o) => !o)}
-            >
-              <Camera size={16} /> Capture <ChevronDown size={14} />
-            </button>
-          </WhiteboardTooltip>
-          {captureOpen && (
-            <div role="menu" style={captureMenu}>
-              {CAPTURE_ROWS.map(([label, id]) => {
-                const shortcut = host.shortcutOf(id);
-                return (
-                  <button
-                    key={id}
-                    type="button"
-                    role="menuitem"
-                    style={menuRow}
-                    onClick={() => {
-                      setCaptureOpen(false);
-                      void host.capture[id]();
-                    }}
-                  >
-                    {label}
-                    {shortcut && <ShortcutChips shortcut={shortcut} chip={chip} gap={3} />}
-                  </button>
-                );
-              })}
-            </div>
-          )}
-        </div>
+        <CaptureMenu<CaptureMenuId>
+          look={captureLook}
+          ids={CAPTURE_IDS}
+          shortcutOf={host.shortcutOf}
+          onPick={(id) => void host.capture[id]()}
+        />
         <WhiteboardTooltip text={clear.label}>
           <button
             type="button"
@@ -311,26 +212,15 @@ export function WhiteboardHeader() {
         <BarButton label="Settings" onClick={host.openSettings}>
           <Settings size={18} />
         </BarButton>
-        <div style={segment}>
-          <BarButton
-            label="Watermark On"
-            active={whiteboardOn}
-            onClick={() => watermark.updateSettings({ whiteboardEnabled: true })}
-          >
-            <Droplet size={16} color={whiteboardOn ? theme.color.black : '#A0A0A7'} />
-          </BarButton>
-          <BarButton
-            label="Watermark Off"
-            active={!whiteboardOn}
-            onClick={() => watermark.updateSettings({ whiteboardEnabled: false })}
-          >
-            <DropletOff size={16} color={!whiteboardOn ? theme.color.black : '#A0A0A7'} />
-          </BarButton>
-          <span style={{ ...divider, height: 16 }} />
-          <BarButton label="Add Watermark" onClick={watermark.openDialog}>
-            <Stamp size={16} />
-          </BarButton>
-        </div>
+        <WatermarkToggle
+          Button={BarButton}
+          on={whiteboardOn}
+          onChange={(on) => watermark.updateSettings({ whiteboardEnabled: on })}
+          onSettings={watermark.openDialog}
+          settingsLabel="Add Watermark"
+          segment={segment}
+          divider={{ ...divider, height: 16 }}
+        />
       </div>
       <span style={{ flex: 1 }} />
       <div data-no-drag style={groupRow}>
@@ -394,8 +284,7 @@ export function WhiteboardHeader() {
           }}
         />
       )}
-      <PasswordPromptDialog prompt={password} />
-      {exportDialog}
+      {files.dialogs}
       {notice}
     </header>
   );
@@ -536,4 +425,19 @@ const dialogButton: CSSProperties = {
   borderRadius: theme.radius.large,
   font: '500 14px Inter, system-ui, sans-serif',
   cursor: 'pointer',
+};
+const BarButton = barButtonOf({
+  button: iconButton,
+  disabled: { color: '#C4C4C8', cursor: 'default' },
+  pressed: activeSegment,
+  Tooltip: WhiteboardTooltip,
+});
+const captureLook: CaptureMenuLook = {
+  button: captureButton,
+  menu: captureMenu,
+  row: menuRow,
+  chip,
+  chipGap: 3,
+  Tooltip: WhiteboardTooltip,
+  tooltip: 'Capture',
 };

@@ -7,10 +7,14 @@ import {
   ExpiredError,
   PasswordCancelledError,
   encodeWhiteboardProject,
+  importFailure as projectImportFailure,
   readWhiteboardProject,
   WHITEBOARD_MESSAGES,
 } from '../../projects';
-import { boardLists, clearAction, copyBoard, EXPORTED_VIEW, importFailure, saveBoardPicture } from './headerActions';
+import { boardLists, clearAction, copyBoard, EXPORTED_VIEW, saveBoardPicture } from './headerActions';
+
+/** What the whiteboard's bar tells of a file that does not open. */
+const importFailure = (error: unknown) => projectImportFailure(error, WHITEBOARD_MESSAGES);
 
 describe('the clear button', () => {
   it('deletes a multi-selection at once, goes to the launcher from an empty board, else asks', () => {

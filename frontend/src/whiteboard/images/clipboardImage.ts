@@ -3,9 +3,9 @@
 // never fetched, so a paste cannot make the app request addresses on the user's network. HTML is
 // read with an inert parser, never put into the page.
 import { clipboard, isInShell } from '../../core';
-import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../../editor/canvas';
+import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../../core';
 import { offerDecodedPicture } from '../../engine/renderer';
-import { isAllowedImageDataUrl } from '../../projects/content';
+import { isAllowedImageDataUrl } from '../../projects';
 import type { PastedImage } from '../../ocr';
 
 /** What the readers need of the page and the shell; tests give their own. */

@@ -16,22 +16,20 @@ import {
   Eraser,
 } from 'lucide-react';
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
-import { frontendLogger, isInShell, useNotice } from '../../core';
+import { frontendLogger, isApple, isInShell, useNotice } from '../../core';
 import { CalloutToolPopover } from '../../engine/callouts';
 import { EraserModePopup } from '../../engine/eraser';
 import { EffectsPopup, ShapesPopup } from '../../engine/options';
 import { useItemStore, useWhiteboardShapes } from '../../engine/store';
 import { useWhiteboardTool } from '../../engine/tools';
 import { isEditableTarget, useShapeShortcuts } from '../../engine/keys';
-import { pickImageFile } from '../../editor/toolbar/pickImage';
+import { pickImageFile } from '../../core';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
 import { useWhiteboardHost } from '../WhiteboardHost';
 import { MENU_TOOLS, whiteboardKeyAction, type WhiteboardMenu } from './keys';
 import { theme } from '../../theme/tokens';
 
 export const ATTACH_IMAGE_EVENT = 'whiteboard:attach-image';
-
-const isApple = () => typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 
 function ToolButton(props: {
   id: string;

@@ -11,7 +11,7 @@ import {
   type ShapeItem,
 } from '../../../src/engine/model';
 import { CanvasRenderer, isComplexShape, ManualFrames, type RenderState } from '../../../src/engine/renderer';
-import { exportAnnotationsAsOverlay } from '../../../src/editor';
+import { exportAnnotationsAsOverlay } from '../../../src/engine/export';
 import { getIndexBounds } from '../../../src/engine/kinds';
 
 interface CaseResult {

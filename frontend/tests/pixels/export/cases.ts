@@ -17,9 +17,9 @@ import {
   dataUrlBytes,
   pdfOfImage,
   exportWhiteboardAsPDF,
-  preloadScreenshotImages,
   type WatermarkSettings,
 } from '../../../src/editor';
+import { preloadScreenshotImages } from '../../../src/engine/export';
 import { createFakeShell } from '../../../src/core/fake-shell';
 import { setShellTransport } from '../../../src/core/transport';
 import { bytesToBase64 } from '../../../src/projects/base64';
@@ -153,7 +153,7 @@ async function hostileSettingsEnd(): Promise<CaseResult> {
 async function onlyZeroSizeItemsGiveNull(): Promise<CaseResult> {
   const dot = shapeAt('s', 1, { x: 50, y: 50, width: 0, height: 0 });
   const flat = shapeAt('t', 2, { x: 10, y: 10, width: 80, height: 0, border: { ...shapeAt('x', 0).border, width: 0 } });
-  const out = await exportWhiteboardAsImage([dot, flat], [], [], [], [], []);
+  const out = await exportWhiteboardAsImage({ items: { shapes: [dot, flat] } });
   return {
     name: 'a whiteboard of zero-size items exports nothing',
     ok: out === null,
@@ -164,7 +164,7 @@ async function onlyZeroSizeItemsGiveNull(): Promise<CaseResult> {
 async function hugeBoardIsDrawnSmaller(): Promise<CaseResult> {
   const a = shapeAt('a', 1, { x: 0, y: 0, width: 100, height: 100, opacity: 100 });
   const b = shapeAt('b', 2, { x: 40000, y: 0, width: 100, height: 100, opacity: 100 });
-  const url = await exportWhiteboardAsImage([a, b], [], [], [], [], [], [], [], null, 2);
+  const url = await exportWhiteboardAsImage({ items: { shapes: [a, b] }, pixelRatio: 2 });
   const out = url ? await pixels(url) : null;
   const ok = !!out && out.width <= 16384 && out.width > 16000 && Math.abs(out.width / out.height - 40180 / 180) < 2;
   return {
@@ -177,7 +177,7 @@ async function hugeBoardIsDrawnSmaller(): Promise<CaseResult> {
 async function imagePastTheCanvasLimitsIsAnError(): Promise<CaseResult> {
   const huge = `data:image/svg+xml,${encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="70000" height="4000"><rect width="70000" height="4000" fill="red"/></svg>')}`;
   try {
-    const url = await exportImageWithShapes(huge, [], [], [], [], [], []);
+    const url = await exportImageWithShapes({ image: huge, items: {} });
     return {
       name: 'an image past the canvas limits is an export error, not an empty file',
       ok: false,
@@ -207,7 +207,7 @@ async function rotatedAttachmentDrawnRotated(): Promise<CaseResult> {
     dataUrl: solidImage(100, 20, '#FF0000'),
   };
   const out = await pixels(
-    await exportImageWithShapes(solidImage(200, 200, '#FFFFFF'), [], [], [], [], [], [], [], [], [bar]),
+    await exportImageWithShapes({ image: solidImage(200, 200, '#FFFFFF'), items: { screenshotImages: [bar] } }),
   );
   const vertical = at(out, 100, 60);
   const horizontal = at(out, 60, 100);
@@ -281,7 +281,10 @@ async function eraserClearsAnnotationsNotTheScreenshot(): Promise<CaseResult> {
     ],
   });
   const out = await pixels(
-    await exportImageWithShapes(solidImage(100, 100, '#FF0000'), [block], [eraser], [], [], [], []),
+    await exportImageWithShapes({
+      image: solidImage(100, 100, '#FF0000'),
+      items: { shapes: [block], penStrokes: [eraser] },
+    }),
   );
   const erased = at(out, 50, 50);
   const kept = at(out, 50, 10);
@@ -315,7 +318,9 @@ async function whiteboardEraserClearsToThePage(): Promise<CaseResult> {
       { x: 90, y: 50, pressure: 0.5, timestamp: 1 },
     ],
   });
-  const out = await pixels((await exportWhiteboardAsImage([block], [eraser], [], [], [], [], [], [], null, 1))!);
+  const out = await pixels(
+    (await exportWhiteboardAsImage({ items: { shapes: [block], penStrokes: [eraser] }, pixelRatio: 1 }))!,
+  );
   // Margin 40 at one pixel per unit: the board's (50, 50) is the image's (90, 90).
   const erased = at(out, 90, 90);
   const kept = at(out, 90, 50);
@@ -358,7 +363,9 @@ async function blurSamplesTheScreenshot(): Promise<CaseResult> {
     pixelSize: 10,
     redactColor: '#000000',
   };
-  const out = await pixels(await exportImageWithShapes(c.toDataURL(), [cover], [], [], [], [], [], [], [blur]));
+  const out = await pixels(
+    await exportImageWithShapes({ image: c.toDataURL(), items: { shapes: [cover], effectRegions: [blur] } }),
+  );
   const mid = at(out, 100, 50);
   const ok = mid[2] < 40 && mid[0] + mid[1] > 150;
   return {
@@ -370,21 +377,13 @@ async function blurSamplesTheScreenshot(): Promise<CaseResult> {
 
 async function editorWatermarkOnlyWherePixelsExist(): Promise<CaseResult> {
   const out = await pixels(
-    await exportImageWithShapes(
-      solidImage(200, 100, '#FFFFFF', true),
-      [],
-      [],
-      [],
-      [],
-      [],
-      [],
-      [],
-      [],
-      [],
-      'png',
-      mark({ size: 14, horizontalSpacing: 4, verticalSpacing: 4 }),
-      true,
-    ),
+    await exportImageWithShapes({
+      image: solidImage(200, 100, '#FFFFFF', true),
+      items: {},
+      format: 'png',
+      watermarkSettings: mark({ size: 14, horizontalSpacing: 4, verticalSpacing: 4 }),
+      watermarkApplied: true,
+    }),
   );
   const left = inked(out, 0, 0, 100, 100);
   let marked = 0;
@@ -399,21 +398,18 @@ async function editorWatermarkOnlyWherePixelsExist(): Promise<CaseResult> {
 async function whiteboardWatermarkCoversTheMargin(): Promise<CaseResult> {
   const shape = shapeAt('s', 1, { x: 0, y: 0, width: 100, height: 60 });
   const on = await pixels(
-    (await exportWhiteboardAsImage(
-      [shape],
-      [],
-      [],
-      [],
-      [],
-      [],
-      [],
-      [],
-      mark({ whiteboardEnabled: true, size: 12, horizontalSpacing: 4, verticalSpacing: 4 }),
-      1,
-    ))!,
+    (await exportWhiteboardAsImage({
+      items: { shapes: [shape] },
+      watermarkSettings: mark({ whiteboardEnabled: true, size: 12, horizontalSpacing: 4, verticalSpacing: 4 }),
+      pixelRatio: 1,
+    }))!,
   );
   const off = await pixels(
-    (await exportWhiteboardAsImage([shape], [], [], [], [], [], [], [], mark({ whiteboardEnabled: false }), 1))!,
+    (await exportWhiteboardAsImage({
+      items: { shapes: [shape] },
+      watermarkSettings: mark({ whiteboardEnabled: false }),
+      pixelRatio: 1,
+    }))!,
   );
   let marked = 0;
   for (let y = 0; y < 30; y++) for (let x = 0; x < on.width; x++) if (at(on, x, y)[1] < 200) marked++;
@@ -429,8 +425,8 @@ async function whiteboardWatermarkCoversTheMargin(): Promise<CaseResult> {
 async function formatsDecodeBack(): Promise<CaseResult[]> {
   const source = solidImage(320, 200, '#2266AA');
   const items = [shapeAt('s', 1, { x: 20, y: 20, width: 120, height: 80, opacity: 100 })];
-  const png = await exportImageWithShapes(source, items, [], [], [], [], []);
-  const jpeg = await exportImageWithShapes(source, items, [], [], [], [], [], [], [], [], 'jpeg');
+  const png = await exportImageWithShapes({ image: source, items: { shapes: items } });
+  const jpeg = await exportImageWithShapes({ image: source, items: { shapes: items }, format: 'jpeg' });
   const results: CaseResult[] = [];
   for (const [name, mime, bytes] of [
     ['PNG', 'image/png', dataUrlBytes(png)],
@@ -505,7 +501,7 @@ async function savesThroughTheShell(): Promise<CaseResult[]> {
   });
   setShellTransport(shell);
   try {
-    const jpeg = await exportImageWithShapes(solidImage(64, 48, '#AA3300'), [], [], [], [], [], [], [], [], [], 'jpeg');
+    const jpeg = await exportImageWithShapes({ image: solidImage(64, 48, '#AA3300'), items: {}, format: 'jpeg' });
     const png = solidImage(64, 48, '#AA3300');
     const checks: [string, string, ImageMimeName][] = [
       ['/home/u/shot.png', jpeg, 'image/png'],
@@ -598,7 +594,7 @@ async function failedSaveInTheAppIsNeverADownload(): Promise<CaseResult> {
     downloads.push(`${this.download} ${this.href.slice(0, 15)}`);
   };
   try {
-    const jpeg = await exportImageWithShapes(solidImage(8, 8, '#00FF00'), [], [], [], [], [], [], [], [], [], 'jpeg');
+    const jpeg = await exportImageWithShapes({ image: solidImage(8, 8, '#00FF00'), items: {}, format: 'jpeg' });
     const failure = await downloadImage(jpeg, 'screenshot-9.png').then(
       () => 'saved',
       (e: unknown) => String(e),

@@ -2,7 +2,7 @@
 import { useEffect, useRef, type CSSProperties } from 'react';
 import { DragGrip, useDragGrip } from '../../../engine/panels';
 import { NumericControl } from './NumericControl';
-import { isLightSwatch, WATERMARK_BRAND_COLORS, WATERMARK_PALETTE } from './palette';
+import { BRAND_COLORS, isLightColor, PALETTE_ROWS, WATERMARK_LIGHTNESS } from '../../../theme/palette';
 import { theme } from '../../../theme/tokens';
 
 export interface WatermarkColorPopoverProps {
@@ -37,7 +37,7 @@ function Swatch({
     padding: 0,
     cursor: clear ? 'not-allowed' : 'pointer',
     background: clear ? `repeating-conic-gradient(#D4D4D4 0% 25%, ${theme.color.white} 0% 50%) 0 0 / 8px 8px` : color,
-    color: isLightSwatch(color) ? theme.color.ink : theme.color.white,
+    color: isLightColor(color, WATERMARK_LIGHTNESS) ? theme.color.ink : theme.color.white,
     fontSize: theme.font.body,
   };
   return (
@@ -98,7 +98,7 @@ export function WatermarkColorPopover({ at, color, opacity, onColor, onOpacity, 
       <DragGrip handlers={grip.gripHandlers} />
       <NumericControl label="Opacity" unit="%" min={0} max={100} value={opacity} onChange={onOpacity} />
       <div style={{ display: 'grid', gridTemplateColumns: `repeat(9, ${CELL}px)`, gap: 6, marginTop: 12 }}>
-        {WATERMARK_PALETTE.flat().map((c, i) => (
+        {PALETTE_ROWS.flat().map((c, i) => (
           <Swatch
             key={`${c}-${i}`}
             color={c}
@@ -126,7 +126,7 @@ export function WatermarkColorPopover({ at, color, opacity, onColor, onOpacity, 
         >
           +
         </button>
-        {WATERMARK_BRAND_COLORS.map((c) => (
+        {BRAND_COLORS.map((c) => (
           <Swatch key={c} color={c} chosen={c === chosen} onPick={() => onColor(c)} />
         ))}
       </div>

@@ -66,18 +66,19 @@ function EditorFrame() {
   // The current frame with its annotations, saved as an image.
   const exportFrame = async () => {
     if (!flow.screenshot) return;
-    const image = await exportImageWithShapes(
-      flow.screenshot.dataUrl,
-      store.shapes,
-      store.penStrokes,
-      store.highlighterStrokes,
-      store.lineStrokes,
-      store.arrowStrokes,
-      store.textItems,
-      [],
-      store.effectRegions,
-      store.screenshotImages,
-    );
+    const image = await exportImageWithShapes({
+      image: flow.screenshot.dataUrl,
+      items: {
+        shapes: store.shapes,
+        penStrokes: store.penStrokes,
+        highlighterStrokes: store.highlighterStrokes,
+        lineStrokes: store.lineStrokes,
+        arrowStrokes: store.arrowStrokes,
+        textItems: store.textItems,
+        effectRegions: store.effectRegions,
+        screenshotImages: store.screenshotImages,
+      },
+    });
     await downloadImage(image, `frame-${Date.now()}.png`);
   };
   const display = loaded || flow.isCapturing || flow.captureError ? <ScreenshotDisplay /> : <EmptyState />;

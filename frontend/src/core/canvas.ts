@@ -1,4 +1,4 @@
-// Decoding data URLs and making work canvases, shared by the watermark and the export.
+// Decoding image URLs and making work canvases, shared by every feature that paints a picture.
 
 /** Decodes an image URL; rejects with `message` when it does not decode. */
 export function decodeImage(url: string, message = 'Failed to load image'): Promise<HTMLImageElement> {

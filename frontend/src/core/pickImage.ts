@@ -1,7 +1,16 @@
 // Picking an image file: the shell's open dialog inside the shell, a file input in a browser.
-import { dialog, fs } from '../../core';
-import { isInShell } from '../../core';
-import { IMAGE_EXTENSIONS, imageTypeOf } from './attach';
+import { dialog, fs } from './plugins';
+import { isInShell } from './transport';
+
+const IMAGE_EXTENSIONS = ['png', 'jpg', 'jpeg', 'webp', 'gif', 'bmp'] as const;
+
+/** The image type of a file name by its extension; PNG for anything else. */
+function imageTypeOf(path: string): string {
+  const ext = path.split('.').pop()?.toLowerCase() ?? '';
+  if (ext === 'jpg' || ext === 'jpeg') return 'image/jpeg';
+  if (ext === 'webp' || ext === 'gif' || ext === 'bmp') return `image/${ext}`;
+  return 'image/png';
+}
 
 interface PickedImage {
   bytes?: Uint8Array;

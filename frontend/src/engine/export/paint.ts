@@ -1,5 +1,5 @@
 // Painting items for files: the engine's per-kind painters, so an export looks like the canvas.
-import { drawItem, placed } from '../../engine/kinds';
+import { drawItem, placed } from '../kinds';
 import {
   allDrawables,
   isEffectRegion,
@@ -9,7 +9,7 @@ import {
   type Drawable,
   type EffectRegion,
   type ItemLists,
-} from '../../engine/model';
+} from '../model';
 import {
   beginPaint,
   drawEffectRegion,
@@ -17,8 +17,8 @@ import {
   type EffectSource,
   type ImageItem,
   type PaintState,
-} from '../../engine/render';
-import { decodeImage } from '../canvas';
+} from '../render';
+import { decodeImage } from '../../core';
 
 /** Decoded attachments by item id; shared across calls so a video export decodes each once. */
 export type DecodedImages = Map<string, HTMLImageElement>;
