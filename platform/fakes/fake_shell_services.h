@@ -52,7 +52,9 @@ class FakeAutostart : public Autostart {
 class FakeWorkArea : public WorkAreaQuery {
  public:
   std::optional<WorkArea> area;
+  bool maximizes = false;
   std::optional<WorkArea> work_area_of(const std::string&) override { return area; }
+  bool window_manager_maximizes() override { return maximizes; }
 };
 
 class FakePrinter : public Printer {

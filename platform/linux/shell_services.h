@@ -40,6 +40,7 @@ class GtkWorkArea final : public WorkAreaQuery {
  public:
   explicit GtkWorkArea(NativeAccess access) : access_(std::move(access)) {}
   std::optional<WorkArea> work_area_of(const std::string& label) override;
+  bool window_manager_maximizes() override;
 
  private:
   NativeAccess access_;
@@ -84,6 +85,7 @@ class AppIndicatorTray final : public Tray {
   explicit AppIndicatorTray(NativeAccess access);
   ~AppIndicatorTray() override;
   bool create(TraySpec spec) override;
+  bool shown() override;
 
  private:
   NativeAccess access_;

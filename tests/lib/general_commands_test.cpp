@@ -82,6 +82,18 @@ TEST(GeneralCommands, MaximizeToWorkArea) {
   EXPECT_EQ(h.windows.operations().back(), "maximize main");
 }
 
+TEST(GeneralCommands, MaximizeToWorkAreaAsksAWindowManagerForTheMaximisedState) {
+  CommandHarness h;
+  h.windows.add_window("main");
+  h.work_area.maximizes = true;
+  // No panel: the work area is the whole monitor, a geometry a window manager takes for full screen.
+  h.work_area.area = platform::WorkArea{0, 0, 1920, 1080};
+  const auto sized = nlohmann::json::parse(h.call("maximize_to_work_area")->body);
+  EXPECT_EQ(sized, (nlohmann::json{{"width", 1920}, {"height", 1080}}));
+  EXPECT_EQ(h.windows.operations(), (std::vector<std::string>{"unmaximize main", "maximize main"}));
+  EXPECT_TRUE(h.windows.is_maximized("main"));
+}
+
 TEST(GeneralCommands, DisplayAffinityFollowsTheCallingWindow) {
   CommandHarness h;
   h.windows.add_window("main");
