@@ -239,15 +239,16 @@ try {
             const seen = JSON.parse(r.stdout);
             assert.notEqual(seen.ms, null, `the overlay never showed the new screen: ${r.stdout}`);
             // Before it: the plain screen, a compositor's blend of it into the dimmed frozen screen
-            // (the same picture), and on a busy machine now and then a page not yet drawn (black),
-            // but never the frozen screen of the selection before, nor anything else.
+            // (the same picture), and on a busy machine, when the page's answer came too late, now
+            // and then a page not yet drawn (black, or white where a compositor blends it), but
+            // never the frozen screen of the selection before, nor anything else.
             assert.ok(!seen.seen.includes(hex(dimmed(before))), `the last frozen screen showed first: ${r.stdout}`);
             const between = (c) =>
               [0, 1, 2].every((i) => {
                 const v = parseInt(c.slice(2 * i, 2 * i + 2), 16);
                 return v >= Math.min(now[i], dimmed(now)[i]) - 3 && v <= Math.max(now[i], dimmed(now)[i]) + 3;
               });
-            const strange = seen.seen.filter((c) => c !== '000000' && !between(c));
+            const strange = seen.seen.filter((c) => c !== '000000' && c !== 'ffffff' && !between(c));
             assert.deepEqual(strange, [], `something else showed before the frozen screen: ${r.stdout}`);
             assert.equal(await view('quick-capture-overlay'), 'quick-capture-overlay');
             await escapeToLauncher();
