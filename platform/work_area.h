@@ -22,6 +22,9 @@ class WorkAreaQuery {
   // (_NET_WM_STATE_MAXIMIZED_*): a window that asks for it gets the work area and can be
   // restored, while one that asks for a monitor-sized geometry may be taken for full screen.
   virtual bool window_manager_maximizes() = 0;
+  // The window manager takes an undecorated window of a monitor's size for a full-screen one
+  // (mutter does), so such a geometry must never be asked for.
+  virtual bool monitor_size_means_full_screen() = 0;
 };
 
 }  // namespace vantorel::platform

@@ -120,6 +120,9 @@ void GtkShell::Impl::apply_size_hints(Window& w) {
     hints = GDK_HINT_MIN_SIZE;
   }
   gtk_window_set_geometry_hints(GTK_WINDOW(w.window), nullptr, hints ? &g : nullptr, GdkWindowHints(hints));
+  // GTK hands the hints to the window manager only with its next layout, and a maximise asked for
+  // before that meets the old ones: a window manager does not maximise a window of fixed size.
+  if (GdkWindow* gdk = gtk_widget_get_window(w.window)) gdk_window_set_geometry_hints(gdk, &g, GdkWindowHints(hints));
 }
 
 WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOptions& o, bool automation) {

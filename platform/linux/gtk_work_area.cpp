@@ -38,4 +38,16 @@ bool GtkWorkArea::window_manager_maximizes() {
   return supported;
 }
 
+bool GtkWorkArea::monitor_size_means_full_screen() {
+  bool rule = false;
+  access_.run_on_ui([&] {
+    GdkScreen* screen = gdk_screen_get_default();
+    if (screen == nullptr || !GDK_IS_X11_SCREEN(screen)) return;
+    const char* name = gdk_x11_screen_get_window_manager_name(screen);
+    // mutter names itself so, and so does GNOME Shell, which is built on it.
+    rule = name != nullptr && (g_str_has_prefix(name, "Mutter") || g_str_has_prefix(name, "GNOME Shell"));
+  });
+  return rule;
+}
+
 }  // namespace vantorel::platform

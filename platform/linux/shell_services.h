@@ -41,6 +41,7 @@ class GtkWorkArea final : public WorkAreaQuery {
   explicit GtkWorkArea(NativeAccess access) : access_(std::move(access)) {}
   std::optional<WorkArea> work_area_of(const std::string& label) override;
   bool window_manager_maximizes() override;
+  bool monitor_size_means_full_screen() override;
 
  private:
   NativeAccess access_;

@@ -45,9 +45,17 @@ nlohmann::ordered_json maximize_to_work_area(AppServices& app, platform::WorkAre
   ignore_failure([&] { maximizes = query.window_manager_maximizes(); });
   // Each step is tried even when the one before failed.
   ignore_failure([&] { w.unmaximize(kMain); });
+  bool full_screen_rule = false;
+  ignore_failure([&] { full_screen_rule = query.monitor_size_means_full_screen(); });
+  if (maximizes && !full_screen_rule) {
+    // The work area's geometry as well, so that the window fills it even where the maximise is
+    // not taken.
+    ignore_failure([&] { w.set_position(kMain, {area->x, area->y}); });
+    ignore_failure([&] { w.set_size(kMain, size); });
+  }
   if (maximizes) {
-    // No geometry of its own on the way: a resize that reaches the window manager after the
-    // maximise would undo it.
+    // Where a monitor-sized window is taken for full screen, no geometry of its own on the way:
+    // a resize that reaches the window manager after the maximise would undo it.
     bool maximized = false;
     ignore_failure([&] {
       w.maximize(kMain);
