@@ -26,6 +26,9 @@ class Tray {
   virtual ~Tray() = default;
   // False (and nothing shown, nothing logged) when the desktop has no notification area.
   virtual bool create(TraySpec spec) = 0;
+  // The icon was made and a StatusNotifier host (an owner of org.kde.StatusNotifierWatcher on the
+  // session bus) is there to show it now.
+  virtual bool shown() = 0;
 };
 
 }  // namespace vantorel::platform

@@ -157,12 +157,24 @@ class WindowHost {
   bool is_visible(const std::string& label) {
     return on_window(label, [&] { return is_visible_impl(label); });
   }
-  // Waits until a hidden window has left the screen: X reports it, and the window manager's frame
-  // around it, unmapped, and where a compositor draws the screen it has had a frame to show what
-  // lay below. False when `timeout` ran out first; a window that does not exist counts as gone, so
-  // there is no label check, and the wait runs on the caller's thread, never the UI thread.
+  // Waits until a hidden or parked window has left the screen: X reports it, and the window
+  // manager's frame around it, unmapped or moved away, and where a compositor draws the screen,
+  // it has painted what lay below and any fade or animation of it is over. False when `timeout`
+  // ran out first; a window that does not exist counts as gone, so there is no label check, and
+  // the wait runs on the caller's thread, never the UI thread.
   bool wait_until_hidden(const std::string& label, std::chrono::milliseconds timeout) {
     return wait_until_hidden_impl(label, timeout);
+  }
+
+  // Takes the window off the screen but leaves it mapped: compositing window managers animate a
+  // window that is unmapped and one that is mapped, and an animated window lingers in a grab and
+  // shows before its page has drawn. Shown while parked, it stays off the screen.
+  void park(const std::string& label) {
+    on_window(label, [&] { park_impl(label); });
+  }
+  // Puts a parked window back on the screen at `position`, at once; nothing for one not parked.
+  void unpark(const std::string& label, LogicalPosition position) {
+    on_window(label, [&] { unpark_impl(label, position); });
   }
 
   void set_size(const std::string& label, LogicalSize size) {
@@ -304,6 +316,8 @@ class WindowHost {
   virtual bool is_maximized_impl(const std::string& label) = 0;
   virtual bool is_visible_impl(const std::string& label) = 0;
   virtual bool wait_until_hidden_impl(const std::string& label, std::chrono::milliseconds timeout) = 0;
+  virtual void park_impl(const std::string& label) = 0;
+  virtual void unpark_impl(const std::string& label, LogicalPosition position) = 0;
   virtual void set_size_impl(const std::string& label, LogicalSize size) = 0;
   virtual void set_min_size_impl(const std::string& label, std::optional<LogicalSize> size) = 0;
   virtual void set_position_impl(const std::string& label, LogicalPosition position) = 0;

@@ -265,6 +265,7 @@ int run(int argc, char** argv) {
   };
   const std::vector<std::uint8_t> tray_icon = icon_png(*app_context);
   steps.build_tray = [&] { build_tray(app, tray, tray_icon); };
+  steps.tray_shown = [&] { return tray.shown(); };
 
   return shell.run([&] { setup_app(app, setup_environment_from_process(), steps); });
 }

@@ -52,7 +52,11 @@ class FakeAutostart : public Autostart {
 class FakeWorkArea : public WorkAreaQuery {
  public:
   std::optional<WorkArea> area;
+  bool maximizes = false;
   std::optional<WorkArea> work_area_of(const std::string&) override { return area; }
+  bool full_screen_rule = false;
+  bool window_manager_maximizes() override { return maximizes; }
+  bool monitor_size_means_full_screen() override { return full_screen_rule; }
 };
 
 class FakePrinter : public Printer {

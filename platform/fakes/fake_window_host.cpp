@@ -115,6 +115,22 @@ bool FakeWindowHost::wait_until_hidden_impl(const std::string& label, std::chron
   return windows_.count(label) == 0 || hidden_in_time;
 }
 
+void FakeWindowHost::park_impl(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  get(label).parked = true;
+  record("park " + label);
+}
+
+void FakeWindowHost::unpark_impl(const std::string& label, LogicalPosition p) {
+  std::lock_guard lock(mutex_);
+  auto& w = get(label);
+  if (!w.parked) return;
+  w.parked = false;
+  w.position = p;
+  record("unpark " + label + " " + std::to_string(static_cast<long>(p.x)) + "," +
+         std::to_string(static_cast<long>(p.y)));
+}
+
 void FakeWindowHost::set_size_impl(const std::string& label, LogicalSize size) {
   std::lock_guard lock(mutex_);
   get(label).size = size;

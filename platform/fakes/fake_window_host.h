@@ -13,6 +13,7 @@ class FakeWindowHost : public WindowHost {
   struct Window {
     WindowOptions options;
     bool visible = false;
+    bool parked = false;
     bool maximized = false;
     bool decorations = true;
     bool always_on_top = false;
@@ -68,6 +69,8 @@ class FakeWindowHost : public WindowHost {
   bool is_maximized_impl(const std::string& label) override;
   bool is_visible_impl(const std::string& label) override;
   bool wait_until_hidden_impl(const std::string& label, std::chrono::milliseconds timeout) override;
+  void park_impl(const std::string& label) override;
+  void unpark_impl(const std::string& label, LogicalPosition position) override;
   void set_size_impl(const std::string& label, LogicalSize size) override;
   void set_min_size_impl(const std::string& label, std::optional<LogicalSize> size) override;
   void set_position_impl(const std::string& label, LogicalPosition position) override;

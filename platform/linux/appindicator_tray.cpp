@@ -91,4 +91,6 @@ bool AppIndicatorTray::create(TraySpec spec) {
 #endif
 }
 
+bool AppIndicatorTray::shown() { return state_ != nullptr && status_notifier_host_present(); }
+
 }  // namespace vantorel::platform

@@ -44,6 +44,17 @@ struct GtkShell::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     bool excluded_from_capture = false;
+    bool keep_above = false;  // always on top
+    // Taken off the screen while still mapped (gtk_parking.cpp): moved beyond the monitors, or
+    // made transparent where the window manager keeps it on one, or unmapped where neither works.
+    bool parked = false;
+    bool parked_transparent = false;
+    bool parked_unmapped = false;
+    bool parked_no_shadow = false;
+    gint64 parked_at_us = 0;
+    gint64 hidden_at_us = 0;
+    // Where the window last was on the screen (physical pixels), for the repaint that follows.
+    std::optional<ScreenRect> last_on_screen;
     // A GTK window made non-resizable snaps to its child's natural size, and a web view's is
     // 200 px high whatever its page; so "not resizable" is a window pinned by equal minimum and
     // maximum hints at the size last asked for.
@@ -77,6 +88,17 @@ struct GtkShell::Impl {
   static void apply_frame_shape(Window& w, int width, int height);
   static void apply_click_through(Window& w);
   void apply_size_hints(Window& w);
+  // Where the window is on the screen now, kept for the repaint a wait follows (gtk_parking.cpp).
+  static void note_on_screen(Window& w);
+  // Moves the window beyond every monitor, keeping it mapped.
+  void park(Window& w);
+  // The window manager kept a parked window on a monitor: hide it another way.
+  void park_harder(Window& w, bool composited);
+  void unpark(Window& w, int x, int y);
+  // Raises the visible always-on-top windows above `label`, unless it is one of them.
+  void keep_band_above(const std::string& label);
+  // X shows the window no more: unmapped, or parked beyond the monitors or transparent.
+  bool left_screen(Window& w);
   // Moves the window to the middle of the primary monitor's work area for the size it is meant
   // to have; true when X has already configured it there at that size.
   bool place_centred(Window& w, const GdkEventConfigure* seen);
@@ -99,6 +121,9 @@ struct GtkShell::Impl {
   int exit_code = 0;
   int automation_windows = 0;
   bool windows_created = false;
+  // Whether the window manager keeps windows on a monitor when they are moved beyond them: learnt
+  // the first time a window is parked, and guessed from the window manager's name before that.
+  std::optional<bool> wm_keeps_on_screen;
   // Set when the loop has ended: work queued for the UI thread would never run, so callers on
   // other threads must not wait for it.
   std::atomic<bool> loop_done{false};

@@ -120,6 +120,9 @@ void GtkShell::Impl::apply_size_hints(Window& w) {
     hints = GDK_HINT_MIN_SIZE;
   }
   gtk_window_set_geometry_hints(GTK_WINDOW(w.window), nullptr, hints ? &g : nullptr, GdkWindowHints(hints));
+  // GTK hands the hints to the window manager only with its next layout, and a maximise asked for
+  // before that meets the old ones: a window manager does not maximise a window of fixed size.
+  if (GdkWindow* gdk = gtk_widget_get_window(w.window)) gdk_window_set_geometry_hints(gdk, &g, GdkWindowHints(hints));
 }
 
 WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOptions& o, bool automation) {
@@ -166,6 +169,7 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
       win, "destroy", G_CALLBACK(on_destroy), tag,
       [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); }, GConnectFlags(0));
   Window& entry = windows[label] = Window{win, view, false};
+  entry.keep_above = o.always_on_top;
   if (!automation) {
     entry.page_committed = false;
     auto* load_tag = new std::pair<Impl*, std::string>(this, label);
@@ -234,12 +238,43 @@ void GtkShell::create_window_impl(const std::string& label, const WindowOptions&
   run_on_ui([&] { impl_->create(label, options); });
 }
 
-void GtkShell::show_impl(const std::string& label) { gtk_widget_show(GTK_WIDGET(impl_->gtk_window(label))); }
-void GtkShell::hide_impl(const std::string& label) { gtk_widget_hide(GTK_WIDGET(impl_->gtk_window(label))); }
+void GtkShell::show_impl(const std::string& label) {
+  auto& entry = impl_->get(label);
+  // Unmapped for want of another way to keep it off the screen: it comes back when unparked.
+  if (entry.parked && entry.parked_unmapped) return;
+  gtk_widget_show(entry.window);
+  impl_->keep_band_above(label);
+}
+void GtkShell::hide_impl(const std::string& label) {
+  auto& entry = impl_->get(label);
+  Impl::note_on_screen(entry);
+  entry.hidden_at_us = g_get_monotonic_time();
+  gtk_widget_hide(entry.window);
+}
 void GtkShell::close_impl(const std::string& label) { gtk_window_close(impl_->gtk_window(label)); }
-void GtkShell::set_focus_impl(const std::string& label) { gtk_window_present(impl_->gtk_window(label)); }
+void GtkShell::set_focus_impl(const std::string& label) {
+  gtk_window_present(impl_->gtk_window(label));
+  impl_->keep_band_above(label);
+}
+
+void GtkShell::Impl::keep_band_above(const std::string& label) {
+  auto& entry = get(label);
+  if (entry.keep_above) return;
+  // Without a window manager nothing keeps "always on top" windows above one that is raised
+  // later (the editor shown after a capture would cover its card): they are raised again here.
+  for (auto& [other, w] : windows) {
+    if (other == label || !w.keep_above || w.parked || !gtk_widget_get_mapped(w.window)) continue;
+    if (GdkWindow* gdk = gtk_widget_get_window(w.window)) gdk_window_raise(gdk);
+  }
+}
 void GtkShell::maximize_impl(const std::string& label) { gtk_window_maximize(impl_->gtk_window(label)); }
-void GtkShell::unmaximize_impl(const std::string& label) { gtk_window_unmaximize(impl_->gtk_window(label)); }
+void GtkShell::unmaximize_impl(const std::string& label) {
+  GtkWindow* w = impl_->gtk_window(label);
+  // A window manager may have made the monitor-sized region-selection overlay full screen on its
+  // own (an undecorated window of the monitor's size): back to a normal window as well.
+  gtk_window_unfullscreen(w);
+  gtk_window_unmaximize(w);
+}
 void GtkShell::minimize_impl(const std::string& label) { gtk_window_iconify(impl_->gtk_window(label)); }
 
 void GtkShell::destroy_impl(const std::string& label) {
@@ -338,6 +373,7 @@ void GtkShell::set_decorations_impl(const std::string& label, bool on) {
   gtk_window_set_decorated(impl_->gtk_window(label), on);
 }
 void GtkShell::set_always_on_top_impl(const std::string& label, bool on) {
+  impl_->get(label).keep_above = on;
   gtk_window_set_keep_above(impl_->gtk_window(label), on);
 }
 void GtkShell::raise_impl(const std::string& label) {

@@ -5,8 +5,6 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "platform/linux/gtk_shell_impl.h"
 
@@ -44,61 +42,7 @@ void set_x_input_shape(GtkWidget* toplevel, bool empty) {
   gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(gdk));
 }
 
-// The root's child that holds the window: the window manager's frame, or the window itself.
-::Window top_of(Display* dpy, ::Window w) {
-  for (int depth = 0; w != 0 && depth < 8; ++depth) {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) break;
-    if (children) XFree(children);
-    if (parent == root || parent == 0) break;
-    w = parent;
-  }
-  return w;
-}
-
 }  // namespace
-
-bool GtkShell::wait_until_hidden_impl(const std::string& label, std::chrono::milliseconds timeout) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + timeout;
-  // A compositor shows the unmap only with its next frame: two frames at 60 Hz.
-  constexpr auto kCompositorFrames = std::chrono::milliseconds(34);
-  bool composited = false;
-  for (;;) {
-    bool gone = false;
-    run_on_ui([&] {
-      auto it = impl_->windows.find(label);
-      if (it == impl_->windows.end()) {
-        gone = true;
-        return;
-      }
-      GtkWidget* widget = it->second.window;
-      composited = gdk_screen_is_composited(gtk_widget_get_screen(widget));
-      GdkWindow* gdk = gtk_widget_get_window(widget);
-      if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk)) {
-        gone = !gtk_widget_get_mapped(widget);
-        return;
-      }
-      // Asked of the server, not of GTK: the window manager unmaps its frame only once it has
-      // seen the window go.
-      GdkDisplay* display = gdk_window_get_display(gdk);
-      Display* dpy = GDK_WINDOW_XDISPLAY(gdk);
-      gdk_x11_display_error_trap_push(display);
-      XWindowAttributes a{};
-      gone = !XGetWindowAttributes(dpy, top_of(dpy, GDK_WINDOW_XID(gdk)), &a) || a.map_state == IsUnmapped;
-      gdk_x11_display_error_trap_pop_ignored(display);
-    });
-    if (gone) break;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (composited) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(kCompositorFrames)));
-  }
-  return true;
-}
 
 void GtkShell::Impl::apply_click_through(Window& w) {
   if (w.click_through) {

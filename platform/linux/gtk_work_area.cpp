@@ -1,6 +1,8 @@
 // The work area of the monitor a window is on. Every GTK call runs on the main thread through NativeAccess::run_on_ui.
 #include "platform/linux/shell_services.h"
 
+#include <gdk/gdkx.h>
+
 namespace vantorel::platform {
 
 std::optional<WorkArea> GtkWorkArea::work_area_of(const std::string& label) {
@@ -22,6 +24,30 @@ std::optional<WorkArea> GtkWorkArea::work_area_of(const std::string& label) {
                    static_cast<double>(r.height)};
   });
   return out;
+}
+
+bool GtkWorkArea::window_manager_maximizes() {
+  bool supported = false;
+  access_.run_on_ui([&] {
+    GdkScreen* screen = gdk_screen_get_default();
+    if (screen == nullptr || !GDK_IS_X11_SCREEN(screen)) return;
+    supported =
+        gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+        gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_HORZ"));
+  });
+  return supported;
+}
+
+bool GtkWorkArea::monitor_size_means_full_screen() {
+  bool rule = false;
+  access_.run_on_ui([&] {
+    GdkScreen* screen = gdk_screen_get_default();
+    if (screen == nullptr || !GDK_IS_X11_SCREEN(screen)) return;
+    const char* name = gdk_x11_screen_get_window_manager_name(screen);
+    // mutter names itself so, and so does GNOME Shell, which is built on it.
+    rule = name != nullptr && (g_str_has_prefix(name, "Mutter") || g_str_has_prefix(name, "GNOME Shell"));
+  });
+  return rule;
 }
 
 }  // namespace vantorel::platform

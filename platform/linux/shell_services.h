@@ -40,6 +40,8 @@ class GtkWorkArea final : public WorkAreaQuery {
  public:
   explicit GtkWorkArea(NativeAccess access) : access_(std::move(access)) {}
   std::optional<WorkArea> work_area_of(const std::string& label) override;
+  bool window_manager_maximizes() override;
+  bool monitor_size_means_full_screen() override;
 
  private:
   NativeAccess access_;
@@ -91,6 +93,7 @@ class AppIndicatorTray final : public Tray {
   explicit AppIndicatorTray(NativeAccess access);
   ~AppIndicatorTray() override;
   bool create(TraySpec spec) override;
+  bool shown() override;
 
  private:
   NativeAccess access_;

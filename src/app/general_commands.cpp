@@ -27,6 +27,10 @@ void ignore_failure(F&& f) {
 // Answers the size the window was asked to take, or null when it was left to the window manager
 // (no work area known, or the resize failed): the page waits for its own viewport to reach that
 // size before it shows what was laid out for it.
+//
+// Under a window manager the window is maximised rather than given the work area's geometry: it
+// can then be restored, and it never asks for a monitor-sized geometry, which a window manager
+// may take for full screen where no panel narrows the work area.
 nlohmann::ordered_json maximize_to_work_area(AppServices& app, platform::WorkAreaQuery& query) {
   auto& w = app.windows;
   if (!w.exists(kMain)) return nullptr;
@@ -36,10 +40,31 @@ nlohmann::ordered_json maximize_to_work_area(AppServices& app, platform::WorkAre
     ignore_failure([&] { w.maximize(kMain); });
     return nullptr;
   }
+  const platform::LogicalSize size{std::max(area->width, 0.0), std::max(area->height, 0.0)};
+  bool maximizes = false;
+  ignore_failure([&] { maximizes = query.window_manager_maximizes(); });
   // Each step is tried even when the one before failed.
   ignore_failure([&] { w.unmaximize(kMain); });
+  bool full_screen_rule = false;
+  ignore_failure([&] { full_screen_rule = query.monitor_size_means_full_screen(); });
+  if (maximizes && !full_screen_rule) {
+    // The work area's geometry as well, so that the window fills it even where the maximise is
+    // not taken.
+    ignore_failure([&] { w.set_position(kMain, {area->x, area->y}); });
+    ignore_failure([&] { w.set_size(kMain, size); });
+  }
+  if (maximizes) {
+    // Where a monitor-sized window is taken for full screen, no geometry of its own on the way:
+    // a resize that reaches the window manager after the maximise would undo it.
+    bool maximized = false;
+    ignore_failure([&] {
+      w.maximize(kMain);
+      maximized = true;
+    });
+    if (!maximized) return nullptr;
+    return {{"width", size.width}, {"height", size.height}};
+  }
   ignore_failure([&] { w.set_position(kMain, {area->x, area->y}); });
-  const platform::LogicalSize size{std::max(area->width, 0.0), std::max(area->height, 0.0)};
   bool sized = false;
   ignore_failure([&] {
     w.set_size(kMain, size);

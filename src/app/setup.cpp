@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "src/app/quit.h"
 #include "src/lib/log.h"
 
 namespace vantorel {
@@ -25,14 +26,27 @@ void setup_app(AppServices& app, const SetupEnvironment& env, const SetupSteps& 
   if (steps.jump_list) steps.jump_list();
   if (steps.store_launch_action) steps.store_launch_action();
   platform::WindowHost& windows = app.windows;
-  // Closing the main window only hides it; the tray's Quit is the way out.
-  windows.on_close_requested(kMain, [&windows] {
+  const auto tray_shown = [shown = steps.tray_shown] { return !shown || shown(); };
+  // With a tray icon, closing the main window only hides it and the tray's Quit is the way out.
+  // Without one a hidden window could not be reached again: the page goes back to its launcher
+  // instead, and a close of the launcher ends the app.
+  windows.on_close_requested(kMain, [&windows, tray_shown] {
     try {
-      windows.hide(kMain);
+      if (tray_shown()) {
+        windows.hide(kMain);
+      } else {
+        write_log("INFO", "[setup] no tray icon: the page handles the close");
+        windows.emit_to(kMain, std::string(events::kMainCloseRequested), nullptr);
+      }
     } catch (const std::exception& e) {
-      write_log("WARN", std::string("[setup] hiding the main window failed: ") + e.what());
+      write_log("WARN", std::string("[setup] closing the main window failed: ") + e.what());
     }
     return true;
+  });
+  windows.listen(std::string(events::kQuitRequested), [&app, tray_shown](const nlohmann::json&) {
+    if (tray_shown()) return;  // the tray's Quit stays the only way out
+    write_log("INFO", "[setup] quitting: the launcher was closed and there is no tray icon");
+    request_quit(app, 0);
   });
   if (steps.build_tray) app.workers.post(steps.build_tray);
 }

@@ -13,6 +13,9 @@ struct SetupSteps {
   std::function<void()> jump_list;
   std::function<void()> store_launch_action;
   std::function<void()> build_tray;  // started on a worker, not waited for
+  // Whether a tray icon is on the screen now (made, and a StatusNotifier host shows it); absent,
+  // the tray is taken to be there.
+  std::function<bool()> tray_shown;
 };
 
 struct SetupEnvironment {

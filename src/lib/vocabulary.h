@@ -42,6 +42,10 @@ inline constexpr std::string_view kVideoRecordingProgress = "video-recording-pro
 inline constexpr std::string_view kVideoRecordingError = "video-recording-error";
 inline constexpr std::string_view kVoiceRecordingProgress = "voice-recording-progress";
 inline constexpr std::string_view kGlobalShortcut = "global-shortcut";
+// Without a tray icon a close of the main window is the page's to handle (back to the launcher,
+// or out of the app from there), and the page's way out is the second event.
+inline constexpr std::string_view kMainCloseRequested = "main-close-requested";
+inline constexpr std::string_view kQuitRequested = "quit-requested";
 }  // namespace events
 
 }  // namespace vantorel

@@ -115,6 +115,9 @@ void register_media_notification_commands(CommandRegistry& r, MediaNotificationS
              throw CommandError(std::string("Failed to build media-notification: ") + e.what());
            }
            quietly([&] { w.set_background_color(kLabel, 0, 0, 0, 0); });
+           // The card must not show up in the captures taken while it is up (its own screenshot's
+           // successor, a card inside a card): it leaves the screen for each grab.
+           quietly([&] { w.set_excluded_from_capture(kLabel, true); });
            quietly([&] { w.set_position(kLabel, at); });
            quietly([&] { w.set_size(kLabel, size); });
            quietly([&] { w.show(kLabel); });

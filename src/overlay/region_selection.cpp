@@ -59,15 +59,6 @@ double main_scale(OverlayEnv& env) {
   }
 }
 
-// Just past the right edge of the rightmost monitor, at the primary monitor's height: off every
-// screen whatever the layout.
-platform::LogicalPosition parking_place(const std::vector<MonitorInfo>& monitors, const MonitorInfo& primary,
-                                        double scale) {
-  std::int64_t right = std::int64_t{primary.x} + primary.width;
-  for (const auto& m : monitors) right = std::max(right, std::int64_t{m.x} + m.width);
-  return {static_cast<double>(right + kParkingGap) / scale, primary.y / scale};
-}
-
 void emit_quietly(OverlayEnv& env, const std::string& event, const nlohmann::ordered_json& payload) {
   quietly([&] { env.windows.emit(event, payload); });
 }
@@ -146,6 +137,7 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
   }
 
   write_log("INFO", "Hiding main window for capture");
+  bool was_shown = false;
   if (main_exists(env)) {
     bool shown = true;
     quietly([&] { shown = env.windows.is_visible(kMainWindow); });
@@ -166,14 +158,19 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
       log_overlay("WARN", std::string("the window size could not be read: ") + e.what());
     }
     if (maximized) quietly([&] { env.windows.unmaximize(kMainWindow); });
-    if (shown) {
-      quietly([&] { env.windows.hide(kMainWindow); });
+    // Parked, not hidden: a compositing window manager would fade or zoom an unmapped window out
+    // (and the grab would catch it on its way) and map it again with an animation in front of
+    // the frozen screen.
+    quietly([&] { env.windows.park(kMainWindow); });
+    // Also when the page hid it a moment ago: a compositor may still be fading it out.
+    {
       // The grab must not see main: it waits until main has left the screen, never longer than
       // the deadline (a window manager that never answers still gets its screenshot).
       bool gone = false;
       quietly([&] { gone = env.windows.wait_until_hidden(kMainWindow, kHideDeadline); });
       if (!gone) log_overlay("WARN", "main was still on the screen at the deadline; capturing anyway");
     }
+    was_shown = shown;
   }
 
   write_log("INFO", "Calling capture_fullscreen");
@@ -190,14 +187,15 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
     const double scale = main_scale(env);
     quietly([&] { env.windows.set_decorations(kMainWindow, false); });
     quietly([&] { env.windows.set_always_on_top(kMainWindow, true); });
-    // The page draws the new frozen screen in a window that is mapped but parked beyond the
-    // screens, where nobody sees it: a hidden page gets no animation frames, so its ready answer
-    // waited for the page's fallback timer, and the map and the first paint after it came on top.
-    // Bringing it up is now a move onto the monitor.
-    const platform::LogicalPosition parked = parking_place(monitors, *primary, scale);
-    quietly([&] { env.windows.set_position(kMainWindow, parked); });
+    // The page draws the new frozen screen in a window that is mapped but parked, where nobody
+    // sees it: a hidden page gets no animation frames, so its ready answer waited for the page's
+    // fallback timer, and the map and the first paint after it came on top. Bringing it up is
+    // now a move onto the monitor.
     quietly([&] { env.windows.set_size(kMainWindow, {primary->width / scale, primary->height / scale}); });
     quietly([&] { env.windows.show(kMainWindow); });
+    // Mapped just now: the window manager may have placed it on a monitor after all, and a
+    // compositor fades it in; both are over before it is brought up.
+    if (!was_shown) quietly([&] { env.windows.wait_until_hidden(kMainWindow, kHideDeadline); });
 
     // Registered before anything is emitted, so an answer cannot slip past.
     const bool wants_ready = event == kStartRegionSelection;
@@ -225,7 +223,7 @@ CaptureResult RegionSelection::setup_overlay(OverlayEnv& env, const std::string&
     });
 
     write_log("INFO", "Showing overlay window");
-    quietly([&] { env.windows.set_position(kMainWindow, {primary->x / scale, primary->y / scale}); });
+    quietly([&] { env.windows.unpark(kMainWindow, {primary->x / scale, primary->y / scale}); });
     quietly([&] { env.windows.show(kMainWindow); });
     quietly([&] { env.windows.set_focus(kMainWindow); });
     emit_quietly(env, std::string(events::kRegionSelectionShown), nullptr);
@@ -252,6 +250,8 @@ void RegionSelection::fail_setup(OverlayEnv& env, const std::string& text) {
 
 void RegionSelection::restore_window(OverlayEnv& env) {
   if (!main_exists(env)) return;
+  // A set-up that failed may have left it parked.
+  quietly([&] { env.windows.unpark(kMainWindow, {0, 0}); });
   quietly([&] { env.windows.set_always_on_top(kMainWindow, false); });
   quietly([&] { env.windows.set_decorations(kMainWindow, false); });
   std::optional<SavedWindowState> saved;

@@ -76,11 +76,10 @@ inline const std::string kStartRegionSelection{events::kStartRegionSelection};
 inline const std::string kStartGifRegionSelection{events::kStartGifRegionSelection};
 inline const std::string kStartVideoRegionSelection{events::kStartVideoRegionSelection};
 
-inline constexpr std::chrono::milliseconds kHideDeadline{400};
+// Long enough for a compositor's fade of a window to end on a busy machine.
+inline constexpr std::chrono::milliseconds kHideDeadline{1000};
 inline constexpr std::chrono::milliseconds kReadyWait{800};
 inline constexpr std::chrono::milliseconds kWindowSettle{50};
-// Pixels between the screens' right edge and the overlay while it waits there for its first paint.
-inline constexpr std::int64_t kParkingGap = 64;
 
 enum class RecordingKind { Gif, Video };
 

@@ -121,16 +121,21 @@ try {
       },
     ],
     [
-      'a close request on main hides it and the app runs on',
+      'with no tray icon, a close request on the launcher ends the app, which starts again',
       async () => {
         const json = { 'Content-Type': 'application/json' };
         const invoke = (command) => app.run((c, h) => window.__VANTOREL__.invoke(c, '{}', h), command, json);
         assert.deepEqual(await invoke('plugin:window|show'), { ok: null });
         assert.deepEqual(await invoke('plugin:window|is_visible'), { ok: true });
+        // Once the page listens: a close before that would find nobody to hand it to.
+        await until(async () => (await app.run(() => document.documentElement.dataset.view)).ok, (v) => v === 'compact');
         const asked = spawnSync(closeRequest, ['com.vantorel.app'], { env: { ...process.env, DISPLAY: screen.display }, encoding: 'utf8' });
         assert.equal(asked.stdout.trim(), '1', asked.stderr);
-        const visible = await until(async () => (await invoke('plugin:window|is_visible')).ok, (v) => v === false);
-        assert.equal(visible, false);
+        const ended = await until(() => app.run(() => 1).then((r) => r.ok !== 1, () => true), Boolean);
+        assert.equal(ended, true, 'the app runs on with nothing on the screen');
+        await app.close();
+        app = await startApp(binary, screen.display);
+        await app.open('app://localhost/index.html');
         assert.deepEqual(await invoke('greet'), { err: 'invalid args `name` for command `greet`: command greet missing required key name' });
       },
     ],

@@ -1,14 +1,15 @@
 // Screen capture through the real app: grabs of the Xvfb screen and the region-selection road.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { readCapture, runCases, startApp, startDisplay, until } from './harness.mjs';
+import { spawnSync } from 'node:child_process';
+import { readCapture, runCases, startApp, startBackdrop, startDisplay, until } from './harness.mjs';
 
 const binary = process.argv[2];
 const screen = await startDisplay();
 const json = { 'Content-Type': 'application/json' };
 let app;
+const backdrop = await startBackdrop(screen.display);
 try {
-  execFileSync('xsetroot', ['-solid', '#ff0000'], { env: { ...process.env, DISPLAY: screen.display } });
+  await backdrop.solid('ff0000');
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
   const invoke = (command, args) =>
@@ -100,9 +101,80 @@ try {
         assert.notDeepEqual(await until(colourAtCentre, (c) => JSON.stringify(c) !== RED), [255, 0, 0, 255]);
       },
     ],
+    [
+      'the frozen screen of a selection started from the launcher, and from the editor, holds nothing of the app',
+      async () => {
+        // Pixels of the frozen screen that are not the background: the app's windows, their
+        // shadows, or what a compositor still drew of them on their way out.
+        const foreign = (frozen) =>
+          app.run(async (data) => {
+            const img = new Image();
+            img.src = `data:image/png;base64,${data}`;
+            await img.decode();
+            const c = document.createElement('canvas');
+            c.width = img.width;
+            c.height = img.height;
+            const g = c.getContext('2d');
+            g.drawImage(img, 0, 0);
+            const d = g.getImageData(0, 0, c.width, c.height).data;
+            let count = 0;
+            let first = null;
+            for (let i = 0; i < d.length; i += 4) {
+              if (d[i] === 255 && d[i + 1] === 0 && d[i + 2] === 0) continue;
+              count++;
+              if (first === null) first = [(i / 4) % c.width, Math.floor(i / 4 / c.width), d[i], d[i + 1], d[i + 2]];
+            }
+            return { count, first };
+          }, frozen);
+        // The page's own start of a selection, as its buttons do, and its frozen screen.
+        const select = () =>
+          app.run(async (h) => {
+            const bridge = window.__VANTOREL__;
+            const frozen = await bridge.invoke('start_region_capture', '{}', h);
+            await bridge.invoke('cancel_region_capture', '{}', h);
+            return frozen.data;
+          }, json);
+        const launcher = async () => {
+          await invoke('plugin:event|emit', { event: 'delete-screenshot-editor', payload: {} });
+          await until(
+            async () => (await app.run(() => [document.documentElement.dataset.view, window.innerWidth])).ok,
+            (v) => JSON.stringify(v) === JSON.stringify(['compact', 630]),
+          );
+          assert.deepEqual(await invoke('plugin:window|show', {}), { ok: null });
+          // On the screen and drawn: the grab below would otherwise have nothing to leave out.
+          const pos = (await invoke('plugin:window|outer_position', {})).ok;
+          const at = { x: pos.x + 315, y: pos.y + 80, width: 2, height: 2 };
+          await until(async () => (await pixel((await invoke('capture_region', at)).ok, 0, 0)).ok.slice(2, 5).join(), (c) => c !== '255,0,0');
+        };
+        await launcher();
+        const fromLauncher = await select();
+        assert.ok(fromLauncher.ok, JSON.stringify(fromLauncher));
+        assert.deepEqual((await foreign(fromLauncher.ok)).ok, { count: 0, first: null }, 'the launcher is in its own screenshot');
+
+        // The editor, filling the screen, with the card of the capture that opened it.
+        await launcher();
+        const shot = await app.run(async (h) => {
+          const bridge = window.__VANTOREL__;
+          await bridge.invoke('start_region_capture', '{}', h);
+          return bridge.invoke('complete_region_capture', JSON.stringify({ x: 0, y: 0, width: 50, height: 50 }), h);
+        }, json);
+        assert.ok(shot.ok, JSON.stringify(shot));
+        await until(async () => (await app.run(() => document.documentElement.dataset.view)).ok, (v) => v === 'editor');
+        await until(async () => (await app.run(() => window.innerWidth)).ok, (w) => w > 1000);
+        const cardShown = () =>
+          spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^media-notification$'], {
+            env: { ...process.env, DISPLAY: screen.display },
+          }).status === 0;
+        assert.ok(await until(cardShown, Boolean), 'the card never showed');
+        const fromEditor = await select();
+        assert.ok(fromEditor.ok, JSON.stringify(fromEditor));
+        assert.deepEqual((await foreign(fromEditor.ok)).ok, { count: 0, first: null }, 'the editor or its card is in the screenshot');
+      },
+    ],
   ]);
   process.exitCode = ok ? 0 : 1;
 } finally {
   await app?.close();
+  await backdrop.stop();
   await screen.stop();
 }

@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { runCases, startApp, startDisplay } from './harness.mjs';
+import { runCases, startApp, startBackdrop, startDisplay } from './harness.mjs';
 
 const [binary, , , , firstFrames] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -22,7 +22,7 @@ function patternTile(width, height) {
     seed = (seed * 1103515245 + 12345) & 0x7fffffff;
     bytes.push(`0x${((seed >> 16) & 0xff).toString(16).padStart(2, '0')}`);
   }
-  return `#define t_width ${width}\n#define t_height ${height}\nstatic unsigned char t_bits[] = {${bytes.join(',')}};\n`;
+  return `#define t_width ${width}\n#define t_height ${height}\nstatic unsigned char t_bits[] = {\n${bytes.join(',')}};\n`;
 }
 
 const screen = await startDisplay();
@@ -33,10 +33,11 @@ const x = (...args) => {
 };
 
 let app;
+const backdrop = await startBackdrop(screen.display);
 try {
   const tile = join(mkdtempSync(join(tmpdir(), 'vantorel-tile-')), 'tile.xbm');
   writeFileSync(tile, patternTile(61, 53));
-  spawnSync('xsetroot', ['-bitmap', tile, '-fg', '#d03020', '-bg', '#2040c0'], { env });
+  await backdrop.tile(tile, 'd03020', '2040c0');
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
   const invoke = (command, args = {}) =>
@@ -122,7 +123,8 @@ try {
     [
       'hotkey, drag: the editor holds exactly the screen pixels under the selection',
       async () => {
-        const region = { x: 301, y: 203, width: 400, height: 300 };
+        // Clear of the launcher, which the direct grab below holds and the selection's does not.
+        const region = { x: 301, y: 103, width: 400, height: 300 };
         const direct = (await invoke('capture_region', region)).ok;
         const want = await pixels(direct.data);
         // The mark of the first selection would answer for this one: only a new one counts.
@@ -194,7 +196,14 @@ try {
         const at = [96, 540];
         const dimmed = (c) => c.map((v) => Math.round(v / 2));
         const hex = (c) => c.map((v) => v.toString(16).padStart(2, '0')).join('');
-        const rootOf = (c) => spawnSync('xsetroot', ['-solid', `#${hex(c)}`], { env });
+        // A compositor shows the new background with its next frame: the probe starts after that.
+        const rootOf = async (c) => {
+          await backdrop.solid(hex(c));
+          await waitUntil(async () => {
+            const grab = (await invoke('capture_region', { x: at[0], y: at[1], width: 1, height: 1 })).ok;
+            return (await pixels(grab.data)).first.slice(0, 3).every((v, i) => Math.abs(v - c[i]) <= 3);
+          }, 'the new background on the screen');
+        };
         const ready = () =>
           app.run(async () => {
             const end = Date.now() + 60000;
@@ -212,14 +221,14 @@ try {
         const first = [200, 60, 40];
         const second = [40, 160, 90];
         try {
-          rootOf(first);
+          await rootOf(first);
           await app.run(() => performance.clearMarks('selection:ready'));
           x('key', '--clearmodifiers', 'ctrl+shift+c');
           assert.equal(await view('quick-capture-overlay'), 'quick-capture-overlay');
           assert.equal((await ready()).ok, true);
           await escapeToLauncher();
           for (let round = 0; round < 2; round++) {
-            rootOf(round === 0 ? second : first);
+            await rootOf(round === 0 ? second : first);
             const now = round === 0 ? second : first;
             const before = round === 0 ? first : second;
             await app.run(() => performance.clearMarks('selection:ready'));
@@ -229,14 +238,23 @@ try {
             });
             const seen = JSON.parse(r.stdout);
             assert.notEqual(seen.ms, null, `the overlay never showed the new screen: ${r.stdout}`);
-            // Before it: the plain screen, and on a busy machine now and then a page not yet drawn
-            // (black), but never the frozen screen of the selection before.
+            // Before it: the plain screen, a compositor's blend of it into the dimmed frozen screen
+            // (the same picture), and on a busy machine, when the page's answer came too late, now
+            // and then a page not yet drawn (black, or white where a compositor blends it), but
+            // never the frozen screen of the selection before, nor anything else.
             assert.ok(!seen.seen.includes(hex(dimmed(before))), `the last frozen screen showed first: ${r.stdout}`);
+            const between = (c) =>
+              [0, 1, 2].every((i) => {
+                const v = parseInt(c.slice(2 * i, 2 * i + 2), 16);
+                return v >= Math.min(now[i], dimmed(now)[i]) - 3 && v <= Math.max(now[i], dimmed(now)[i]) + 3;
+              });
+            const strange = seen.seen.filter((c) => c !== '000000' && c !== 'ffffff' && !between(c));
+            assert.deepEqual(strange, [], `something else showed before the frozen screen: ${r.stdout}`);
             assert.equal(await view('quick-capture-overlay'), 'quick-capture-overlay');
             await escapeToLauncher();
           }
         } finally {
-          spawnSync('xsetroot', ['-bitmap', tile, '-fg', '#d03020', '-bg', '#2040c0'], { env });
+          await backdrop.tile(tile, 'd03020', '2040c0');
         }
       },
     ],
@@ -244,5 +262,6 @@ try {
   process.exitCode = ok ? 0 : 1;
 } finally {
   await app?.close();
+  await backdrop.stop();
   await screen.stop();
 }

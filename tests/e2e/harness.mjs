@@ -1,7 +1,7 @@
 // Drives the real app under Xvfb through WebKitWebDriver. Each run gets its own display, driver
 // port and data folders, so runs never see each other or the user's settings.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -95,6 +95,125 @@ export async function endProcessGroup(pgid) {
   }
 }
 
+/**
+ * The desktop a suite runs on, as people have it: "bare" (an X server alone: nothing composites,
+ * animates or manages windows), "picom" (openbox with picom drawing shadows and fades) or
+ * "mutter" (GNOME's window manager and compositor, on a session bus of its own).
+ */
+export const desktop = process.env.VANTOREL_E2E_DESKTOP ?? 'bare';
+
+// picom as Debian's sample configures it (shadows, fades), without vsync, which Xvfb cannot give.
+const PICOM_CONFIG = `backend = "glx";
+vsync = false;
+use-damage = false;
+shadow = true;
+shadow-radius = 7;
+shadow-offset-x = -7;
+shadow-offset-y = -7;
+fading = true;
+fade-in-step = 0.03;
+fade-out-step = 0.03;
+`;
+
+/** True once a compositing manager owns the display's _NET_WM_CM_S0. */
+export function composited(display) {
+  const probe = process.env.VANTOREL_E2E_X11_COMPOSITOR;
+  if (!probe) return false;
+  const r = spawnSync(probe, [], { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
+  return r.stdout.trim() === '1';
+}
+
+function windowManagerRuns(display) {
+  const r = spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
+  return r.status === 0 && /window id/.test(r.stdout);
+}
+
+// Starts the window manager and compositor of `kind` on `display`; resolves with their stop.
+async function startDesktop(display, kind) {
+  if (kind === 'bare') return async () => undefined;
+  const dir = mkdtempSync(join(tmpdir(), `vantorel-desktop-${kind}-`));
+  const procs = [];
+  const spawned = (cmd, args, env) => {
+    const p = spawn(cmd, args, { env: { ...process.env, DISPLAY: display, ...env }, stdio: 'ignore', detached: true });
+    procs.push(p);
+    return p;
+  };
+  let busPid = null;
+  if (kind === 'picom') {
+    spawned('openbox', ['--sm-disable']);
+    await waitFor(() => windowManagerRuns(display), 60000, 'openbox');
+    const config = join(dir, 'picom.conf');
+    writeFileSync(config, PICOM_CONFIG);
+    spawned('picom', ['--config', config]);
+  } else if (kind === 'mutter') {
+    // mutter wants a session bus; a private one, so that it never meets another suite's.
+    const bus = spawnSync('dbus-daemon', ['--session', '--fork', '--print-address=1', '--print-pid=1'], { encoding: 'utf8' });
+    const [address, pid] = bus.stdout.trim().split('\n');
+    if (!address) throw new Error(`no session bus for mutter: ${bus.stderr}`);
+    busPid = Number(pid);
+    // The app shares it: a tray host, were one there, would be on this bus.
+    process.env.DBUS_SESSION_BUS_ADDRESS = address;
+    spawned('mutter', ['--x11', '--replace', '--sm-disable'], { DBUS_SESSION_BUS_ADDRESS: address, XDG_RUNTIME_DIR: dir });
+    await waitFor(() => windowManagerRuns(display), 60000, 'mutter');
+  } else {
+    throw new Error(`unknown desktop "${kind}"`);
+  }
+  await waitFor(() => composited(display), 60000, `${kind} compositing`);
+  return async () => {
+    for (const p of procs.reverse()) {
+      if (p.exitCode !== null || p.signalCode !== null) continue;
+      const gone = new Promise((r) => p.once('exit', r));
+      p.kill('SIGTERM');
+      await Promise.race([gone, sleep(5000).then(() => p.kill('SIGKILL'))]);
+    }
+    if (busPid) {
+      try {
+        process.kill(busPid, 'SIGTERM');
+      } catch {
+        /* gone */
+      }
+    }
+    rmSync(dir, { recursive: true, force: true });
+  };
+}
+
+/**
+ * A window below all others that shows the tests' background: a solid colour or a tiled bitmap.
+ * The root window is no background under a compositor, which paints its own.
+ */
+export async function startBackdrop(display) {
+  const proc = spawn(process.env.VANTOREL_E2E_X11_BACKDROP, [], { env: { ...process.env, DISPLAY: display }, stdio: ['pipe', 'pipe', 'ignore'] });
+  const answers = [];
+  let waiting = null;
+  let text = '';
+  proc.stdout.on('data', (d) => {
+    text += d;
+    for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n')) {
+      answers.push(text.slice(0, i));
+      text = text.slice(i + 1);
+    }
+    if (waiting && answers.length) waiting();
+  });
+  const ask = async (line) => {
+    proc.stdin.write(`${line}\n`);
+    while (!answers.length) await new Promise((r) => (waiting = r));
+    waiting = null;
+    const answer = answers.shift();
+    if (answer !== 'ok') throw new Error(`backdrop: "${line}" answered ${answer}`);
+  };
+  const hex = (c) => (Array.isArray(c) ? c.map((v) => v.toString(16).padStart(2, '0')).join('') : c.replace('#', ''));
+  return {
+    solid: (colour) => ask(`solid ${hex(colour)}`),
+    tile: (file, fg, bg) => ask(`tile ${file} ${hex(fg)} ${hex(bg)}`),
+    stop: async () => {
+      if (proc.exitCode !== null) return;
+      const gone = new Promise((r) => proc.once('exit', r));
+      proc.stdin.end('quit\n');
+      await gone;
+    },
+  };
+}
+
 export async function startDisplay({ width = 1920, height = 1080 } = {}) {
   // Xvfb picks the display itself (-displayfd) and takes its lock atomically: probing for a free
   // number first let two suites starting together settle on the same one, and the loser then
@@ -122,10 +241,19 @@ export async function startDisplay({ width = 1920, height = 1080 } = {}) {
     throw e;
   });
   proc.stdio[3].destroy();
+  const display = `:${number}`;
+  let stopDesktop = async () => undefined;
+  try {
+    stopDesktop = await startDesktop(display, desktop);
+  } catch (e) {
+    proc.kill('SIGKILL');
+    throw e;
+  }
   return {
-    display: `:${number}`,
+    display,
     // Waits for the server to be gone, so a suite ends with nothing of its own still running.
     stop: async () => {
+      await stopDesktop();
       if (proc.exitCode === null && proc.signalCode === null) proc.kill();
       await exited;
     },

@@ -1,7 +1,7 @@
 // End-to-end: the main window's modes and global hotkeys in the real app under Xvfb.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { runCases, startApp, startDisplay, until } from './harness.mjs';
+import { desktop, runCases, startApp, startBackdrop, startDisplay, until } from './harness.mjs';
 
 const [binary] = process.argv.slice(2);
 if (!binary) {
@@ -16,7 +16,10 @@ const press = (keys) => {
 };
 
 let app;
+const backdrop = await startBackdrop(screen.display);
+const BACKDROP = [40, 90, 160];
 try {
+  await backdrop.solid(BACKDROP);
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
 
@@ -85,6 +88,34 @@ try {
     const r = spawnSync('xdotool', args.map(String), { env: { ...process.env, DISPLAY: screen.display } });
     assert.equal(r.status, 0, String(r.stderr));
   };
+
+  const env = { ...process.env, DISPLAY: screen.display };
+  const invoke = (command, args = {}) =>
+    app.run((c, a) => window.__VANTOREL__.invoke(c, JSON.stringify(a), { 'Content-Type': 'application/json' }), command, args);
+  // The main window's X id: the largest of the app's visible windows that is not the card.
+  const mainWindowId = () => {
+    const ids = spawnSync('xdotool', ['search', '--onlyvisible', '--class', 'com.vantorel.app'], { env, encoding: 'utf8' })
+      .stdout.split('\n')
+      .filter(Boolean)
+      .filter((id) => !/media-notification/.test(spawnSync('xprop', ['-id', id, 'WM_NAME'], { env, encoding: 'utf8' }).stdout));
+    const area = (id) => {
+      const [, , w, h] = geometry(id);
+      return w * h;
+    };
+    return ids.sort((a, b) => area(b) - area(a))[0] ?? null;
+  };
+  const xState = (id) => spawnSync('xprop', ['-id', id, '_NET_WM_STATE'], { env, encoding: 'utf8' }).stdout;
+  // The work area as the window manager has it, or the screen where none is set.
+  const workArea = () => {
+    const m = /= (\d+), (\d+), (\d+), (\d+)/.exec(spawnSync('xprop', ['-root', '_NET_WORKAREA'], { env, encoding: 'utf8' }).stdout);
+    return m ? m.slice(1).map(Number) : [0, 0, 1920, 1080];
+  };
+  const geometry = (id) => {
+    const out = spawnSync('xwininfo', ['-id', id], { env, encoding: 'utf8' }).stdout;
+    const n = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(out)?.[1]);
+    return [n('Absolute upper-left X'), n('Absolute upper-left Y'), n('Width'), n('Height')];
+  };
+  const cardShown = () => spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^media-notification$'], { env }).status === 0;
 
   const ok = await runCases([
     [
@@ -203,6 +234,74 @@ try {
       },
     ],
     [
+      'the editor fills the work area in the maximised state, and the card of its capture is not in the next one',
+      async () => {
+        assert.ok(await shortcutsRegistered('Ctrl+Shift+F'), 'Ctrl+Shift+F was never registered');
+        press('ctrl+shift+f');
+        assert.equal((await view('editor')).view, 'editor');
+        const [x, y, w, h] = workArea();
+        const placed = await until(
+          () => {
+            const id = mainWindowId();
+            return id ? { geometry: geometry(id), state: xState(id) } : null;
+          },
+          (v) => v && JSON.stringify(v.geometry) === JSON.stringify([x, y, w, h]) && (desktop === 'bare' || /MAXIMIZED_VERT/.test(v.state)),
+        );
+        assert.deepEqual(placed?.geometry, [x, y, w, h]);
+        assert.doesNotMatch(placed.state, /FULLSCREEN/, 'taken for a full-screen window');
+        // With a window manager, in its maximised state (so that it can be restored).
+        if (desktop !== 'bare') assert.match(placed.state, /MAXIMIZED_VERT.*MAXIMIZED_HORZ|MAXIMIZED_HORZ.*MAXIMIZED_VERT/);
+
+        // The card of that capture is up in its corner: a second capture must not hold it.
+        assert.ok(await until(cardShown, Boolean), 'the card never showed');
+        const first = (await until(() => invoke('get_pending_media_notification'), (r) => r.ok)).ok.file_path;
+        press('ctrl+shift+f');
+        const second = (await until(() => invoke('get_pending_media_notification'), (r) => r.ok && r.ok.file_path !== first)).ok;
+        assert.notEqual(second?.file_path, first, 'no second capture');
+        const corner = await app.run(
+          async (path, bg) => {
+            const bytes = await window.__VANTOREL__.invoke('plugin:fs|read_file', JSON.stringify({ path }), { 'Content-Type': 'application/json' });
+            const img = new Image();
+            img.src = `data:image/png;base64,${typeof bytes === 'string' ? bytes : btoa(String.fromCharCode(...new Uint8Array(bytes)))}`;
+            await img.decode();
+            const c = document.createElement('canvas');
+            c.width = 300;
+            c.height = 288;
+            const g = c.getContext('2d');
+            // Where the card sits: 300 x 288 at (1596, 720).
+            g.drawImage(img, -1596, -720);
+            const d = g.getImageData(0, 0, 300, 288).data;
+            let other = 0;
+            for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - bg[0]) + Math.abs(d[i + 1] - bg[1]) + Math.abs(d[i + 2] - bg[2]) > 6) other++;
+            return other;
+          },
+          second.file_path,
+          BACKDROP,
+        );
+        assert.deepEqual(corner, { ok: 0 }, 'the card is in the capture taken while it was up');
+        // The card is back on the screen after the grab, above the editor.
+        assert.ok(await until(cardShown, Boolean), 'the card did not come back');
+        await invoke('plugin:event|emit', { event: 'delete-screenshot-editor', payload: {} });
+        assert.deepEqual(await view('compact'), LAUNCHER);
+      },
+    ],
+    [
+      'with no tray icon, the editor closes to the launcher and the launcher closes the app',
+      async () => {
+        press('ctrl+shift+f');
+        assert.equal((await view('editor')).view, 'editor');
+        await pressOnce('Close');
+        assert.deepEqual(await view('compact'), LAUNCHER);
+        assert.deepEqual(await invoke('plugin:window|is_visible'), { ok: true });
+        await pressOnce('Close');
+        const ended = await until(
+          () => app.run(() => 1).then((r) => r.ok !== 1, () => true),
+          Boolean,
+        );
+        assert.equal(ended, true, 'the app runs on with nothing on the screen');
+      },
+    ],
+    [
       'a launch action given to the first start is carried out once the page listens',
       async () => {
         await app.close();
@@ -219,5 +318,6 @@ try {
   process.exitCode = ok ? 0 : 1;
 } finally {
   await app?.close();
-  screen.stop();
+  await backdrop.stop();
+  await screen.stop();
 }

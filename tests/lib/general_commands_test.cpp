@@ -82,6 +82,25 @@ TEST(GeneralCommands, MaximizeToWorkArea) {
   EXPECT_EQ(h.windows.operations().back(), "maximize main");
 }
 
+TEST(GeneralCommands, MaximizeToWorkAreaAsksAWindowManagerForTheMaximisedState) {
+  CommandHarness h;
+  h.windows.add_window("main");
+  h.work_area.maximizes = true;
+  h.work_area.area = platform::WorkArea{0, 0, 1920, 1080};
+  const auto sized = nlohmann::json::parse(h.call("maximize_to_work_area")->body);
+  EXPECT_EQ(sized, (nlohmann::json{{"width", 1920}, {"height", 1080}}));
+  EXPECT_EQ(h.windows.operations(), (std::vector<std::string>{"unmaximize main", "set_position main 0,0",
+                                                              "set_size main 1920x1080", "maximize main"}));
+  EXPECT_TRUE(h.windows.is_maximized("main"));
+  // No panel under mutter: the work area is the whole monitor, a geometry it takes for full screen.
+  h.work_area.full_screen_rule = true;
+  const std::size_t before = h.windows.operations().size();
+  h.call("maximize_to_work_area");
+  const auto ops = h.windows.operations();
+  EXPECT_EQ(std::vector<std::string>(ops.begin() + static_cast<long>(before), ops.end()),
+            (std::vector<std::string>{"unmaximize main", "maximize main"}));
+}
+
 TEST(GeneralCommands, DisplayAffinityFollowsTheCallingWindow) {
   CommandHarness h;
   h.windows.add_window("main");

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include "platform/fakes/fake_window_host.h"
 #include "src/lib/log.h"
@@ -96,6 +97,28 @@ TEST_F(SetupTest, CloseRequestOnMainHidesIt) {
   EXPECT_TRUE(windows_.request_close("main"));
   EXPECT_TRUE(windows_.exists("main"));
   EXPECT_FALSE(windows_.window("main").visible);
+}
+
+TEST_F(SetupTest, WithoutATrayIconTheCloseGoesToThePageAndItsQuitEndsTheApp) {
+  windows_.show("main");
+  const std::string data = data_.string();
+  bool tray = false;
+  SetupSteps s = steps();
+  s.tray_shown = [&tray] { return tray; };
+  setup_app(app_, {nullptr, data.c_str(), nullptr}, s);
+  EXPECT_TRUE(windows_.request_close("main"));
+  EXPECT_TRUE(windows_.window("main").visible) << "hidden with no tray to bring it back";
+  EXPECT_EQ(windows_.operations().back(), "emit_to main main-close-requested");
+  // With a tray the page's quit is refused: the tray's Quit stays the way out.
+  tray = true;
+  windows_.page_emit("quit-requested", nullptr);
+  EXPECT_FALSE(windows_.exit_code());
+  EXPECT_TRUE(windows_.request_close("main"));
+  EXPECT_FALSE(windows_.window("main").visible);
+  tray = false;
+  windows_.page_emit("quit-requested", nullptr);
+  for (int i = 0; i < 200 && !windows_.exit_code(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(windows_.exit_code(), 0);
 }
 
 TEST_F(SetupTest, OtherWindowsCloseNormally) {

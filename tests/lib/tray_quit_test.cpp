@@ -16,6 +16,7 @@ struct RecordingTray : platform::Tray {
     spec = std::move(s);
     return true;
   }
+  bool shown() override { return spec.has_value(); }
 };
 
 TEST(Tray, NineItemsAndTheirEffects) {

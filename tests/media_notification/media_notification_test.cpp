@@ -79,6 +79,8 @@ TEST_F(Notification, StoresTheCardInOrderAndOpensItsWindowInTheCorner) {
   EXPECT_TRUE(w.options.transparent);
   EXPECT_FALSE(w.options.focus);
   EXPECT_TRUE(w.visible);
+  // It leaves the screen for every grab, so the next capture never holds it.
+  EXPECT_TRUE(w.excluded);
   EXPECT_EQ(w.size.width, 300);
   EXPECT_EQ(w.size.height, 288);
   EXPECT_EQ(w.position.x, 1596);

@@ -113,15 +113,14 @@ TEST_F(SelectionTest, StartTurnsMainIntoTheOverlayAndWaitsForTheReadyAnswer) {
   EXPECT_EQ(decode_png(base64_decode(r.data)).pixels, screen.pixels);
 
   const std::vector<std::string> want{
-      "hide main",
-      "wait_until_hidden main 400",
+      "park main",
+      "wait_until_hidden main 1000",
       "set_decorations main false",
       "set_always_on_top main true",
-      "set_position main 484,0",
       "set_size main 320x200",
       "show main",
       "emit start-region-selection",
-      "set_position main 0,0",
+      "unpark main 0,0",
       "show main",
       "set_focus main",
       "emit region-selection-shown",
@@ -148,9 +147,10 @@ TEST_F(SelectionTest, StartTurnsMainIntoTheOverlayAndWaitsForTheReadyAnswer) {
   host.page_emit("region-selection-ready", nullptr);
 }
 
-// The grab waits for main to leave the screen, not for a fixed time: not at all when main was
-// not on the screen, and never past the deadline when the window system does not answer.
-TEST_F(SelectionTest, GrabWaitsForMainToLeaveTheScreenOnlyWhenItWasShown) {
+// The grab waits for main to leave the screen, not for a fixed time, and never past the deadline
+// when the window system does not answer. A main the page hid a moment before may still be fading
+// out: the window system is asked then too (it answers at once for a window long gone).
+TEST_F(SelectionTest, GrabWaitsForMainToLeaveTheScreen) {
   struct Case {
     const char* name;
     bool main_visible;
@@ -159,9 +159,9 @@ TEST_F(SelectionTest, GrabWaitsForMainToLeaveTheScreenOnlyWhenItWasShown) {
     bool warned;
   };
   const Case cases[] = {
-      {"shown, gone in time", true, true, {"hide main", "wait_until_hidden main 400"}, false},
-      {"shown, still there at the deadline", true, false, {"hide main", "wait_until_hidden main 400"}, true},
-      {"not shown", false, true, {}, false},
+      {"shown, gone in time", true, true, {"park main", "wait_until_hidden main 1000"}, false},
+      {"shown, still there at the deadline", true, false, {"park main", "wait_until_hidden main 1000"}, true},
+      {"not shown", false, true, {"park main", "wait_until_hidden main 1000"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,7 +188,7 @@ TEST_F(SelectionTest, GrabWaitsForMainToLeaveTheScreenOnlyWhenItWasShown) {
     // Shown as the overlay either way.
     EXPECT_TRUE(h.window("main").visible);
   }
-  EXPECT_EQ(std::count(clock.sleeps.begin(), clock.sleeps.end(), 400), 0) << "a fixed pause came back";
+  EXPECT_EQ(std::count(clock.sleeps.begin(), clock.sleeps.end(), 1000), 0) << "a fixed pause came back";
 }
 
 // The page draws the frozen screen in a window that is mapped beyond every monitor, and the
@@ -200,18 +200,17 @@ TEST_F(SelectionTest, OverlayIsDrawnParkedOffTheScreensAndMovedOnOnlyAfterTheAns
     const char* name;
     std::vector<MonitorInfo> monitors;
     double scale;
-    double parked_x, placed_x, placed_y;
+    double placed_x, placed_y;
   };
   const Case cases[] = {
-      {"one monitor", {{0, "D0", 0, 0, 320, 200, true, 1.0f, 0}}, 1.0, 384, 0, 0},
-      {"a second monitor to the right", monitors, 1.0, 484, 0, 0},
+      {"one monitor", {{0, "D0", 0, 0, 320, 200, true, 1.0f, 0}}, 1.0, 0, 0},
+      {"a second monitor to the right", monitors, 1.0, 0, 0},
       {"primary right of a monitor at negative x",
        {{0, "D0", -500, 0, 500, 300, false, 1.0f, 0}, {1, "D1", 0, 100, 320, 200, true, 1.0f, 1}},
        1.0,
-       384,
        0,
        100},
-      {"scale 2", {{0, "D0", 0, 0, 640, 400, true, 2.0f, 0}}, 2.0, 352, 0, 0},
+      {"scale 2", {{0, "D0", 0, 0, 640, 400, true, 2.0f, 0}}, 2.0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +233,7 @@ TEST_F(SelectionTest, OverlayIsDrawnParkedOffTheScreensAndMovedOnOnlyAfterTheAns
     s.start(e, kStartRegionSelection);
     ASSERT_EQ(at_emit.size(), 1u);
     EXPECT_TRUE(at_emit[0].visible) << "not mapped while the page draws: no frames, throttled timers";
-    EXPECT_EQ(at_emit[0].position.x, c.parked_x);
+    EXPECT_TRUE(at_emit[0].parked);
     const MonitorInfo& primary =
         *std::find_if(c.monitors.begin(), c.monitors.end(), [](auto& m) { return m.is_primary; });
     EXPECT_EQ(at_emit[0].size.width, primary.width / c.scale);
@@ -242,8 +241,7 @@ TEST_F(SelectionTest, OverlayIsDrawnParkedOffTheScreensAndMovedOnOnlyAfterTheAns
     EXPECT_EQ(done.position.x, c.placed_x);
     EXPECT_EQ(done.position.y, c.placed_y);
     EXPECT_TRUE(done.visible);
-    // Parked clear of every monitor, overlay width included.
-    for (const auto& m : c.monitors) EXPECT_GE(c.parked_x * c.scale, m.x + static_cast<double>(m.width));
+    EXPECT_FALSE(done.parked);
   }
 }
 
@@ -254,7 +252,7 @@ TEST_F(SelectionTest, EachSelectionIsParkedAgainAndAnOldAnswerDoesNotShowTheNewO
   answer_ready();
   selection.start(env, kStartRegionSelection);
   selection.cancel(env);
-  ASSERT_FALSE(host.window("main").position.x > 320);
+  ASSERT_FALSE(host.window("main").parked);
 
   host.on_emit = nullptr;
   std::vector<FakeWindowHost::Window> at_emit;
@@ -272,11 +270,11 @@ TEST_F(SelectionTest, EachSelectionIsParkedAgainAndAnOldAnswerDoesNotShowTheNewO
   selection.start(env, kStartRegionSelection);
   ASSERT_TRUE(late_sent);
   ASSERT_EQ(at_emit.size(), 1u);
-  EXPECT_EQ(at_emit[0].position.x, 484);
+  EXPECT_TRUE(at_emit[0].parked);
   EXPECT_TRUE(at_emit[0].visible);
   ASSERT_EQ(clock.answered.size(), waits_before + 1);
   EXPECT_FALSE(clock.answered.back()) << "the first selection's answer let the second one show";
-  EXPECT_EQ(host.window("main").position.x, 0);
+  EXPECT_FALSE(host.window("main").parked);
 }
 
 TEST_F(SelectionTest, OverlayIsShownEvenWhenTheReadyAnswerNeverComes) {
@@ -403,7 +401,7 @@ TEST_F(SelectionTest, MaximizedMainIsUnmaximizedAndMaximizedAgainOnCancel) {
   selection.start(env, kStartGifRegionSelection);
   auto ops = host.operations();
   EXPECT_EQ(ops[1], "unmaximize main");
-  EXPECT_EQ(ops[2], "hide main");
+  EXPECT_EQ(ops[2], "park main");
   EXPECT_TRUE(selection.saved_window_state()->maximized);
 
   const std::size_t before = ops.size();

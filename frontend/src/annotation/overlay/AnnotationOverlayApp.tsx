@@ -186,6 +186,10 @@ export function AnnotationOverlayApp() {
       setChromeHidden(true);
       if (chromeTimer !== null) clearTimeout(chromeTimer);
       chromeTimer = setTimeout(() => setChromeHidden(false), CHROME_HIDDEN_MS);
+      // The capture waits for this: by the second frame the page has drawn itself without them.
+      requestAnimationFrame(() =>
+        requestAnimationFrame(() => void emit('annotation-capture-prepared', {}).catch(() => undefined)),
+      );
     });
     const stopExport = listen('request-annotation-export', () => {
       log('Exporting annotation shapes');

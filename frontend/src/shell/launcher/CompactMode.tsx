@@ -233,7 +233,7 @@ export function CompactMode() {
         <PillButton
           label="Close"
           close
-          onClick={press('Close', () => (isInShell() ? currentWindow.hide() : undefined))}
+          onClick={press('Close', () => (isInShell() ? currentWindow.close() : undefined))}
         >
           <Icons.CloseIcon />
         </PillButton>

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setShellTransport } from '../../core/transport';
 import { box } from '../../engine/store/testing';
 import { setupShellListeners, type Subscribe } from './listeners';
-import { captureId, type ShellEventHandler } from './routing';
+import { captureId, createCaptureRouting, type ShellEventHandler } from './routing';
 import { testWindow } from './testing';
 
 afterEach(() => {
@@ -114,6 +114,37 @@ describe('shell events', () => {
     await fromEditor.handler('region-capture-cancelled')({});
     expect(fromEditor.log).toEqual([]);
     expect(fromEditor.flow.get().appMode).toBe('editor');
+  });
+
+  it('a close without a tray icon takes the editor to the launcher, and the launcher out of the app', async () => {
+    const editor = testWindow({ appMode: 'editor' });
+    await editor.handler('main-close-requested')({});
+    expect(editor.flow.get().appMode).toBe('compact');
+    expect(editor.log).toContain('set_size 630x122');
+    expect(editor.shell.emitted.map((e) => e.event)).not.toContain('quit-requested');
+
+    const launcher = testWindow();
+    await launcher.handler('main-close-requested')({});
+    expect(launcher.shell.emitted.map((e) => e.event)).toContain('quit-requested');
+  });
+
+  it('an annotated capture starts only once the overlay has drawn itself without handles and bars', async () => {
+    const w = testWindow({ isScreenAnnotationOpen: true });
+    let answer: (v: unknown) => void = () => undefined;
+    const asked: string[] = [];
+    w.deps.waitForShellEvent = <T>(event: string) => {
+      asked.push(event);
+      return new Promise<T | null>((r) => (answer = r as (v: unknown) => void));
+    };
+    const routing = createCaptureRouting(w.deps);
+    const run = routing.handlers.find(([name]) => name === 'trigger-annotation-region-capture')![1]({});
+    await new Promise((r) => setTimeout(r, 10));
+    expect(asked).toEqual(['annotation-capture-prepared']);
+    expect(w.shell.emitted.map((e) => e.event)).toContain('prepare-annotation-capture');
+    expect(w.actionCalls).toEqual([]);
+    answer({});
+    await run;
+    expect(w.actionCalls).toEqual(['captureRectangle']);
   });
 
   it('a completed region opens the editor with the image and ends the selection', async () => {

@@ -9,6 +9,8 @@ import { claimCapture, dropClaim, type CaptureClaim } from './claim';
 import type { ModeSwitches } from './switches';
 
 export const ANNOTATION_EXPORT_TIMEOUT_MS = 500;
+const ANNOTATION_PREPARED_EVENT = 'annotation-capture-prepared';
+const ANNOTATION_PREPARED_TIMEOUT_MS = 500;
 export const SELECTION_SHOWN_TIMEOUT_MS = 1500;
 export const EDITOR_RENDERED_TIMEOUT_MS = 1000;
 export const EDITOR_RENDERED_EVENT = 'editor-screenshot-rendered';
@@ -204,9 +206,13 @@ export function createCaptureRouting(deps: RoutingDeps) {
       'trigger-annotation-region-capture',
       async () => {
         if (!flow.get().isScreenAnnotationOpen) return;
+        // Listened for before asking: the overlay answers once it has drawn itself without
+        // selection handles and pop-up bars, which must not be in the picture.
+        const prepared = deps.waitForShellEvent(ANNOTATION_PREPARED_EVENT, ANNOTATION_PREPARED_TIMEOUT_MS);
         await deps
           .emit('prepare-annotation-capture', {})
           .catch((e: unknown) => deps.log('capture.annotation', 'prepare-annotation-capture failed', String(e)));
+        await prepared;
         await deps
           .call('hide_annotation_sidebar')
           .catch((e: unknown) =>
@@ -334,6 +340,19 @@ export function createCaptureRouting(deps: RoutingDeps) {
           await modes.switchToCompactMode();
         } catch (error) {
           console.error('delete-screenshot-editor failed:', error);
+        }
+      },
+    ],
+    [
+      // Sent instead of hiding the window when no tray icon could bring it back: the editor and
+      // the whiteboard close to the launcher, and the launcher's close ends the app.
+      'main-close-requested',
+      async () => {
+        try {
+          if (flow.get().appMode === 'compact') await deps.emit('quit-requested', {});
+          else await modes.switchToCompactMode();
+        } catch (error) {
+          console.error('main-close-requested failed:', error);
         }
       },
     ],
