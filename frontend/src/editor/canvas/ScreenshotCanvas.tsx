@@ -84,7 +84,9 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
   // Magnifier insets sample the screenshot itself, one image pixel per item unit.
   const captureZoomRegion = useCallback<CaptureZoomRegion>(() => {
     const image = screenshotRef.current;
-    return Promise.resolve(image ? { source: image, sourceScale: image.naturalWidth / width } : null);
+    return Promise.resolve(
+      image ? { source: image, sourceScale: image.naturalWidth / width, origin: { x: 0, y: 0 } } : null,
+    );
   }, [width]);
   const controller = useSurfaceController(store, tool, {
     surface: 'editor',
