@@ -44,7 +44,12 @@ const hooks = {
   captures,
   state: () => store.getState(),
   setTool: (tool: string) => tools?.setSelectedTool(tool),
-  tool: () => tools && { selectedTool: tools.selectedTool, activeSpotlightId: tools.activeSpotlightId, popup: tools.isSpotlightPopupOpen },
+  tool: () =>
+    tools && {
+      selectedTool: tools.selectedTool,
+      activeSpotlightId: tools.activeSpotlightId,
+      popup: tools.isSpotlightPopupOpen,
+    },
 };
 (window as unknown as { __surface: typeof hooks }).__surface = hooks;
 
