@@ -6,7 +6,9 @@ export async function runDomSuite(folder) {
   let passed = 0;
   let failed = 0;
   try {
-    const results = await withPage(folder, (page) => page.evaluate(() => window.runDomCases()));
+    // VANTOREL_CASE narrows a run to the cases whose names hold its text.
+    const only = process.env.VANTOREL_CASE ?? '';
+    const results = await withPage(folder, (page) => page.evaluate((o) => window.runDomCases(o), only));
     for (const r of results) {
       console.log(`${r.ok ? 'ok  ' : 'FAIL'} ${r.name}${r.ok ? '' : ` (${r.detail})`}`);
       if (r.ok) passed++;

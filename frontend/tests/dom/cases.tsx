@@ -562,4 +562,36 @@ test('the scrolling-capture screen: tabs are rows of their own; a cancel ends on
   setShellTransport(null);
 });
 
+test('the whiteboard under a fake shell: the Effects button opens its menu, Escape closes the Capture menu', async () => {
+  const shell = createFakeShell('main');
+  for (const name of ['reset_capture_state', 'reset_window_state', 'maximize_to_work_area', 'plugin:global-shortcut|unregister_all', 'plugin:global-shortcut|register', 'is_autostart_enabled', 'frontend_log_info', 'dispatch_pending_taskbar_action'])
+    shell.handle(name, () => undefined);
+  for (const op of ['show', 'hide', 'set_focus', 'unmaximize', 'set_size', 'set_min_size', 'center', 'set_resizable', 'set_decorations', 'set_always_on_top']) shell.handle(`plugin:window|${op}`, () => undefined);
+  setShellTransport(shell);
+  try {
+    await mountApp();
+    await settle();
+    await act(async () => shell.deliver('trigger-whiteboard-toggle', {}));
+    await waitForView('whiteboard');
+    await waitForElement('[data-testid="whiteboard-toolbar"] [aria-label="Effects"]', 60000);
+    const rows = () => ['Blur', 'Pixelate', 'Redact'].filter((label) => [...document.querySelectorAll('button, [role="menuitem"]')].some((b) => b.textContent?.trim().startsWith(label)));
+    expectEqual(rows(), [], 'no effect rows before the click');
+    await click(document.querySelector('[aria-label="Effects"]')!);
+    await settle();
+    await act(async () => new Promise((r) => setTimeout(r, 200)));
+    expectEqual(rows(), ['Blur', 'Pixelate', 'Redact'], 'the effects menu after the click');
+    await click(document.querySelector('[aria-label="Effects"]')!);
+    expectEqual(rows(), [], 'a second click closes it');
+
+    const captureButton = document.querySelector('[data-testid="whiteboard-header"] [aria-haspopup="menu"]')!;
+    await click(captureButton);
+    expectEqual(!!document.querySelector('[data-testid="whiteboard-header"] [role="menu"]'), true, 'the Capture menu opens');
+    await key({ key: 'Escape', code: 'Escape' });
+    expectEqual(!!document.querySelector('[data-testid="whiteboard-header"] [role="menu"]'), false, 'Escape closes it');
+    await unmount();
+  } finally {
+    setShellTransport(null);
+  }
+});
+
 exposeCases(unmount);

@@ -48,6 +48,7 @@ import {
   headerSelection,
   importFailure,
   saveBoardPicture,
+  SAVED_MESSAGES,
   isBoardEmpty,
 } from './headerActions';
 
@@ -152,6 +153,15 @@ export function WhiteboardHeader() {
   const password = usePasswordPrompt();
   const timers = useRef<{ status?: ReturnType<typeof setTimeout>; copied?: ReturnType<typeof setTimeout> }>({});
   const captureRef = useOutsidePress(captureOpen, () => setCaptureOpen(false));
+  // Escape closes the open menu, as a press outside it does.
+  useEffect(() => {
+    if (!captureOpen) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') setCaptureOpen(false);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [captureOpen]);
   useEffect(
     () => () => {
       clearTimeout(timers.current.status);
@@ -193,13 +203,13 @@ export function WhiteboardHeader() {
 
   const savePicture = async (kind: 'png' | 'pdf') => {
     if (empty) return;
-    const failure = await saveBoardPicture({
+    const outcome = await saveBoardPicture({
       kind,
       render: () => renderBoard(boardLists(state), watermark.settings, kind === 'png' ? 3 : 2),
       save: (image) =>
         kind === 'png' ? downloadImage(image, 'whiteboard.png') : exportWhiteboardAsPDF(image, 'whiteboard.pdf'),
     });
-    if (failure) showNotice(failure, 'error');
+    if (outcome) showNotice(outcome.message, outcome.kind);
   };
 
   const exportBoard = async () => {
@@ -210,7 +220,7 @@ export function WhiteboardHeader() {
     });
     if (!choice) return;
     try {
-      await exportWhiteboard(
+      const written = await exportWhiteboard(
         {
           canvas: EXPORTED_VIEW,
           ...boardLists(state),
@@ -219,6 +229,7 @@ export function WhiteboardHeader() {
         },
         desktopFiles(),
       );
+      if (written) showNotice(SAVED_MESSAGES.project);
     } catch (error) {
       console.error('Project export failed:', error);
       showNotice('Export failed.', 'error');

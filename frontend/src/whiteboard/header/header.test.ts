@@ -151,11 +151,12 @@ describe('saving the board as a picture on the desktop', () => {
 
   const fails = (): Promise<null> => Promise.reject('Disk full');
   const writes = (): null => null;
-  it.each<[string, () => Promise<null> | null, string | null, string | null]>([
-    ['a failed write is told, never downloaded', fails, PNG, 'Export failed.'],
-    ['a failed render is told', writes, null, 'Export failed.'],
+  const error = { kind: 'error', message: 'Export failed.' };
+  it.each<[string, () => Promise<null> | null, string | null, { kind: string; message: string } | null]>([
+    ['a failed write is told, never downloaded', fails, PNG, error],
+    ['a failed render is told', writes, null, error],
     ['a dismissed dialog says nothing', writes, PNG, null],
-    ['a written file says nothing', writes, PNG, null],
+    ['a written file is confirmed', writes, PNG, { kind: 'success', message: 'Image saved.' }],
   ])('%s', async (name, writeFile, image, notice) => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
     const createElement = vi.fn();
@@ -170,9 +171,9 @@ describe('saving the board as a picture on the desktop', () => {
         render: async () => image,
         save: (picture) => downloadImage(picture, 'whiteboard.png'),
       });
-      expect(got).toBe(notice);
+      expect(got).toEqual(notice);
       expect(createElement).not.toHaveBeenCalled();
-      if (notice) expect(log).toHaveBeenCalledWith('PNG export failed:', expect.anything());
+      if (notice?.kind === 'error') expect(log).toHaveBeenCalledWith('PNG export failed:', expect.anything());
     } finally {
       vi.unstubAllGlobals();
       log.mockRestore();
