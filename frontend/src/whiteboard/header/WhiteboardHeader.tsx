@@ -38,13 +38,13 @@ import {
 import { exportWhiteboard, importWhiteboard, useProjectExportOptions } from '../../projects';
 import type { WhiteboardItemLists } from '../../projects';
 import { theme } from '../../theme/tokens';
+import { boardView, canvasRecordOf, viewOfCanvasRecord } from '../boardView';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
 import { useWhiteboardHost, type CaptureMenuId } from '../WhiteboardHost';
 import {
   boardLists,
   clearAction,
   copyBoard,
-  EXPORTED_VIEW,
   headerSelection,
   importFailure,
   saveBoardPicture,
@@ -222,7 +222,7 @@ export function WhiteboardHeader() {
     try {
       const written = await exportWhiteboard(
         {
-          canvas: EXPORTED_VIEW,
+          canvas: canvasRecordOf(boardView.get()),
           ...boardLists(state),
           password: choice.password,
           expiresAt: choice.expiresAt,
@@ -241,8 +241,11 @@ export function WhiteboardHeader() {
       const project = await importWhiteboard(desktopFiles(), {
         requestPassword: password.requestPassword,
       });
-      // The file's view record is not applied: the view keeps its zoom and pan.
-      if (project) store.loadWhiteboardData(project.items);
+      // The board opens in the view it was saved with, so every item is where it was on screen.
+      if (project) {
+        store.loadWhiteboardData(project.items);
+        boardView.set(viewOfCanvasRecord(project.canvas));
+      }
     } catch (error) {
       const failure = importFailure(error);
       if (failure.logged) console.error('Import failed:', error);

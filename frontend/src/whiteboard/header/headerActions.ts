@@ -4,7 +4,7 @@ import { SELECTION_KEYS, WHITEBOARD_LIST_KEYS, type SelectionKey, type Whiteboar
 import { mapLists } from '../../engine/model';
 import type { ItemStoreState } from '../../engine/store';
 import { importFailure as projectImportFailure, WHITEBOARD_MESSAGES, type ImportFailure } from '../../projects';
-import type { WhiteboardCanvasView, WhiteboardItemLists } from '../../projects';
+import type { WhiteboardItemLists } from '../../projects';
 
 type BoardState = Pick<ItemStoreState, WhiteboardListKey | SelectionKey | 'selectedIds'>;
 
@@ -72,9 +72,6 @@ export async function copyBoard({ state, clipboardAvailable, render, write }: Co
   return { message, copied: true };
 }
 
-/** The view a saved board carries: always the same, never the live one. */
-export const EXPORTED_VIEW: WhiteboardCanvasView = Object.freeze({ zoom: 0.75, panX: 0, panY: 0 });
-
 /** What the user is told when a board does not open; the board on screen is left as it was. */
 export const importFailure = (error: unknown): ImportFailure => projectImportFailure(error, WHITEBOARD_MESSAGES);
 
@@ -85,7 +82,7 @@ interface SavePictureInputs {
   save(image: string): Promise<boolean>;
 }
 
-export interface SaveOutcome {
+interface SaveOutcome {
   kind: 'success' | 'error';
   message: string;
 }
