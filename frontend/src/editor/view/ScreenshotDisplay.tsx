@@ -49,6 +49,9 @@ function useNoImageText(_o: ImageTextOptions): ImageText {
   return NO_TEXT;
 }
 
+/** The capture each editor store was last shown with. */
+const shownCapture = new WeakMap<object, string>();
+
 export function ScreenshotDisplay() {
   const flow = useEditorHost();
   const shot = flow.screenshot;
@@ -68,7 +71,6 @@ export function ScreenshotDisplay() {
   const [, bump] = useState(0);
   const scrollRef = useRef<HTMLDivElement>(null);
   const pendingAnchor = useRef<{ x: number; y: number; from: number; left: number; top: number } | null>(null);
-  const lastCapture = useRef<string | null>(null);
 
   // The base display size, 50 ms after the screenshot changes and on every resize.
   useEffect(() => {
@@ -91,10 +93,12 @@ export function ScreenshotDisplay() {
   }, [shot]);
 
   // A new capture starts at zoom 1 without spotlights or insets; a crop or a new frame keeps the zoom.
+  // The capture last shown is the store's, not this view's: coming back from the whiteboard mounts
+  // the view again on the same capture, whose spotlights and insets stay.
   const { resetZoom } = zoom;
   useEffect(() => {
-    if (!shot || shot.captureId === lastCapture.current) return;
-    lastCapture.current = shot.captureId;
+    if (!shot || shot.captureId === shownCapture.get(store)) return;
+    shownCapture.set(store, shot.captureId);
     resetZoom();
     remembered.current = null;
     store.setSpotlights([], 'skip');
