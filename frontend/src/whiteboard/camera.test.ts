@@ -127,6 +127,7 @@ describe('the wheel notch', () => {
     ['two notches in one event', { deltaX: 0, deltaY: 280, deltaMode: 0, wheelDeltaY: -240 }, 200],
     ['a notch of exactly 100 pixels', { deltaX: 0, deltaY: 100, deltaMode: 0, wheelDeltaY: -120 }, 100],
     ["a touchpad's fine step stays", { deltaX: 0, deltaY: 7.5, deltaMode: 0, wheelDeltaY: -9 }, 7.5],
+    ['a step smaller than its notch stays', { deltaX: 0, deltaY: 60, deltaMode: 0, wheelDeltaY: -120 }, 60],
     ['pixels without the legacy delta stay', { deltaX: 0, deltaY: 53, deltaMode: 0 }, 53],
     ['three lines are a notch', { deltaX: 0, deltaY: 3, deltaMode: 1 }, 100],
     ['a page counts as a notch', { deltaX: 0, deltaY: -1, deltaMode: 2 }, -100],

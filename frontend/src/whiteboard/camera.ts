@@ -63,18 +63,18 @@ interface RawWheel {
 }
 
 /**
- * The wheel's deltas with one notch as 100. The pixels an engine scrolls per notch differ (a
- * notch in WebKitGTK is more than 100, so the 0.3-per-100 zoom would zoom by far more than
- * 30 %); its legacy `wheelDelta` is 120 per notch everywhere. A delta that is not whole notches
- * (a touchpad's fine steps) stays as it is.
+ * The wheel's deltas with one notch as at most 100. The pixels an engine scrolls per notch differ
+ * (WebKitGTK gives 105 and more), and the zoom rate is written for 100 a notch; the legacy
+ * `wheelDelta`, 120 a notch everywhere, says how many notches an event holds. A step smaller
+ * than its notches (a touchpad's, or a page's own) stays as it is.
  */
 export function normaliseWheel(e: RawWheel): { deltaX: number; deltaY: number } {
   const axis = (delta: number, ticks: number | undefined): number => {
-    if (typeof ticks === 'number' && ticks !== 0 && Number.isInteger(ticks / WHEEL_NOTCH_TICKS))
-      return (-ticks / WHEEL_NOTCH_TICKS) * WHEEL_NOTCH_DELTA;
     if (e.deltaMode === 1) return (delta * WHEEL_NOTCH_DELTA) / LINES_PER_NOTCH;
     if (e.deltaMode === 2) return delta * WHEEL_NOTCH_DELTA;
-    return delta;
+    if (typeof ticks !== 'number' || ticks === 0 || !Number.isInteger(ticks / WHEEL_NOTCH_TICKS)) return delta;
+    const notches = (Math.abs(ticks) / WHEEL_NOTCH_TICKS) * WHEEL_NOTCH_DELTA;
+    return Math.abs(delta) > notches ? Math.sign(delta) * notches : delta;
   };
   return { deltaX: axis(e.deltaX, e.wheelDeltaX), deltaY: axis(e.deltaY, e.wheelDeltaY) };
 }
