@@ -27,7 +27,7 @@ const WHITEBOARD_VIEWPORT_DEADLINE_MS = 5_000;
  * may drop a request made while the window still had the launcher's fixed size, and a request
  * made again once the window is resizable is taken.
  */
-export const WORK_AREA_RETRY_MS = 1_000;
+const WORK_AREA_RETRY_MS = 1_000;
 
 export interface ModeDeps {
   flow: FlowStore;
