@@ -203,6 +203,8 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
       data-arrows={shapes.arrowStrokes.length}
       data-pens={shapes.penStrokes.length}
       data-texts={shapes.textItems.length}
+      data-spotlights={shapes.spotlights.length}
+      data-zooms={shapes.zooms.length}
       tabIndex={0}
       style={{ ...layer, outline: 'none' }}
     >
