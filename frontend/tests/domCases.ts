@@ -18,9 +18,10 @@ export function expectEqual(actual: unknown, expected: unknown, what: string) {
 
 /** Puts `runDomCases` on the page; after a failed case `cleanUp` takes down what it left mounted. */
 export function exposeCases(cleanUp: () => Promise<void>) {
-  (window as unknown as { runDomCases: () => Promise<CaseResult[]> }).runDomCases = async () => {
+  (window as unknown as { runDomCases: (only?: string) => Promise<CaseResult[]> }).runDomCases = async (only) => {
     const results: CaseResult[] = [];
     for (const [name, run] of cases) {
+      if (only && !name.includes(only)) continue;
       try {
         await run();
         results.push({ name, ok: true, detail: '' });

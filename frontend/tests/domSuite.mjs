@@ -6,7 +6,9 @@ export async function runDomSuite(folder) {
   let passed = 0;
   let failed = 0;
   try {
-    const results = await withPage(folder, (page) => page.evaluate(() => window.runDomCases()));
+    // VANTOREL_CASE narrows a run to the cases whose names hold its text.
+    const only = process.env.VANTOREL_CASE ?? '';
+    const results = await withPage(folder, (page) => page.evaluate((o) => window.runDomCases(o), only));
     for (const r of results) {
       console.log(`${r.ok ? 'ok  ' : 'FAIL'} ${r.name}${r.ok ? '' : ` (${r.detail})`}`);
       if (r.ok) passed++;
@@ -23,7 +25,8 @@ export async function runDomSuite(folder) {
 /**
  * Runs `cases` ([name, async (page) => ...] pairs that throw on a mismatch) against the page in
  * `folder`, each on a fresh load; `ready(page)` waits until the page can be driven. Prints one
- * line per case and exits non-zero when any fails or none ran.
+ * line per case and exits non-zero when any fails or none ran. VANTOREL_CASE, when set, runs only
+ * the cases whose names hold its text.
  */
 export async function runPageCases(folder, cases, ready) {
   let passed = 0;
@@ -31,7 +34,10 @@ export async function runPageCases(folder, cases, ready) {
   try {
     await withPage(folder, async (page) => {
       const home = page.url();
+      // VANTOREL_CASE narrows a run to the cases whose names hold its text.
+      const only = process.env.VANTOREL_CASE;
       for (const [name, run] of cases) {
+        if (only && !name.includes(only)) continue;
         try {
           await page.goto(home);
           await ready(page);

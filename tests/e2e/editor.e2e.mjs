@@ -170,6 +170,41 @@ try {
       },
     ],
     [
+      'a magnifier and a spotlight drawn with real input stay with every item through the whiteboard and back',
+      async () => {
+        await measure();
+        const overlays = async () => {
+          const s = await state();
+          return s && [Number(s.zooms), Number(s.spotlights)];
+        };
+        const until = async (probe, accept, ms = 30000) => {
+          let v;
+          for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 100)))
+            if (accept((v = await probe()))) break;
+          return v;
+        };
+        await keys('z');
+        await drag(at(300, 250), at(420, 330));
+        assert.deepEqual(await until(overlays, (v) => v?.[0] === 1), [1, 0], 'the magnifier');
+        await keys('\uE008', 'z');
+        await drag(at(40, 240), at(200, 360));
+        assert.deepEqual(await until(overlays, (v) => v?.[1] === 1), [1, 1], 'the spotlight');
+        const toggle = () =>
+          app.run(
+            (h) => window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'trigger-whiteboard-toggle', payload: {} }), h),
+            json,
+          );
+        const view = async () => (await app.run(() => document.documentElement.dataset.view)).ok;
+        await toggle();
+        assert.equal(await until(view, (v) => v === 'whiteboard'), 'whiteboard');
+        await toggle();
+        assert.equal(await until(view, (v) => v === 'editor'), 'editor');
+        await until(state, (s) => s !== null);
+        assert.deepEqual(await until(overlays, (v) => v?.[0] === 1 && v?.[1] === 1, 10000), [1, 1], 'back in the editor');
+        assert.deepEqual(await counts(), [1, 1, 1, 0]);
+      },
+    ],
+    [
       'Copy puts the annotated image on the clipboard at its size',
       async () => {
         const copied = await waitIn(async () => {

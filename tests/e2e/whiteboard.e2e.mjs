@@ -1,6 +1,7 @@
 // End-to-end: the whiteboard in the real app, opened from the launcher, under real pointer and key
 // input. What the board holds is read from the count its surface shows.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { readCapture, runCases, startApp, startDisplay, until } from './harness.mjs';
 
@@ -144,6 +145,8 @@ try {
         }
         assert.equal(count, 2);
         await keys('\uE00C');
+        // The person pans before leaving: the board must come back in that view, not the start one.
+        await drag([region.x + 20, region.y + 20], [region.x - 40, region.y + 60], [' ']);
         // The pointer rests away from the drawing, so no hover hint is in the picture.
         await app.cmd('POST', '/actions', {
           actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', x: Math.round(ready.ok.left + 20), y: Math.round(ready.ok.top + 20), duration: 0 }] }],
@@ -170,6 +173,25 @@ try {
           assert.ok(await until(canvasBox, (box) => box !== null), 'the whiteboard never came back');
           assert.equal(await until(shot, (hash) => hash === before), before, `entry ${entry}: the drawing moved`);
         }
+        // At 100 % the zoom reset leaves the view as the person panned it.
+        await keys('\uE009', '0');
+        assert.equal(await until(shot, (hash) => hash === before, 5000), before, 'Ctrl+0 moved the drawing');
+      },
+    ],
+    [
+      'one notch of the real wheel with Ctrl held zooms by 30 %',
+      async () => {
+        const percent = async () =>
+          (await app.run(() => document.querySelector('[data-testid="whiteboard-zoom-percent"]')?.textContent)).ok;
+        const before = Number.parseInt(await percent(), 10);
+        const env = { ...process.env, DISPLAY: screen.display };
+        const x = Math.round(ready.ok.left + ready.ok.width / 2);
+        const y = Math.round(ready.ok.top + ready.ok.height / 2);
+        spawnSync('xdotool', ['mousemove', String(x), String(y), 'keydown', 'ctrl', 'click', '4', 'keyup', 'ctrl'], { env });
+        const after = await until(percent, (p) => p !== `${before}%`, 10000);
+        assert.equal(after, `${Math.round(before * 1.3)}%`);
+        spawnSync('xdotool', ['keydown', 'ctrl', 'click', '5', 'keyup', 'ctrl'], { env });
+        assert.equal(await until(percent, (p) => p !== after, 10000), `${Math.round(before * 1.3 * 0.7)}%`);
       },
     ],
     [

@@ -87,6 +87,8 @@ try {
   };
   let area = await openBoard();
   const items = () => run(() => Number(document.querySelector('[data-testid="whiteboard-surface"]').dataset.items));
+  /** The texts of the notices and status bubbles on screen. */
+  const notices = () => run(() => [...document.querySelectorAll('[role="status"]')].map((e) => e.textContent).join(' '));
   const itemsBecome = (n) => until(items, (count) => count === n);
   const pointer = (actions) =>
     app.cmd('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] }).then(() => app.cmd('DELETE', '/actions'));
@@ -247,6 +249,7 @@ try {
         assert.ok(await until(() => existsSync(png) && statSync(png).size > 0, Boolean), 'no PNG was written');
         const bytes = readFileSync(png);
         assert.deepEqual([...bytes.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10]);
+        assert.ok(await until(notices, (t) => t.includes('Image saved.'), 15000), 'the PNG save was not confirmed');
         // Three pixels per unit: at least the picture's 400 units wide, with the margin.
         assert.ok(bytes.readUInt32BE(16) >= 3 * 400, `width ${bytes.readUInt32BE(16)}`);
         const pdf = join(temp, 'board.pdf');
@@ -254,6 +257,7 @@ try {
         await answerDialog('Save', pdf);
         assert.ok(await until(() => existsSync(pdf) && statSync(pdf).size > 0, Boolean), 'no PDF was written');
         assert.equal(readFileSync(pdf).subarray(0, 5).toString(), '%PDF-');
+        assert.ok(await until(notices, (t) => t.includes('PDF saved.'), 15000), 'the PDF save was not confirmed');
       },
     ],
     [
@@ -266,7 +270,10 @@ try {
         await click('[role="dialog"][aria-label="Export options"] button', 'Export');
         await answerDialog('Save', board);
         assert.ok(await until(() => existsSync(board) && statSync(board).size > 0, Boolean), 'no board file was written');
+        assert.ok(await until(notices, (t) => t.includes('Project exported successfully.'), 15000), 'the export was not confirmed');
         const saved = await items();
+        const zoomText = () => run(() => document.querySelector('[data-testid="whiteboard-zoom-percent"]').textContent);
+        const savedZoom = await zoomText();
         // Nothing picked: the clear button offers to clear the whole board, after asking.
         await keys('\uE00C');
         await click('[aria-label="Clear whiteboard"]');
@@ -298,8 +305,8 @@ try {
           );
         }
         assert.equal(opened[0], saved, JSON.stringify([opened, await run(() => window.__errors)]));
-        // The file's view is not applied: the zoom is where it was.
-        assert.equal(await run(() => document.querySelector('[data-testid="whiteboard-zoom-percent"]').textContent), '100%');
+        // The board opens in the view it was saved with.
+        assert.equal(await zoomText(), savedZoom);
       },
     ],
   ], () => appState(app, app.home));

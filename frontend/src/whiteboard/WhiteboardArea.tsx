@@ -7,6 +7,7 @@ import {
   useLayoutEffect,
   useRef,
   useState,
+  useSyncExternalStore,
   type PointerEvent as ReactPointerEvent,
   type ReactNode,
 } from 'react';
@@ -18,13 +19,14 @@ import { useWhiteboardTool } from '../engine/tools';
 import {
   afterResize,
   applyWheel,
-  INITIAL_VIEW,
+  normaliseWheel,
   viewportGrowth,
   viewTransformOf,
   zoomStep,
   type CameraView,
   type Viewport,
 } from './camera';
+import { boardView } from './boardView';
 import { WhiteboardCanvas } from './WhiteboardCanvas';
 
 export interface WhiteboardAreaHandle {
@@ -53,6 +55,9 @@ const BOARD_BACKGROUND = '#EEEEF4';
 /** The wheel moves the camera in small steps; it counts as a pan until it has rested this long. */
 export const WHEEL_REST_MS = 150;
 
+const setView = (next: CameraView | ((v: CameraView) => CameraView)) =>
+  boardView.set(typeof next === 'function' ? next(boardView.get()) : next);
+
 interface Pan {
   pointerId: number;
   startX: number;
@@ -64,7 +69,9 @@ interface Pan {
 export function WhiteboardArea({ onView, settling = false, children }: WhiteboardAreaProps) {
   const areaRef = useRef<HTMLDivElement>(null);
   const interactionRef = useRef<HTMLCanvasElement>(null);
-  const [view, setView] = useState<CameraView>(INITIAL_VIEW);
+  // The camera is the board's, not this view's: it is there again when the board is entered again.
+  const view = useSyncExternalStore(boardView.subscribe, boardView.get);
+
   const [viewport, setViewport] = useState({ width: 0, height: 0 });
   const [spaceHeld, setSpaceHeld] = useState(false);
   const [pan, setPan] = useState<Pan | null>(null);
@@ -110,7 +117,7 @@ export function WhiteboardArea({ onView, settling = false, children }: Whiteboar
       viewport,
       zoomIn: () => setView((v) => zoomStep(v, viewport, 'in')),
       zoomOut: () => setView((v) => zoomStep(v, viewport, 'out')),
-      reset: () => setView(INITIAL_VIEW),
+      reset: () => setView((v) => zoomStep(v, viewport, 'reset')),
     });
   }, [view, viewport, onView]);
 
@@ -122,7 +129,12 @@ export function WhiteboardArea({ onView, settling = false, children }: Whiteboar
       e.preventDefault();
       const r = el.getBoundingClientRect();
       const vp = { width: el.clientWidth, height: el.clientHeight };
-      setView((v) => applyWheel(v, vp, e, e.clientX - r.left, e.clientY - r.top));
+      const input = {
+        ...normaliseWheel(e as WheelEvent & { wheelDeltaX?: number; wheelDeltaY?: number }),
+        ctrlKey: e.ctrlKey,
+        metaKey: e.metaKey,
+      };
+      setView((v) => applyWheel(v, vp, input, e.clientX - r.left, e.clientY - r.top));
       setWheeling(true);
       if (wheelRest.current !== null) clearTimeout(wheelRest.current);
       wheelRest.current = setTimeout(() => {

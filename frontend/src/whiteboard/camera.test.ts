@@ -4,6 +4,7 @@ import {
   applyWheel,
   type CameraView,
   INITIAL_VIEW,
+  normaliseWheel,
   screenToWorld,
   viewportGrowth,
   viewTransformOf,
@@ -54,10 +55,25 @@ describe('whiteboard camera', () => {
     expect(applyWheel(INITIAL_VIEW, vp, { deltaX: 10, deltaY: -20 }, 0, 0)).toEqual({ zoom: 1, panX: -10, panY: 20 });
   });
 
-  it('steps add and take 0.15 about the centre; reset goes back to the start', () => {
+  it('steps add and take 0.15 about the centre', () => {
     expect(zoomStep(INITIAL_VIEW, vp, 'in').zoom).toBeCloseTo(1.15, 9);
     expect(zoomStep({ zoom: 0.2, panX: 0, panY: 0 }, vp, 'out').zoom).toBeCloseTo(0.1, 9);
-    expect(zoomStep({ zoom: 3, panX: 50, panY: 50 }, vp, 'reset')).toEqual(INITIAL_VIEW);
+  });
+
+  it.each([
+    ['a panned view at 100 % stays as it is', { zoom: 1, panX: 640, panY: 300 }, { zoom: 1, panX: 640, panY: 300 }],
+    ['zoom 3 goes to 100 % about the centre', { zoom: 3, panX: 60, panY: -30 }, { zoom: 1, panX: 20, panY: -10 }],
+    ['zoom 0.5 goes to 100 % about the centre', { zoom: 0.5, panX: 100, panY: 0 }, { zoom: 1, panX: 200, panY: 0 }],
+    ['the start view stays', INITIAL_VIEW, INITIAL_VIEW],
+  ])('reset: %s', (_name, view, expected) => {
+    const got = zoomStep(view, vp, 'reset');
+    expect(got.zoom).toBe(expected.zoom);
+    expect(got.panX).toBeCloseTo(expected.panX, 9);
+    expect(got.panY).toBeCloseTo(expected.panY, 9);
+    // The world point in the middle of the viewport is still there.
+    const mid = (v: CameraView) => screenToWorld(v, vp, vp.width / 2, vp.height / 2);
+    expect(mid(got).x).toBeCloseTo(mid(view).x, 9);
+    expect(mid(got).y).toBeCloseTo(mid(view).y, 9);
   });
 
   it('growing the viewport by 200 in width shifts panX by -100 and leaves items in place on screen', () => {
@@ -97,5 +113,39 @@ describe('whiteboard camera', () => {
       view = afterResize(view, growth.dw, growth.dh);
     }
     expect([view.panX, view.panY]).toEqual([panX, panY]);
+  });
+});
+
+describe('the wheel notch', () => {
+  it.each([
+    [
+      'a notch down in WebKitGTK (more than 100 pixels)',
+      { deltaX: 0, deltaY: 140, deltaMode: 0, wheelDeltaY: -120 },
+      100,
+    ],
+    ['a notch up in WebKitGTK', { deltaX: 0, deltaY: -140, deltaMode: 0, wheelDeltaY: 120 }, -100],
+    ['two notches in one event', { deltaX: 0, deltaY: 280, deltaMode: 0, wheelDeltaY: -240 }, 200],
+    ['a notch of exactly 100 pixels', { deltaX: 0, deltaY: 100, deltaMode: 0, wheelDeltaY: -120 }, 100],
+    ["a touchpad's fine step stays", { deltaX: 0, deltaY: 7.5, deltaMode: 0, wheelDeltaY: -9 }, 7.5],
+    ['a step smaller than its notch stays', { deltaX: 0, deltaY: 60, deltaMode: 0, wheelDeltaY: -120 }, 60],
+    ['pixels without the legacy delta stay', { deltaX: 0, deltaY: 53, deltaMode: 0 }, 53],
+    ['three lines are a notch', { deltaX: 0, deltaY: 3, deltaMode: 1 }, 100],
+    ['a page counts as a notch', { deltaX: 0, deltaY: -1, deltaMode: 2 }, -100],
+  ])('%s: deltaY %j', (_name, raw, deltaY) => {
+    expect(normaliseWheel(raw).deltaY).toBeCloseTo(deltaY, 9);
+  });
+
+  it('sideways notches are normalised the same way', () => {
+    expect(normaliseWheel({ deltaX: -150, deltaY: 0, deltaMode: 0, wheelDeltaX: 120, wheelDeltaY: 0 })).toEqual({
+      deltaX: -100,
+      deltaY: 0,
+    });
+  });
+
+  it('three notches out from 149 % zoom out by 30 % each', () => {
+    let view: CameraView = { zoom: 1.49, panX: 0, panY: 0 };
+    const notch = normaliseWheel({ deltaX: 0, deltaY: 140, deltaMode: 0, wheelDeltaY: -120 });
+    for (let i = 0; i < 3; i++) view = applyWheel(view, vp, { ...notch, ctrlKey: true }, 400, 300);
+    expect(view.zoom).toBeCloseTo(1.49 * 0.7 ** 3, 9);
   });
 });

@@ -45,6 +45,40 @@ export function zoomAbout(view: CameraView, vp: Viewport, sx: number, sy: number
   return { zoom, panX: sx - wx * zoom - vp.width / 2, panY: sy - wy * zoom - vp.height / 2 };
 }
 
+/** A wheel notch's `wheelDelta`, which browsers report as 120 per notch on every platform. */
+const WHEEL_NOTCH_TICKS = 120;
+/** The delta the wheel rates are written for: one notch. */
+const WHEEL_NOTCH_DELTA = 100;
+/** Lines a notch scrolls where the wheel reports lines. */
+const LINES_PER_NOTCH = 3;
+
+interface RawWheel {
+  deltaX: number;
+  deltaY: number;
+  /** 0 pixels, 1 lines, 2 pages. */
+  deltaMode: number;
+  /** The legacy per-notch deltas (120 a notch, opposite sign), where the engine gives them. */
+  wheelDeltaX?: number;
+  wheelDeltaY?: number;
+}
+
+/**
+ * The wheel's deltas with one notch as at most 100. The pixels an engine scrolls per notch differ
+ * (WebKitGTK gives 105 and more), and the zoom rate is written for 100 a notch; the legacy
+ * `wheelDelta`, 120 a notch everywhere, says how many notches an event holds. A step smaller
+ * than its notches (a touchpad's, or a page's own) stays as it is.
+ */
+export function normaliseWheel(e: RawWheel): { deltaX: number; deltaY: number } {
+  const axis = (delta: number, ticks: number | undefined): number => {
+    if (e.deltaMode === 1) return (delta * WHEEL_NOTCH_DELTA) / LINES_PER_NOTCH;
+    if (e.deltaMode === 2) return delta * WHEEL_NOTCH_DELTA;
+    if (typeof ticks !== 'number' || ticks === 0 || !Number.isInteger(ticks / WHEEL_NOTCH_TICKS)) return delta;
+    const notches = (Math.abs(ticks) / WHEEL_NOTCH_TICKS) * WHEEL_NOTCH_DELTA;
+    return Math.abs(delta) > notches ? Math.sign(delta) * notches : delta;
+  };
+  return { deltaX: axis(e.deltaX, e.wheelDeltaX), deltaY: axis(e.deltaY, e.wheelDeltaY) };
+}
+
 export interface WheelInput {
   deltaX: number;
   deltaY: number;
@@ -58,9 +92,12 @@ export function applyWheel(view: CameraView, vp: Viewport, e: WheelInput, sx: nu
   return { ...view, panX: view.panX - e.deltaX, panY: view.panY - e.deltaY };
 }
 
+/**
+ * The zoom steps and the reset act about the viewport's centre. The reset brings the zoom back to
+ * 100 % and leaves the pan the person chose: the drawing in the middle stays in the middle.
+ */
 export function zoomStep(view: CameraView, vp: Viewport, direction: 'in' | 'out' | 'reset'): CameraView {
-  if (direction === 'reset') return INITIAL_VIEW;
-  const z = view.zoom + (direction === 'in' ? ZOOM_STEP : -ZOOM_STEP);
+  const z = direction === 'reset' ? 1 : view.zoom + (direction === 'in' ? ZOOM_STEP : -ZOOM_STEP);
   return zoomAbout(view, vp, vp.width / 2, vp.height / 2, z);
 }
 

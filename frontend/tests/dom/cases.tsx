@@ -13,6 +13,8 @@ import { MediaNotificationCard, type CardActions } from '../../src/recording/med
 import { ScrollingCaptureOverlay } from '../../src/capture/scrolling/ScrollingCaptureOverlay';
 import { CanvasFallback } from '../../src/editor/view/CanvasFallback';
 import { Tooltip } from '../../src/core/Tooltip';
+import { useItemStore, type ItemStore } from '../../src/engine/store';
+import { arrow, box, line, pen } from '../../src/engine/store/testing';
 import { expectEqual, exposeCases, test } from '../domCases';
 
 // The bundle is React's production build, which has no `act`: let the scheduled work run instead.
@@ -634,6 +636,100 @@ test('the scrolling-capture screen: tabs are rows of their own; a cancel ends on
   );
   await unmount();
   setShellTransport(null);
+});
+
+test('the whiteboard under a fake shell: the Effects button opens its menu, Escape closes the Capture menu', async () => {
+  const shell = createFakeShell('main');
+  for (const name of ['reset_capture_state', 'reset_window_state', 'maximize_to_work_area', 'plugin:global-shortcut|unregister_all', 'plugin:global-shortcut|register', 'is_autostart_enabled', 'frontend_log_info', 'dispatch_pending_taskbar_action'])
+    shell.handle(name, () => undefined);
+  for (const op of ['show', 'hide', 'set_focus', 'unmaximize', 'set_size', 'set_min_size', 'center', 'set_resizable', 'set_decorations', 'set_always_on_top']) shell.handle(`plugin:window|${op}`, () => undefined);
+  setShellTransport(shell);
+  try {
+    await mountApp();
+    await settle();
+    await act(async () => shell.deliver('trigger-whiteboard-toggle', {}));
+    await waitForView('whiteboard');
+    await waitForElement('[data-testid="whiteboard-toolbar"] [aria-label="Effects"]', 60000);
+    const rows = () => ['Blur', 'Pixelate', 'Redact'].filter((label) => [...document.querySelectorAll('button, [role="menuitem"]')].some((b) => b.textContent?.trim().startsWith(label)));
+    expectEqual(rows(), [], 'no effect rows before the click');
+    await click(document.querySelector('[aria-label="Effects"]')!);
+    await settle();
+    await act(async () => new Promise((r) => setTimeout(r, 200)));
+    expectEqual(rows(), ['Blur', 'Pixelate', 'Redact'], 'the effects menu after the click');
+    await click(document.querySelector('[aria-label="Effects"]')!);
+    expectEqual(rows(), [], 'a second click closes it');
+
+    const captureButton = document.querySelector('[data-testid="whiteboard-header"] [aria-haspopup="menu"]')!;
+    await click(captureButton);
+    expectEqual(!!document.querySelector('[data-testid="whiteboard-header"] [role="menu"]'), true, 'the Capture menu opens');
+    await key({ key: 'Escape', code: 'Escape' });
+    expectEqual(!!document.querySelector('[data-testid="whiteboard-header"] [role="menu"]'), false, 'Escape closes it');
+    await unmount();
+  } finally {
+    setShellTransport(null);
+  }
+});
+
+let rootStores: { editor: ItemStore; whiteboard: ItemStore } | null = null;
+function StoreBridge() {
+  const editor = useItemStore('editor');
+  const whiteboard = useItemStore('whiteboard');
+  rootStores = { editor, whiteboard };
+  return null;
+}
+
+test('editor to whiteboard and back under a fake shell keeps every kind the editor holds, spotlights and insets too', async () => {
+  const shell = createFakeShell('main');
+  for (const name of ['reset_capture_state', 'reset_window_state', 'maximize_to_work_area', 'plugin:global-shortcut|unregister_all', 'plugin:global-shortcut|register', 'is_autostart_enabled', 'frontend_log_info', 'dispatch_pending_taskbar_action'])
+    shell.handle(name, () => undefined);
+  for (const op of ['show', 'hide', 'set_focus', 'unmaximize', 'set_size', 'set_min_size', 'center', 'set_resizable', 'set_decorations', 'set_always_on_top']) shell.handle(`plugin:window|${op}`, () => undefined);
+  setShellTransport(shell);
+  try {
+    await mount(
+      <AppProviders>
+        <StoreBridge />
+        <App />
+      </AppProviders>,
+    );
+    await settle();
+    await act(async () => shell.deliver('region-capture-complete', { data: PIXEL, width: 1, height: 1 }));
+    await waitForView('editor');
+    await waitForElement('main img', 60000);
+    await act(async () => new Promise((r) => setTimeout(r, 300)));
+    const editor = rootStores!.editor;
+    await act(async () => {
+      editor.addShape(box(0, 0, 1, 1));
+      editor.addPenStroke(pen());
+      editor.addLineStroke(line());
+      editor.addArrowStroke(arrow());
+      editor.addSpotlight({ id: 'sp-1', x: 0, y: 0, width: 1, height: 1, shape: 'rectangle', dimOpacity: 60 });
+      editor.addZoom({ id: 'z-1', sourceRect: { x: 0, y: 0, width: 1, height: 1 }, displayRect: { x: 0, y: 0, width: 2, height: 2 }, bitmap: null });
+    });
+    const kinds = () => {
+      const st = editor.getState();
+      return [st.shapes.length, st.penStrokes.length, st.lineStrokes.length, st.arrowStrokes.length, st.spotlights.length, st.zooms.length];
+    };
+    expectEqual(kinds(), [1, 1, 1, 1, 1, 1], 'in the editor');
+    await act(async () => shell.deliver('trigger-whiteboard-toggle', {}));
+    await waitForView('whiteboard');
+    await act(async () => new Promise((r) => setTimeout(r, 400)));
+    // The capture and its four items are on the board.
+    expectEqual(rootStores!.whiteboard.getState().whiteboardImages.length, 1, 'the capture on the board');
+    await act(async () => shell.deliver('trigger-whiteboard-toggle', {}));
+    await waitForView('editor');
+    await waitForElement('main img', 60000);
+    await act(async () => new Promise((r) => setTimeout(r, 400)));
+    expectEqual(kinds(), [1, 1, 1, 1, 1, 1], 'back in the editor');
+    // Entering the board again with the same capture pastes nothing more.
+    const onBoard = rootStores!.whiteboard.getState;
+    await act(async () => shell.deliver('trigger-whiteboard-toggle', {}));
+    await waitForView('whiteboard');
+    await act(async () => new Promise((r) => setTimeout(r, 400)));
+    expectEqual([onBoard().whiteboardImages.length, onBoard().shapes.length], [1, 1], 'the board as it was');
+    await unmount();
+  } finally {
+    setShellTransport(null);
+  }
 });
 
 exposeCases(unmount);

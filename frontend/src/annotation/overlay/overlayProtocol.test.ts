@@ -145,6 +145,8 @@ describe('zoom capture', () => {
     const shot = await createZoomCapture(d)({ x: 10, y: 20, width: 40, height: 30 });
     expect(order).toEqual(['exclude true', 'capture 115,80 60x45', 'exclude false']);
     expect(shot?.sourceScale).toBe(1.5);
+    // The shot holds the rectangle alone: its corner shows the rectangle's corner.
+    expect(shot?.origin).toEqual({ x: 10, y: 20 });
   });
 
   it('comes back into captures after a failed grab, and gives no image', async () => {

@@ -38,7 +38,8 @@ export function createZoomCapture(deps: ZoomCaptureDeps): CaptureZoomRegion {
       const source = await deps.decode(`data:image/png;base64,${shot.data}`).catch(() => {
         throw new Error('Failed to load captured image');
       });
-      return { source, sourceScale: r.width === 0 ? d : shot.width / r.width };
+      // The shot holds the rectangle alone.
+      return { source, sourceScale: r.width === 0 ? d : shot.width / r.width, origin: { x: r.x, y: r.y } };
     } catch (error) {
       deps.log('captureZoomRegion failed', { error: String(error) });
       return null;

@@ -1,7 +1,7 @@
 // The "Capture" button of a title bar and its menu: the capture rows from one table, each with
 // its shortcut as key chips.
 import { Camera, ChevronDown } from 'lucide-react';
-import { useState, type ComponentType, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useState, type ComponentType, type CSSProperties, type ReactNode } from 'react';
 import { ShortcutChips } from './ShortcutChips';
 import { useOutsidePress } from './useOutsidePress';
 
@@ -42,6 +42,15 @@ interface CaptureMenuProps<Id extends CaptureId> {
 export function CaptureMenu<Id extends CaptureId>({ look, ids, labelOf, shortcutOf, onPick }: CaptureMenuProps<Id>) {
   const [open, setOpen] = useState(false);
   const ref = useOutsidePress(open, () => setOpen(false));
+  // Escape closes the open menu, as a press outside it does.
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') setOpen(false);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [open]);
   const rows = CAPTURE_ROWS.filter((row): row is { id: Id; label: string } => ids.includes(row.id as Id));
   return (
     <div ref={ref} style={{ position: 'relative' }}>

@@ -84,7 +84,9 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
   // Magnifier insets sample the screenshot itself, one image pixel per item unit.
   const captureZoomRegion = useCallback<CaptureZoomRegion>(() => {
     const image = screenshotRef.current;
-    return Promise.resolve(image ? { source: image, sourceScale: image.naturalWidth / width } : null);
+    return Promise.resolve(
+      image ? { source: image, sourceScale: image.naturalWidth / width, origin: { x: 0, y: 0 } } : null,
+    );
   }, [width]);
   const controller = useSurfaceController(store, tool, {
     surface: 'editor',
@@ -201,6 +203,8 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
       data-arrows={shapes.arrowStrokes.length}
       data-pens={shapes.penStrokes.length}
       data-texts={shapes.textItems.length}
+      data-spotlights={shapes.spotlights.length}
+      data-zooms={shapes.zooms.length}
       tabIndex={0}
       style={{ ...layer, outline: 'none' }}
     >

@@ -38,6 +38,9 @@ function useNoImageText(_o: ImageTextOptions): ImageText {
   return NO_TEXT;
 }
 
+/** The capture each editor store was last shown with. */
+const shownCapture = new WeakMap<object, string>();
+
 export function ScreenshotDisplay() {
   const flow = useEditorHost();
   const shot = flow.screenshot;
@@ -56,7 +59,6 @@ export function ScreenshotDisplay() {
   const remembered = useRef<number | null>(null);
   const [, bump] = useState(0);
   const scrollRef = useRef<HTMLDivElement>(null);
-  const lastCapture = useRef<string | null>(null);
 
   // The base display size, 50 ms after the screenshot changes and on every resize.
   useEffect(() => {
@@ -79,12 +81,14 @@ export function ScreenshotDisplay() {
   }, [shot]);
 
   // A new capture starts at zoom 1 without spotlights or insets; a crop or a new frame keeps the zoom.
+  // The capture last shown is the store's, not this view's: coming back from the whiteboard mounts
+  // the view again on the same capture, whose spotlights and insets stay.
   const { resetZoom } = zoom;
   const { setActiveSpotlightId } = tool;
   const captureId = shot?.captureId;
   useEffect(() => {
-    if (!captureId || captureId === lastCapture.current) return;
-    lastCapture.current = captureId;
+    if (!captureId || captureId === shownCapture.get(store)) return;
+    shownCapture.set(store, captureId);
     resetZoom();
     remembered.current = null;
     store.setSpotlights([], 'skip');

@@ -9,6 +9,7 @@ import { useToolOf } from '../tools/ToolContext';
 import { BRUSH_PRESET, BRUSH_WIDTH_ABOVE, PEN_PRESET, thicknessRange } from './capture';
 import { STROKE_SWATCHES, strokeBarAnchor, subPanelSide } from './popoverLayout';
 import { theme } from '../../theme/tokens';
+import { Brush, Highlighter, Pen, Trash2 } from 'lucide-react';
 
 export interface StrokeOptionsPopoverProps {
   mode: 'drawing' | 'selected';
@@ -165,7 +166,7 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
               tool.setSelectedTool('pen');
             }}
           >
-            ✎
+            <Pen size={18} />
           </button>
           <button
             type="button"
@@ -183,7 +184,7 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
               } else tool.setSelectedTool('highlighter');
             }}
           >
-            🖌
+            {variant === 'whiteboard' ? <Highlighter size={18} /> : <Brush size={18} />}
           </button>
         </>
       )}
@@ -227,7 +228,7 @@ export function StrokeOptionsPopover(props: StrokeOptionsPopoverProps) {
             onDelete?.();
           }}
         >
-          🗑
+          <Trash2 size={18} />
         </button>
       )}
       {panel && (

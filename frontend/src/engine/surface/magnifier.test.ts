@@ -52,7 +52,9 @@ function screenCapture(answer?: (rect: Rect) => ZoomCapture | null) {
   const calls: Rect[] = [];
   const capture: CaptureZoomRegion = (rect) => {
     calls.push(rect);
-    return Promise.resolve(answer ? answer(rect) : { source: SCREEN, sourceScale: 1.5 });
+    return Promise.resolve(
+      answer ? answer(rect) : { source: SCREEN, sourceScale: 1.5, origin: { x: rect.x, y: rect.y } },
+    );
   };
   return { calls, capture };
 }
@@ -106,6 +108,14 @@ describe('a magnifier marquee', () => {
     expect(samples).toEqual([{ source: SCREEN, rect: [0, 0, 150, 75] }]);
     // Nothing is captured before the first inset: the surface started without any.
     expect(calls).toEqual([{ x: 300, y: 200, width: 100, height: 50 }, whole]);
+  });
+
+  it('with a capture of the whole surface (as the editor gives) magnifies what lies under the marquee', async () => {
+    const { capture } = screenCapture(() => ({ source: SCREEN, sourceScale: 2, origin: { x: 0, y: 0 } }));
+    const d = editor({ captureZoomRegion: capture }).drag([300, 200], [400, 250]);
+    await settle();
+    expect(d.state().zooms).toHaveLength(1);
+    expect(samples[0]).toEqual({ source: SCREEN, rect: [600, 400, 200, 100] });
   });
 
   it.each([
@@ -190,8 +200,9 @@ describe('moving an inset', () => {
     [
       'the whole surface could not be captured',
       {
-        captureZoomRegion: screenCapture((rect) => (rect.width === 800 ? null : { source: SCREEN, sourceScale: 1 }))
-          .capture,
+        captureZoomRegion: screenCapture((rect) =>
+          rect.width === 800 ? null : { source: SCREEN, sourceScale: 1, origin: { x: rect.x, y: rect.y } },
+        ).capture,
       },
       () => undefined,
     ],
@@ -292,10 +303,12 @@ describe('captures answering after the surface went away', () => {
     if (disposed) d.controller.dispose();
     // The inset's own capture, then (while the surface lives) the source that follows it.
     for (let answered = 0; answered < answers.length; answered++) {
-      answers[answered]({ source: SCREEN, sourceScale: 1 });
+      answers[answered]({ source: SCREEN, sourceScale: 1, origin: { x: 0, y: 0 } });
       await settle();
     }
-    expect(d.controller.magnifier.source).toEqual(disposed ? null : { source: SCREEN, sourceScale: 1 });
+    expect(d.controller.magnifier.source).toEqual(
+      disposed ? null : { source: SCREEN, sourceScale: 1, origin: { x: 0, y: 0 } },
+    );
     expect(d.state().zooms).toHaveLength(disposed ? 0 : 1);
   });
 });

@@ -10,10 +10,14 @@ import { buildZoomInsetBitmap, createZoomInset } from '../render/zoomInset';
 import type { ItemStore } from '../store/createItemStore';
 import { boxBetween } from './gestureMath';
 
-/** An image of the screen under a rectangle, with its pixels per canvas unit. */
+/**
+ * An image of the screen under a rectangle, with its pixels per canvas unit and the canvas point
+ * its top-left pixel shows: a capture may hold the asked rectangle alone or the whole surface.
+ */
 export interface ZoomCapture {
   source: CanvasImageSource;
   sourceScale: number;
+  origin: Point;
 }
 
 /** Captures the screen under a rectangle of canvas units; none when the capture fails. */
@@ -127,8 +131,7 @@ export class Magnifier {
       return;
     }
     this.whenAnswered(capture(rect), (answer) => {
-      // The capture holds the rectangle alone, so it is sampled from its own corner.
-      const bitmap = answer && fromCapture(answer, { ...rect, x: 0, y: 0 });
+      const bitmap = answer && fromCapture(answer, rect);
       if (!bitmap) return;
       this.add(bitmap, rect);
       this.captureSurface();
@@ -161,7 +164,8 @@ export class Magnifier {
   }
 }
 
-/** `sampled`: where the magnified area lies in the capture's image, in canvas units. */
-function fromCapture(capture: ZoomCapture, sampled: Rect): AnyCanvas | null {
+/** `area`: the magnified area in canvas units, found in the capture from its origin. */
+function fromCapture(capture: ZoomCapture, area: Rect): AnyCanvas | null {
+  const sampled = { ...area, x: area.x - capture.origin.x, y: area.y - capture.origin.y };
   return buildZoomInsetBitmap(capture.source, sampled, capture.sourceScale, 'magnifier', ZOOM_INSET_SCALE);
 }

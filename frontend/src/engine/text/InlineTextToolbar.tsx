@@ -14,6 +14,7 @@ import {
 } from './textEditing';
 import { measureCallout } from '../geometry/callout';
 import { theme } from '../../theme/tokens';
+import { Trash2 } from 'lucide-react';
 
 export interface InlineTextToolbarProps {
   textId?: string;
@@ -371,7 +372,7 @@ export function InlineTextToolbar({
           onClose();
         }}
       >
-        🗑
+        <Trash2 size={18} />
       </button>
       {variant === 'whiteboard' && (
         <button type="button" aria-label="More options" style={btn()}>

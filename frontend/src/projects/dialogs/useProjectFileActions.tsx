@@ -12,7 +12,7 @@ import { PasswordPromptDialog, useImportPasswordPrompt } from './importPasswordP
 /** What each kind's bar says besides the shared texts. */
 const KINDS = {
   screenshot: { messages: SCREENSHOT_MESSAGES, exported: 'Project exported successfully.' },
-  whiteboard: { messages: WHITEBOARD_MESSAGES, exported: null },
+  whiteboard: { messages: WHITEBOARD_MESSAGES, exported: 'Project exported successfully.' },
 } as const;
 
 type ProjectKind = keyof typeof KINDS;

@@ -23,6 +23,7 @@ import { applyPickedColour } from './pickedColour';
 import type { PromptForPassword } from './PasswordPromptHost';
 import { loadProjectReaders, pickProjectFile } from './projectSource';
 import { theme } from '../../theme/tokens';
+import { boardView, viewOfCanvasRecord } from '../../whiteboard/boardView';
 
 const PasswordPromptHost = lazy(() => import('./PasswordPromptHost'));
 
@@ -151,8 +152,10 @@ export function CompactMode() {
       switchToWhiteboardMode: flow.switchToWhiteboardMode,
       switchToEditorMode: flow.switchToEditorMode,
       openVideoAnnotation: flow.openVideoAnnotation,
-      loadWhiteboard: (items) =>
-        whiteboard.loadWhiteboardData(items as Parameters<typeof whiteboard.loadWhiteboardData>[0]),
+      loadWhiteboard: (items, canvas) => {
+        whiteboard.loadWhiteboardData(items as Parameters<typeof whiteboard.loadWhiteboardData>[0]);
+        boardView.set(viewOfCanvasRecord(canvas));
+      },
       loadEditor: (items) => editor.loadWhiteboardData(items as Parameters<typeof editor.loadWhiteboardData>[0]),
       updateScreenshot: flow.updateScreenshot,
       setWatermark: (isApplied, settings) =>

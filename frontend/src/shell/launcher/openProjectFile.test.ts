@@ -20,7 +20,10 @@ function opener(
 ) {
   const log: string[] = [];
   const decoders: ProjectDecoders = {
-    decodeWhiteboardEnvelope: async () => ({ items: { shapes: [{ id: 'a' }] } }),
+    decodeWhiteboardEnvelope: async () => ({
+      items: { shapes: [{ id: 'a' }] },
+      canvas: { zoom: 0.5, panX: 120, panY: -40 },
+    }),
     decodeScreenshotEnvelope: async () => ({
       items: { shapes: [] },
       screenshot: { dataUrl: 'data:image/png;base64,AA==', width: 3, height: 2 },
@@ -41,7 +44,7 @@ function opener(
     switchToWhiteboardMode: async () => void log.push('whiteboard'),
     switchToEditorMode: async () => void log.push('editor'),
     openVideoAnnotation: async (p, o) => void log.push(`video ${p} ${o.durationMs}`),
-    loadWhiteboard: (items) => void log.push(`load whiteboard ${Object.keys(items)}`),
+    loadWhiteboard: (items, canvas) => void log.push(`load whiteboard ${Object.keys(items)} ${JSON.stringify(canvas)}`),
     loadEditor: (items) => void log.push(`load editor ${Object.keys(items).sort()}`),
     updateScreenshot: (_, w, h) => void log.push(`screenshot ${w}x${h}`),
     setWatermark: (on) => void log.push(`watermark ${on}`),
@@ -69,7 +72,12 @@ describe('opening a project from the launcher', () => {
     ['gzip holding no JSON', gz('hello'), {}, ['alert Invalid file format.']],
     ['gzip holding a JSON number', gz('42'), {}, ['alert Invalid file format.']],
     ['an unknown format', gz({ format: 'foo' }), {}, ['toast Unrecognized file format.']],
-    ['a whiteboard project', gz({ format: 'halvorne' }), {}, ['whiteboard', 'load whiteboard shapes']],
+    [
+      'a whiteboard project',
+      gz({ format: 'halvorne' }),
+      {},
+      ['whiteboard', 'load whiteboard shapes {"zoom":0.5,"panX":120,"panY":-40}'],
+    ],
     [
       'a screenshot project',
       gz({ format: 'halvorne_screenshot' }),

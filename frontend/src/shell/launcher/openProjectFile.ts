@@ -1,6 +1,7 @@
 // The launcher's "Upload": read a project file of any of the three kinds, then hand it to the
 // decoder of its kind and open the mode that shows it. Every failure ends here with its message
 // and leaves the launcher at its own size.
+import type { WhiteboardCanvasView } from '../../projects';
 import { LAUNCHER_SIZE, PASSWORD_PROMPT_SIZE } from '../modes/geometry';
 
 /** A project's item lists, handed to the item stores as they come. */
@@ -10,7 +11,7 @@ export interface ProjectDecoders {
   decodeWhiteboardEnvelope(
     envelope: unknown,
     options: { requestPassword: RequestPassword },
-  ): Promise<{ items: ItemLists }>;
+  ): Promise<{ items: ItemLists; canvas: WhiteboardCanvasView }>;
   decodeScreenshotEnvelope(
     envelope: unknown,
     options: { requestPassword: RequestPassword },
@@ -47,7 +48,8 @@ export interface ProjectOpenerDeps {
   switchToWhiteboardMode(): Promise<void>;
   switchToEditorMode(): Promise<void>;
   openVideoAnnotation(path: string, options: { durationMs?: number }): Promise<void>;
-  loadWhiteboard(items: ItemLists): void;
+  /** The board's items, and the view it was saved with. */
+  loadWhiteboard(items: ItemLists, canvas: WhiteboardCanvasView): void;
   loadEditor(items: ItemLists): void;
   updateScreenshot(dataUrl: string, width: number, height: number): void;
   setWatermark(isApplied: boolean, settings: unknown): void;
@@ -109,7 +111,7 @@ export async function openProjectFile(deps: ProjectOpenerDeps): Promise<void> {
         const result = await deps.decoders.decodeWhiteboardEnvelope(envelope, options);
         switched = true;
         await deps.switchToWhiteboardMode();
-        deps.loadWhiteboard(result.items);
+        deps.loadWhiteboard(result.items, result.canvas);
         break;
       }
       case 'halvorne_screenshot': {

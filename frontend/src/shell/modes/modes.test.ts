@@ -143,6 +143,9 @@ describe('mode switches: window operations in order', () => {
       'set_focus',
       'viewport 1920x1048',
       'wait 80',
+      // Painted: the size is checked once more.
+      'frame',
+      'viewport 1920x1048',
     ]);
     expect(fromLauncher.flow.get()).toMatchObject({
       appMode: 'whiteboard',
@@ -283,6 +286,8 @@ describe('the whiteboard entered from the launcher while the window manager answ
     afterMaximize: [number, Viewport][];
     /** How late the resize observer reports a change. */
     observerLag: number;
+    /** Requests to fill the work area that the window manager drops, from the first. */
+    dropped?: number;
   }
   const WORK_AREA = { width: 1920, height: 1048 };
   const MIN = { width: 640, height: 480 };
@@ -311,8 +316,11 @@ describe('the whiteboard entered from the launcher while the window manager answ
     shell.handle('plugin:window|set_min_size', () => {
       for (const [ms, size] of schedule.afterMinSize) setTimeout(() => resizeTo(size), ms);
     });
+    let asked = 0;
     shell.handle('maximize_to_work_area', () => {
-      for (const [ms, size] of schedule.afterMaximize) setTimeout(() => resizeTo(size), ms);
+      asked += 1;
+      if (asked > (schedule.dropped ?? 0))
+        for (const [ms, size] of schedule.afterMaximize) setTimeout(() => resizeTo(size), ms);
       return WORK_AREA;
     });
     setShellTransport(shell);
@@ -366,7 +374,7 @@ describe('the whiteboard entered from the launcher while the window manager answ
     await done;
     const shown = { ...page };
     vi.useRealTimers();
-    return { board: board as { base: Viewport | null; view: CameraView } | null, shown, logged, flow };
+    return { board: board as { base: Viewport | null; view: CameraView } | null, shown, logged, flow, asked };
   }
 
   afterEach(() => vi.useRealTimers());
@@ -387,6 +395,14 @@ describe('the whiteboard entered from the launcher while the window manager answ
         ],
         observerLag: 40,
       },
+    ],
+    [
+      "the first request dropped (the window still had the launcher's fixed size), the next taken",
+      { afterMinSize: [[0, MIN]], afterMaximize: [[30, WORK_AREA]], observerLag: 16, dropped: 1 },
+    ],
+    [
+      'three requests dropped, the fourth taken late',
+      { afterMinSize: [[0, MIN]], afterMaximize: [[700, WORK_AREA]], observerLag: 16, dropped: 3 },
     ],
     [
       'every size reported only after the veil would have lowered',

@@ -22,6 +22,12 @@ export const LAUNCHER_FROM_WHITEBOARD_SETTLE_MS = 32;
 export const RECORDER_RETURN_PAUSE_MS = 60;
 /** How long the whiteboard's veil waits for the page to reach the work area's size. */
 const WHITEBOARD_VIEWPORT_DEADLINE_MS = 5_000;
+/**
+ * How long one request to fill the work area is given before it is made again: a window manager
+ * may drop a request made while the window still had the launcher's fixed size, and a request
+ * made again once the window is resizable is taken.
+ */
+const WORK_AREA_RETRY_MS = 1_000;
 
 export interface ModeDeps {
   flow: FlowStore;
@@ -115,8 +121,25 @@ export function createModeSwitches(deps: ModeDeps): ModeSwitches {
     }
   };
 
+  /**
+   * Waits for the page to reach the work area, asking the window manager again each time a
+   * request has gone unanswered for a while, up to the deadline. True once it is reached.
+   */
+  const reachWorkArea = async (first: LogicalSize): Promise<boolean> => {
+    let size = first;
+    for (let waited = 0; waited < WHITEBOARD_VIEWPORT_DEADLINE_MS; waited += WORK_AREA_RETRY_MS) {
+      const ms = Math.min(WORK_AREA_RETRY_MS, WHITEBOARD_VIEWPORT_DEADLINE_MS - waited);
+      if (await deps.viewportReaches(size, ms)) return true;
+      if (waited + ms >= WHITEBOARD_VIEWPORT_DEADLINE_MS) break;
+      deps.log('capture', 'switchToWhiteboardMode: asking again for the work area', size);
+      size = (await win.maximizeToWorkArea()) ?? size;
+    }
+    return false;
+  };
+
   const switchToWhiteboardMode = async () => {
     const start = flow.get();
+    let workArea: LogicalSize | null = null;
     deps.log('capture', 'switchToWhiteboardMode start', { appMode: start.appMode });
     try {
       await win.setAlwaysOnTop(false);
@@ -136,16 +159,22 @@ export function createModeSwitches(deps: ModeDeps): ModeSwitches {
         await wait(LAUNCHER_FROM_WHITEBOARD_SETTLE_MS);
         await win.setResizable(true);
         await win.setMinSize(EDITOR_MIN_SIZE);
-        const size = await win.maximizeToWorkArea();
+        workArea = await win.maximizeToWorkArea();
         await win.setFocus();
         // The board keeps its drawing in place when its viewport grows, except behind the veil:
         // the veil stays until the page has the window's final size, however late and in however
         // many steps (launcher, minimum, work area) the window manager gives it.
-        if (size && !(await deps.viewportReaches(size, WHITEBOARD_VIEWPORT_DEADLINE_MS)))
-          deps.log('capture', 'switchToWhiteboardMode: the page never reached the work area', size);
+        if (workArea && !(await reachWorkArea(workArea)))
+          deps.log('capture', 'switchToWhiteboardMode: the page never reached the work area', workArea);
       }
       await wait(VEIL_AFTER_SLOT_SWITCH_MS);
       flow.set({ isTransitioning: false });
+      // Once painted, the size is checked again: a window manager that moved the window back
+      // meanwhile is asked once more, now in view (the board keeps its drawing in place as it grows).
+      if (workArea) {
+        await deps.nextFrame();
+        if (!(await deps.viewportReaches(workArea, 0))) await win.maximizeToWorkArea();
+      }
     } catch (error) {
       console.error('Failed to switch to whiteboard mode:', error);
       flow.set({ isTransitioning: false });

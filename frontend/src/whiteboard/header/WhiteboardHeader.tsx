@@ -27,13 +27,13 @@ import {
 import { exportWhiteboard, importWhiteboard, useProjectFileActions } from '../../projects';
 import type { WhiteboardItemLists } from '../../projects';
 import { theme } from '../../theme/tokens';
+import { boardView, canvasRecordOf, viewOfCanvasRecord } from '../boardView';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
 import { useWhiteboardHost, type CaptureMenuId } from '../WhiteboardHost';
 import {
   boardLists,
   clearAction,
   copyBoard,
-  EXPORTED_VIEW,
   headerSelection,
   saveBoardPicture,
   isBoardEmpty,
@@ -148,27 +148,30 @@ export function WhiteboardHeader() {
 
   const savePicture = async (kind: 'png' | 'pdf') => {
     if (empty) return;
-    const failure = await saveBoardPicture({
+    const outcome = await saveBoardPicture({
       kind,
       render: () => renderBoard(boardLists(state), watermark.settings, kind === 'png' ? 3 : 2),
       save: (image) =>
         kind === 'png' ? downloadImage(image, 'whiteboard.png') : exportWhiteboardAsPDF(image, 'whiteboard.pdf'),
     });
-    if (failure) showNotice(failure, 'error');
+    if (outcome) showNotice(outcome.message, outcome.kind);
   };
 
   const exportBoard = async () => {
     if (empty) return;
     await files.exportProject((protection) =>
-      exportWhiteboard({ canvas: EXPORTED_VIEW, ...boardLists(state), ...protection }, desktopFiles()),
+      exportWhiteboard({ canvas: canvasRecordOf(boardView.get()), ...boardLists(state), ...protection }, desktopFiles()),
     );
   };
 
   const importBoard = () =>
     files.importProject(async (requestPassword) => {
       const project = await importWhiteboard(desktopFiles(), { requestPassword });
-      // The file's view record is not applied: the view keeps its zoom and pan.
-      if (project) store.loadWhiteboardData(project.items);
+      // The board opens in the view it was saved with, so every item is where it was on screen.
+      if (project) {
+        store.loadWhiteboardData(project.items);
+        boardView.set(viewOfCanvasRecord(project.canvas));
+      }
     });
 
   const n = selection.size;

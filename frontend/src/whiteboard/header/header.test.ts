@@ -11,7 +11,8 @@ import {
   readWhiteboardProject,
   WHITEBOARD_MESSAGES,
 } from '../../projects';
-import { boardLists, clearAction, copyBoard, EXPORTED_VIEW, saveBoardPicture } from './headerActions';
+import { canvasRecordOf, viewOfCanvasRecord } from '../boardView';
+import { boardLists, clearAction, copyBoard, saveBoardPicture } from './headerActions';
 
 /** What the whiteboard's bar tells of a file that does not open. */
 const importFailure = (error: unknown) => projectImportFailure(error, WHITEBOARD_MESSAGES);
@@ -89,13 +90,32 @@ describe('copying the board', () => {
 });
 
 describe('board files', () => {
-  it('a saved board carries zoom 0.75 and pan 0, 0, whatever the live view', async () => {
+  it.each([
+    ['a panned view at 100 %', { zoom: 1, panX: 640, panY: 300 }, { zoom: 1, panX: 640, panY: 300 }],
+    ['a zoomed and panned view', { zoom: 0.45, panX: -120.5, panY: 33.25 }, { zoom: 0.45, panX: -120.5, panY: 33.25 }],
+    ['the start view', { zoom: 1, panX: 0, panY: 0 }, { zoom: 1, panX: 0, panY: 0 }],
+  ])('a saved board carries the view on screen and opens in it: %s', async (_name, view, opened) => {
     const store = testStore('whiteboard');
     store.addShape(box(10, 10));
-    const bytes = await encodeWhiteboardProject({ canvas: EXPORTED_VIEW, ...boardLists(store.getState()) });
+    const bytes = await encodeWhiteboardProject({ canvas: canvasRecordOf(view), ...boardLists(store.getState()) });
     const project = await readWhiteboardProject(bytes);
-    expect(project.canvas).toEqual({ zoom: 0.75, panX: 0, panY: 0 });
+    expect(project.canvas).toEqual(view);
+    expect(viewOfCanvasRecord(project.canvas)).toEqual(opened);
     expect(project.items.shapes).toHaveLength(1);
+  });
+
+  it.each([
+    [
+      'a file that always recorded 75 % opens at 75 %',
+      { zoom: 0.75, panX: 0, panY: 0 },
+      { zoom: 0.75, panX: 0, panY: 0 },
+    ],
+    ['a zoom beyond the camera is held at 500 %', { zoom: 12, panX: 5, panY: 6 }, { zoom: 5, panX: 5, panY: 6 }],
+    ['a zoom below the camera is held at 10 %', { zoom: 0.01, panX: 0, panY: 0 }, { zoom: 0.1, panX: 0, panY: 0 }],
+    ['a pan that is no number is none', { zoom: 2, panX: Number.NaN, panY: 'x' }, { zoom: 2, panX: 0, panY: 0 }],
+    ['no record is the start view', null, { zoom: 1, panX: 0, panY: 0 }],
+  ])('the view a canvas record opens in: %s', (_name, record, opened) => {
+    expect(viewOfCanvasRecord(record)).toEqual(opened);
   });
 
   it.each([
@@ -136,7 +156,7 @@ describe('board files', () => {
       rotation: 0,
     };
     const bytes = await encodeWhiteboardProject({
-      canvas: EXPORTED_VIEW,
+      canvas: { zoom: 1, panX: 0, panY: 0 },
       ...boardLists(testStore('whiteboard').getState()),
       whiteboardImages: [remote as never],
     });
@@ -155,11 +175,12 @@ describe('saving the board as a picture on the desktop', () => {
 
   const fails = (): Promise<null> => Promise.reject('Disk full');
   const writes = (): null => null;
-  it.each<[string, () => Promise<null> | null, string | null, string | null]>([
-    ['a failed write is told, never downloaded', fails, PNG, 'Export failed.'],
-    ['a failed render is told', writes, null, 'Export failed.'],
+  const error = { kind: 'error', message: 'Export failed.' };
+  it.each<[string, () => Promise<null> | null, string | null, { kind: string; message: string } | null]>([
+    ['a failed write is told, never downloaded', fails, PNG, error],
+    ['a failed render is told', writes, null, error],
     ['a dismissed dialog says nothing', writes, PNG, null],
-    ['a written file says nothing', writes, PNG, null],
+    ['a written file is confirmed', writes, PNG, { kind: 'success', message: 'Image saved.' }],
   ])('%s', async (name, writeFile, image, notice) => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
     const createElement = vi.fn();
@@ -174,9 +195,9 @@ describe('saving the board as a picture on the desktop', () => {
         render: async () => image,
         save: (picture) => downloadImage(picture, 'whiteboard.png'),
       });
-      expect(got).toBe(notice);
+      expect(got).toEqual(notice);
       expect(createElement).not.toHaveBeenCalled();
-      if (notice) expect(log).toHaveBeenCalledWith('PNG export failed:', expect.anything());
+      if (notice?.kind === 'error') expect(log).toHaveBeenCalledWith('PNG export failed:', expect.anything());
     } finally {
       vi.unstubAllGlobals();
       log.mockRestore();

@@ -3,7 +3,7 @@
 import { SELECTION_KEYS, WHITEBOARD_LIST_KEYS, type SelectionKey, type WhiteboardListKey } from '../../engine/kinds';
 import { mapLists } from '../../engine/model';
 import type { ItemStoreState } from '../../engine/store';
-import type { WhiteboardCanvasView, WhiteboardItemLists } from '../../projects';
+import type { WhiteboardItemLists } from '../../projects';
 
 type BoardState = Pick<ItemStoreState, WhiteboardListKey | SelectionKey | 'selectedIds'>;
 
@@ -71,8 +71,6 @@ export async function copyBoard({ state, clipboardAvailable, render, write }: Co
   return { message, copied: true };
 }
 
-/** The view a saved board carries: always the same, never the live one. */
-export const EXPORTED_VIEW: WhiteboardCanvasView = Object.freeze({ zoom: 0.75, panX: 0, panY: 0 });
 
 interface SavePictureInputs {
   kind: 'png' | 'pdf';
@@ -81,18 +79,30 @@ interface SavePictureInputs {
   save(image: string): Promise<boolean>;
 }
 
+interface SaveOutcome {
+  kind: 'success' | 'error';
+  message: string;
+}
+
+/** What the user is told once a board file is written: nothing on screen changes otherwise. */
+export const SAVED_MESSAGES = {
+  png: 'Image saved.',
+  pdf: 'PDF saved.',
+  project: 'Project exported successfully.',
+} as const;
+
 /**
- * Renders the board and saves it; the error notice to show, or null. A save that did not happen
- * is said, not only logged: the user would look for the file.
+ * Renders the board and saves it; what to tell the user, or null when the dialog was dismissed.
+ * A save that did not happen is said, not only logged: the user would look for the file; one that
+ * did is confirmed, as the dialog closing alone says nothing.
  */
-export async function saveBoardPicture({ kind, render, save }: SavePictureInputs): Promise<string | null> {
+export async function saveBoardPicture({ kind, render, save }: SavePictureInputs): Promise<SaveOutcome | null> {
   try {
     const image = await render();
     if (!image) throw new Error('Failed to render whiteboard image');
-    await save(image);
-    return null;
+    return (await save(image)) ? { kind: 'success', message: SAVED_MESSAGES[kind] } : null;
   } catch (error) {
     console.error(kind === 'png' ? 'PNG export failed:' : 'PDF export failed:', error);
-    return 'Export failed.';
+    return { kind: 'error', message: 'Export failed.' };
   }
 }

@@ -26,7 +26,7 @@ import { isEditableTarget, useShapeShortcuts } from '../../engine/keys';
 import { pickImageFile } from '../../core';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
 import { useWhiteboardHost } from '../WhiteboardHost';
-import { MENU_TOOLS, whiteboardKeyAction, type WhiteboardMenu } from './keys';
+import { menuAfterToolChange, whiteboardKeyAction, type WhiteboardMenu } from './keys';
 import { theme } from '../../theme/tokens';
 
 export const ATTACH_IMAGE_EVENT = 'whiteboard:attach-image';
@@ -95,10 +95,15 @@ export function WhiteboardToolbar() {
   const t = tool.selectedTool;
   useShapeShortcuts({ kind: 'whiteboard' });
 
-  // A tool outside the open menu's group closes it; the shapes menu follows its picker instead.
+  // Changing to a tool outside the open menu's group closes it; the shapes menu follows its picker
+  // instead. Only a change does: opening a menu selects none of its tools (the effects menu opens
+  // over the select tool) and must stay open.
+  const toolBefore = useRef(t);
   useEffect(() => {
-    if (menu && !MENU_TOOLS[menu].includes(t)) setMenu(null);
-  }, [t, menu]);
+    const before = toolBefore.current;
+    toolBefore.current = t;
+    setMenu((open) => menuAfterToolChange(open, before, t));
+  }, [t]);
 
   const latest = useRef({ tool, store, menu });
   latest.current = { tool, store, menu };

@@ -63,6 +63,19 @@ export const MENU_TOOLS: Readonly<Record<Exclude<WhiteboardMenu, 'shapes'>, read
   eraser: ['eraser'],
 };
 
+/**
+ * The open menu after the selected tool went from `before` to `now`: a change to a tool outside
+ * the menu's group closes it; no change leaves it as it is.
+ */
+export function menuAfterToolChange<M extends Exclude<WhiteboardMenu, 'shapes'>>(
+  open: M | null,
+  before: string,
+  now: string,
+): M | null {
+  if (!open || before === now) return open;
+  return MENU_TOOLS[open].includes(now) ? open : null;
+}
+
 /** Whether the renderer statistics key (Ctrl+Shift+P, or Command+Shift+P) is pressed. */
 export const isStatsKey = (e: WhiteboardKeyEvent): boolean =>
   (e.ctrlKey || e.metaKey) && e.shiftKey && !e.altKey && typeof e.key === 'string' && e.key.toLowerCase() === 'p';

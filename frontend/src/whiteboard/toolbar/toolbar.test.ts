@@ -3,7 +3,7 @@ import { handleShapeShortcut } from '../../engine/keys/shapeShortcuts';
 import { testStore } from '../../engine/store/testing';
 import { perfLines } from '../view/ViewChrome';
 import { tooltipPlace } from '../WhiteboardTooltip';
-import { isStatsKey, MENU_TOOLS, whiteboardKeyAction } from './keys';
+import { isStatsKey, MENU_TOOLS, menuAfterToolChange, whiteboardKeyAction } from './keys';
 
 const key = (k: string, mods: { shift?: boolean; ctrl?: boolean; meta?: boolean; alt?: boolean } = {}) => ({
   key: k,
@@ -53,6 +53,17 @@ describe('the whiteboard key table', () => {
   it('a tool outside an open menu closes it: E leaves the effects menu', () => {
     expect(MENU_TOOLS.effects.includes(whiteboardKeyAction(key('e'))!.tool)).toBe(false);
     expect(MENU_TOOLS.eraser.includes(whiteboardKeyAction(key('e'))!.tool)).toBe(true);
+  });
+
+  it.each([
+    ['the effects menu opened over the select tool stays open', 'effects', 'select', 'select', 'effects'],
+    ['the eraser key leaves the effects menu', 'effects', 'select', 'eraser', null],
+    ['an effect row chosen keeps it', 'effects', 'select', 'blur', 'effects'],
+    ['the callout options stay while the callout tool is chosen', 'callout', 'select', 'callout', 'callout'],
+    ['another tool closes the eraser menu', 'eraser', 'eraser', 'pen', null],
+    ['nothing open stays closed', null, 'select', 'pen', null],
+  ] as const)('%s', (_name, open, before, now, after) => {
+    expect(menuAfterToolChange(open, before, now)).toBe(after);
   });
 
   it('the statistics key is Ctrl or Command with Shift and P', () => {

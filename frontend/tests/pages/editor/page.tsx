@@ -40,6 +40,11 @@ function pattern(): string {
   ctx.fillRect(0, 0, W, H);
   ctx.fillStyle = '#F0C020';
   ctx.fillRect(0, 0, W / 2, H / 2);
+  // A marked spot away from the corner: a red square with a white centre.
+  ctx.fillStyle = '#E02020';
+  ctx.fillRect(400, 800, 40, 40);
+  ctx.fillStyle = '#FFFFFF';
+  ctx.fillRect(410, 810, 20, 20);
   return c.toDataURL('image/png');
 }
 
@@ -74,6 +79,18 @@ const hooks = {
       videoAnnotationDurationMs: 4000,
       screenshot: { dataUrl: pattern(), originalDataUrl: '', width: W, height: H, timestamp: 0, captureId },
     }),
+  /** The pixels of the newest magnifier inset's picture. */
+  insetPixels: () => {
+    const inset = store.getState().zooms.at(-1);
+    if (!inset?.bitmap) return null;
+    const b = inset.bitmap as HTMLCanvasElement | OffscreenCanvas;
+    const c = document.createElement('canvas');
+    c.width = b.width;
+    c.height = b.height;
+    const ctx = c.getContext('2d')!;
+    ctx.drawImage(b, 0, 0);
+    return { sourceRect: inset.sourceRect, width: c.width, data: [...ctx.getImageData(0, 0, c.width, c.height).data] };
+  },
   exportPixels: async (format: 'png' | 'jpeg' = 'png') => {
     const url = exporter?.exportScreenshot(format);
     if (!url) return null;
@@ -119,17 +136,17 @@ createRoot(document.getElementById('root')!).render(
               <ShapeProvider kind="whiteboard">
                 <ScreenshotProvider>
                   <Host>
-                  <ZoomProvider>
-                    <CanvasExportProvider>
-                      <Bridge />
-                      <div style={{ position: 'fixed', inset: 0, display: 'flex', flexDirection: 'column' }}>
-                        <div style={{ height: 52, flex: 'none' }} />
-                        <main style={{ flex: 1, display: 'flex', minHeight: 0 }}>
-                          <ScreenshotDisplay />
-                        </main>
-                      </div>
-                    </CanvasExportProvider>
-                  </ZoomProvider>
+                    <ZoomProvider>
+                      <CanvasExportProvider>
+                        <Bridge />
+                        <div style={{ position: 'fixed', inset: 0, display: 'flex', flexDirection: 'column' }}>
+                          <div style={{ height: 52, flex: 'none' }} />
+                          <main style={{ flex: 1, display: 'flex', minHeight: 0 }}>
+                            <ScreenshotDisplay />
+                          </main>
+                        </div>
+                      </CanvasExportProvider>
+                    </ZoomProvider>
                   </Host>
                 </ScreenshotProvider>
               </ShapeProvider>

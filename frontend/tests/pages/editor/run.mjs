@@ -321,6 +321,47 @@ const cases = [
     },
   ],
   [
+    'a magnifier dragged over a marked spot shows that spot enlarged twice, not the corner of the capture',
+    async (page) => {
+      await page.evaluate(() => window.__editor.setTool('zoom-in'));
+      await settle(page);
+      const at = await mapper(page);
+      // Image pixels (380, 780) to (460, 860): the red square (400..440) with its white centre.
+      await drag(page, at(380, 780), at(460, 860), 10);
+      await page.waitForFunction(() => window.__editor.insetPixels() !== null, null, { timeout: 10000 });
+      const inset = await page.evaluate(() => window.__editor.insetPixels());
+      const r = inset.sourceRect;
+      assert.ok(near(r.x, 380, 2) && near(r.y, 780, 2) && near(r.width, 80, 3), JSON.stringify(r));
+      // The pattern's colour at an image point, and the inset's pixel that shows it (5 pixels of
+      // frame, then two inset pixels per image pixel).
+      const expected = (x, y) => {
+        if (x >= 410 && x < 430 && y >= 810 && y < 830) return [255, 255, 255];
+        if (x >= 400 && x < 440 && y >= 800 && y < 840) return [224, 32, 32];
+        return x < 800 && y < 500 ? [240, 192, 32] : [48, 96, 192];
+      };
+      const shown = (x, y) => {
+        const i = (Math.round(5 + (x - r.x) * 2) + Math.round(5 + (y - r.y) * 2) * inset.width) * 4;
+        return inset.data.slice(i, i + 3);
+      };
+      // Points a few pixels away from every colour edge, so smoothing does not blur them.
+      for (const [x, y] of [
+        [420, 820],
+        [405, 805],
+        [435, 835],
+        [392, 820],
+        [420, 850],
+        [450, 792],
+      ]) {
+        const got = shown(x + 0.5, y + 0.5);
+        const want = expected(x, y);
+        assert.ok(
+          got.every((v, k) => Math.abs(v - want[k]) <= 12),
+          `image (${x}, ${y}) shows ${got}, wanted ${want}`,
+        );
+      }
+    },
+  ],
+  [
     'spotlights and magnifier insets each get a delete button while their tool is out',
     async (page) => {
       await page.evaluate(() => {

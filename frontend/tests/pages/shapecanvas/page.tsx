@@ -13,7 +13,7 @@ const store = createItemStore('editor');
 let tools: EditorToolValue | null = null;
 const captures: { x: number; y: number; width: number; height: number }[] = [];
 
-/** A screen capture of a flat blue, at two pixels per canvas unit. */
+/** A screen capture of a flat blue under the rectangle alone, at two pixels per canvas unit. */
 const captureZoomRegion: CaptureZoomRegion = async (rect) => {
   captures.push({ ...rect });
   const canvas = document.createElement('canvas');
@@ -22,7 +22,7 @@ const captureZoomRegion: CaptureZoomRegion = async (rect) => {
   const ctx = canvas.getContext('2d')!;
   ctx.fillStyle = '#0000ff';
   ctx.fillRect(0, 0, canvas.width, canvas.height);
-  return { source: canvas, sourceScale: 2 };
+  return { source: canvas, sourceScale: 2, origin: { x: rect.x, y: rect.y } };
 };
 
 const screenshot = (() => {
@@ -44,7 +44,12 @@ const hooks = {
   captures,
   state: () => store.getState(),
   setTool: (tool: string) => tools?.setSelectedTool(tool),
-  tool: () => tools && { selectedTool: tools.selectedTool, activeSpotlightId: tools.activeSpotlightId, popup: tools.isSpotlightPopupOpen },
+  tool: () =>
+    tools && {
+      selectedTool: tools.selectedTool,
+      activeSpotlightId: tools.activeSpotlightId,
+      popup: tools.isSpotlightPopupOpen,
+    },
 };
 (window as unknown as { __surface: typeof hooks }).__surface = hooks;
 

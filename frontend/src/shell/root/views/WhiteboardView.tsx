@@ -69,7 +69,9 @@ export default function WhiteboardView() {
           data-items={allDrawables.length}
           style={{ flex: 1, minHeight: 0, position: 'relative' }}
         >
-          <WhiteboardDisplay settling={flow.isTransitioning} />
+          {/* Sizes seen while the board is being left (the launcher's) are never shown with the
+              drawing: they must not move the view the board keeps for its next entry. */}
+          <WhiteboardDisplay settling={flow.isTransitioning || flow.appMode !== 'whiteboard'} />
         </main>
         {/* The effect tools' settings, opened by the effects menu or an effect key; choosing
             another tool clears the flag. */}
