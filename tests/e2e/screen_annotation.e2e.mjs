@@ -135,6 +135,45 @@ try {
       },
     ],
     [
+      'a magnifier inset comes off the screen with its "Delete magnifier" button',
+      async () => {
+        // The inset of a 100 x 50 drag at (300, 200) stands at (245, 170), 210 x 110; its delete
+        // button 8 px right of its top-right corner and 16 px above it, 32 px round.
+        const insetBox = { x: 250, y: 175, width: 200, height: 100 };
+        const marked = async () => {
+          const shot = (await invoke('capture_region', insetBox)).ok;
+          const r = await app.run(async (c) => {
+            const img = new Image();
+            img.src = 'data:image/png;base64,' + c.data;
+            await img.decode();
+            const canvas = document.createElement('canvas');
+            canvas.width = img.width;
+            canvas.height = img.height;
+            const g = canvas.getContext('2d');
+            g.drawImage(img, 0, 0);
+            const d = g.getImageData(0, 0, img.width, img.height).data;
+            let n = 0;
+            for (let i = 0; i < d.length; i += 4) n += d[i] > 240 && d[i + 1] > 240 && d[i + 2] > 240 ? 0 : 1;
+            return n;
+          }, shot);
+          return r.ok;
+        };
+        // The pen stroke drawn before runs through the magnified area: the inset shows it twice
+        // as wide, over it.
+        const before = await marked();
+        assert.ok(before > 300, `the stroke under the inset (${before} pixels)`);
+        assert.deepEqual(await invoke('set_annotation_interactive', { interactive: true }), { ok: null });
+        assert.deepEqual(await invoke('eval_annotation_overlay', { name: 'setTool', args: ['zoom'] }), { ok: null });
+        await until(async () => {
+          await drag([300, 200], [400, 250]);
+          return Math.abs((await marked()) - before) > 300;
+        }, 'the magnifier inset on the screen', 60000);
+        xdo('mousemove', 463 + 16, 154 + 16);
+        xdo('click', 1);
+        await until(async () => Math.abs((await marked()) - before) < 50, 'the inset gone after "Delete magnifier"', 20000);
+      },
+    ],
+    [
       'Escape on the tool bar closes both windows and tells main',
       async () => {
         const bar = probe('annotation-sidebar');
