@@ -207,10 +207,12 @@ class WindowHost {
 
   // Where no compositor blends transparent windows (their transparent pixels come out black), cuts
   // the window down to `rects`, what it draws, so that the desktop shows everywhere else; while
-  // it takes pointer input it then holds the pointer, so that presses outside the cut still reach
-  // it. std::nullopt gives the window back its whole rectangle. True when the cut is in force.
-  bool set_content_shape(const std::string& label, const std::optional<std::vector<LogicalRect>>& rects) {
-    return on_window(label, [&] { return set_content_shape_impl(label, rects); });
+  // it takes pointer input and `hold_pointer` is set it then holds the pointer, so that presses
+  // outside the cut still reach it. std::nullopt gives the window back its whole rectangle. True
+  // when the cut is in force.
+  bool set_content_shape(const std::string& label, const std::optional<std::vector<LogicalRect>>& rects,
+                         bool hold_pointer) {
+    return on_window(label, [&] { return set_content_shape_impl(label, rects, hold_pointer); });
   }
   // Puts `label` above `below` now and again whenever the window manager stacks anything else
   // between them, without polling; both windows may be gone later.
@@ -313,8 +315,8 @@ class WindowHost {
                                          std::uint8_t a) = 0;
   virtual void place_topmost_impl(const std::string& label, const PhysicalRect& rect) = 0;
   virtual void set_frame_shape_impl(const std::string& label, int thickness) = 0;
-  virtual bool set_content_shape_impl(const std::string& label,
-                                      const std::optional<std::vector<LogicalRect>>& rects) = 0;
+  virtual bool set_content_shape_impl(const std::string& label, const std::optional<std::vector<LogicalRect>>& rects,
+                                      bool hold_pointer) = 0;
   virtual void keep_above_impl(const std::string& label, const std::string& below) = 0;
   virtual void set_excluded_from_capture_impl(const std::string& label, bool excluded) = 0;
   virtual bool excluded_from_capture_impl(const std::string& label) = 0;

@@ -195,7 +195,7 @@ void FakeWindowHost::set_frame_shape_impl(const std::string& label, int thicknes
 }
 
 bool FakeWindowHost::set_content_shape_impl(const std::string& label,
-                                            const std::optional<std::vector<LogicalRect>>& rects) {
+                                            const std::optional<std::vector<LogicalRect>>& rects, bool) {
   std::lock_guard lock(mutex_);
   get(label);
   record("set_content_shape " + label + " " + (rects ? std::to_string(rects->size()) : std::string("none")));

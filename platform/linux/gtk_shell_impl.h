@@ -61,7 +61,9 @@ struct GtkShell::Impl {
     int frame_thickness = 0;
     // What the window draws (logical pixels), the cut it takes where nothing composites.
     std::optional<std::vector<LogicalRect>> content_shape;
-    // The pointer is held for the window (its content shape is in force and it takes input).
+    // Whether the window holds the pointer while its content shape is in force and it takes input,
+    // and whether it does now.
+    bool hold_pointer = false;
     bool grab_held = false;
     guint grab_retry = 0;
     // A solid window without a page: its colour and the pulse timer.

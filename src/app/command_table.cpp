@@ -95,7 +95,7 @@ constexpr std::array<CommandInfo, 73> kCommands{{
     {"hide_annotation_sidebar", A},
     {"set_annotation_interactive", A},
     {"raise_annotation_controls", A},
-    {"set_annotation_overlay_shape", A},
+    {"set_annotation_window_shape", A},
     {"cleanup_annotations", A},
     // text recognition
     {"run_ocr_on_image", A},

@@ -92,7 +92,7 @@ nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
   clear_background(w, kOverlay);
   // Nothing is drawn yet: where no compositor blends the window, none of it shows (its transparent
   // pixels would be black) until the page reports what it draws.
-  quietly([&] { w.set_content_shape(kOverlay, std::vector<platform::LogicalRect>{}); });
+  quietly([&] { w.set_content_shape(kOverlay, std::vector<platform::LogicalRect>{}, true); });
   // Parked off-screen while the web view settles, so that its first frames never show.
   const double s = scale_of(w, kOverlay);
   quietly([&] { w.set_position(kOverlay, {-32000 / s, -32000 / s}); });
@@ -185,10 +185,14 @@ nlohmann::ordered_json call_annotation_page(CommandContext& ctx, const std::stri
   return nullptr;
 }
 
-// The overlay page's drawn parts, [x, y, width, height] in its CSS pixels. Where nothing
-// composites, the overlay is cut down to them so the desktop shows around what is drawn.
-nlohmann::ordered_json set_annotation_overlay_shape(CommandContext& ctx) {
-  if (ctx.request.window_label != kOverlay) throw CommandError("set_annotation_overlay_shape is the overlay's own");
+// What an annotation page draws, [x, y, width, height] in its CSS pixels: the overlay's strokes
+// and controls, the tool bar's pill. Where nothing composites, the caller's window is cut down to
+// them so the desktop shows around them. The overlay holds the pointer meanwhile, so that it still
+// takes strokes started beside what it has drawn.
+nlohmann::ordered_json set_annotation_window_shape(CommandContext& ctx) {
+  const std::string& label = ctx.request.window_label;
+  if (label != kOverlay && label != kSidebar)
+    throw CommandError("set_annotation_window_shape is for the annotation windows only");
   const auto rects = ctx.args.required_with("rects", [](const nlohmann::json& v) {
     std::optional<std::vector<platform::LogicalRect>> out;
     if (v.is_null()) return out;
@@ -212,7 +216,7 @@ nlohmann::ordered_json set_annotation_overlay_shape(CommandContext& ctx) {
   });
   auto& w = ctx.app.windows;
   bool shaped = false;
-  if (exists(w, kOverlay)) quietly([&] { shaped = w.set_content_shape(kOverlay, rects); });
+  if (exists(w, label)) quietly([&] { shaped = w.set_content_shape(label, rects, label == kOverlay); });
   nlohmann::ordered_json out;
   out["shaped"] = shaped;
   return out;
@@ -297,7 +301,7 @@ void register_annotation_window_commands(CommandRegistry& r, std::function<doubl
            if (exists(w, kSidebar)) quietly([&] { w.raise(kSidebar); });
            return nullptr;
          }});
-  r.add({"set_annotation_overlay_shape", M::Async, set_annotation_overlay_shape});
+  r.add({"set_annotation_window_shape", M::Async, set_annotation_window_shape});
   r.add({"eval_annotation_overlay", M::Async, [](CommandContext& ctx) {
            return call_annotation_page(ctx, "eval_annotation_overlay", AnnotationTarget::Overlay);
          }});

@@ -137,9 +137,11 @@ try {
     [
       'a magnifier inset comes off the screen with its "Delete magnifier" button',
       async () => {
-        // The inset of a 100 x 50 drag at (300, 200) stands at (245, 170), 210 x 110; its delete
-        // button 8 px right of its top-right corner and 16 px above it, 32 px round.
-        const insetBox = { x: 250, y: 175, width: 200, height: 100 };
+        // The inset of a 100 x 50 drag at (700, 100), where nothing is drawn, stands centred on
+        // it at (645, 70), 210 x 110; its delete button 8 px right of its top-right corner and
+        // 16 px above it, 32 px round. The terminal's right edge at x = 720 runs through it: the
+        // inset shows that edge twice as far from its centre.
+        const insetBox = { x: 640, y: 65, width: 220, height: 120 };
         const marked = async () => {
           const shot = (await invoke('capture_region', insetBox)).ok;
           const r = await app.run(async (c) => {
@@ -158,17 +160,14 @@ try {
           }, shot);
           return r.ok;
         };
-        // The pen stroke drawn before runs through the magnified area: the inset shows it twice
-        // as wide, over it.
         const before = await marked();
-        assert.ok(before > 300, `the stroke under the inset (${before} pixels)`);
         assert.deepEqual(await invoke('set_annotation_interactive', { interactive: true }), { ok: null });
         assert.deepEqual(await invoke('eval_annotation_overlay', { name: 'setTool', args: ['zoom'] }), { ok: null });
         await until(async () => {
-          await drag([300, 200], [400, 250]);
+          await drag([700, 100], [800, 150]);
           return Math.abs((await marked()) - before) > 300;
         }, 'the magnifier inset on the screen', 60000);
-        xdo('mousemove', 463 + 16, 154 + 16);
+        xdo('mousemove', 863 + 16, 54 + 16);
         xdo('click', 1);
         await until(async () => Math.abs((await marked()) - before) < 50, 'the inset gone after "Delete magnifier"', 20000);
       },

@@ -97,7 +97,7 @@ export function AnnotationOverlayApp() {
     const reporter = createShapeReporter({
       canvases: () => Array.from(document.querySelectorAll('canvas')),
       controls: () => controlBoxes(document.body),
-      send: (rects) => call('set_annotation_overlay_shape', { rects }).then((r) => r.shaped),
+      send: (rects) => call('set_annotation_window_shape', { rects }).then((r) => r.shaped),
       // After the frame that draws the change: the canvases paint in animation frames.
       schedule: (run, ms) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(run)), ms),
     });

@@ -50,7 +50,7 @@ describe('createShapeReporter', () => {
   const setup = (answers: boolean[]) => {
     const sent: ShapeRect[][] = [];
     let boxes: ShapeRect[] = [];
-    let queued: (() => void) | null = null;
+    const queued: (() => void)[] = [];
     const reporter = createShapeReporter({
       canvases: () => [],
       controls: () => boxes,
@@ -58,14 +58,15 @@ describe('createShapeReporter', () => {
         sent.push(rects);
         return Promise.resolve(answers.shift() ?? true);
       },
-      schedule: (run) => (queued = run),
+      schedule: (run) => queued.push(run),
     });
+    // Runs everything scheduled, and what that schedules in turn (the looks again once settled).
     const flush = async () => {
-      const run = queued;
-      queued = null;
-      run?.();
-      await Promise.resolve();
-      await Promise.resolve();
+      for (let i = 0; i < 20 && queued.length > 0; i++) {
+        queued.shift()!();
+        await Promise.resolve();
+        await Promise.resolve();
+      }
     };
     return { reporter, sent, setBoxes: (b: ShapeRect[]) => (boxes = b), flush };
   };

@@ -64,6 +64,8 @@ interface ShapeSource {
 
 /** The gap between two reports while the drawing changes: about 20 a second. */
 const SHAPE_REPORT_MS = 50;
+/** When a change is looked at again. */
+const SETTLE_MS = [300, 1000];
 
 /**
  * Reports the overlay's shape after changes, at most every SHAPE_REPORT_MS and only when it
@@ -128,9 +130,24 @@ export function createShapeReporter(source: ShapeSource) {
     source.schedule(run, wait);
   };
 
+  // The canvases may paint a change later than the page's own update (a finished stroke goes
+  // from the live layer to the drawing, a magnifier waits for its capture): looked at again once
+  // things have settled, the newest change counting.
+  let settleTurn = 0;
+  const settle = () => {
+    const turn = ++settleTurn;
+    for (const ms of SETTLE_MS)
+      source.schedule(() => {
+        if (turn === settleTurn) request();
+      }, ms);
+  };
+
   return {
     /** Something on the page may have changed what it shows. */
-    changed: request,
+    changed() {
+      request();
+      settle();
+    },
     /** Whether the window still wants reports. */
     get needed() {
       return needed;
