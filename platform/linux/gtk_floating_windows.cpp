@@ -180,8 +180,8 @@ void GtkShell::Impl::apply_bounding_shape(const std::string& label, Window& w) {
 }
 
 void GtkShell::Impl::update_grab(const std::string& label, Window& w) {
-  const bool wanted = w.content_shape && w.hold_pointer && !composited(w.window) && !w.click_through &&
-                      gtk_widget_get_mapped(w.window);
+  const bool wanted =
+      w.content_shape && w.hold_pointer && !composited(w.window) && !w.click_through && gtk_widget_get_mapped(w.window);
   // The page's own X window takes the held pointer's events: GTK hands a toplevel's events to
   // the toplevel widget, never down to the web view inside it.
   GdkWindow* gdk = w.view != nullptr && gtk_widget_get_realized(GTK_WIDGET(w.view))
