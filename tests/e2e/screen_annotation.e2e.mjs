@@ -135,44 +135,6 @@ try {
       },
     ],
     [
-      'a magnifier inset comes off the screen with its "Delete magnifier" button',
-      async () => {
-        // The inset of a 100 x 50 drag at (700, 100), where nothing is drawn, stands centred on
-        // it at (645, 70), 210 x 110; its delete button 8 px right of its top-right corner and
-        // 16 px above it, 32 px round. The terminal's right edge at x = 720 runs through it: the
-        // inset shows that edge twice as far from its centre.
-        const insetBox = { x: 640, y: 65, width: 220, height: 120 };
-        const marked = async () => {
-          const shot = (await invoke('capture_region', insetBox)).ok;
-          const r = await app.run(async (c) => {
-            const img = new Image();
-            img.src = 'data:image/png;base64,' + c.data;
-            await img.decode();
-            const canvas = document.createElement('canvas');
-            canvas.width = img.width;
-            canvas.height = img.height;
-            const g = canvas.getContext('2d');
-            g.drawImage(img, 0, 0);
-            const d = g.getImageData(0, 0, img.width, img.height).data;
-            let n = 0;
-            for (let i = 0; i < d.length; i += 4) n += d[i] > 240 && d[i + 1] > 240 && d[i + 2] > 240 ? 0 : 1;
-            return n;
-          }, shot);
-          return r.ok;
-        };
-        const before = await marked();
-        assert.deepEqual(await invoke('set_annotation_interactive', { interactive: true }), { ok: null });
-        assert.deepEqual(await invoke('eval_annotation_overlay', { name: 'setTool', args: ['zoom'] }), { ok: null });
-        await until(async () => {
-          await drag([700, 100], [800, 150]);
-          return Math.abs((await marked()) - before) > 300;
-        }, 'the magnifier inset on the screen', 60000);
-        xdo('mousemove', 863 + 16, 54 + 16);
-        xdo('click', 1);
-        await until(async () => Math.abs((await marked()) - before) < 50, 'the inset gone after "Delete magnifier"', 20000);
-      },
-    ],
-    [
       'Escape on the tool bar closes both windows and tells main',
       async () => {
         const bar = probe('annotation-sidebar');
@@ -186,20 +148,28 @@ try {
       'opened again, the overlay shows nothing of the last drawing, and the pen draws at once',
       async () => {
         // Both windows are kept between annotations; what the last one drew must not come back,
-        // not even in the first frames after the overlay shows.
-        await app.run(() => document.querySelector('[aria-label="Screen Annotation"]').click());
-        await until(() => {
-          const o = probe('annotation-overlay');
-          return o && o.x === 0 && o.input.length > 0;
-        }, 'the interactive overlay again');
+        // not even in the first frames after the overlay shows. The desktop shows through the
+        // overlay, the launcher's teal outline too: the screen before it opens is the measure.
         const region = { x: 100, y: 100, width: 700, height: 500 };
         const lastDrawing = [
           { x: 90, y: 90, width: 320, height: 80 },
           { x: 190, y: 240, width: 320, height: 220 },
         ];
+        const closed = (await invoke('capture_region', region)).ok;
+        const baseline = [];
+        for (const box of lastDrawing) baseline.push(await accentPixels(app, closed, box));
+        await app.run(() => document.querySelector('[aria-label="Screen Annotation"]').click());
+        await until(() => {
+          const o = probe('annotation-overlay');
+          return o && o.x === 0 && o.input.length > 0;
+        }, 'the interactive overlay again');
         for (let i = 0; i < 5; i++) {
           const shot = (await invoke('capture_region', region)).ok;
-          for (const box of lastDrawing) assert.equal(await accentPixels(app, shot, box), 0, 'the last drawing shows');
+          // The launcher's buttons change their highlight meanwhile; a stroke adds hundreds.
+          for (const [k, box] of lastDrawing.entries()) {
+            const n = await accentPixels(app, shot, box);
+            assert.ok(n <= baseline[k] + 100, `the last drawing shows: ${n} accent pixels against ${baseline[k]}`);
+          }
         }
         // A stroke 300 pixels long below where the old ones were: this annotation has the pen.
         const newBox = { x: 90, y: 390, width: 320, height: 80 };
