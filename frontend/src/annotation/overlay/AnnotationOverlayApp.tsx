@@ -102,7 +102,8 @@ export function AnnotationOverlayApp() {
       schedule: (run, ms) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(run)), ms),
     });
     shapeReporter.current = reporter;
-    const observer = new MutationObserver(() => reporter.changed());
+    // The controls change the page, not the canvases.
+    const observer = new MutationObserver(() => reporter.changed(false));
     observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
     const onPointer = (e: PointerEvent) => {
       if (e.buttons !== 0 || e.type === 'pointerup') reporter.changed();
@@ -117,7 +118,8 @@ export function AnnotationOverlayApp() {
       window.removeEventListener('pointerup', onPointer);
     };
   }, []);
-  useEffect(() => shapeReporter.current?.changed());
+  // The drawing's items changed: the canvases repaint.
+  useEffect(() => shapeReporter.current?.changed(), [shapes]);
 
   useEffect(() => {
     const select = (t: string) => latest.current.tool.setSelectedTool(t);
