@@ -102,8 +102,7 @@ export function AnnotationOverlayApp() {
       schedule: (run, ms) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(run)), ms),
     });
     shapeReporter.current = reporter;
-    // The controls change the page, not the canvases.
-    const observer = new MutationObserver(() => reporter.changed(false));
+    const observer = new MutationObserver(() => reporter.changed());
     observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
     const onPointer = (e: PointerEvent) => {
       if (e.buttons !== 0 || e.type === 'pointerup') reporter.changed();
@@ -118,8 +117,7 @@ export function AnnotationOverlayApp() {
       window.removeEventListener('pointerup', onPointer);
     };
   }, []);
-  // The drawing's items changed: the canvases repaint.
-  useEffect(() => shapeReporter.current?.changed(), [shapes]);
+  useEffect(() => shapeReporter.current?.changed());
 
   useEffect(() => {
     const select = (t: string) => latest.current.tool.setSelectedTool(t);

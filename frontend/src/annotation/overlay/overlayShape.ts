@@ -78,14 +78,8 @@ export function createShapeReporter(source: ShapeSource) {
   let lastKey = '';
   let lastAt = -Infinity;
   let inFlight = false;
-  // Reading the canvases is the costly part: they are read again only after a change that can
-  // paint on them (a pointer, the drawing's items), not after a change of the page's controls.
-  let canvasDirty = true;
-  let canvasRects: ShapeRect[] = [];
 
   const measure = (): ShapeRect[] => {
-    if (!canvasDirty) return canvasRects.concat(source.controls());
-    canvasDirty = false;
     const rects: ShapeRect[] = [];
     for (const canvas of source.canvases()) {
       if (canvas.width === 0 || canvas.height === 0) continue;
@@ -101,7 +95,6 @@ export function createShapeReporter(source: ShapeSource) {
       );
       for (const r of found) rects.push([r[0] + shown.left, r[1] + shown.top, r[2], r[3]]);
     }
-    canvasRects = rects;
     return rects.concat(source.controls());
   };
 
@@ -145,21 +138,15 @@ export function createShapeReporter(source: ShapeSource) {
     const turn = ++settleTurn;
     for (const ms of SETTLE_MS)
       source.schedule(() => {
-        if (turn !== settleTurn) return;
-        canvasDirty = true;
-        request();
+        if (turn === settleTurn) request();
       }, ms);
   };
 
   return {
-    /**
-     * Something on the page may have changed what it shows; `canvas` when it may have painted on
-     * the canvases.
-     */
-    changed(canvas = true) {
-      if (canvas) canvasDirty = true;
+    /** Something on the page may have changed what it shows. */
+    changed() {
       request();
-      if (canvas) settle();
+      settle();
     },
     /** Whether the window still wants reports. */
     get needed() {
