@@ -11,7 +11,6 @@ export const PAGES = [
   'eyedropper',
   'gif-picker',
   'media-notification',
-  'recording-border',
   'webcam-bubble',
 ] as const;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -63,7 +64,14 @@ struct WindowOptions {
   bool always_on_top = false;
   bool skip_taskbar = false;
   bool focus = true;
+  // Off: no drop shadow from a compositor, and the window is typed as a floating tool window
+  // rather than an application's main window.
   bool shadow = true;
+  // A window with no page that shows this colour (0xRRGGBB) wherever its shape lets it: no web
+  // process, nothing to load or to wake.
+  std::optional<std::uint32_t> solid_colour;
+  // With a solid colour: its opacity swings slowly, where a compositor can show that.
+  bool pulse = false;
 
   // What a floating window is asked for: its page and title, its size, and the two settings in
   // which floating windows differ.
@@ -97,6 +105,14 @@ struct WindowOptions {
     o.transparent = f.transparent;
     return o;
   }
+};
+
+// A rectangle in logical pixels of a window, from its top-left corner.
+struct LogicalRect {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
 };
 
 // Raised for operations on a window label that does not exist.
@@ -238,6 +254,21 @@ class WindowHost {
     on_window(label, [&] { set_frame_shape_impl(label, thickness); });
   }
 
+  // Where no compositor blends transparent windows (their transparent pixels come out black), cuts
+  // the window down to `rects`, what it draws, so that the desktop shows everywhere else; while
+  // it takes pointer input and `hold_pointer` is set it then holds the pointer, so that presses
+  // outside the cut still reach it. std::nullopt gives the window back its whole rectangle. True
+  // when the cut is in force.
+  bool set_content_shape(const std::string& label, const std::optional<std::vector<LogicalRect>>& rects,
+                         bool hold_pointer) {
+    return on_window(label, [&] { return set_content_shape_impl(label, rects, hold_pointer); });
+  }
+  // Puts `label` above `below` now and again whenever the window manager stacks anything else
+  // between them, without polling; both windows may be gone later.
+  void keep_above(const std::string& label, const std::string& below) {
+    on_window(label, [&] { keep_above_impl(label, below); });
+  }
+
   // Kept per window: whether screen captures must leave the window out.
   void set_excluded_from_capture(const std::string& label, bool excluded) {
     on_window(label, [&] { set_excluded_from_capture_impl(label, excluded); });
@@ -335,6 +366,9 @@ class WindowHost {
                                          std::uint8_t a) = 0;
   virtual void place_topmost_impl(const std::string& label, const PhysicalRect& rect) = 0;
   virtual void set_frame_shape_impl(const std::string& label, int thickness) = 0;
+  virtual bool set_content_shape_impl(const std::string& label, const std::optional<std::vector<LogicalRect>>& rects,
+                                      bool hold_pointer) = 0;
+  virtual void keep_above_impl(const std::string& label, const std::string& below) = 0;
   virtual void set_excluded_from_capture_impl(const std::string& label, bool excluded) = 0;
   virtual bool excluded_from_capture_impl(const std::string& label) = 0;
   virtual void eval_impl(const std::string& label, const std::string& script) = 0;

@@ -210,6 +210,20 @@ void FakeWindowHost::set_frame_shape_impl(const std::string& label, int thicknes
   record("set_frame_shape " + label + " " + std::to_string(thickness));
 }
 
+bool FakeWindowHost::set_content_shape_impl(const std::string& label,
+                                            const std::optional<std::vector<LogicalRect>>& rects, bool) {
+  std::lock_guard lock(mutex_);
+  get(label);
+  record("set_content_shape " + label + " " + (rects ? std::to_string(rects->size()) : std::string("none")));
+  return false;
+}
+
+void FakeWindowHost::keep_above_impl(const std::string& label, const std::string& below) {
+  std::lock_guard lock(mutex_);
+  get(label);
+  record("keep_above " + label + " " + below);
+}
+
 void FakeWindowHost::start_dragging_impl(const std::string& label) {
   std::lock_guard lock(mutex_);
   record("start_dragging " + label);

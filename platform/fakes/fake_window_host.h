@@ -88,6 +88,9 @@ class FakeWindowHost : public WindowHost {
                                  std::uint8_t a) override;
   void place_topmost_impl(const std::string& label, const PhysicalRect& rect) override;
   void set_frame_shape_impl(const std::string& label, int thickness) override;
+  bool set_content_shape_impl(const std::string& label, const std::optional<std::vector<LogicalRect>>& rects,
+                              bool hold_pointer) override;
+  void keep_above_impl(const std::string& label, const std::string& below) override;
   void set_excluded_from_capture_impl(const std::string& label, bool excluded) override;
   bool excluded_from_capture_impl(const std::string& label) override;
   void eval_impl(const std::string& label, const std::string& script) override;

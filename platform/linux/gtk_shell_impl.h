@@ -72,6 +72,18 @@ struct GtkShell::Impl {
     bool click_through = false;
     // When above 0, the window is cut down to a band this wide along its edges.
     int frame_thickness = 0;
+    // What the window draws (logical pixels), the cut it takes where nothing composites.
+    std::optional<std::vector<LogicalRect>> content_shape;
+    // Whether the window holds the pointer while its content shape is in force and it takes input,
+    // and whether it does now.
+    bool hold_pointer = false;
+    bool grab_held = false;
+    guint grab_retry = 0;
+    // A solid window without a page: its colour and the pulse timer.
+    std::optional<std::uint32_t> solid_colour;
+    guint pulse_timer = 0;
+    // The window kept stacked above this one's label, if any.
+    std::string keep_above_of;
     // A centring asked for and not yet seen by X: the window is moved again at each configure
     // until one reports it centred at the asked size, or until the time runs out.
     bool centre_pending = false;
@@ -87,6 +99,20 @@ struct GtkShell::Impl {
   // the window manager's frame once mapped (gtk_window_placement.cpp).
   static void apply_frame_shape(Window& w, int width, int height);
   static void apply_click_through(Window& w);
+  // The bounding shape from the frame band or the content shape, and the pointer hold that goes
+  // with a content shape (gtk_floating_windows.cpp).
+  void apply_bounding_shape(const std::string& label, Window& w);
+  void update_grab(const std::string& label, Window& w);
+  void schedule_grab_retry(const std::string& label, Window& w);
+  void release_grabs_for_drag();
+  // Floating windows: no compositor shadow, typed as tool windows; solid windows' drawing.
+  static void apply_floating_hints(GtkWidget* win, const WindowOptions& o);
+  void make_solid(const std::string& label, Window& w, bool pulse);
+  // Stacking kept by restack events from the X server (gtk_floating_windows.cpp).
+  void watch_restacks();
+  void check_stacking();
+  bool restack_watch = false;
+  bool restack_check_queued = false;
   void apply_size_hints(Window& w);
   // Where the window is on the screen now, kept for the repaint a wait follows (gtk_parking.cpp).
   static void note_on_screen(Window& w);
@@ -174,6 +200,7 @@ struct GtkShell::Impl {
   static gboolean on_map(GtkWidget*, GdkEvent*, gpointer data);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   WebKitWebView* create(const std::string& label, const WindowOptions& o, bool automation = false);
+  WebKitWebView* create_solid(const std::string& label, GtkWidget* win, const WindowOptions& o);
   static GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer data);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
   WindowOptions main_options() const;

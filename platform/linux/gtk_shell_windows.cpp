@@ -54,6 +54,7 @@ gboolean GtkShell::Impl::on_configure(GtkWidget*, GdkEventConfigure* event, gpoi
     w.height = event->height;
   }
   if (w.frame_thickness > 0) apply_frame_shape(w, event->width, event->height);
+  if (w.content_shape) pair->first->apply_bounding_shape(pair->second, w);
   // Centred once X has the asked size: a centre worked out before, or placed while X still had
   // the old size, can land the window anywhere (the launcher back from the whiteboard ended up
   // in the top-left corner).
@@ -88,6 +89,7 @@ gboolean GtkShell::Impl::on_map(GtkWidget*, GdkEvent*, gpointer data) {
   if (it == pair->first->windows.end()) return FALSE;
   // The window manager's frame exists only now: it gets the empty input shape too.
   if (it->second.click_through) apply_click_through(it->second);
+  if (it->second.content_shape) pair->first->update_grab(pair->second, it->second);
   if (!it->second.centre_pending) return FALSE;
   // Shown at last: put where it was meant to be, whatever GTK remembered for the show.
   if (!it->second.resize_pending) pair->first->place_centred(it->second, nullptr);
@@ -136,6 +138,7 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
   gtk_window_set_skip_pager_hint(GTK_WINDOW(win), o.skip_taskbar);
   gtk_window_set_accept_focus(GTK_WINDOW(win), o.focus);
   gtk_window_set_focus_on_map(GTK_WINDOW(win), o.focus);
+  apply_floating_hints(win, o);
   gtk_window_set_default_size(GTK_WINDOW(win), static_cast<int>(o.width), static_cast<int>(o.height));
   // Placed once, here: a window left on GTK's centring policy is centred again at every show,
   // with the size it had before, which undoes a later move.
@@ -144,6 +147,7 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
     gtk_window_move(GTK_WINDOW(win), at.x, at.y);
   }
   if (o.x && o.y) gtk_window_move(GTK_WINDOW(win), static_cast<int>(*o.x), static_cast<int>(*o.y));
+  if (o.solid_colour) return create_solid(label, win, o);
   WebKitWebView* view = make_view(label, automation);
   // The web process starts with the first load; start it before anything else of the window.
   if (!automation) {
@@ -188,6 +192,25 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
   gtk_widget_show(GTK_WIDGET(view));
   if (o.visible) gtk_widget_show(win);
   return view;
+}
+
+WebKitWebView* GtkShell::Impl::create_solid(const std::string& label, GtkWidget* win, const WindowOptions& o) {
+  auto* tag = new std::pair<Impl*, std::string>(this, label);
+  g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), tag);
+  g_signal_connect(win, "configure-event", G_CALLBACK(on_configure), tag);
+  g_signal_connect(win, "map-event", G_CALLBACK(on_map), tag);
+  g_signal_connect_data(
+      win, "destroy", G_CALLBACK(on_destroy), tag,
+      [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); }, GConnectFlags(0));
+  Window& entry = windows[label] = Window{win, nullptr, false};
+  entry.solid_colour = o.solid_colour;
+  entry.fixed = !o.resizable;
+  entry.width = static_cast<int>(o.width);
+  entry.height = static_cast<int>(o.height);
+  apply_size_hints(entry);
+  make_solid(label, entry, o.pulse);
+  if (o.visible) gtk_widget_show(win);
+  return nullptr;
 }
 
 GtkWidget* GtkShell::Impl::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
@@ -250,6 +273,8 @@ void GtkShell::hide_impl(const std::string& label) {
   Impl::note_on_screen(entry);
   entry.hidden_at_us = g_get_monotonic_time();
   gtk_widget_hide(entry.window);
+  // X ends a hold on a window that leaves the screen.
+  if (entry.content_shape) impl_->update_grab(label, entry);
 }
 void GtkShell::close_impl(const std::string& label) { gtk_window_close(impl_->gtk_window(label)); }
 void GtkShell::set_focus_impl(const std::string& label) {
@@ -394,6 +419,7 @@ void GtkShell::start_dragging_impl(const std::string& label) {
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(win)));
   gint x = 0, y = 0;
   gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+  impl_->release_grabs_for_drag();
   gtk_window_begin_move_drag(win, 1, x, y, GDK_CURRENT_TIME);
 }
 void GtkShell::set_skip_taskbar_impl(const std::string& label, bool on) {
@@ -403,11 +429,13 @@ void GtkShell::set_skip_taskbar_impl(const std::string& label, bool on) {
 void GtkShell::set_background_color_impl(const std::string& label, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                          std::uint8_t a) {
   const GdkRGBA colour{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
-  webkit_web_view_set_background_color(impl_->get(label).view, &colour);
+  // A window without a page keeps the colour it was made with.
+  if (WebKitWebView* view = impl_->get(label).view) webkit_web_view_set_background_color(view, &colour);
 }
 
 void GtkShell::eval_impl(const std::string& label, const std::string& script) {
   auto& entry = impl_->get(label);
+  if (entry.view == nullptr) return;
   if (!entry.page_committed) {
     entry.early_scripts.push_back(script);
     return;

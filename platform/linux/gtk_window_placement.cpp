@@ -73,6 +73,8 @@ void GtkShell::set_ignore_cursor_events_impl(const std::string& label, bool on) 
   auto& entry = impl_->get(label);
   entry.click_through = on;
   Impl::apply_click_through(entry);
+  // A window cut to what it draws holds the pointer exactly while it takes input.
+  if (entry.content_shape) impl_->update_grab(label, entry);
 }
 
 void GtkShell::set_frame_shape_impl(const std::string& label, int thickness) {

@@ -26,6 +26,7 @@ std::string json_for_script(const nlohmann::ordered_json& v) {
 
 void GtkShell::Impl::deliver(WebKitWebView* view, const std::string& event, const nlohmann::ordered_json& payload,
                              const std::optional<std::string>& target) {
+  if (view == nullptr) return;  // a window without a page hears nothing
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&b, "{sv}", "e", g_variant_new_string(event.c_str()));

@@ -21,7 +21,7 @@ namespace {
 constexpr CommandMode S = CommandMode::Sync;
 constexpr CommandMode A = CommandMode::Async;
 
-constexpr std::array<CommandInfo, 72> kCommands{{
+constexpr std::array<CommandInfo, 73> kCommands{{
     // general
     {"greet", S},
     {"trigger_annotation_region_capture", S},
@@ -95,6 +95,7 @@ constexpr std::array<CommandInfo, 72> kCommands{{
     {"hide_annotation_sidebar", A},
     {"set_annotation_interactive", A},
     {"raise_annotation_controls", A},
+    {"set_annotation_window_shape", A},
     {"cleanup_annotations", A},
     // text recognition
     {"run_ocr_on_image", A},
@@ -129,7 +130,12 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
   register_media_commands(registry, services.media);
   register_image_export_commands(registry);
   video_recorder::register_annotation_window_commands(
-      registry, [screen = services.capture.screen] { return screen ? screen->scale_factor() : 1.0; });
+      registry, [screen = services.capture.screen] { return screen ? screen->scale_factor() : 1.0; },
+      [screen = services.capture.screen]() -> std::optional<std::int64_t> {
+        if (!screen) return std::nullopt;
+        const platform::ScreenRect b = screen->bounds();
+        return std::int64_t{b.y} + b.height;
+      });
   video_recorder::register_recording_window_commands(registry);
   media_notification::register_media_notification_commands(registry, services.media_notification);
 }

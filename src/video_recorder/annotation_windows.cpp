@@ -52,6 +52,12 @@ bool exists(platform::WindowHost& w, const std::string& label) {
   }
 }
 
+// X11 has no per-window lock of the stacking order: the shell puts the tool bar back above the
+// overlay whenever the window manager stacks the overlay over it (a click raises a window).
+void keep_bar_above(platform::WindowHost& w) {
+  if (exists(w, kSidebar) && exists(w, kOverlay)) quietly([&] { w.keep_above(kSidebar, kOverlay); });
+}
+
 void clear_background(platform::WindowHost& w, const std::string& label) {
   // The shell keeps one background for the window and its web view, so one call clears both.
   quietly([&] { w.set_background_color(label, 0, 0, 0, 0); });
@@ -70,6 +76,7 @@ nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
     quietly([&] { w.set_ignore_cursor_events(kOverlay, true); });
     quietly([&] { w.place_topmost(kOverlay, rect); });
     quietly([&] { w.show(kOverlay); });
+    keep_bar_above(w);
     return nullptr;
   }
   const std::string url = "annotation-overlay.html?x=" + std::to_string(x) + "&y=" + std::to_string(y) +
@@ -83,6 +90,9 @@ nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
     throw CommandError(text);
   }
   clear_background(w, kOverlay);
+  // Nothing is drawn yet: where no compositor blends the window, none of it shows (its transparent
+  // pixels would be black) until the page reports what it draws.
+  quietly([&] { w.set_content_shape(kOverlay, std::vector<platform::LogicalRect>{}, true); });
   // Parked off-screen while the web view settles, so that its first frames never show.
   const double s = scale_of(w, kOverlay);
   quietly([&] { w.set_position(kOverlay, {-32000 / s, -32000 / s}); });
@@ -96,14 +106,14 @@ nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
     quietly([&] { w.set_ignore_cursor_events(kOverlay, ignore); });
   }
   quietly([&] { w.place_topmost(kOverlay, rect); });
-  // X11 has no per-window lock of the stacking order: the tool bar raises itself every 200 ms
-  // and on every switch to interactive, which keeps it above the overlay just as well.
+  keep_bar_above(w);
   write_log("INFO", "Created annotation-overlay window at " + std::to_string(x) + "," + std::to_string(y) + " " +
                         std::to_string(width) + "x" + std::to_string(height));
   return nullptr;
 }
 
-nlohmann::ordered_json show_annotation_sidebar(CommandContext& ctx, const std::function<double()>& primary_scale) {
+nlohmann::ordered_json show_annotation_sidebar(CommandContext& ctx, const std::function<double()>& primary_scale,
+                                               const std::function<std::optional<std::int64_t>()>& screen_bottom) {
   const auto rx = ctx.args.required<std::int32_t>("regionX");
   const auto ry = ctx.args.required<std::int32_t>("regionY");
   const auto rw = ctx.args.required<std::uint32_t>("regionW");
@@ -118,7 +128,9 @@ nlohmann::ordered_json show_annotation_sidebar(CommandContext& ctx, const std::f
   double k = 1.0;
   quietly([&] { k = primary_scale ? primary_scale() : 1.0; });
   if (!(k > 0)) k = 1.0;
-  const SidebarPlacement p = place_sidebar(rx, ry, rw, rh, k);
+  std::optional<std::int64_t> bottom;
+  quietly([&] { bottom = screen_bottom ? screen_bottom() : std::nullopt; });
+  const SidebarPlacement p = place_sidebar(rx, ry, rw, rh, k, bottom);
   const std::string url = "annotation-sidebar.html?rx=" + std::to_string(rx) + "&ry=" + std::to_string(ry) +
                           "&rw=" + std::to_string(rw) + "&rh=" + std::to_string(rh) + "&openDirection=" + p.direction;
   try {
@@ -180,6 +192,43 @@ nlohmann::ordered_json call_annotation_page(CommandContext& ctx, const std::stri
   return nullptr;
 }
 
+// What an annotation page draws, [x, y, width, height] in its CSS pixels: the overlay's strokes
+// and controls, the tool bar's pill. Where nothing composites, the caller's window is cut down to
+// them so the desktop shows around them. The overlay holds the pointer meanwhile, so that it still
+// takes strokes started beside what it has drawn.
+nlohmann::ordered_json set_annotation_window_shape(CommandContext& ctx) {
+  const std::string& label = ctx.request.window_label;
+  if (label != kOverlay && label != kSidebar)
+    throw CommandError("set_annotation_window_shape is for the annotation windows only");
+  const auto rects = ctx.args.required_with("rects", [](const nlohmann::json& v) {
+    std::optional<std::vector<platform::LogicalRect>> out;
+    if (v.is_null()) return out;
+    if (!v.is_array()) throw ArgMismatch("invalid type: " + json_kind_text(v) + ", expected a sequence or null");
+    // Beyond this the page is not describing strokes: the whole window is shown instead.
+    constexpr std::size_t kMostRects = 20000;
+    if (v.size() > kMostRects) return out;
+    out.emplace();
+    out->reserve(v.size());
+    for (const auto& r : v) {
+      if (!r.is_array() || r.size() != 4) throw ArgMismatch("each rectangle is [x, y, width, height]");
+      platform::LogicalRect lr;
+      double* fields[] = {&lr.x, &lr.y, &lr.width, &lr.height};
+      for (std::size_t i = 0; i < 4; ++i) {
+        if (!r[i].is_number()) throw ArgMismatch("each rectangle is [x, y, width, height]");
+        *fields[i] = r[i].get<double>();
+      }
+      if (lr.width > 0 && lr.height > 0) out->push_back(lr);
+    }
+    return out;
+  });
+  auto& w = ctx.app.windows;
+  bool shaped = false;
+  if (exists(w, label)) quietly([&] { shaped = w.set_content_shape(label, rects, label == kOverlay); });
+  nlohmann::ordered_json out;
+  out["shaped"] = shaped;
+  return out;
+}
+
 nlohmann::ordered_json hide(CommandContext& ctx, const std::string& label) {
   auto& w = ctx.app.windows;
   if (exists(w, label)) quietly([&] { w.hide(label); });
@@ -202,7 +251,7 @@ nlohmann::ordered_json cleanup_annotations(CommandContext& ctx) {
 }  // namespace
 
 SidebarPlacement place_sidebar(std::int32_t region_x, std::int32_t region_y, std::uint32_t region_w,
-                               std::uint32_t region_h, double scale) {
+                               std::uint32_t region_h, double scale, std::optional<std::int64_t> screen_bottom) {
   const auto scaled = [scale](double v) { return saturate_i32(std::llround(v * scale)); };
   SidebarPlacement p;
   p.width = scaled(kBarWidth);
@@ -212,9 +261,13 @@ SidebarPlacement place_sidebar(std::int32_t region_x, std::int32_t region_y, std
   const std::int64_t centred = std::int64_t{region_x} + region_w / 2 - p.width / 2;
   p.x = saturate_i32(std::max<std::int64_t>(0, centred));
   const std::int64_t above = std::int64_t{region_y} - p.height - gap;
+  const std::int64_t below = std::int64_t{region_y} + region_h + gap;
   if (above >= 0) {
     p.y = saturate_i32(above);
     p.direction = "down";
+  } else if (screen_bottom && below + p.height <= *screen_bottom) {
+    p.y = saturate_i32(below);
+    p.direction = "up";
   } else {
     p.y = saturate_i32(std::max(std::int64_t{region_y} + gap, std::int64_t{region_y} + region_h - p.height - gap));
     p.direction = "up";
@@ -239,12 +292,15 @@ std::optional<std::string> annotation_call_script(AnnotationTarget target, const
          n + "," + a + ");";
 }
 
-void register_annotation_window_commands(CommandRegistry& r, std::function<double()> primary_scale) {
+void register_annotation_window_commands(CommandRegistry& r, std::function<double()> primary_scale,
+                                         std::function<std::optional<std::int64_t>()> screen_bottom) {
   using M = CommandMode;
   r.add({"show_annotation_overlay", M::Async, show_annotation_overlay});
   r.add({"hide_annotation_overlay", M::Async, [](CommandContext& ctx) { return hide(ctx, kOverlay); }});
   r.add({"show_annotation_sidebar", M::Async,
-         [scale = std::move(primary_scale)](CommandContext& ctx) { return show_annotation_sidebar(ctx, scale); }});
+         [scale = std::move(primary_scale), bottom = std::move(screen_bottom)](CommandContext& ctx) {
+           return show_annotation_sidebar(ctx, scale, bottom);
+         }});
   r.add({"hide_annotation_sidebar", M::Async, [](CommandContext& ctx) { return hide(ctx, kSidebar); }});
   r.add({"set_annotation_interactive", M::Async, set_annotation_interactive});
   r.add({"raise_annotation_controls", M::Async, [](CommandContext& ctx) -> nlohmann::ordered_json {
@@ -252,6 +308,7 @@ void register_annotation_window_commands(CommandRegistry& r, std::function<doubl
            if (exists(w, kSidebar)) quietly([&] { w.raise(kSidebar); });
            return nullptr;
          }});
+  r.add({"set_annotation_window_shape", M::Async, set_annotation_window_shape});
   r.add({"eval_annotation_overlay", M::Async, [](CommandContext& ctx) {
            return call_annotation_page(ctx, "eval_annotation_overlay", AnnotationTarget::Overlay);
          }});

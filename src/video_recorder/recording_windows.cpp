@@ -17,8 +17,11 @@ namespace {
 const std::string kBorder{kRecordingBorderWindow};
 const std::string kBubble{kWebcamBubbleWindow};
 
-// The frame's band: the page's 3 px red line and the 3 px gap inside it.
-constexpr int kBorderBand = static_cast<int>(kBorderMargin);
+// The frame's red line, the outer half of the margin: the inner half is a gap that shows what
+// lies below, so the line never touches the recorded rectangle.
+constexpr int kBorderLine = static_cast<int>(kBorderMargin) / 2;
+// The line's colour, 0xRRGGBB.
+constexpr std::uint32_t kBorderColour = 0xef4444;
 
 std::atomic<bool> border_build_in_progress{false};
 
@@ -51,9 +54,9 @@ void place_recording_border(platform::WindowHost& w, const platform::PhysicalRec
   quietly([&] { w.set_position(kBorder, {r.x / s, r.y / s}); });
   quietly([&] { w.set_size(kBorder, {std::max<double>(1, r.width) / s, std::max<double>(1, r.height) / s}); });
   quietly([&] { w.place_topmost(kBorder, r); });
-  // Only the frame's band is part of the window: the recorded rectangle stays uncovered even
-  // where no compositor makes the page's transparent middle see-through.
-  quietly([&] { w.set_frame_shape(kBorder, kBorderBand); });
+  // Only the red line is part of the window: nothing of it covers the recorded rectangle, and a
+  // compositor has no transparent middle to shade.
+  quietly([&] { w.set_frame_shape(kBorder, kBorderLine); });
 }
 
 nlohmann::ordered_json show_region_border(CommandContext& ctx) {
@@ -74,15 +77,16 @@ nlohmann::ordered_json show_region_border(CommandContext& ctx) {
     ~ClearFlag() { border_build_in_progress.store(false); }
   } clear;
   try {
-    w.create_window(kBorder, platform::WindowOptions::floating(
-                                 {.url = "recording-border.html", .title = kBorder, .transparent = true}));
+    // A window of one colour: no page to load, and nothing woken while the recording runs.
+    platform::WindowOptions o = platform::WindowOptions::floating({.title = kBorder});
+    o.solid_colour = kBorderColour;
+    o.pulse = true;
+    w.create_window(kBorder, o);
   } catch (const std::exception& e) {
     write_log("ERROR", std::string("[capture.border] Failed to build recording-border: ") + e.what());
     return nullptr;
   }
   write_log("INFO", "[capture.border] Created recording-border window at " + rect_text(r));
-  // The shell keeps one background for the window and its web view, so one call clears both.
-  quietly([&] { w.set_background_color(kBorder, 0, 0, 0, 0); });
   place_recording_border(w, r);
   quietly([&] { w.show(kBorder); });
   return nullptr;

@@ -40,6 +40,28 @@ TEST(SidebarPlacement, AboveTheRectangleWhenThereIsRoomElseInsideNearItsBottom) 
   }
 }
 
+// A recorded rectangle never has the bar inside it while the screen has room for the bar
+// outside: below the rectangle when it touches the top. The whole screen keeps the bar inside.
+TEST(SidebarPlacement, GoesBelowARectangleAtTheTopWhenTheScreenReachesThatFar) {
+  struct Case {
+    std::int32_t x, y;
+    std::uint32_t w, h;
+    std::int64_t screen_bottom;
+    SidebarPlacement want;
+  };
+  const Case cases[] = {
+      {80, 40, 480, 240, 800, {46, 286, 548, 62, "up"}},
+      // Room to the pixel: gap and bar end exactly at the screen's bottom.
+      {0, 0, 800, 732, 800, {126, 738, 548, 62, "up"}},
+      {0, 0, 800, 733, 800, {126, 665, 548, 62, "up"}},
+      {0, 0, 1280, 800, 800, {366, 732, 548, 62, "up"}},
+      // Room above still comes first.
+      {80, 80, 480, 240, 800, {46, 12, 548, 62, "down"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(place_sidebar(c.x, c.y, c.w, c.h, 1.0, c.screen_bottom), c.want) << c.y << " " << c.h;
+}
+
 class AnnotationCommands : public ::testing::Test {
  protected:
   AnnotationCommands() {

@@ -148,20 +148,28 @@ try {
       'opened again, the overlay shows nothing of the last drawing, and the pen draws at once',
       async () => {
         // Both windows are kept between annotations; what the last one drew must not come back,
-        // not even in the first frames after the overlay shows.
-        await app.run(() => document.querySelector('[aria-label="Screen Annotation"]').click());
-        await until(() => {
-          const o = probe('annotation-overlay');
-          return o && o.x === 0 && o.input.length > 0;
-        }, 'the interactive overlay again');
+        // not even in the first frames after the overlay shows. The desktop shows through the
+        // overlay, the launcher's teal outline too: the screen before it opens is the measure.
         const region = { x: 100, y: 100, width: 700, height: 500 };
         const lastDrawing = [
           { x: 90, y: 90, width: 320, height: 80 },
           { x: 190, y: 240, width: 320, height: 220 },
         ];
+        const closed = (await invoke('capture_region', region)).ok;
+        const baseline = [];
+        for (const box of lastDrawing) baseline.push(await accentPixels(app, closed, box));
+        await app.run(() => document.querySelector('[aria-label="Screen Annotation"]').click());
+        await until(() => {
+          const o = probe('annotation-overlay');
+          return o && o.x === 0 && o.input.length > 0;
+        }, 'the interactive overlay again');
         for (let i = 0; i < 5; i++) {
           const shot = (await invoke('capture_region', region)).ok;
-          for (const box of lastDrawing) assert.equal(await accentPixels(app, shot, box), 0, 'the last drawing shows');
+          // The launcher's buttons change their highlight meanwhile; a stroke adds hundreds.
+          for (const [k, box] of lastDrawing.entries()) {
+            const n = await accentPixels(app, shot, box);
+            assert.ok(n <= baseline[k] + 100, `the last drawing shows: ${n} accent pixels against ${baseline[k]}`);
+          }
         }
         // A stroke 300 pixels long below where the old ones were: this annotation has the pen.
         const newBox = { x: 90, y: 390, width: 320, height: 80 };

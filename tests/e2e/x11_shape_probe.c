@@ -1,6 +1,9 @@
 // Reports a mapped top-level window by its title as JSON: where X has it, its input and bounding
-// shapes, and whether it is the top of the stacking order.
+// shapes, and whether it is the top of the stacking order. Under a window manager the window sits
+// in the manager's frame: it is found there, its place is given on the screen, and the order is
+// that of the frames.
 // Usage: x11_shape_probe TITLE   (prints null when no such window is mapped)
+//        x11_shape_probe --composited   (prints whether a compositing manager owns _NET_WM_CM_S0)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -30,7 +33,26 @@ static void print_rects(Display* dpy, Window w, int kind) {
   if (r) XFree(r);
 }
 
+// The window titled `wanted` at or below `w`, or 0.
+static Window find_titled(Display* dpy, Window w, const char* wanted, int depth) {
+  if (titled(dpy, w, wanted)) return w;
+  if (depth > 4) return 0;
+  Window root_return, parent, *children = NULL, found = 0;
+  unsigned n = 0;
+  if (!XQueryTree(dpy, w, &root_return, &parent, &children, &n)) return 0;
+  for (unsigned i = 0; i < n && !found; i++) found = find_titled(dpy, children[i], wanted, depth + 1);
+  if (children) XFree(children);
+  return found;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && strcmp(argv[1], "--composited") == 0) {
+    Display* d = XOpenDisplay(NULL);
+    if (!d) return 1;
+    printf("%s\n", XGetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0", False)) != None ? "true" : "false");
+    XCloseDisplay(d);
+    return 0;
+  }
   if (argc != 2) {
     fprintf(stderr, "usage: %s TITLE\n", argv[0]);
     return 2;
@@ -45,18 +67,27 @@ int main(int argc, char** argv) {
   unsigned n = 0;
   XQueryTree(dpy, root, &root_return, &parent, &children, &n);
   int found = -1, top_mapped = -1;
+  Window client = 0;
   for (unsigned i = 0; i < n; i++) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+    // The compositor's own windows are no part of the stacking of ours.
+    if (a.override_redirect && a.class == InputOnly) continue;
     top_mapped = (int)i;
-    if (titled(dpy, children[i], argv[1])) found = (int)i;
+    Window w = find_titled(dpy, children[i], argv[1], 0);
+    if (w) {
+      found = (int)i;
+      client = w;
+    }
   }
   XWindowAttributes a;
-  if (found < 0 || !XGetWindowAttributes(dpy, children[found], &a)) {
+  if (found < 0 || !XGetWindowAttributes(dpy, client, &a) || a.map_state != IsViewable) {
     printf("null\n");
   } else {
-    Window w = children[found];
-    printf("{\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d,\"top\":%s,\"input\":", a.x, a.y, a.width, a.height,
+    Window w = client, child;
+    int sx = a.x, sy = a.y;
+    XTranslateCoordinates(dpy, w, root, 0, 0, &sx, &sy, &child);
+    printf("{\"x\":%d,\"y\":%d,\"width\":%d,\"height\":%d,\"top\":%s,\"input\":", sx, sy, a.width, a.height,
            found == top_mapped ? "true" : "false");
     print_rects(dpy, w, ShapeInput);
     printf(",\"bounding\":");

@@ -86,14 +86,17 @@ struct RecordingWindows : ::testing::Test {
 TEST_F(RecordingWindows, TheBorderIsBuiltOnceClickThroughTopmostAndHollow) {
   ok("show_region_border", {{"x", 100}, {"y", 100}, {"width", 800}, {"height", 600}});
   auto w = h.windows.window("recording-border");
-  EXPECT_EQ(w.options.url, "recording-border.html");
-  EXPECT_TRUE(w.options.transparent);
+  // A window of the frame's colour with no page, and no compositor shadow under it.
+  EXPECT_EQ(w.options.solid_colour, 0xef4444u);
+  EXPECT_TRUE(w.options.pulse);
+  EXPECT_FALSE(w.options.shadow);
   EXPECT_FALSE(w.options.focus);
   EXPECT_FALSE(w.options.decorations);
   EXPECT_TRUE(w.options.skip_taskbar);
   EXPECT_TRUE(w.ignore_cursor);
   EXPECT_TRUE(w.visible);
-  EXPECT_EQ(w.frame_shape, 6);
+  // Only the 3 px line: the 3 px gap inside it is no part of the window.
+  EXPECT_EQ(w.frame_shape, 3);
   EXPECT_EQ(w.position.x, 94);
   EXPECT_EQ(w.size.width, 812);
   EXPECT_TRUE(log.has_containing("[capture.border] Created recording-border window at 94,94 812x612"));

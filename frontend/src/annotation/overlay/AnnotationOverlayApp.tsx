@@ -25,6 +25,8 @@ import {
 import { SelectionBars } from './SelectionBars';
 import { StrokePanels } from './StrokePanels';
 import { createZoomCapture } from './zoomCapture';
+import { controlBoxes, createShapeReporter } from './overlayShape';
+import { OverlayDeleteButtons } from '../../editor/canvas/OverlayDeleteButtons';
 
 const log = (message: string, data?: unknown) => frontendLogger.scoped('capture.annotation', 'info', message, data);
 const IDENTITY = { effectiveScale: 1, offsetX: 0, offsetY: 0 };
@@ -87,6 +89,35 @@ export function AnnotationOverlayApp() {
   );
 
   useShapeShortcuts();
+
+  // Where nothing composites, the window is cut to what it shows: reported after every change of
+  // the page, and while a stroke is drawn, which changes only canvas pixels.
+  const shapeReporter = useRef<ReturnType<typeof createShapeReporter> | null>(null);
+  useEffect(() => {
+    const reporter = createShapeReporter({
+      canvases: () => Array.from(document.querySelectorAll('canvas')),
+      controls: () => controlBoxes(document.body),
+      send: (rects) => call('set_annotation_window_shape', { rects }).then((r) => r.shaped),
+      // After the frame that draws the change: the canvases paint in animation frames.
+      schedule: (run, ms) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(run)), ms),
+    });
+    shapeReporter.current = reporter;
+    const observer = new MutationObserver(() => reporter.changed());
+    observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+    const onPointer = (e: PointerEvent) => {
+      if (e.buttons !== 0 || e.type === 'pointerup') reporter.changed();
+    };
+    window.addEventListener('pointermove', onPointer);
+    window.addEventListener('pointerup', onPointer);
+    reporter.changed();
+    return () => {
+      shapeReporter.current = null;
+      observer.disconnect();
+      window.removeEventListener('pointermove', onPointer);
+      window.removeEventListener('pointerup', onPointer);
+    };
+  }, []);
+  useEffect(() => shapeReporter.current?.changed());
 
   useEffect(() => {
     const select = (t: string) => latest.current.tool.setSelectedTool(t);
@@ -247,6 +278,18 @@ export function AnnotationOverlayApp() {
         viewTransform={IDENTITY}
         canvasMode="whiteboard"
         captureZoomRegion={captureZoomRegion}
+        overlays={(controller) =>
+          !chromeHidden && (
+            <OverlayDeleteButtons
+              controller={controller}
+              state={shapes}
+              tool={tool.selectedTool}
+              activeSpotlightId={null}
+              spotlights={false}
+              onSpotlightRemoved={() => undefined}
+            />
+          )
+        }
       />
       <StrokePanels
         tool={tool.selectedTool}

@@ -157,16 +157,18 @@ describe('screen-annotation tool bar', () => {
     expect(shell.callsOf('raise_annotation_controls')).toHaveLength(0);
   });
 
-  it('with the pointer away from the bar, the beats only raise it and never ask where it is', async () => {
+  it('with the pointer away from the bar, the beats call nothing and never ask where it is', async () => {
     const { shell, sidebar, positionReads } = setup();
     sidebar.start();
     await until(() => overlayCalls(shell).filter(([n]) => n === 'updatePenAnchor').length === 1);
     await vi.advanceTimersByTimeAsync(WATCH_BEATS * HEARTBEAT_MS);
     const reads = positionReads();
-    const raises = shell.callsOf('raise_annotation_controls').length;
+    const calls = shell.calls.length;
     await vi.advanceTimersByTimeAsync(20 * HEARTBEAT_MS);
     expect(positionReads()).toBe(reads);
-    expect(shell.callsOf('raise_annotation_controls').length).toBe(raises + 20);
+    // The window system keeps the bar above the overlay: an idle bar sends nothing at all.
+    expect(shell.calls.length).toBe(calls);
+    expect(shell.callsOf('raise_annotation_controls')).toHaveLength(0);
     // The pointer on the bar (where a drag starts): every beat looks again.
     sidebar.pointerOver(true);
     await vi.advanceTimersByTimeAsync(3 * HEARTBEAT_MS);
@@ -189,9 +191,8 @@ describe('screen-annotation tool bar', () => {
     const [, settled] = anchors().at(-1)!;
     expect((settled[0] as { left: number }).left).toBe(500);
     expect(settled[2]).toBe(false);
-    // The heartbeat raises the bar each beat and never redraws it.
+    // The heartbeat never redraws the bar.
     expect(renders()).toBe(drawn);
-    expect(shell.callsOf('raise_annotation_controls').length).toBeGreaterThanOrEqual(3);
     sidebar.stop();
   });
 

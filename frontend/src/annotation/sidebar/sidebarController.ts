@@ -1,5 +1,5 @@
 // The screen-annotation tool bar's behaviour, apart from its page: tool picks and the overlay they
-// drive, the heartbeat that keeps the bar above the overlay and follows it when it is dragged,
+// drive, the heartbeat that follows the bar when it is dragged,
 // the keys, and the end of screen annotation. The page (sidebarPage.ts) draws what it is told.
 import { call } from '../../core/commands';
 import { callOverlay, type AnchorRect, type SidebarFunctions } from '../protocol';
@@ -218,8 +218,9 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
     }
   };
 
+  // Staying above the overlay is the window system's part (the shell re-stacks the bar on the
+  // window manager's restack events), so a beat only follows a dragged bar.
   const beat = () => {
-    ignore(call('raise_annotation_controls'));
     if (active !== 'pen' && !shapeMenuOpen) return;
     quietBeats++;
     if (penAnchorSettled && !pointerInside && quietBeats > WATCH_BEATS) return;

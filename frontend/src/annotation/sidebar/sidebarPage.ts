@@ -139,10 +139,34 @@ export function startSidebarPage(): void {
     if (e.button === 0 && e.target === bar) void call('plugin:window|start_dragging').catch(() => undefined);
   });
   document.body.appendChild(bar);
+  // Where nothing composites, the window's transparent slack around the pill would be black: the
+  // window is cut to the pill, row by row along its round ends.
+  const reportShape = () => {
+    const r = bar.getBoundingClientRect();
+    if (r.width <= 0 || r.height <= 0) return;
+    void call('set_annotation_window_shape', { rects: pillRows(r.left, r.top, r.width, r.height) }).catch(
+      () => undefined,
+    );
+  };
+  new ResizeObserver(reportShape).observe(bar);
   document.addEventListener('click', () => sidebar.closeShapeMenu());
   document.addEventListener('keydown', (e) => sidebar.onKey(e));
   // Where the pointer is tells the heartbeat whether the bar can be moving (see WATCH_BEATS).
   document.documentElement.addEventListener('mouseenter', () => sidebar.pointerOver(true));
   document.documentElement.addEventListener('mouseleave', () => sidebar.pointerOver(false));
   sidebar.start();
+}
+
+/** A fully rounded pill as one rectangle per row, [x, y, width, height] in CSS pixels. */
+function pillRows(left: number, top: number, width: number, height: number): [number, number, number, number][] {
+  const r = height / 2;
+  const rows: [number, number, number, number][] = [];
+  for (let y = 0; y < Math.ceil(height); y++) {
+    const dy = Math.abs(y + 0.5 - r);
+    const inset = dy >= r ? r : r - Math.sqrt(r * r - dy * dy);
+    const x0 = Math.floor(left + inset);
+    const x1 = Math.ceil(left + width - inset);
+    if (x1 > x0) rows.push([x0, Math.floor(top) + y, x1 - x0, 1]);
+  }
+  return rows;
 }

@@ -13,6 +13,8 @@ interface Props {
   tool: string;
   activeSpotlightId: string | null;
   onSpotlightRemoved(id: string): void;
+  /** Off where the spotlights have a delete of their own (the screen-annotation popup). */
+  spotlights?: boolean;
 }
 
 function RoundDelete({ label, at, onClick }: { label: string; at: { left: number; top: number }; onClick(): void }) {
@@ -45,15 +47,25 @@ function RoundDelete({ label, at, onClick }: { label: string; at: { left: number
   );
 }
 
-export function OverlayDeleteButtons({ controller, state, tool, activeSpotlightId, onSpotlightRemoved }: Props) {
+export function OverlayDeleteButtons({
+  controller,
+  state,
+  tool,
+  activeSpotlightId,
+  onSpotlightRemoved,
+  spotlights: withSpotlights = true,
+}: Props) {
   if (controller.gesture.kind !== 'idle' || state.isDragging || state.isRotating) return null;
   const corner = (r: { x: number; y: number; width: number }) => {
     const p = controller.toScreen({ x: r.x + r.width, y: r.y });
     return overlayDeleteAt({ right: p.x, top: p.y });
   };
   const insets = tool === 'zoom-in' ? state.zooms : [];
-  const spotlights =
-    tool === 'spotlight' ? state.spotlights : state.spotlights.filter((s) => s.id === activeSpotlightId);
+  const spotlights = !withSpotlights
+    ? []
+    : tool === 'spotlight'
+      ? state.spotlights
+      : state.spotlights.filter((s) => s.id === activeSpotlightId);
   return (
     <>
       {insets.map((z) => (

@@ -1,12 +1,13 @@
 // The editor store's drawing surface: one canvas handed to the render engine, pointer and key
 // input through the surface controller, and the overlays the surface draws itself. The host
 // (the annotation overlay window) places it and says what lies under the annotations.
-import { useLayoutEffect, useMemo, useRef } from 'react';
+import { useLayoutEffect, useMemo, useRef, type ReactNode } from 'react';
 import { engineLog } from '../log';
 import type { ViewTransform } from '../renderer';
 import { useItemStore, useShapes } from '../store';
 import { useTool } from '../tools';
 import { useDecodedImage } from './canvasHooks';
+import type { SurfaceController } from './controller';
 import type { CaptureZoomRegion } from './magnifier';
 import { DeleteButton } from './overlays/DeleteButton';
 import { RotateTooltip } from './overlays/RotateTooltip';
@@ -37,6 +38,8 @@ export interface ShapeCanvasProps {
   screenshotDataUrl?: string | null;
   /** Whether the page runs inside the application shell (Ctrl+V then asks it for an image). */
   inShell?: () => boolean;
+  /** The host's own controls over the drawing, placed through the surface's controller. */
+  overlays?: (controller: SurfaceController) => ReactNode;
 }
 
 export function ShapeCanvas(props: ShapeCanvasProps) {
@@ -109,6 +112,7 @@ export function ShapeCanvas(props: ShapeCanvasProps) {
       <TextEditorOverlay controller={controller} variant="editor" />
       <DeleteButton controller={controller} state={shapes} />
       <RotateTooltip controller={controller} rotating={shapes.isRotating} />
+      {props.overlays?.(controller)}
       {parts.quickShape}
     </>
   );

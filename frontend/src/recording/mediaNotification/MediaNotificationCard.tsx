@@ -229,7 +229,9 @@ export function MediaNotificationCard({
     background: 'rgba(20, 20, 22, 0.85)',
     backdropFilter: 'blur(30px)',
     border: '1px solid rgba(255, 255, 255, 0.08)',
-    boxShadow: '0 24px 48px rgba(0, 0, 0, 0.45)',
+    // Within the window's slack around the card (8 px left, 12 right, 10 below): a shadow that
+    // reaches past the window's edge is cut off there in a hard dark band.
+    boxShadow: '0 2px 6px rgba(0, 0, 0, 0.4)',
     color: '#FFFFFF',
     fontFamily: FONT,
     opacity: visible ? 1 : 0,

@@ -203,14 +203,18 @@ describe('screen-annotation items', () => {
     expect(w.stores.editor.getState().shapes[0]).toMatchObject({ x: 10, y: 10 });
   });
 
-  it('a plain toggle keeps nothing for a later, unrelated capture', async () => {
+  it("the hotkey keeps the open annotation's items for the next capture, with what the new one adds", async () => {
     const w = annotated();
+    const later = { shapes: [{ ...box(300, 200), id: 'drawable_2_1', zIndex: 1 }] };
     await w.handler('trigger-screen-annotation')({});
     expect(w.actionCalls).toEqual(['stopScreenAnnotation', 'startScreenAnnotation']);
-    expect(w.routing.hasKeptAnnotationItems()).toBe(false);
-    w.flow.set({ isScreenAnnotationOpen: false });
+    expect(w.routing.hasKeptAnnotationItems()).toBe(true);
+    // The annotation opened anew is captured from: both drawings reach the editor.
+    w.flow.set({ isScreenAnnotationOpen: true });
+    w.deps.waitForShellEvent = (async () => later) as typeof w.deps.waitForShellEvent;
+    await w.handler('trigger-rectangle-capture')({});
     await w.handler('region-capture-complete')({ data: 'QQ==', width: 50, height: 50 });
-    expect(w.stores.editor.getState().shapes).toEqual([]);
+    expect(w.stores.editor.getState().shapes.map((s) => s.x)).toEqual([110, 300]);
   });
 
   it('a cancelled selection drops them', async () => {

@@ -61,6 +61,17 @@ export interface FinishCaptureInput {
 /** Timing marks the capture benchmark reads. */
 const mark = (name: string) => void globalThis.performance?.mark?.(name);
 
+/** Two sets of annotation items as one: each list of `later` after the same list of `earlier`. */
+function joinItems(earlier: AnnotationItems | null, later: AnnotationItems | null): AnnotationItems | null {
+  if (!earlier || !later) return later ?? earlier;
+  const out: AnnotationItems = { ...earlier };
+  for (const [key, list] of Object.entries(later)) {
+    const before = out[key];
+    out[key] = Array.isArray(before) && Array.isArray(list) ? [...before, ...list] : list;
+  }
+  return out;
+}
+
 export function captureId(now: number, random: number): string {
   return `capture-${now}-${random.toString(36).slice(2, 11).padEnd(9, '0')}`;
 }
@@ -80,17 +91,16 @@ export function createCaptureRouting(deps: RoutingDeps) {
   /** A failed start ends only its own claim; the flags of a capture that took over stay. */
   const releaseOwn = (claim: CaptureClaim) => claim.release();
 
-  /** Before a capture: collect the open annotation's items (only for a capture), then close it. */
-  const closeAnnotation = async (forCapture: boolean) => {
+  /**
+   * Before a capture, and before the hotkey opens screen annotation anew: collect the open
+   * annotation's items, added to any kept from an annotation closed earlier, then close it.
+   */
+  const closeAnnotation = async () => {
     if (!flow.get().isScreenAnnotationOpen) return;
     try {
-      if (forCapture) {
-        const exported = deps.waitForShellEvent<AnnotationItems>('annotation-exported', ANNOTATION_EXPORT_TIMEOUT_MS);
-        await deps.emit('request-annotation-export', {});
-        keptAnnotationItems = await exported;
-      } else {
-        keptAnnotationItems = null;
-      }
+      const exported = deps.waitForShellEvent<AnnotationItems>('annotation-exported', ANNOTATION_EXPORT_TIMEOUT_MS);
+      await deps.emit('request-annotation-export', {});
+      keptAnnotationItems = joinItems(keptAnnotationItems, await exported);
       await actions.stopScreenAnnotation();
     } catch (error) {
       deps.log('capture.annotation', 'failed to close annotation before hotkey capture', String(error));
@@ -100,7 +110,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
   const regionCapture = (mode: SelectionMode, label: string) => async () => {
     if (running()) return;
     const claim = claimCapture(flow, { isCapturing: true });
-    await closeAnnotation(true);
+    await closeAnnotation();
     flow.set({ selectionMode: mode, isQuickCapture: false });
     try {
       mark('capture:start-region');
@@ -116,7 +126,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
   const claimedTrigger = (run: (claim: CaptureClaim) => Promise<void>) => async () => {
     if (running()) return;
     const claim = claimCapture(flow);
-    await closeAnnotation(true);
+    await closeAnnotation();
     try {
       await run(claim);
     } finally {
@@ -179,7 +189,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
           return;
         }
         const claim = claimCapture(flow, { isPreCapture: true, isCapturing: true, isQuickCapture: true });
-        await closeAnnotation(true);
+        await closeAnnotation();
         flow.set({ selectionMode: 'rectangle', isQuickCapture: true });
         try {
           mark('capture:start-region');
@@ -197,8 +207,8 @@ export function createCaptureRouting(deps: RoutingDeps) {
     [
       'trigger-screen-annotation',
       async () => {
-        // A plain toggle: nothing is captured, so nothing of the old annotation is kept.
-        await closeAnnotation(false);
+        // The open annotation's items wait for the next capture; the hotkey opens a fresh one.
+        await closeAnnotation();
         if (!running()) await actions.startScreenAnnotation();
       },
     ],
