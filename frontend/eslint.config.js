@@ -33,7 +33,6 @@ const ENGINE_LAYERS = [
   'callouts',
   'effects',
   'options',
-  'brushCircle',
   'renderer',
   'surface',
 ];

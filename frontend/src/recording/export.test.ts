@@ -48,10 +48,12 @@ class SeekVideo extends EventTarget {
   readyState = 4;
   private time = 0;
   answers: boolean[] = [];
+  seeks = 0;
   get currentTime() {
     return this.time;
   }
   set currentTime(t: number) {
+    this.seeks++;
     this.time = t;
     if (this.answers.shift() ?? true) queueMicrotask(() => this.dispatchEvent(new Event('seeked')));
   }
@@ -80,9 +82,15 @@ describe('seeking a frame', () => {
   });
 
   it('does not wait when the element already shows the time', async () => {
+    vi.useFakeTimers();
     const video = new SeekVideo();
     video.answers = [false];
-    await seekVideo(video, 0, 60_000);
+    // Settled with no time passing: a seek that waited for its time-out would still be pending.
+    let settled = false;
+    void seekVideo(video, 0, 60_000).then(() => (settled = true));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toBe(true);
+    expect(video.seeks).toBe(0);
   });
 });
 

@@ -21,7 +21,7 @@ import { mediaUrl } from '../../core/media';
 import { loadFirstFrame } from '../../recording/firstFrame';
 import { useAppOptions } from '../options';
 import { clipboard } from '../../core/plugins';
-import { createStandInCaptureFlow, type CaptureFlowActions } from './captureFlow';
+import { createEyedropper, type CaptureFlowActions } from './captureFlow';
 import { applyAutoWatermark } from './autoWatermark';
 import { createCaptureFlow, shellCaptureCommands, type CaptureFlow } from './captureActions';
 import { dropClaim } from './claim';
@@ -211,7 +211,6 @@ export function ScreenshotProvider({
       innerSize: () => ({ width: window.innerWidth, height: window.innerHeight }),
     });
     const actions: CaptureFlowActions = givenActions ?? {
-      ...createStandInCaptureFlow(flow),
       startScreenAnnotation: annotation.startScreenAnnotation,
       stopScreenAnnotation: annotation.stopScreenAnnotation,
       captureScreen: capture.captureScreen,
@@ -228,6 +227,7 @@ export function ScreenshotProvider({
       captureVoiceover: handOff.captureVoiceover,
       openVideoAnnotation: handOff.openVideoAnnotation,
       screenAnnotationClosed: annotation.closed,
+      startEyedropper: createEyedropper(flow),
     };
     const deps: RoutingDeps = {
       flow,

@@ -9,7 +9,7 @@ export { viewState } from './viewState';
 export type { AppMode, ViewState, ViewInputs } from './viewState';
 export * from './geometry';
 export type { FlowState, FlowStore, ScreenshotRecord, CaptureImage, Region, SelectionMode } from './flowState';
-export { CAPTURE_FLOW_SEAM_EVENT, createEyedropper, createStandInCaptureFlow } from './captureFlow';
+export { createEyedropper } from './captureFlow';
 export type { CaptureFlowActions } from './captureFlow';
 export { shellWindow } from './windowPort';
 export { PICK_EVENTS } from './captureActions';

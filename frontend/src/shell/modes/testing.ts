@@ -1,5 +1,5 @@
 // A main window for mode and routing tests: a fake shell that records every window operation in
-// one log with the waits, real item stores, and a stand-in capture flow that records its calls.
+// one log with the waits, real item stores, and capture actions that record their calls.
 import { testStore } from '../../engine/store/testing';
 import { createFakeShell, type FakeShell } from '../../core/fake-shell';
 import { call } from '../../core/commands';
