@@ -59,6 +59,8 @@ export default tseslint.config(
     // Features reach the desktop through the services in core/; the shell is the app's root
     // (providers, views, modes) and is imported by nothing but the page entries.
     files: ['src/{editor,whiteboard,projects,capture,recording,annotation,ocr}/**/*.{ts,tsx}'],
+    // A test may run its feature inside the shell's test window (the mode switches it hosts).
+    ignores: ['**/*.test.{ts,tsx}'],
     rules: {
       '@typescript-eslint/no-restricted-imports': [
         'error',

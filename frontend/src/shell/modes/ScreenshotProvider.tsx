@@ -21,16 +21,27 @@ import { mediaUrl } from '../../core/media';
 import { loadFirstFrame } from '../../recording/firstFrame';
 import { useAppOptions } from '../options';
 import { clipboard } from '../../core/plugins';
-import { createEyedropper, type CaptureFlowActions } from './captureFlow';
-import { applyAutoWatermark } from './autoWatermark';
-import { createCaptureFlow, shellCaptureCommands, type CaptureFlow } from './captureActions';
-import { dropClaim } from './claim';
+import {
+  applyAutoWatermark,
+  captureId,
+  createCaptureFlow,
+  createCaptureRouting,
+  createEyedropper,
+  createFlowStore,
+  createRecorderHandOff,
+  notifyScreenshotSaved,
+  settle,
+  shellCaptureCommands,
+  type CaptureFlow,
+  type CaptureFlowActions,
+  type FinishCaptureInput,
+  type FlowState,
+  type FlowStore,
+  type RecorderHandOff,
+  type RoutingDeps,
+} from '../../capture/flow';
 import { CaptureFailureNotice, captureFailures } from './failureNotice';
-import { notifyScreenshotSaved } from './notifySaved';
-import { createFlowStore, type FlowState, type FlowStore } from './flowState';
 import { setupShellListeners } from './listeners';
-import { captureId, createCaptureRouting, type FinishCaptureInput, type RoutingDeps } from './routing';
-import { createRecorderHandOff, type RecorderHandOff } from './recorderHandOff';
 import { createModeSwitches, type ModeSwitches } from './switches';
 import { shellWindow, type WindowPort } from './windowPort';
 
@@ -301,16 +312,7 @@ export function ScreenshotProvider({
       returnToLauncher: modes.returnToLauncher,
       flow,
       finishCapture: routing.finishCapture,
-      endSelection: () => {
-        dropClaim(flow);
-        flow.set({
-          isSelecting: false,
-          selectionData: null,
-          captureRunning: false,
-          isCapturing: false,
-          isQuickCapture: false,
-        });
-      },
+      endSelection: () => settle(flow),
       updateScreenshot: (dataUrl, width, height) => {
         const current = flow.get().screenshot;
         const now = Date.now();

@@ -2,7 +2,7 @@
 // The action's trigger event is raised by the back end the moment it is asked for, so every
 // listener must be in place first; and a provider that has meanwhile unmounted (React's strict
 // mode discards a first mount) must not ask, or the live mount would never hear the event.
-import type { ShellEventHandler } from './routing';
+import type { ShellEventHandler } from '../../capture/flow';
 
 /** The commands the main window runs around its subscriptions. */
 export type StartupCommand = 'reset_capture_state' | 'reset_window_state' | 'dispatch_pending_taskbar_action';

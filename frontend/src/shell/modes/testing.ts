@@ -4,9 +4,13 @@ import { testStore } from '../../engine/store/testing';
 import { createFakeShell, type FakeShell } from '../../core/fake-shell';
 import { call } from '../../core/commands';
 import { setShellTransport } from '../../core/transport';
-import type { CaptureFlowActions } from './captureFlow';
-import { createFlowStore, type FlowState } from './flowState';
-import { createCaptureRouting, type RoutingDeps } from './routing';
+import {
+  createCaptureRouting,
+  createFlowStore,
+  type CaptureFlowActions,
+  type FlowFields,
+  type RoutingDeps,
+} from '../../capture/flow';
 import { createModeSwitches } from './switches';
 import { shellWindow } from './windowPort';
 
@@ -19,7 +23,7 @@ const describeArgs = (args: unknown) => {
   return ` ${JSON.stringify(a)}`;
 };
 
-export function testWindow(initial: Partial<FlowState> = {}) {
+export function testWindow(initial: Partial<FlowFields> = {}) {
   const log: string[] = [];
   const shell: FakeShell = createFakeShell('main');
   const window = [

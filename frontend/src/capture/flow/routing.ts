@@ -1,12 +1,14 @@
 // Shell events of the main window and what each does. Trigger events from hotkeys, tray, jump
-// list and second launches are guarded by the capture-running flag of the flow store, read at
-// once rather than from the last render.
+// list and second launches ask `canStart` of the flow store's activity, read at once rather than
+// from the last render.
 import type { CommandCall } from '../../core/commands';
 import type { ItemStore } from '../../engine/store';
+import { canStart, type CaptureRequest } from './activity';
 import type { CaptureFlowActions } from './captureFlow';
+import { dropVeil } from './captureActions';
 import type { CaptureImage, FlowStore, SelectionMode } from './flowState';
-import { claimCapture, dropClaim, type CaptureClaim } from './claim';
-import type { ModeSwitches } from './switches';
+import { claimCapture, settle, type CaptureClaim } from './claim';
+import type { FlowModes } from './modes';
 
 export const ANNOTATION_EXPORT_TIMEOUT_MS = 500;
 export const SELECTION_SHOWN_TIMEOUT_MS = 1500;
@@ -20,7 +22,7 @@ export type AnnotationItems = Record<string, unknown>;
 
 export interface RoutingDeps {
   flow: FlowStore;
-  modes: ModeSwitches;
+  modes: FlowModes;
   actions: CaptureFlowActions;
   editorStore: ItemStore;
   call: CommandCall;
@@ -70,13 +72,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
   let lastSelectionOffset = { x: 0, y: 0 };
   let selectionSeq = 0;
 
-  const running = () => flow.get().captureRunning;
-  const endRunning = () => {
-    dropClaim(flow);
-    flow.set({ captureRunning: false, isCapturing: false });
-  };
-  /** A failed start ends only its own claim; the flags of a capture that took over stay. */
-  const releaseOwn = (claim: CaptureClaim) => claim.release();
+  const refused = (request: CaptureRequest = 'trigger') => !canStart(flow.get().activity, request);
 
   /** Before a capture: collect the open annotation's items (only for a capture), then close it. */
   const closeAnnotation = async (forCapture: boolean) => {
@@ -95,32 +91,43 @@ export function createCaptureRouting(deps: RoutingDeps) {
     }
   };
 
-  const regionCapture = (mode: SelectionMode, label: string) => async () => {
-    if (running()) return;
-    const claim = claimCapture(flow, { isCapturing: true });
-    await closeAnnotation(true);
-    flow.set({ selectionMode: mode, isQuickCapture: false });
-    try {
-      mark('capture:start-region');
-      await deps.call('start_region_capture');
-    } catch (error) {
-      console.error(`${label} capture failed:`, error);
-      keptAnnotationItems = null;
-      releaseOwn(claim);
-    }
-  };
+  /**
+   * A region selection from a trigger: the quick capture is the rectangle one on the quick-capture
+   * screen, with the editor's veil while the back end prepares it.
+   */
+  const regionTrigger =
+    (mode: SelectionMode, label: string, quick = false) =>
+    async () => {
+      if (quick) mark('capture:trigger');
+      if (refused()) {
+        if (quick) console.log('Quick capture skipped: already capturing');
+        return;
+      }
+      const claim = claimCapture(flow, { kind: 'preCapture', mode, quick, veil: quick });
+      await closeAnnotation(true);
+      try {
+        mark('capture:start-region');
+        await deps.call('start_region_capture');
+      } catch (error) {
+        console.error(`${label} failed:`, error);
+        keptAnnotationItems = null;
+        // A failed start ends only its own claim; a capture that took over keeps the flow.
+        claim.release();
+      } finally {
+        dropVeil(flow);
+      }
+    };
 
   /** Capture triggers that hand their claim to the capture action. */
   const claimedTrigger = (run: (claim: CaptureClaim) => Promise<void>) => async () => {
-    if (running()) return;
+    if (refused()) return;
     const claim = claimCapture(flow);
     await closeAnnotation(true);
     try {
       await run(claim);
     } finally {
       // An action that refused or failed before taking over leaves the claim to end here.
-      const { isCapturing, isSelecting, isScrollCapturing } = flow.get();
-      if (!isCapturing && !isSelecting && !isScrollCapturing) claim.release();
+      if (flow.get().activity.kind === 'claimed') claim.release();
     }
   };
 
@@ -128,7 +135,10 @@ export function createCaptureRouting(deps: RoutingDeps) {
     // The clear below must hit the editor slots, never a whiteboard that is parked.
     modes.enterEditorSlots();
     deps.dispatchWindowEvent(NEW_SCREENSHOT_EVENT);
-    dropClaim(flow);
+    // The grab and the scrolling capture end here; a region's frozen screen stays until the
+    // editor has painted, and a capture asked for meanwhile keeps its claim.
+    const { kind } = flow.get().activity;
+    if (kind === 'grabbing' || kind === 'scrolling') settle(flow);
     flow.set({
       whiteboardCopied: false,
       // The editor keeps the image without the watermark; it draws the watermark itself.
@@ -142,10 +152,6 @@ export function createCaptureRouting(deps: RoutingDeps) {
         ...(input.isScrollCapture ? { isScrollCapture: true } : {}),
       },
       watermarkApplied: input.watermarkApplied,
-      captureRunning: false,
-      isCapturing: false,
-      isPreCapture: false,
-      isScrollCapturing: false,
     });
     await modes.switchToEditorMode();
     const items = keptAnnotationItems;
@@ -168,36 +174,14 @@ export function createCaptureRouting(deps: RoutingDeps) {
   };
 
   const handlers: [string, ShellEventHandler][] = [
-    [
-      'trigger-quick-capture',
-      async () => {
-        mark('capture:trigger');
-        if (running()) {
-          console.log('Quick capture skipped: already capturing');
-          return;
-        }
-        const claim = claimCapture(flow, { isPreCapture: true, isCapturing: true, isQuickCapture: true });
-        await closeAnnotation(true);
-        flow.set({ selectionMode: 'rectangle', isQuickCapture: true });
-        try {
-          mark('capture:start-region');
-          await deps.call('start_region_capture');
-        } catch (error) {
-          console.error('Quick capture failed:', error);
-          keptAnnotationItems = null;
-          releaseOwn(claim);
-        } finally {
-          flow.set({ isPreCapture: false });
-        }
-      },
-    ],
+    ['trigger-quick-capture', regionTrigger('rectangle', 'Quick capture', true)],
     ['trigger-capture', claimedTrigger((claim) => actions.captureScreen(claim))],
     [
       'trigger-screen-annotation',
       async () => {
         // A plain toggle: nothing is captured, so nothing of the old annotation is kept.
         await closeAnnotation(false);
-        if (!running()) await actions.startScreenAnnotation();
+        if (!refused('screenAnnotation')) await actions.startScreenAnnotation();
       },
     ],
     [
@@ -216,13 +200,13 @@ export function createCaptureRouting(deps: RoutingDeps) {
       },
     ],
     ['trigger-multiscreen', claimedTrigger((claim) => actions.captureEveryMonitor(claim))],
-    ['trigger-rectangle-capture', regionCapture('rectangle', 'Rectangle')],
-    ['trigger-circle-capture', regionCapture('circle', 'Circle')],
-    ['trigger-lasso-capture', regionCapture('lasso', 'Lasso')],
+    ['trigger-rectangle-capture', regionTrigger('rectangle', 'Rectangle capture')],
+    ['trigger-circle-capture', regionTrigger('circle', 'Circle capture')],
+    ['trigger-lasso-capture', regionTrigger('lasso', 'Lasso capture')],
     [
       'trigger-whiteboard-toggle',
       async () => {
-        if (running()) return;
+        if (refused()) return;
         const { appMode, canSwitchBackToEditor } = flow.get();
         if (appMode !== 'whiteboard') await modes.switchToWhiteboardMode();
         else if (canSwitchBackToEditor) await modes.switchBackToEditor();
@@ -235,15 +219,17 @@ export function createCaptureRouting(deps: RoutingDeps) {
         const image = payload as CaptureImage;
         mark('capture:selection-data');
         lastSelectionOffset = { x: 0, y: 0 };
+        const a = flow.get().activity;
+        const start = a.kind === 'preCapture' ? a : { mode: flow.get().selectionMode, quick: false, veil: false };
+        const selection = { data: image.data, width: image.width, height: image.height, mode: start.mode };
         flow.set({
-          selectionData: {
-            data: image.data,
-            width: image.width,
-            height: image.height,
-            mode: flow.get().selectionMode,
-            seq: ++selectionSeq,
+          activity: {
+            kind: 'selecting',
+            mode: start.mode,
+            quick: start.quick,
+            veil: start.veil,
+            selection: { ...selection, seq: ++selectionSeq },
           },
-          isSelecting: true,
         });
         if (!flow.get().isScreenAnnotationOpen) return;
         await deps.waitForShellEvent('region-selection-shown', SELECTION_SHOWN_TIMEOUT_MS).catch(() => null);
@@ -259,7 +245,9 @@ export function createCaptureRouting(deps: RoutingDeps) {
         const plain = `data:image/png;base64,${image.data}`;
         const shown = await actions.applyAutoWatermark(plain);
         mark('capture:watermarked');
-        endRunning();
+        const quick = flow.get().isQuickCapture;
+        if (selected) settle(flow, { kind: 'finishing', quick, selection: selected });
+        else settle(flow);
         await deps.decodeImage(plain).catch(() => undefined);
         mark('capture:decoded');
         await finishCapture({
@@ -270,8 +258,9 @@ export function createCaptureRouting(deps: RoutingDeps) {
           watermarkApplied: shown !== plain,
         });
         await deps.waitForWindowEvent(EDITOR_RENDERED_EVENT, EDITOR_RENDERED_TIMEOUT_MS);
-        // A selection started meanwhile (the hotkey again) keeps its screen.
-        if (flow.get().selectionData === selected) flow.set({ isSelecting: false, selectionData: null });
+        // A capture asked for meanwhile (the hotkey again) keeps the flow.
+        const now = flow.get().activity;
+        if (now.kind === 'finishing' && now.selection === selected) settle(flow);
       },
     ],
     [
@@ -280,14 +269,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
         deps.log('capture', 'region-capture-cancelled');
         keptAnnotationItems = null;
         lastSelectionOffset = { x: 0, y: 0 };
-        dropClaim(flow);
-        flow.set({
-          isSelecting: false,
-          selectionData: null,
-          captureRunning: false,
-          isCapturing: false,
-          isPreCapture: false,
-        });
+        settle(flow);
         if (flow.get().isScreenAnnotationOpen)
           await deps
             .call('show_annotation_sidebar', { regionX: 0, regionY: 0, regionW: 0, regionH: 0 })
@@ -296,12 +278,12 @@ export function createCaptureRouting(deps: RoutingDeps) {
       },
     ],
     ['trigger-scrolling-capture', claimedTrigger((claim) => actions.captureScrolling(claim))],
-    ['trigger-gif-capture', async () => void (running() || (await actions.captureGif()))],
-    ['trigger-video-capture', async () => void (running() || (await actions.captureVideo()))],
+    ['trigger-gif-capture', async () => void (refused() || (await actions.captureGif()))],
+    ['trigger-video-capture', async () => void (refused() || (await actions.captureVideo()))],
     [
       'trigger-eyedropper',
       async () => {
-        if (running()) return;
+        if (refused()) return;
         try {
           const color = await deps.call('pick_screen_color');
           if (typeof color === 'string') await deps.writeClipboardText(color).catch(() => undefined);

@@ -1,5 +1,6 @@
 // The capture flow's actions that the shell events and the launcher call.
 import { call } from '../../core/commands';
+import { canStart } from './activity';
 import type { FlowStore } from './flowState';
 
 /**
@@ -37,8 +38,7 @@ export function createEyedropper(
   pick: () => Promise<string | null> = () => call('pick_screen_color'),
 ) {
   return async (onColor: (color: string) => void): Promise<void> => {
-    const { captureRunning, isCapturing, isSelecting, isScrollCapturing } = flow.get();
-    if (captureRunning || isCapturing || isSelecting || isScrollCapturing) return;
+    if (!canStart(flow.get().activity, 'eyedropper')) return;
     try {
       const color = await pick();
       if (typeof color === 'string') onColor(color);
