@@ -42,6 +42,28 @@ inline constexpr std::string_view kVideoRecordingProgress = "video-recording-pro
 inline constexpr std::string_view kVideoRecordingError = "video-recording-error";
 inline constexpr std::string_view kVoiceRecordingProgress = "voice-recording-progress";
 inline constexpr std::string_view kGlobalShortcut = "global-shortcut";
+inline constexpr std::string_view kScreenAnnotationClosed = "screen-annotation-closed";
+
+// Every event above: the front end's event table names the same ones (an agreement test checks
+// it), together with the launch actions' trigger events.
+inline constexpr std::array<std::string_view, 16> kAll{
+    kStartRegionSelection,
+    kStartGifRegionSelection,
+    kStartVideoRegionSelection,
+    kRegionSelectionReady,
+    kRegionSelectionShown,
+    kRegionCaptureCancelled,
+    kRegionCaptureComplete,
+    kTriggerAnnotationRegionCapture,
+    kScrollingCaptureProgress,
+    kGifRecordProgress,
+    kGifEncodeProgress,
+    kVideoRecordingProgress,
+    kVideoRecordingError,
+    kVoiceRecordingProgress,
+    kGlobalShortcut,
+    kScreenAnnotationClosed,
+};
 }  // namespace events
 
 }  // namespace vantorel

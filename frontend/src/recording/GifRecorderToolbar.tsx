@@ -53,7 +53,7 @@ export function GifRecorderToolbar({
   const progress = useProgress('gif-record-progress');
   const guard = useStopGuard();
   const fade = useFadeIn();
-  useShellEvent<{ current: number; total: number }>('gif-encode-progress', setEncode);
+  useShellEvent('gif-encode-progress', setEncode);
 
   const fail = (e: unknown) => {
     setError(errorText(e));

@@ -133,7 +133,7 @@ export function VideoRecorderToolbar({
     }).finally(() => setStarting(false));
   }, [autoStart, mode, record, initialSettings]);
 
-  useShellEvent<unknown>('video-recording-error', (payload) => {
+  useShellEvent('video-recording-error', (payload) => {
     guard.clear();
     setView('error');
     setError(friendlyVideoError(typeof payload === 'string' ? payload : JSON.stringify(payload)));

@@ -66,7 +66,7 @@ function captureWindow(
     notifyScreenshotSaved: async (url) => void saved.push(url),
   });
   const handler = (event: string) => routing!.handlers.find(([name]) => name === event)![1];
-  const windowHandler = (event: string) => capture.windowHandlers.find(([name]) => name === event)![1];
+  const windowHandler = <E extends keyof typeof capture.windowHandlers>(event: E) => capture.windowHandlers[event];
   return { ...w, capture, routing, handler, windowHandler, windowOps, failures, events, saved };
 }
 

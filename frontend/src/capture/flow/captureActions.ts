@@ -3,6 +3,7 @@
 // claims the flow in the same synchronous step, so a second trigger arriving while the first is
 // still awaiting sees the claim and is refused.
 import { call, type CaptureResult, type RegionRect } from '../../core/commands';
+import type { RegionConfirmedDetail, WindowEventName, WindowEvents } from '../../core/events';
 import { canStart, type Activity, type Recorder } from './activity';
 import { claimCapture, isOwnClaim, settle } from './claim';
 import type { FlowStore, Region, SelectionMode } from './flowState';
@@ -74,7 +75,7 @@ interface CaptureFlowDeps {
   switchToLauncher(): Promise<void>;
   /** The image with the watermark baked in when the settings ask for it; else the input. */
   applyAutoWatermark(dataUrl: string): Promise<string>;
-  dispatchWindowEvent(event: string, detail?: unknown): void;
+  dispatchWindowEvent<E extends WindowEventName>(event: E, detail?: WindowEvents[E]): void;
   /** A message that outlives the return to the launcher. */
   showFailure(message: string): void;
   log(scope: string, level: 'info' | 'error', message: string, data?: unknown): void;
@@ -82,12 +83,6 @@ interface CaptureFlowDeps {
   screen(): { width: number; height: number; availWidth: number; availHeight: number };
   pixelRatio(): number;
   innerSize(): { width: number; height: number };
-}
-
-interface RegionConfirmedDetail extends Region {
-  captureWidth: number;
-  captureHeight: number;
-  settings?: unknown;
 }
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
@@ -342,12 +337,12 @@ export function createCaptureFlow(deps: CaptureFlowDeps) {
     captureGif: pick('gif'),
     captureVideo: pick('video'),
     /** Window events of the region pickers, by name. */
-    windowHandlers: [
-      [PICK_EVENTS.gif.confirmed, (d: unknown) => onRegionConfirmed('gif')(d as RegionConfirmedDetail)],
-      [PICK_EVENTS.video.confirmed, (d: unknown) => onRegionConfirmed('video')(d as RegionConfirmedDetail)],
-      [PICK_EVENTS.gif.cancelled, onPickCancelled],
-      [PICK_EVENTS.video.cancelled, onPickCancelled],
-    ] as [string, (detail: unknown) => Promise<void>][],
+    windowHandlers: {
+      [PICK_EVENTS.gif.confirmed]: onRegionConfirmed('gif'),
+      [PICK_EVENTS.video.confirmed]: onRegionConfirmed('video'),
+      [PICK_EVENTS.gif.cancelled]: onPickCancelled,
+      [PICK_EVENTS.video.cancelled]: onPickCancelled,
+    } satisfies { [E in WindowEventName]?: (detail: WindowEvents[E]) => Promise<void> },
   };
 }
 

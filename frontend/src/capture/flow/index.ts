@@ -19,7 +19,7 @@ export { createCaptureFlow, shellCaptureCommands, PICK_EVENTS } from './captureA
 export type { CaptureFlow, CaptureWindow } from './captureActions';
 export { settle } from './claim';
 export { createCaptureRouting, captureId } from './routing';
-export type { FinishCaptureInput, RoutingDeps, ShellEventHandler } from './routing';
+export type { FinishCaptureInput, RoutingDeps, ShellEventHandler, ShellRoute } from './routing';
 export { createRecorderHandOff } from './recorderHandOff';
 export type { RecorderHandOff } from './recorderHandOff';
 export { applyAutoWatermark } from './autoWatermark';

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setShellTransport } from '../../core/transport';
 import { box } from '../../engine/store/testing';
 import { setupShellListeners, type Subscribe } from '../../shell/modes/listeners';
-import { captureId, type ShellEventHandler } from './routing';
+import { captureId, type ShellRoute } from './routing';
 import { testWindow } from '../../shell/modes/testing';
 
 afterEach(() => {
@@ -201,7 +201,7 @@ describe('listener setup and the pending launch action', () => {
       log.push(`listening ${event}`);
       return () => log.push(`dropped ${event}`);
     };
-  const handlers: [string, ShellEventHandler][] = [
+  const handlers: ShellRoute[] = [
     ['trigger-capture', () => undefined],
     ['trigger-rectangle-capture', () => undefined],
     ['delete-screenshot-editor', () => undefined],

@@ -2,23 +2,21 @@
 // list and second launches ask `canStart` of the flow store's activity, read at once rather than
 // from the last render.
 import type { CommandCall } from '../../core/commands';
+import type { AnnotationItems, ShellEventName, ShellEvents, WindowEventName, WindowEvents } from '../../core/events';
 import type { ItemStore } from '../../engine/store';
 import { canStart, type CaptureRequest } from './activity';
 import type { CaptureFlowActions } from './captureFlow';
 import { dropVeil } from './captureActions';
-import type { CaptureImage, FlowStore, SelectionMode } from './flowState';
+import type { FlowStore, SelectionMode } from './flowState';
 import { claimCapture, settle, type CaptureClaim } from './claim';
 import type { FlowModes } from './modes';
 
 export const ANNOTATION_EXPORT_TIMEOUT_MS = 500;
 export const SELECTION_SHOWN_TIMEOUT_MS = 1500;
 export const EDITOR_RENDERED_TIMEOUT_MS = 1000;
-export const EDITOR_RENDERED_EVENT = 'editor-screenshot-rendered';
-export const NEW_SCREENSHOT_EVENT = 'new-screenshot-captured';
+export const EDITOR_RENDERED_EVENT = 'editor-screenshot-rendered' as const;
+export const NEW_SCREENSHOT_EVENT = 'new-screenshot-captured' as const;
 const VIDEO_EXTENSIONS = ['.mp4', '.webm', '.gif'];
-
-/** The screen-annotation overlay's items, placed into the editor by the capture they were collected for. */
-export type AnnotationItems = Record<string, unknown>;
 
 export interface RoutingDeps {
   flow: FlowStore;
@@ -26,12 +24,12 @@ export interface RoutingDeps {
   actions: CaptureFlowActions;
   editorStore: ItemStore;
   call: CommandCall;
-  emit(event: string, payload?: unknown): Promise<void>;
+  emit<E extends ShellEventName>(event: E, payload: ShellEvents[E]): Promise<void>;
   /** Resolves with the payload of the first `event` within `ms`, or null. */
-  waitForShellEvent<T>(event: string, ms: number): Promise<T | null>;
+  waitForShellEvent<E extends ShellEventName>(event: E, ms: number): Promise<ShellEvents[E] | null>;
   /** Resolves when the window event arrives or `ms` passed. */
-  waitForWindowEvent(event: string, ms: number): Promise<void>;
-  dispatchWindowEvent(event: string, detail?: unknown): void;
+  waitForWindowEvent(event: WindowEventName, ms: number): Promise<void>;
+  dispatchWindowEvent<E extends WindowEventName>(event: E, detail?: WindowEvents[E]): void;
   decodeImage(dataUrl: string): Promise<void>;
   writeClipboardText(text: string): Promise<void>;
   showWindow(): Promise<void>;
@@ -47,6 +45,14 @@ export interface RoutingDeps {
 }
 
 export type ShellEventHandler = (payload: unknown) => Promise<void> | void;
+export type ShellRoute = readonly [ShellEventName, ShellEventHandler];
+
+/**
+ * One row of the routing table: its handler takes the payload the event table gives its event.
+ * The subscription hands every row the payload of its own event, so the row forgets the type.
+ */
+const route = <E extends ShellEventName>(event: E, handle: (payload: ShellEvents[E]) => Promise<void> | void) =>
+  [event, handle as ShellEventHandler] as const;
 
 /** What `finishCapture` needs; the region path calls it after the selection completes. */
 export interface FinishCaptureInput {
@@ -79,7 +85,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
     if (!flow.get().isScreenAnnotationOpen) return;
     try {
       if (forCapture) {
-        const exported = deps.waitForShellEvent<AnnotationItems>('annotation-exported', ANNOTATION_EXPORT_TIMEOUT_MS);
+        const exported = deps.waitForShellEvent('annotation-exported', ANNOTATION_EXPORT_TIMEOUT_MS);
         await deps.emit('request-annotation-export', {});
         keptAnnotationItems = await exported;
       } else {
@@ -173,159 +179,138 @@ export function createCaptureRouting(deps: RoutingDeps) {
         .catch((e: unknown) => console.error('Auto-copy after capture failed:', e));
   };
 
-  const handlers: [string, ShellEventHandler][] = [
-    ['trigger-quick-capture', regionTrigger('rectangle', 'Quick capture', true)],
-    ['trigger-capture', claimedTrigger((claim) => actions.captureScreen(claim))],
-    [
-      'trigger-screen-annotation',
-      async () => {
-        // A plain toggle: nothing is captured, so nothing of the old annotation is kept.
-        await closeAnnotation(false);
-        if (!refused('screenAnnotation')) await actions.startScreenAnnotation();
-      },
-    ],
-    [
-      'trigger-annotation-region-capture',
-      async () => {
-        if (!flow.get().isScreenAnnotationOpen) return;
+  const handlers: ShellRoute[] = [
+    route('trigger-quick-capture', regionTrigger('rectangle', 'Quick capture', true)),
+    route(
+      'trigger-capture',
+      claimedTrigger((claim) => actions.captureScreen(claim)),
+    ),
+    route('trigger-screen-annotation', async () => {
+      // A plain toggle: nothing is captured, so nothing of the old annotation is kept.
+      await closeAnnotation(false);
+      if (!refused('screenAnnotation')) await actions.startScreenAnnotation();
+    }),
+    route('trigger-annotation-region-capture', async () => {
+      if (!flow.get().isScreenAnnotationOpen) return;
+      await deps
+        .emit('prepare-annotation-capture', {})
+        .catch((e: unknown) => deps.log('capture.annotation', 'prepare-annotation-capture failed', String(e)));
+      await deps
+        .call('hide_annotation_sidebar')
+        .catch((e: unknown) =>
+          deps.log('capture.annotation', 'hide annotation sidebar before capture failed', String(e)),
+        );
+      await actions.captureRectangle();
+    }),
+    route(
+      'trigger-multiscreen',
+      claimedTrigger((claim) => actions.captureEveryMonitor(claim)),
+    ),
+    route('trigger-rectangle-capture', regionTrigger('rectangle', 'Rectangle capture')),
+    route('trigger-circle-capture', regionTrigger('circle', 'Circle capture')),
+    route('trigger-lasso-capture', regionTrigger('lasso', 'Lasso capture')),
+    route('trigger-whiteboard-toggle', async () => {
+      if (refused()) return;
+      const { appMode, canSwitchBackToEditor } = flow.get();
+      if (appMode !== 'whiteboard') await modes.switchToWhiteboardMode();
+      else if (canSwitchBackToEditor) await modes.switchBackToEditor();
+      else await modes.switchToCompactMode();
+    }),
+    route('start-region-selection', async (payload) => {
+      const image = payload;
+      mark('capture:selection-data');
+      lastSelectionOffset = { x: 0, y: 0 };
+      const a = flow.get().activity;
+      const start = a.kind === 'preCapture' ? a : { mode: flow.get().selectionMode, quick: false, veil: false };
+      const selection = { data: image.data, width: image.width, height: image.height, mode: start.mode };
+      flow.set({
+        activity: {
+          kind: 'selecting',
+          mode: start.mode,
+          quick: start.quick,
+          veil: start.veil,
+          selection: { ...selection, seq: ++selectionSeq },
+        },
+      });
+      if (!flow.get().isScreenAnnotationOpen) return;
+      await deps.waitForShellEvent('region-selection-shown', SELECTION_SHOWN_TIMEOUT_MS).catch(() => null);
+      if (flow.get().isScreenAnnotationOpen) await actions.stopScreenAnnotation();
+    }),
+    route('region-capture-complete', async (payload) => {
+      const image = payload;
+      mark('capture:complete-data');
+      const selected = flow.get().selectionData;
+      const plain = `data:image/png;base64,${image.data}`;
+      const shown = await actions.applyAutoWatermark(plain);
+      mark('capture:watermarked');
+      const quick = flow.get().isQuickCapture;
+      if (selected) settle(flow, { kind: 'finishing', quick, selection: selected });
+      else settle(flow);
+      await deps.decodeImage(plain).catch(() => undefined);
+      mark('capture:decoded');
+      await finishCapture({
+        dataUrl: shown,
+        originalDataUrl: plain,
+        width: image.width,
+        height: image.height,
+        watermarkApplied: shown !== plain,
+      });
+      await deps.waitForWindowEvent(EDITOR_RENDERED_EVENT, EDITOR_RENDERED_TIMEOUT_MS);
+      // A capture asked for meanwhile (the hotkey again) keeps the flow.
+      const now = flow.get().activity;
+      if (now.kind === 'finishing' && now.selection === selected) settle(flow);
+    }),
+    route('region-capture-cancelled', async () => {
+      deps.log('capture', 'region-capture-cancelled');
+      keptAnnotationItems = null;
+      lastSelectionOffset = { x: 0, y: 0 };
+      settle(flow);
+      if (flow.get().isScreenAnnotationOpen)
         await deps
-          .emit('prepare-annotation-capture', {})
-          .catch((e: unknown) => deps.log('capture.annotation', 'prepare-annotation-capture failed', String(e)));
-        await deps
-          .call('hide_annotation_sidebar')
-          .catch((e: unknown) =>
-            deps.log('capture.annotation', 'hide annotation sidebar before capture failed', String(e)),
-          );
-        await actions.captureRectangle();
-      },
-    ],
-    ['trigger-multiscreen', claimedTrigger((claim) => actions.captureEveryMonitor(claim))],
-    ['trigger-rectangle-capture', regionTrigger('rectangle', 'Rectangle capture')],
-    ['trigger-circle-capture', regionTrigger('circle', 'Circle capture')],
-    ['trigger-lasso-capture', regionTrigger('lasso', 'Lasso capture')],
-    [
-      'trigger-whiteboard-toggle',
-      async () => {
-        if (refused()) return;
-        const { appMode, canSwitchBackToEditor } = flow.get();
-        if (appMode !== 'whiteboard') await modes.switchToWhiteboardMode();
-        else if (canSwitchBackToEditor) await modes.switchBackToEditor();
-        else await modes.switchToCompactMode();
-      },
-    ],
-    [
-      'start-region-selection',
-      async (payload) => {
-        const image = payload as CaptureImage;
-        mark('capture:selection-data');
-        lastSelectionOffset = { x: 0, y: 0 };
-        const a = flow.get().activity;
-        const start = a.kind === 'preCapture' ? a : { mode: flow.get().selectionMode, quick: false, veil: false };
-        const selection = { data: image.data, width: image.width, height: image.height, mode: start.mode };
-        flow.set({
-          activity: {
-            kind: 'selecting',
-            mode: start.mode,
-            quick: start.quick,
-            veil: start.veil,
-            selection: { ...selection, seq: ++selectionSeq },
-          },
-        });
-        if (!flow.get().isScreenAnnotationOpen) return;
-        await deps.waitForShellEvent('region-selection-shown', SELECTION_SHOWN_TIMEOUT_MS).catch(() => null);
-        if (flow.get().isScreenAnnotationOpen) await actions.stopScreenAnnotation();
-      },
-    ],
-    [
-      'region-capture-complete',
-      async (payload) => {
-        const image = payload as CaptureImage;
-        mark('capture:complete-data');
-        const selected = flow.get().selectionData;
-        const plain = `data:image/png;base64,${image.data}`;
-        const shown = await actions.applyAutoWatermark(plain);
-        mark('capture:watermarked');
-        const quick = flow.get().isQuickCapture;
-        if (selected) settle(flow, { kind: 'finishing', quick, selection: selected });
-        else settle(flow);
-        await deps.decodeImage(plain).catch(() => undefined);
-        mark('capture:decoded');
-        await finishCapture({
-          dataUrl: shown,
-          originalDataUrl: plain,
-          width: image.width,
-          height: image.height,
-          watermarkApplied: shown !== plain,
-        });
-        await deps.waitForWindowEvent(EDITOR_RENDERED_EVENT, EDITOR_RENDERED_TIMEOUT_MS);
-        // A capture asked for meanwhile (the hotkey again) keeps the flow.
-        const now = flow.get().activity;
-        if (now.kind === 'finishing' && now.selection === selected) settle(flow);
-      },
-    ],
-    [
-      'region-capture-cancelled',
-      async () => {
-        deps.log('capture', 'region-capture-cancelled');
-        keptAnnotationItems = null;
-        lastSelectionOffset = { x: 0, y: 0 };
-        settle(flow);
-        if (flow.get().isScreenAnnotationOpen)
-          await deps
-            .call('show_annotation_sidebar', { regionX: 0, regionY: 0, regionW: 0, regionH: 0 })
-            .catch(() => undefined);
-        if (flow.get().appMode === 'compact') await modes.switchToCompactMode().catch(() => undefined);
-      },
-    ],
-    ['trigger-scrolling-capture', claimedTrigger((claim) => actions.captureScrolling(claim))],
-    ['trigger-gif-capture', async () => void (refused() || (await actions.captureGif()))],
-    ['trigger-video-capture', async () => void (refused() || (await actions.captureVideo()))],
-    [
-      'trigger-eyedropper',
-      async () => {
-        if (refused()) return;
-        try {
-          const color = await deps.call('pick_screen_color');
-          if (typeof color === 'string') await deps.writeClipboardText(color).catch(() => undefined);
-        } catch (error) {
-          console.error('Eyedropper hotkey failed:', error);
+          .call('show_annotation_sidebar', { regionX: 0, regionY: 0, regionW: 0, regionH: 0 })
+          .catch(() => undefined);
+      if (flow.get().appMode === 'compact') await modes.switchToCompactMode().catch(() => undefined);
+    }),
+    route(
+      'trigger-scrolling-capture',
+      claimedTrigger((claim) => actions.captureScrolling(claim)),
+    ),
+    route('trigger-gif-capture', async () => void (refused() || (await actions.captureGif()))),
+    route('trigger-video-capture', async () => void (refused() || (await actions.captureVideo()))),
+    route('trigger-eyedropper', async () => {
+      if (refused()) return;
+      try {
+        const color = await deps.call('pick_screen_color');
+        if (typeof color === 'string') await deps.writeClipboardText(color).catch(() => undefined);
+      } catch (error) {
+        console.error('Eyedropper hotkey failed:', error);
+      }
+    }),
+    route('open-screenshot-in-editor', async (payload) => {
+      const { path, durationMs } = (payload ?? {}) as { path?: string; durationMs?: number };
+      if (!path) return;
+      try {
+        if (VIDEO_EXTENSIONS.some((ext) => path.toLowerCase().endsWith(ext))) {
+          await actions.openVideoAnnotation(path, { durationMs });
+          return;
         }
-      },
-    ],
-    [
-      'open-screenshot-in-editor',
-      async (payload) => {
-        const { path, durationMs } = (payload ?? {}) as { path?: string; durationMs?: number };
-        if (!path) return;
-        try {
-          if (VIDEO_EXTENSIONS.some((ext) => path.toLowerCase().endsWith(ext))) {
-            await actions.openVideoAnnotation(path, { durationMs });
-            return;
-          }
-          await deps.showWindow();
-          if (flow.get().appMode !== 'editor') await modes.switchToEditorMode();
-        } catch (error) {
-          console.error('open-screenshot-in-editor failed:', error);
-        }
-      },
-    ],
-    [
-      'delete-screenshot-editor',
-      async () => {
-        try {
-          await modes.switchToCompactMode();
-        } catch (error) {
-          console.error('delete-screenshot-editor failed:', error);
-        }
-      },
-    ],
-    [
-      'screen-annotation-closed',
-      async () => {
-        flow.set({ isScreenAnnotationOpen: false });
-        await actions.screenAnnotationClosed?.();
-      },
-    ],
+        await deps.showWindow();
+        if (flow.get().appMode !== 'editor') await modes.switchToEditorMode();
+      } catch (error) {
+        console.error('open-screenshot-in-editor failed:', error);
+      }
+    }),
+    route('delete-screenshot-editor', async () => {
+      try {
+        await modes.switchToCompactMode();
+      } catch (error) {
+        console.error('delete-screenshot-editor failed:', error);
+      }
+    }),
+    route('screen-annotation-closed', async () => {
+      flow.set({ isScreenAnnotationOpen: false });
+      await actions.screenAnnotationClosed?.();
+    }),
   ];
 
   return {
