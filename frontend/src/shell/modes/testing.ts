@@ -101,12 +101,7 @@ export function testWindow(initial: Partial<FlowFields> = {}) {
     emit: async (event, payload) => shell.emit(event, payload),
     waitForShellEvent: async () => null,
     waitForWindowEvent: async () => undefined,
-    dispatchWindowEvent: (event) => {
-      if (event === 'new-screenshot-captured') {
-        stores.editor.clearAllShapes();
-        stores.whiteboard.clearAllShapes();
-      }
-    },
+    dispatchWindowEvent: () => undefined,
     decodeImage: async () => undefined,
     writeClipboardText: async (text) => void invoked.push(`clipboard ${text}`),
     showWindow: async () => void log.push('show-window'),
