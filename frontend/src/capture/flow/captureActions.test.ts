@@ -351,6 +351,21 @@ describe('scrolling capture and the recorder picks', () => {
     expect(w.windowOps).toContain('setPosition {"x":500,"y":904}');
   });
 
+  it.each(['gif', 'video'] as const)('a refused %s region ends the back end selection', async (kind) => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const w = captureWindow();
+    w.shell.handle(`pick_${kind}_region`, () => ({ data: PNG, width: 1920, height: 1080 }));
+    w.shell.handle(`complete_${kind}_region`, () => {
+      throw 'invalid args `x` for command: invalid value: integer `-20`';
+    });
+    w.shell.handle('cancel_region_capture', () => null);
+    await (kind === 'gif' ? w.capture.captureGif() : w.capture.captureVideo());
+    const detail = { x: -20, y: 0, width: 300, height: 200, captureWidth: 1920, captureHeight: 1080 };
+    await w.windowHandler(kind === 'gif' ? PICK_EVENTS.gif.confirmed : PICK_EVENTS.video.confirmed)(detail);
+    expect(w.shell.callsOf('cancel_region_capture')).toHaveLength(1);
+    expect(w.flow.get()).toMatchObject({ captureRunning: false, isGifRecording: false, isVideoRecording: false });
+  });
+
   it('a failed video pick tells the user why and returns to the launcher', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const w = captureWindow({ appMode: 'editor' });

@@ -312,7 +312,11 @@ export function createCaptureFlow(deps: CaptureFlowDeps) {
         recorder === 'gif' ? 'GIF region confirmed handler failed:' : 'Video region confirmed handler failed:',
         error,
       );
-      if (flow.get().activity.kind === 'picking') settle(flow);
+      if (flow.get().activity.kind === 'picking') {
+        settle(flow);
+        // The back end's selection ends with the pick, whatever refused it.
+        await commands.cancelRegionCapture().catch(() => undefined);
+      }
       flow.set({ captureError: messageOf(error) });
       deps.showFailure(messageOf(error));
       await launcherOrShow();
