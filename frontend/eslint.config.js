@@ -48,7 +48,6 @@ const ENGINE_LAYERS = [
   'callouts',
   'effects',
   'options',
-  'brushCircle',
   'renderer',
   'surface',
 ];
@@ -76,6 +75,8 @@ export default tseslint.config(
   // another only through that feature's index.ts, its front door.
   ...FEATURE_NAMES.map((feature) => ({
     files: [`src/${feature}/**/*.{ts,tsx}`],
+    // A test may run its feature inside the shell's test window (the mode switches it hosts).
+    ignores: ['**/*.test.{ts,tsx}'],
     rules: {
       '@typescript-eslint/no-restricted-imports': ['error', { patterns: featurePatterns(feature) }],
     },

@@ -9,7 +9,6 @@ export const PAGES = [
   'annotation-sidebar',
   'color-toast',
   'eyedropper',
-  'gif-picker',
   'media-notification',
   'webcam-bubble',
 ] as const;

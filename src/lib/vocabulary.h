@@ -46,6 +46,30 @@ inline constexpr std::string_view kGlobalShortcut = "global-shortcut";
 // or out of the app from there), and the page's way out is the second event.
 inline constexpr std::string_view kMainCloseRequested = "main-close-requested";
 inline constexpr std::string_view kQuitRequested = "quit-requested";
+inline constexpr std::string_view kScreenAnnotationClosed = "screen-annotation-closed";
+
+// Every event above: the front end's event table names the same ones (an agreement test checks
+// it), together with the launch actions' trigger events.
+inline constexpr std::array<std::string_view, 18> kAll{
+    kStartRegionSelection,
+    kStartGifRegionSelection,
+    kStartVideoRegionSelection,
+    kRegionSelectionReady,
+    kRegionSelectionShown,
+    kRegionCaptureCancelled,
+    kRegionCaptureComplete,
+    kTriggerAnnotationRegionCapture,
+    kScrollingCaptureProgress,
+    kGifRecordProgress,
+    kGifEncodeProgress,
+    kVideoRecordingProgress,
+    kVideoRecordingError,
+    kVoiceRecordingProgress,
+    kGlobalShortcut,
+    kScreenAnnotationClosed,
+    kMainCloseRequested,
+    kQuitRequested,
+};
 }  // namespace events
 
 }  // namespace vantorel

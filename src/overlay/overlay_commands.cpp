@@ -33,6 +33,21 @@ nlohmann::ordered_json with_env(CommandContext& ctx, const Services& services, F
   }
 }
 
+// A completion that cannot be carried out, its arguments included, still ends the selection: the
+// page has left its frozen screen, and a selection left open would refuse every later one
+// ("Capture already in progress") until the app restarts.
+template <typename F>
+nlohmann::ordered_json completing(CommandContext& ctx, const Services& services, F&& body) {
+  return with_env(ctx, services, [&](OverlayEnv& env) {
+    try {
+      return body(env);
+    } catch (...) {
+      if (region_selection().capture_in_progress()) region_selection().cancel(env);
+      throw;
+    }
+  });
+}
+
 RegionRect read_rect(CommandContext& ctx) {
   RegionRect r;
   r.x = ctx.args.required<std::uint32_t>("x");
@@ -67,23 +82,23 @@ void register_overlay_commands(CommandRegistry& registry, OverlayServices overla
                   return nlohmann::ordered_json(nullptr);
                 }});
   registry.add({"complete_region_capture", CommandMode::Async, [services](CommandContext& ctx) {
-                  const RegionRect r = read_rect(ctx);
-                  const bool circle = ctx.args.optional<bool>("isCircle").value_or(false);
-                  const auto lasso = ctx.args.optional_with("lassoPath", read_lasso);
-                  return with_env(ctx, services, [&](OverlayEnv& env) {
+                  return completing(ctx, services, [&](OverlayEnv& env) {
+                    const RegionRect r = read_rect(ctx);
+                    const bool circle = ctx.args.optional<bool>("isCircle").value_or(false);
+                    const auto lasso = ctx.args.optional_with("lassoPath", read_lasso);
                     return to_json(region_selection().complete_region(env, r.x, r.y, r.width, r.height, circle, lasso));
                   });
                 }});
   registry.add({"complete_gif_region", CommandMode::Async, [services](CommandContext& ctx) {
-                  const RegionRect r = read_rect(ctx);
-                  return with_env(ctx, services, [&](OverlayEnv& env) {
-                    return to_json(region_selection().complete_recording_region(env, RecordingKind::Gif, r));
+                  return completing(ctx, services, [&](OverlayEnv& env) {
+                    return to_json(
+                        region_selection().complete_recording_region(env, RecordingKind::Gif, read_rect(ctx)));
                   });
                 }});
   registry.add({"complete_video_region", CommandMode::Async, [services](CommandContext& ctx) {
-                  const RegionRect r = read_rect(ctx);
-                  return with_env(ctx, services, [&](OverlayEnv& env) {
-                    return to_json(region_selection().complete_recording_region(env, RecordingKind::Video, r));
+                  return completing(ctx, services, [&](OverlayEnv& env) {
+                    return to_json(
+                        region_selection().complete_recording_region(env, RecordingKind::Video, read_rect(ctx)));
                   });
                 }});
 }

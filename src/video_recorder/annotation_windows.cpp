@@ -241,7 +241,7 @@ nlohmann::ordered_json cleanup_annotations(CommandContext& ctx) {
   for (const auto* label : {&kOverlay, &kSidebar})
     if (exists(w, *label)) quietly([&] { w.destroy(*label); });
   try {
-    w.emit_to(kMain, "screen-annotation-closed", nullptr);
+    w.emit_to(kMain, std::string(events::kScreenAnnotationClosed), nullptr);
   } catch (const std::exception&) {
     // Nobody to tell: the windows are closed all the same.
   }

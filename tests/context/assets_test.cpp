@@ -72,7 +72,7 @@ TEST(ServingTest, PathFallbacksAndQueries) {
       {"/annotation-overlay.html?x=1&y=2&w=3&h=4#top", "/annotation-overlay.html"},
       {"/favicon.ico", "/index.html"},
       {"/no/such/page", "/index.html"},
-      {"/gif-picker.html", "/gif-picker.html"},
+      {"/eyedropper.html", "/eyedropper.html"},
       {"/app_logo.svg", "/app_logo.svg"},
   };
   for (const auto& c : cases) {

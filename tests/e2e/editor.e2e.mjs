@@ -1,6 +1,7 @@
 // End-to-end: a region capture opens in the screenshot editor of the real app, where a rectangle,
 // an arrow, a pen stroke and a text are drawn with real pointer and key input, undone and redone,
-// the image is cropped, and the result is copied to the clipboard and read back at its size.
+// the image is cropped, and the result is copied to the clipboard and read back at its size; a
+// second capture then starts with nothing drawn and nothing to undo.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { runCases, startApp, startDisplay } from './harness.mjs';
@@ -221,6 +222,31 @@ try {
         const back = await invoke('plugin:clipboard-manager|read_image', {});
         assert.ok(back.ok, JSON.stringify(back).slice(0, 200));
         assert.ok(Math.abs(back.ok.width - 600) <= 2 && Math.abs(back.ok.height - 400) <= 2, `${back.ok.width}x${back.ok.height}`);
+      },
+    ],
+    [
+      'a second capture starts clean: none of the old items, nothing to undo',
+      async () => {
+        const r = await app.run(async (h) => {
+          const bridge = window.__VANTOREL__;
+          const before = document.querySelector('[data-testid="screenshot-canvas"]')?.dataset.imageWidth;
+          let rendered = false;
+          window.addEventListener('editor-screenshot-rendered', () => (rendered = true), { once: true });
+          await bridge.invoke('start_region_capture', '{}', h);
+          await bridge.invoke('complete_region_capture', JSON.stringify({ x: 50, y: 60, width: 700, height: 450 }), h);
+          for (const end = Date.now() + 60000; !rendered && Date.now() < end; ) await new Promise((res) => setTimeout(res, 50));
+          return { rendered, before };
+        }, json);
+        assert.ok(r.ok?.rendered, `painted notice ${JSON.stringify(r)}`);
+        await waitIn(async () => {
+          for (let i = 0; i < 1200 && document.querySelector('[data-testid="screenshot-canvas"]')?.dataset.imageWidth !== '700'; i++)
+            await new Promise((res) => setTimeout(res, 50));
+        });
+        assert.equal((await state()).imageWidth, '700');
+        assert.deepEqual(await counts(), [0, 0, 0, 0]);
+        await keys('\uE009', 'z');
+        await keys('\uE009', 'z');
+        assert.deepEqual(await counts(), [0, 0, 0, 0]);
       },
     ],
   ]);

@@ -32,23 +32,11 @@ const ffprobe = (file) =>
     }),
   );
 
-// Picks a region on the frozen screen from a launcher button, through the picker's bar. False
-// while the region pickers are still a seam of the capture feature (the case is skipped).
+// Picks a region on the frozen screen from a launcher button, through the picker's bar.
 async function pickRegion(app, button, from, to) {
   await until(async () => (await viewOf(app)) === 'compact', 'the launcher');
-  await app.run(() => {
-    window.__seam = null;
-    window.addEventListener('capture-flow-seam', (e) => (window.__seam = e.detail.action), { once: true });
-  });
   await clickElement(app, input, `button[aria-label="${button}"]`);
-  const reached = await until(async () => {
-    if ((await app.run(() => window.__seam)).ok) return 'seam';
-    return /selection$/.test((await viewOf(app)) ?? '') && 'picker';
-  }, 'the region picker');
-  if (reached === 'seam') {
-    console.log(`# skipped: ${button} reaches the capture feature's seam, no region picker yet`);
-    return false;
-  }
+  await until(async () => /selection$/.test((await viewOf(app)) ?? ''), 'the region picker');
   // A drag before the frozen screen takes the pointer is lost: drag again until the bar has a region.
   const picked = async () => {
     const c = await screenCentre(app, '[data-testid="recorder-record"]');
@@ -63,7 +51,6 @@ async function pickRegion(app, button, from, to) {
       // not taken yet
     }
   }
-  return true;
 }
 
 let app;
@@ -86,7 +73,7 @@ try {
     [
       'a video of a region with the microphone: border on the screen, not in the frames; pause, resume, stop',
       async () => {
-        if (!(await pickRegion(app, 'Screen Recorder', { x: 200, y: 150 }, { x: 520, y: 390 }))) return;
+        await pickRegion(app, 'Screen Recorder', { x: 200, y: 150 }, { x: 520, y: 390 });
         // The microphone is chosen in the picker's bar.
         await chooseMicrophone(app);
         await clickElement(app, input, '[data-testid="recorder-record"]', 'Record in the picker');
@@ -139,7 +126,7 @@ try {
       'a GIF of a region from the launcher',
       async () => {
         await until(async () => (await viewOf(app)) === 'compact', 'the launcher again');
-        if (!(await pickRegion(app, 'Gif', { x: 300, y: 200 }, { x: 460, y: 320 }))) return;
+        await pickRegion(app, 'Gif', { x: 300, y: 200 }, { x: 460, y: 320 });
         await clickElement(app, input, '[data-testid="recorder-record"]', 'Record in the picker');
         await until(async () => (await viewOf(app)) === 'gif-recording', 'the GIF bar');
         await clickElement(app, input, '[data-testid="gif-ready"] [data-testid="recorder-record"]', 'Record');

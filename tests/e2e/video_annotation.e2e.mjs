@@ -8,8 +8,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { runCases, startApp, startDisplay, until } from "./harness.mjs";
 import { startPulse } from "./recording_support.mjs";
 
@@ -186,7 +185,6 @@ try {
   let recording = null;
   let box = null;
   let exported = null;
-  let noHandOff = false;
   const rect = { x0: 200, y0: 100, x1: 440, y1: 260 };
   const ok = await runCases([
     [
@@ -242,12 +240,6 @@ try {
       "opened for annotation, a rectangle drawn at 1 s for 1 s shows on the canvas only inside its time",
       async () => {
         assert.ok(recording, "no recording");
-        await app.run(() => {
-          window.__seams = [];
-          window.addEventListener("capture-flow-seam", (e) =>
-            window.__seams.push(e.detail.action),
-          );
-        });
         await invoke("plugin:event|emit", {
           event: "open-screenshot-in-editor",
           payload: {
@@ -255,18 +247,6 @@ try {
             durationMs: recording.duration_ms,
           },
         });
-        const seams = await until(
-          async () => (await app.run(() => window.__seams)).ok,
-          (s) => s.length > 0,
-          3000,
-        );
-        if (seams.includes("openVideoAnnotation")) {
-          noHandOff = true;
-          console.log(
-            "# skipped: this build cannot open a recording for annotation yet (the recorder hand-off)",
-          );
-          return;
-        }
         // The timeline knows the length once the video has loaded.
         assert.ok(
           await until(shownTime, (t) => t && !/ \/ 0:00$/.test(t), 60000),
@@ -359,85 +339,48 @@ try {
             recording.file_path,
           ]),
         ).streams[0];
-        if (noHandOff) {
-          const here = dirname(fileURLToPath(import.meta.url));
-          const bundle = join(temp, "annotated-export-page.js");
-          execFileSync(
-            join(here, "../../frontend/node_modules/.bin/rolldown"),
-            [
-              join(here, "pages/annotatedExport.ts"),
-              "--format",
-              "iife",
-              "--platform",
-              "browser",
-              "--file",
-              bundle,
-            ],
-            { stdio: "ignore" },
-          );
-          const code = execFileSync("cat", [bundle], { encoding: "utf8" });
-          const r = await app.run(
-            async (text, src, out, r, size) => {
-              (0, eval)(text);
-              await window.exportWithRectangle(
-                src,
-                out,
-                { x: r.x0, y: r.y0, width: r.x1 - r.x0, height: r.y1 - r.y0 },
-                { start: 1, duration: 1 },
-                size,
-              );
-            },
-            code,
-            recording.file_path,
-            exported,
-            rect,
-            { width: source.width, height: source.height },
-          );
-          assert.ok(!r.err, r.err);
-        } else {
-          assert.ok(box, "nothing drawn");
-          await click(await centreOf("button", "Export Video"));
-          await click(
-            await centreOf('[role="menuitem"]', "Export Annotated Video"),
-          );
-          const shown = () =>
-            spawnSync(
-              "xdotool",
-              ["search", "--onlyvisible", "--name", "^Save$"],
-              { env },
-            ).status === 0;
-          assert.ok(
-            await until(shown, Boolean, 60000),
-            "the save dialog never showed",
-          );
-          const dialog = [
-            "search",
-            "--onlyvisible",
-            "--name",
-            "^Save$",
-            "windowfocus",
-            "--sync",
-          ];
-          spawnSync("xdotool", [...dialog, "key", "ctrl+a"], { env });
-          spawnSync("xdotool", [...dialog, "type", "--delay", "10", exported], {
-            env,
-          });
-          spawnSync("xdotool", [...dialog, "key", "Return"], { env });
-          const notice = await until(
-            async () =>
-              (
-                await app.run(
-                  () =>
-                    (document.body.textContent.match(
-                      /Video exported with annotations\.|Could not export video: [^\n]*/,
-                    ) ?? [null])[0],
-                )
-              ).ok,
-            Boolean,
-            180000,
-          );
-          assert.equal(notice, "Video exported with annotations.");
-        }
+        assert.ok(box, "nothing drawn");
+        await click(await centreOf("button", "Export Video"));
+        await click(
+          await centreOf('[role="menuitem"]', "Export Annotated Video"),
+        );
+        const shown = () =>
+          spawnSync(
+            "xdotool",
+            ["search", "--onlyvisible", "--name", "^Save$"],
+            { env },
+          ).status === 0;
+        assert.ok(
+          await until(shown, Boolean, 60000),
+          "the save dialog never showed",
+        );
+        const dialog = [
+          "search",
+          "--onlyvisible",
+          "--name",
+          "^Save$",
+          "windowfocus",
+          "--sync",
+        ];
+        spawnSync("xdotool", [...dialog, "key", "ctrl+a"], { env });
+        spawnSync("xdotool", [...dialog, "type", "--delay", "10", exported], {
+          env,
+        });
+        spawnSync("xdotool", [...dialog, "key", "Return"], { env });
+        const notice = await until(
+          async () =>
+            (
+              await app.run(
+                () =>
+                  (document.body.textContent.match(
+                    /Video exported with annotations\.|Could not export video: [^\n]*/,
+                  ) ?? [null])[0],
+              )
+            ).ok,
+          Boolean,
+          180000,
+        );
+        assert.equal(notice, "Video exported with annotations.");
         assert.ok(existsSync(exported));
 
         const probe = JSON.parse(

@@ -125,6 +125,38 @@ TEST_F(CommandsTest, RegionSelectionRoundTrip) {
   EXPECT_EQ(bad.body.rfind("invalid args `lassoPath`", 0), 0u) << bad.body;
 }
 
+// A completion refused while its arguments are read (a region left of or above the screen's
+// origin, a lasso over the point limit) ends the selection as a cancel would: the pages hear
+// "region-capture-cancelled" and the next selection starts.
+TEST_F(CommandsTest, ARefusedCompletionEndsTheSelection) {
+  host.on_emit = [this](const platform::FakeWindowHost::Emitted& e) {
+    if (e.event.rfind("start-", 0) == 0) host.page_emit("region-selection-ready", nullptr);
+  };
+  nlohmann::json long_lasso = nlohmann::json::array();
+  for (int i = 0; i <= 20000; ++i) long_lasso.push_back({{"x", i % 64}, {"y", i % 48}});
+  const struct {
+    const char* start;
+    const char* complete;
+    nlohmann::json args;
+  } cases[] = {
+      {"start_region_capture", "complete_region_capture", {{"x", -20}, {"y", 4}, {"width", 30}, {"height", 30}}},
+      {"start_region_capture",
+       "complete_region_capture",
+       {{"x", 0}, {"y", 0}, {"width", 30}, {"height", 30}, {"lassoPath", long_lasso}}},
+      {"pick_gif_region", "complete_gif_region", {{"x", 4}, {"y", -1}, {"width", 30}, {"height", 30}}},
+      {"pick_video_region", "complete_video_region", {{"x", 4}, {"y", 4}, {"width", "wide"}, {"height", 30}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.complete);
+    ASSERT_TRUE(call(c.start).ok);
+    EXPECT_FALSE(call(c.complete, c.args).ok);
+    EXPECT_EQ(host.emitted().back().event, "region-capture-cancelled");
+    const auto next = call("start_region_capture");
+    EXPECT_TRUE(next.ok) << next.body;
+    EXPECT_EQ(call("cancel_region_capture").body, "null");
+  }
+}
+
 TEST_F(CommandsTest, ResetRunsOnTheCallingThreadAndClearsTheSelection) {
   const auto started = call("pick_video_region");
   ASSERT_TRUE(started.ok) << started.body;

@@ -2,39 +2,8 @@
 import { call, type LogicalSize } from './commands';
 
 export type { LogicalSize };
-import { shellTransport, type EventCallback, type ListenOptions, type Unlisten } from './transport';
-
-export function listen<T = unknown>(event: string, callback: EventCallback<T>, options?: ListenOptions): Unlisten {
-  return shellTransport().listen<T>(event, callback, options);
-}
-
-export function once<T = unknown>(event: string, callback: EventCallback<T>, options?: ListenOptions): Unlisten {
-  let stop: Unlisten | null = null;
-  let done = false;
-  stop = shellTransport().listen<T>(
-    event,
-    (message) => {
-      if (done) return;
-      done = true;
-      stop?.();
-      callback(message);
-    },
-    options,
-  );
-  if (done) stop();
-  return () => {
-    done = true;
-    stop?.();
-  };
-}
-
-export function emit(event: string, payload?: unknown): Promise<void> {
-  return shellTransport().emit(event, payload);
-}
-
-export function emitTo(label: string, event: string, payload?: unknown): Promise<void> {
-  return shellTransport().emitTo(label, event, payload);
-}
+import { shellTransport } from './transport';
+export { listen, once, emit } from './events';
 
 /** Operations on the window that hosts this page. */
 export const currentWindow = {

@@ -4,6 +4,7 @@
 import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { isEditableTarget } from '../engine/keys';
 import { listen } from '../core/api';
+import { onWindowEvent } from '../core/events';
 import { isInShell } from '../core/transport';
 import { copyTextToClipboard, type CopyStrategies } from './clipboardCopy';
 import { clearOcrImageCache } from './encoder';
@@ -44,7 +45,6 @@ import { buildOcrTiles, joinRegionTexts, OCR_FULL_TILES, OCR_VIEWPORT_TILES, sel
 const OCR_PROGRESS_THROTTLE_MS = 500;
 const OCR_READY_DELAY_MS = 450;
 const OCR_TOAST_MS = 1500;
-const NEW_SCREENSHOT_CAPTURED_EVENT = 'new-screenshot-captured';
 /** Shell events after which the running work is stale: a new capture is on its way. */
 const OCR_CANCEL_SHELL_EVENTS = [
   'trigger-capture',
@@ -376,13 +376,12 @@ export function OcrProvider({
   // Shell and window events that cancel the work, and the one that also forgets it.
   useEffect(() => {
     const onCancel = () => reset();
-    const onNewScreenshot = () => resetAndClear();
-    window.addEventListener(OCR_CANCEL_ALL_EVENT, onCancel);
-    window.addEventListener(NEW_SCREENSHOT_CAPTURED_EVENT, onNewScreenshot);
-    const stops = inShellRef.current() ? OCR_CANCEL_SHELL_EVENTS.map((event) => listen(event, onCancel)) : [];
+    const stops = [
+      onWindowEvent(OCR_CANCEL_ALL_EVENT, onCancel),
+      onWindowEvent('new-screenshot-captured', () => resetAndClear()),
+      ...(inShellRef.current() ? OCR_CANCEL_SHELL_EVENTS.map((event) => listen(event, onCancel)) : []),
+    ];
     return () => {
-      window.removeEventListener(OCR_CANCEL_ALL_EVENT, onCancel);
-      window.removeEventListener(NEW_SCREENSHOT_CAPTURED_EVENT, onNewScreenshot);
       for (const stop of stops) stop();
     };
   }, [reset, resetAndClear]);

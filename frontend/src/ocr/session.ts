@@ -2,7 +2,7 @@
 // under; advancing the value cancels every run at its next check, and restarting the queue lets
 // new runs go without waiting for the cancelled ones to notice.
 
-export const OCR_CANCEL_ALL_EVENT = 'ocr-cancel-all';
+export const OCR_CANCEL_ALL_EVENT = 'ocr-cancel-all' as const;
 
 let session = 0;
 

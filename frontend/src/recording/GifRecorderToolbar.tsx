@@ -49,7 +49,7 @@ export function GifRecorderToolbar({
   const [encode, setEncode] = useState<{ current: number; total: number } | null>(null);
   const progress = useProgress('gif-record-progress');
   const fade = useFadeIn();
-  useShellEvent<{ current: number; total: number }>('gif-encode-progress', setEncode);
+  useShellEvent('gif-encode-progress', setEncode);
 
   const record = useCallback(async () => {
     if (mode === 'region') {

@@ -122,7 +122,7 @@ export function VideoRecorderToolbar({
     }).finally(() => setStarting(false));
   }, [autoStart, mode, record, initialSettings]);
 
-  useShellEvent<unknown>('video-recording-error', (payload) => {
+  useShellEvent('video-recording-error', (payload) => {
     guard.clear();
     showError(friendlyVideoError(typeof payload === 'string' ? payload : JSON.stringify(payload)));
     void onVideoRecorderError(port, payload).then(setError);

@@ -48,10 +48,12 @@ class SeekVideo extends EventTarget {
   readyState = 4;
   private time = 0;
   answers: boolean[] = [];
+  seeks = 0;
   get currentTime() {
     return this.time;
   }
   set currentTime(t: number) {
+    this.seeks++;
     this.time = t;
     if (this.answers.shift() ?? true) queueMicrotask(() => this.dispatchEvent(new Event('seeked')));
   }

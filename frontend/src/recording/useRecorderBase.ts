@@ -1,6 +1,7 @@
 // State and wiring the recorder bars share: the port, progress events, the stop guard.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { frontendLogger, listen } from '../core';
+import type { ShellEventName, ShellEvents } from '../core/events';
 import type { AudioDevice } from './commands';
 import { shellRecorderPort, type RecorderPort } from './port';
 import { createStopGuard } from './sequences';
@@ -15,10 +16,10 @@ export function usePort(given?: RecorderPort): RecorderPort {
 }
 
 /** Listens to a back-end event for the bar's lifetime; the handler may change between renders. */
-export function useShellEvent<T>(event: string, handler: (payload: T) => void) {
+export function useShellEvent<E extends ShellEventName>(event: E, handler: (payload: ShellEvents[E]) => void) {
   const current = useRef(handler);
   current.current = handler;
-  useEffect(() => listen<T>(event, ({ payload }) => current.current(payload)), [event]);
+  useEffect(() => listen(event, ({ payload }) => current.current(payload)), [event]);
 }
 
 interface Progress {
@@ -27,9 +28,9 @@ interface Progress {
   paused: boolean;
 }
 
-export function useProgress(event: string) {
+export function useProgress(event: 'gif-record-progress' | 'video-recording-progress' | 'voice-recording-progress') {
   const [progress, setProgress] = useState<Progress>({ elapsedMs: 0, frameCount: 0, paused: false });
-  useShellEvent<{ elapsed_ms: number; frame_count?: number; is_paused: boolean }>(event, (p) =>
+  useShellEvent(event, (p) =>
     // Events come every 100 ms; a render only when something shown changed.
     setProgress((old) => {
       const next = { elapsedMs: p.elapsed_ms, frameCount: p.frame_count ?? 0, paused: p.is_paused };

@@ -1,20 +1,10 @@
-// Loads the screenshot editor's code while the page is idle, so that opening the editor later
-// finds it loaded.
+// Idle moments of the page: the root view fetches the editor's and whiteboard's code in them, so
+// opening either later finds it loaded; the fonts and the app options wait for one too.
 
 /** Longest wait for an idle moment, in ms. */
 export const PRELOAD_IDLE_TIMEOUT_MS = 3000;
 /** Delay used where the page offers no idle callbacks, in ms. */
 export const PRELOAD_FALLBACK_DELAY_MS = 500;
-
-/**
- * Chunks of the editor view (`ScreenshotDisplay`) and its canvas renderer (`KonvaScreenshotCanvas`),
- * each loaded with its dependencies.
- *
- * EDITOR CHUNK SEAM: the editor feature does not exist yet. When it does, list its two entry
- * modules here as dynamic imports, e.g. `() => import('../editor/ScreenshotDisplay')`. Until then
- * nothing is preloaded.
- */
-const EDITOR_CHUNKS: readonly (() => Promise<unknown>)[] = [];
 
 export interface IdleHost {
   requestIdleCallback?: (task: () => void, options: { timeout: number }) => unknown;
@@ -41,12 +31,3 @@ const pageHost = (): IdleHost => {
     setTimeout: (task, ms) => setTimeout(task, ms),
   };
 };
-
-export function preloadEditorChunks(
-  chunks: readonly (() => Promise<unknown>)[] = EDITOR_CHUNKS,
-  host: IdleHost = pageHost(),
-): void {
-  if (chunks.length === 0) return;
-  // Failures surface in the console; the chunk is loaded again when the editor opens.
-  whenIdle(() => chunks.forEach((load) => void load()), host);
-}

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createFontLoader } from './fonts';
-import { preloadEditorChunks, PRELOAD_FALLBACK_DELAY_MS, PRELOAD_IDLE_TIMEOUT_MS } from './preload';
+import { whenIdle, PRELOAD_FALLBACK_DELAY_MS, PRELOAD_IDLE_TIMEOUT_MS } from './preload';
 import { tooltipAnchor, tooltipBubbleStyle } from '../core/Tooltip';
 
 describe('font loading', () => {
@@ -13,14 +13,14 @@ describe('font loading', () => {
   });
 });
 
-describe('editor preload', () => {
+describe('idle-time work', () => {
   it.each([
     { idle: true, expected: ['idle', PRELOAD_IDLE_TIMEOUT_MS] },
     { idle: false, expected: ['timeout', PRELOAD_FALLBACK_DELAY_MS] },
   ])('waits for an idle moment or a delay (idle callbacks: $idle)', ({ idle, expected }) => {
-    const chunk = vi.fn(async () => undefined);
+    const chunk = vi.fn();
     const scheduled: [string, number, () => void][] = [];
-    preloadEditorChunks([chunk], {
+    whenIdle(chunk, {
       requestIdleCallback: idle ? (task, { timeout }) => scheduled.push(['idle', timeout, task]) : undefined,
       setTimeout: (task, ms) => scheduled.push(['timeout', ms, task]),
     });

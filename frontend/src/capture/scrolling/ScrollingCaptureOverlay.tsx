@@ -14,12 +14,9 @@ import {
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { call, currentWindow, frontendLogger, listen, type CaptureResult, type OpenWindowInfo } from '../../core';
+import type { ScrollingCaptureProgress } from '../../core/events';
 
-export interface ScrollingCaptureProgress {
-  step: number;
-  total_estimated: number;
-  phase: 'calibrating' | 'capturing' | 'stitching';
-}
+export type { ScrollingCaptureProgress };
 
 export interface ScrollingCommands {
   getOpenWindows(): Promise<OpenWindowInfo[]>;
@@ -119,10 +116,7 @@ export function ScrollingCaptureOverlay({
     void load();
   }, [load]);
 
-  useEffect(
-    () => listen<ScrollingCaptureProgress>('scrolling-capture-progress', ({ payload }) => setProgress(payload)),
-    [],
-  );
+  useEffect(() => listen('scrolling-capture-progress', ({ payload }) => setProgress(payload)), []);
 
   const showAgain = async () => {
     await win.show().catch(() => undefined);

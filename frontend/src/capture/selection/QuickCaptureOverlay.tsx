@@ -10,7 +10,7 @@ type CompleteRegionArgs = {
   isCircle: boolean;
   lassoPath?: { x: number; y: number }[];
 };
-import { bigEnough, lassoSelection, normalise, roundRect } from './geometry';
+import { bigEnough, clampRect, lassoSelection, normalise } from './geometry';
 import { canvasStyle, HintPill, layerStyle } from './SelectionOverlay';
 import {
   cancelSelection,
@@ -120,16 +120,16 @@ export function QuickCaptureOverlay({ screenshotData, width, height, onComplete,
     if (sel.isCompleted()) return;
     const s = selection.current;
     if (mode === 'lasso') {
-      const lasso = lassoSelection(s.path);
+      const lasso = lassoSelection(s.path, { width, height });
       if (!lasso) return completeOnce(cancel);
       send({ ...lasso.box, isCircle: false, lassoPath: lasso.path }, 'Failed to complete lasso capture:');
       return;
     }
     if (!s.rect) return;
-    const r = normalise(s.rect);
+    const r = clampRect(normalise(s.rect), { width, height });
     if (!bigEnough(r)) return completeOnce(cancel);
-    send({ ...roundRect(r), isCircle: mode === 'circle' }, 'Failed to complete capture:');
-  }, [sel, selection, mode, completeOnce, cancel, send]);
+    send({ ...r, isCircle: mode === 'circle' }, 'Failed to complete capture:');
+  }, [sel, selection, mode, width, height, completeOnce, cancel, send]);
 
   const fullscreen = () => {
     setMode('fullscreen');

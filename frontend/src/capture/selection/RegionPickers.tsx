@@ -4,7 +4,6 @@ import { useRef, useState, type ComponentType } from 'react';
 import type { CaptureResult } from '../../core';
 import type { Rect } from './geometry';
 import { SelectionOverlay } from './SelectionOverlay';
-import { theme } from '../../theme/tokens';
 
 /** What a recorder tool bar in its region mode receives from its picker. */
 export interface RegionPickToolbarProps {
@@ -16,59 +15,13 @@ export interface RegionPickToolbarProps {
   onCancel(): void;
 }
 
-/**
- * RECORDER TOOL BAR SEAM: the recording feature passes its GIF and video tool bars as the
- * pickers' `toolbar`. Until then this bar confirms or cancels the picked region.
- */
-export function RegionPickToolbarSeam({ region, onConfirm, onCancel }: RegionPickToolbarProps) {
-  const button = (label: string, onClick: () => void, disabled = false) => (
-    <button
-      type="button"
-      disabled={disabled}
-      onClick={onClick}
-      style={{
-        height: 36,
-        padding: '0 16px',
-        borderRadius: theme.radius.large,
-        border: 'none',
-        font: '600 13px Inter, system-ui, sans-serif',
-        background: label === 'Cancel' ? theme.color.surface : theme.color.accent,
-        color: label === 'Cancel' ? theme.color.ink : '#FFFFFF',
-        opacity: disabled ? 0.5 : 1,
-        cursor: disabled ? 'default' : 'pointer',
-      }}
-    >
-      {label}
-    </button>
-  );
-  return (
-    <div
-      role="toolbar"
-      style={{
-        display: 'flex',
-        gap: 8,
-        padding: 8,
-        borderRadius: 14,
-        background: theme.color.panel,
-        pointerEvents: 'auto',
-      }}
-    >
-      <span style={{ alignSelf: 'center', font: '500 13px Inter, system-ui, sans-serif', padding: '0 8px' }}>
-        {region ? `${region.width} × ${region.height}` : 'Drag to pick a region'}
-      </span>
-      {button('Record', () => region && onConfirm(region), !region)}
-      {button('Cancel', onCancel)}
-    </div>
-  );
-}
-
 export interface RegionPickerProps {
   image: CaptureResult;
   onConfirm(region: Rect, settings?: unknown): void;
   onCancel(): void;
   onComplete?(): void;
-  /** The recorder's tool bar (see RegionPickToolbarSeam). */
-  toolbar?: ComponentType<RegionPickToolbarProps>;
+  /** The recorder's tool bar in its region mode: it confirms or cancels the picked region. */
+  toolbar: ComponentType<RegionPickToolbarProps>;
 }
 
 function RegionPicker({
@@ -77,11 +30,10 @@ function RegionPicker({
   onConfirm,
   onCancel,
   onComplete,
-  toolbar,
+  toolbar: Toolbar,
 }: RegionPickerProps & { kind: 'gif' | 'video' }) {
   const [aspectRatio, setAspectRatio] = useState('custom');
   const [region, setRegion] = useState<Rect | null>(null);
-  const Toolbar = toolbar ?? RegionPickToolbarSeam;
   // The overlay and the recorder's tool bar both hear Escape; the pick ends once.
   const ended = useRef(false);
   const cancel = () => {

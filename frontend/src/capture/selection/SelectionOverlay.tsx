@@ -2,7 +2,7 @@
 // screenshot, or (region-picking mode) the region of a GIF or video recording.
 import { useCallback, useEffect, useState, type CSSProperties } from 'react';
 import { call } from '../../core';
-import { bigEnough, lassoSelection, normalise, pickedRegion, roundRect, type Rect } from './geometry';
+import { bigEnough, clampRect, lassoSelection, normalise, pickedRegion, type Rect } from './geometry';
 import {
   cancelSelection,
   CROSSHAIR_CURSOR,
@@ -122,7 +122,7 @@ export function SelectionOverlay({
     if (sel.isCompleted()) return;
     const s = selection.current;
     if (mode === 'lasso') {
-      const lasso = lassoSelection(s.path);
+      const lasso = lassoSelection(s.path, { width, height });
       if (!lasso) return completeOnce(cancel);
       completeOnce(async () => {
         window.dispatchEvent(new CustomEvent(OFFSET_EVENT, { detail: { x: lasso.box.x, y: lasso.box.y } }));
@@ -137,15 +137,15 @@ export function SelectionOverlay({
       return;
     }
     if (!s.rect) return;
-    const r = normalise(s.rect);
+    const r = clampRect(normalise(s.rect), { width, height });
     if (!bigEnough(r)) return completeOnce(cancel);
     if (picking) return;
-    sendRect(roundRect(r), 'release');
-  }, [sel, selection, mode, picking, completeOnce, cancel, sendRect, onComplete, onCancel]);
+    sendRect(r, 'release');
+  }, [sel, selection, mode, picking, width, height, completeOnce, cancel, sendRect, onComplete, onCancel]);
 
   const report = useCallback(() => {
-    if (picking) onRegionChange?.(pickedRegion(selection.current.rect));
-  }, [picking, onRegionChange, selection]);
+    if (picking) onRegionChange?.(pickedRegion(selection.current.rect, { width, height }));
+  }, [picking, onRegionChange, selection, width, height]);
 
   useEffect(() => {
     // A ratio change reshapes the rectangle; the tool bar hears the new region.
@@ -180,12 +180,12 @@ export function SelectionOverlay({
       if (e.key !== 'Enter' || picking || mode === 'lasso') return;
       const s = selection.current;
       if (s.dragging || !s.rect) return;
-      const r = normalise(s.rect);
-      if (bigEnough(r)) sendRect(roundRect(r), 'enter');
+      const r = clampRect(normalise(s.rect), { width, height });
+      if (bigEnough(r)) sendRect(r, 'enter');
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [sel, selection, picking, mode, completeOnce, cancel, sendRect]);
+  }, [sel, selection, picking, mode, width, height, completeOnce, cancel, sendRect]);
 
   const onMouseDown = (e: React.MouseEvent) => {
     if (e.button !== 0 || sel.isCompleted()) return;

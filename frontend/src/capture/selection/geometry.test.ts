@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { constrainToAspectRatio, lassoSelection, pickedRegion, type Point } from './geometry';
+import {
+  clampRect,
+  constrainToAspectRatio,
+  lassoSelection,
+  MAX_LASSO_POINTS,
+  pickedRegion,
+  type Point,
+  type Rect,
+} from './geometry';
 
 describe('constrainToAspectRatio', () => {
   it.each<[string, Point, Point]>([
@@ -67,5 +75,43 @@ describe('the region offered to a recorder tool bar', () => {
     [null, null],
   ])('%j reports %j', (drag, want) => {
     expect(pickedRegion(drag)).toEqual(want);
+  });
+});
+
+describe('what is sent to the back end stays on the frozen screen', () => {
+  const screen = { width: 1920, height: 1080 };
+
+  it.each<[string, Rect, Rect]>([
+    ['inside', { x: 10, y: 20, width: 100, height: 50 }, { x: 10, y: 20, width: 100, height: 50 }],
+    ['left of and above the origin', { x: -40, y: -5, width: 100, height: 50 }, { x: 0, y: 0, width: 60, height: 45 }],
+    ['past the far edges', { x: 1900, y: 1000, width: 100, height: 100 }, { x: 1900, y: 1000, width: 20, height: 80 }],
+    ['wholly outside', { x: -300, y: 10, width: 100, height: 50 }, { x: 0, y: 10, width: 0, height: 50 }],
+  ])('a rectangle %s', (_, rect, want) => {
+    expect(clampRect(rect, screen)).toEqual(want);
+  });
+
+  it('a lasso is clamped to the screen and thinned to the back end limit, in order, ends kept', () => {
+    const n = 3 * MAX_LASSO_POINTS;
+    const pts: Point[] = Array.from({ length: n }, (_, i) => ({
+      x: -50 + 500 * Math.cos((2 * Math.PI * i) / n),
+      y: 400 + 300 * Math.sin((2 * Math.PI * i) / n),
+    }));
+    const sel = lassoSelection(pts, screen)!;
+    expect(sel.path.length).toBeLessThanOrEqual(MAX_LASSO_POINTS);
+    expect(sel.path.length).toBeGreaterThan(MAX_LASSO_POINTS - 2);
+    expect(sel.box.x).toBe(0);
+    const absolute = sel.path.map((p) => ({ x: p.x + sel.box.x, y: p.y + sel.box.y }));
+    expect(absolute.every((p) => p.x >= 0 && p.y >= 0)).toBe(true);
+    expect(absolute[0]).toEqual({ x: 450, y: 400 });
+    expect(absolute.at(-1)).toEqual({ x: Math.round(pts[n - 1].x), y: Math.round(pts[n - 1].y) });
+  });
+
+  it('the region offered to a recorder is clamped too', () => {
+    expect(pickedRegion({ startX: -100, startY: 50, endX: 300, endY: 250 }, screen)).toEqual({
+      x: 0,
+      y: 50,
+      width: 300,
+      height: 200,
+    });
   });
 });

@@ -25,6 +25,38 @@ const MIN_SELECTION = 10;
 const MIN_RECORDING_REGION = 64;
 /** A lasso needs this many points. */
 const MIN_LASSO_POINTS = 10;
+/** The most lasso points the back end takes; a longer path is thinned before it is sent. */
+export const MAX_LASSO_POINTS = 20_000;
+
+/** The frozen screen's size: the back end takes no point outside it. */
+interface Bounds {
+  width: number;
+  height: number;
+}
+
+const within = (v: number, extent: number) => Math.min(Math.max(v, 0), extent);
+
+/** The part of `r` on the frozen screen, in whole pixels (a drag may run past its edges). */
+export function clampRect(r: Rect, b: Bounds): Rect {
+  const x = within(Math.round(r.x), b.width);
+  const y = within(Math.round(r.y), b.height);
+  return {
+    x,
+    y,
+    width: within(Math.round(r.x + r.width), b.width) - x,
+    height: within(Math.round(r.y + r.height), b.height) - y,
+  };
+}
+
+/** At most `max` points, spread evenly over the path, its last point kept. */
+function thin(points: readonly Point[], max: number): readonly Point[] {
+  if (points.length <= max) return points;
+  const step = points.length / (max - 1);
+  const kept: Point[] = [];
+  for (let i = 0; i < max - 1; i++) kept.push(points[Math.floor(i * step)]);
+  kept.push(points[points.length - 1]);
+  return kept;
+}
 
 export function normalise(r: DragRect): Rect {
   return {
@@ -35,7 +67,7 @@ export function normalise(r: DragRect): Rect {
   };
 }
 
-export const roundRect = (r: Rect): Rect => ({
+const roundRect = (r: Rect): Rect => ({
   x: Math.round(r.x),
   y: Math.round(r.y),
   width: Math.round(r.width),
@@ -84,17 +116,22 @@ export function boundsOf(points: readonly Point[]): Rect {
 }
 
 /** What a finished lasso sends: its rounded box and every point rounded and relative to the box. */
-export function lassoSelection(points: readonly Point[]): { box: Rect; path: Point[] } | null {
+export function lassoSelection(points: readonly Point[], bounds?: Bounds): { box: Rect; path: Point[] } | null {
   if (points.length < MIN_LASSO_POINTS) return null;
+  if (bounds)
+    points = thin(
+      points.map((p) => ({ x: within(p.x, bounds.width), y: within(p.y, bounds.height) })),
+      MAX_LASSO_POINTS,
+    );
   const box = roundRect(boundsOf(points));
   if (!bigEnough(boundsOf(points))) return null;
   return { box, path: points.map((p) => ({ x: Math.round(p.x) - box.x, y: Math.round(p.y) - box.y })) };
 }
 
 /** The region offered to a recorder tool bar: rounded, or null below the minimum. */
-export function pickedRegion(drag: DragRect | null): Rect | null {
+export function pickedRegion(drag: DragRect | null, bounds?: Bounds): Rect | null {
   if (!drag) return null;
-  const r = roundRect(normalise(drag));
+  const r = bounds ? clampRect(normalise(drag), bounds) : roundRect(normalise(drag));
   return bigEnough(r, MIN_RECORDING_REGION) ? r : null;
 }
 

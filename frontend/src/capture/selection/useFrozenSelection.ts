@@ -7,7 +7,7 @@ import { call, emit } from '../../core';
 import { constrainToAspectRatio, type DragRect, type Point, type Rect } from './geometry';
 import { paintSelection, type SelectionScene } from './paint';
 
-const READY_EVENT = 'region-selection-ready';
+const READY_EVENT = 'region-selection-ready' as const;
 export const OFFSET_EVENT = 'region-selection-offset';
 const READY_FALLBACK_MS = 100;
 const RESCALE_AFTER_MS = 150;
@@ -84,7 +84,7 @@ export function useFrozenSelection(o: FrozenSelectionOptions) {
         const send = () => {
           cancel();
           performance.mark('selection:ready');
-          void emit(READY_EVENT).catch(() => undefined);
+          void emit(READY_EVENT, null).catch(() => undefined);
         };
         const first = requestAnimationFrame(() => (second = requestAnimationFrame(send)));
         const timer = setTimeout(send, READY_FALLBACK_MS);

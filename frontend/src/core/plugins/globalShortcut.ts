@@ -2,23 +2,19 @@
 // release to the window that registered the combination.
 import { listen } from '../api';
 import { call } from '../commands';
+import type { ShortcutEvent } from '../events';
 import { shellTransport, type Unlisten } from '../transport';
 
-export type ShortcutState = 'Pressed' | 'Released';
+export type ShortcutState = ShortcutEvent['state'];
 
-export interface ShortcutEvent {
-  shortcut: string;
-  state: ShortcutState;
-}
-
-export const SHORTCUT_EVENT = 'global-shortcut';
+export const SHORTCUT_EVENT = 'global-shortcut' as const;
 
 const handlers = new Map<string, (event: ShortcutEvent) => void>();
 let stopListening: Unlisten | null = null;
 
 function ensureListening(): void {
   if (stopListening) return;
-  stopListening = listen<ShortcutEvent>(SHORTCUT_EVENT, ({ payload }) => handlers.get(payload.shortcut)?.(payload), {
+  stopListening = listen(SHORTCUT_EVENT, ({ payload }) => handlers.get(payload.shortcut)?.(payload), {
     target: shellTransport().label,
   });
 }

@@ -1,6 +1,7 @@
 // React access to the item stores: one provider per store, read through `useShapes` (editor) or
 // `useWhiteboardShapes` (whiteboard). The store itself is the pure core of `createItemStore`.
-import { createContext, useContext, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { onWindowEvent } from '../../core/events';
 import type { Drawable } from '../model';
 import { createItemStore, type ItemStore } from './createItemStore';
 import type { ItemStoreState, StoreKind } from './state';
@@ -19,12 +20,14 @@ export interface ShapeProviderProps {
 }
 
 /**
- * The store listens to nobody: the capture flow empties the main window's stores itself
- * (`clearAllShapes`) when a new capture arrives.
+ * A new capture starts with nothing drawn and nothing to undo: the store empties itself on the
+ * window event the capture flow sends before it sets the new screenshot. (The annotation
+ * overlay's window never receives it, so its drawing stays.)
  */
 export function ShapeProvider({ kind = 'editor', store: given, children }: ShapeProviderProps) {
   const [own] = useState(() => given ?? createItemStore(kind));
   const store = given ?? own;
+  useEffect(() => onWindowEvent('new-screenshot-captured', () => store.clearAllShapes()), [store]);
   const Context = contexts[store.kind];
   return <Context.Provider value={store}>{children}</Context.Provider>;
 }

@@ -12,7 +12,6 @@ import {
 } from '../modes';
 import { useNotice } from '../../core/Notice';
 import { clipboard } from '../../core/plugins';
-import { preloadEditorChunks } from '../preload';
 import { Tooltip } from '../../core/Tooltip';
 import { isInShell } from '../../core/transport';
 import * as Icons from './icons';
@@ -119,7 +118,6 @@ export function CompactMode() {
   const requestPassword = async (attempt: number) => (await prompt.current!.ready)(attempt);
 
   useEffect(() => {
-    preloadEditorChunks();
     if (isInShell()) placing = applyLauncherWindow().catch(() => undefined);
   }, []);
 

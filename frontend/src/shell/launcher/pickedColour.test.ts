@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { testStore } from '../../engine/store/testing';
 import { createEyedropper } from '../modes';
-import { createFlowStore, type FlowState } from '../modes/flowState';
+import { createFlowStore, type FlowFields } from '../../capture/flow';
 import { applyPickedColour } from './pickedColour';
 
 describe('the launcher colour pick', () => {
@@ -25,11 +25,13 @@ describe('the launcher colour pick', () => {
     ]).toEqual(Array(5).fill('#ab12cd'));
   });
 
-  it.each<[string, Partial<FlowState>, string[]]>([
+  const selection = { data: '', width: 1, height: 1, mode: 'rectangle' as const };
+  it.each<[string, Partial<FlowFields>, string[]]>([
     ['idle', {}, ['#112233']],
-    ['a capture running', { captureRunning: true }, []],
-    ['selecting', { isSelecting: true }, []],
-    ['scroll capturing', { isScrollCapturing: true }, []],
+    ['a capture running', { activity: { kind: 'grabbing' } }, []],
+    ['selecting', { activity: { kind: 'selecting', mode: 'rectangle', quick: false, veil: false, selection } }, []],
+    ['a finished selection still on the screen', { activity: { kind: 'finishing', quick: false, selection } }, []],
+    ['scroll capturing', { activity: { kind: 'scrolling' } }, []],
   ])('while %s', async (_, state, colours) => {
     const pick = vi.fn(async () => '#112233');
     const seen: string[] = [];

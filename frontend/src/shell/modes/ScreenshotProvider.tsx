@@ -14,6 +14,7 @@ import { createScreenAnnotation } from '../../annotation';
 import { hasWatermarkText, useWatermark } from '../../editor/watermark';
 import { useItemStore } from '../../engine/store';
 import { currentWindow, emit, listen, once, type LogicalSize } from '../../core/api';
+import { dispatchWindowEvent, onWindowEvent, type ShellEventName, type ShellEvents } from '../../core/events';
 import { call } from '../../core/commands';
 import { loadFonts } from '../fonts';
 import { frontendLogger } from '../../core/log';
@@ -21,20 +22,31 @@ import { mediaUrl } from '../../core/media';
 import { loadFirstFrame } from '../../recording/firstFrame';
 import { useAppOptions } from '../options';
 import { clipboard } from '../../core/plugins';
-import { createStandInCaptureFlow, type CaptureFlowActions } from './captureFlow';
-import { applyAutoWatermark } from './autoWatermark';
-import { createCaptureFlow, shellCaptureCommands, type CaptureFlow } from './captureActions';
-import { dropClaim } from './claim';
+import {
+  applyAutoWatermark,
+  captureId,
+  createCaptureFlow,
+  createCaptureRouting,
+  createEyedropper,
+  createFlowStore,
+  createRecorderHandOff,
+  notifyScreenshotSaved,
+  settle,
+  shellCaptureCommands,
+  type CaptureFlow,
+  type CaptureFlowActions,
+  type FinishCaptureInput,
+  type FlowState,
+  type FlowStore,
+  type RecorderHandOff,
+  type RoutingDeps,
+} from '../../capture/flow';
 import { CaptureFailureNotice, captureFailures } from './failureNotice';
-import { notifyScreenshotSaved } from './notifySaved';
-import { createFlowStore, type FlowState, type FlowStore } from './flowState';
 import { setupShellListeners } from './listeners';
-import { captureId, createCaptureRouting, type FinishCaptureInput, type RoutingDeps } from './routing';
-import { createRecorderHandOff, type RecorderHandOff } from './recorderHandOff';
 import { createModeSwitches, type ModeSwitches } from './switches';
 import { shellWindow, type WindowPort } from './windowPort';
 
-export const REGION_SELECTION_OFFSET_EVENT = 'region-selection-offset';
+export const REGION_SELECTION_OFFSET_EVENT = 'region-selection-offset' as const;
 
 export type ScreenshotContextValue = FlowState &
   Omit<ModeSwitches, 'enterEditorSlots'> &
@@ -96,9 +108,9 @@ const viewportReaches = (size: LogicalSize, ms: number) =>
     check();
   });
 
-function waitForShellEvent<T>(event: string, ms: number): Promise<T | null> {
+function waitForShellEvent<E extends ShellEventName>(event: E, ms: number): Promise<ShellEvents[E] | null> {
   return new Promise((resolve) => {
-    const stop = once<T>(event, ({ payload }) => {
+    const stop = once(event, ({ payload }) => {
       clearTimeout(timer);
       resolve(payload);
     });
@@ -198,7 +210,7 @@ export function ScreenshotProvider({
       openInEditor: (input) => openInEditor(input),
       switchToLauncher: modes.switchToCompactMode,
       applyAutoWatermark: (url) => applyAutoWatermark(url, watermark.current),
-      dispatchWindowEvent: (event, detail) => window.dispatchEvent(new CustomEvent(event, { detail })),
+      dispatchWindowEvent: (event, detail) => dispatchWindowEvent(event, detail),
       showFailure: captureFailures.report,
       log: (scope, level, message, data) => frontendLogger.scoped(scope, level, message, data),
       screen: () => ({
@@ -211,7 +223,6 @@ export function ScreenshotProvider({
       innerSize: () => ({ width: window.innerWidth, height: window.innerHeight }),
     });
     const actions: CaptureFlowActions = givenActions ?? {
-      ...createStandInCaptureFlow(flow),
       startScreenAnnotation: annotation.startScreenAnnotation,
       stopScreenAnnotation: annotation.stopScreenAnnotation,
       captureScreen: capture.captureScreen,
@@ -228,6 +239,7 @@ export function ScreenshotProvider({
       captureVoiceover: handOff.captureVoiceover,
       openVideoAnnotation: handOff.openVideoAnnotation,
       screenAnnotationClosed: annotation.closed,
+      startEyedropper: createEyedropper(flow),
     };
     const deps: RoutingDeps = {
       flow,
@@ -238,7 +250,7 @@ export function ScreenshotProvider({
       emit,
       waitForShellEvent,
       waitForWindowEvent,
-      dispatchWindowEvent: (event, detail) => window.dispatchEvent(new CustomEvent(event, { detail })),
+      dispatchWindowEvent: (event, detail) => dispatchWindowEvent(event, detail),
       decodeImage: async (url) => {
         const image = new Image();
         image.src = url;
@@ -273,17 +285,17 @@ export function ScreenshotProvider({
         }),
       (command) => call(command),
     );
-    const onOffset = (e: Event) => core.routing.setSelectionOffset((e as CustomEvent<{ x: number; y: number }>).detail);
-    window.addEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
-    const pickHandlers = core.capture.windowHandlers.map(([event, handle]) => {
-      const listener = (e: Event) => void handle((e as CustomEvent).detail);
-      window.addEventListener(event, listener);
-      return () => window.removeEventListener(event, listener);
-    });
+    const picks = core.capture.windowHandlers;
+    const drops = [
+      onWindowEvent(REGION_SELECTION_OFFSET_EVENT, core.routing.setSelectionOffset),
+      onWindowEvent('gif-region-confirmed', (d) => void picks['gif-region-confirmed'](d)),
+      onWindowEvent('video-region-confirmed', (d) => void picks['video-region-confirmed'](d)),
+      onWindowEvent('gif-region-cancelled', () => void picks['gif-region-cancelled']()),
+      onWindowEvent('video-region-cancelled', () => void picks['video-region-cancelled']()),
+    ];
     return () => {
       setup.dispose();
-      window.removeEventListener(REGION_SELECTION_OFFSET_EVENT, onOffset);
-      pickHandlers.forEach((drop) => drop());
+      drops.forEach((drop) => drop());
     };
   }, [core]);
 
@@ -301,16 +313,7 @@ export function ScreenshotProvider({
       returnToLauncher: modes.returnToLauncher,
       flow,
       finishCapture: routing.finishCapture,
-      endSelection: () => {
-        dropClaim(flow);
-        flow.set({
-          isSelecting: false,
-          selectionData: null,
-          captureRunning: false,
-          isCapturing: false,
-          isQuickCapture: false,
-        });
-      },
+      endSelection: () => settle(flow),
       updateScreenshot: (dataUrl, width, height) => {
         const current = flow.get().screenshot;
         const now = Date.now();

@@ -8,9 +8,15 @@ export type { ScreenshotContextValue, ScreenshotProviderProps } from './Screensh
 export { viewState } from './viewState';
 export type { AppMode, ViewState, ViewInputs } from './viewState';
 export * from './geometry';
-export type { FlowState, FlowStore, ScreenshotRecord, CaptureImage, Region, SelectionMode } from './flowState';
-export { CAPTURE_FLOW_SEAM_EVENT, createEyedropper, createStandInCaptureFlow } from './captureFlow';
-export type { CaptureFlowActions } from './captureFlow';
+export type {
+  FlowState,
+  FlowStore,
+  ScreenshotRecord,
+  CaptureImage,
+  Region,
+  SelectionMode,
+  CaptureFlowActions,
+} from '../../capture/flow';
+export { createEyedropper, PICK_EVENTS } from '../../capture/flow';
 export { shellWindow } from './windowPort';
-export { PICK_EVENTS } from './captureActions';
 export type { WindowPort } from './windowPort';

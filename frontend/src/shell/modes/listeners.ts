@@ -2,12 +2,13 @@
 // The action's trigger event is raised by the back end the moment it is asked for, so every
 // listener must be in place first; and a provider that has meanwhile unmounted (React's strict
 // mode discards a first mount) must not ask, or the live mount would never hear the event.
-import type { ShellEventHandler } from './routing';
+import type { ShellEventHandler, ShellRoute } from '../../capture/flow';
+import type { ShellEventName } from '../../core/events';
 
 /** The commands the main window runs around its subscriptions. */
 export type StartupCommand = 'reset_capture_state' | 'reset_window_state' | 'dispatch_pending_taskbar_action';
 
-export type Subscribe = (event: string, handler: ShellEventHandler) => Promise<() => void>;
+export type Subscribe = (event: ShellEventName, handler: ShellEventHandler) => Promise<() => void>;
 
 export interface ListenerSetup {
   /** Drops every subscription, also one that completes later. */
@@ -17,7 +18,7 @@ export interface ListenerSetup {
 }
 
 export function setupShellListeners(
-  handlers: readonly (readonly [string, ShellEventHandler])[],
+  handlers: readonly ShellRoute[],
   subscribe: Subscribe,
   run: (command: StartupCommand) => Promise<unknown>,
 ): ListenerSetup {

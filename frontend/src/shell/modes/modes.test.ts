@@ -3,7 +3,7 @@ import { createFakeShell } from '../../core/fake-shell';
 import { setShellTransport } from '../../core/transport';
 import { box, pen, testStore } from '../../engine/store/testing';
 import { afterResize, INITIAL_VIEW, viewportGrowth, type CameraView, type Viewport } from '../../whiteboard/camera';
-import { createFlowStore } from './flowState';
+import { createFlowStore } from '../../capture/flow';
 import { LAUNCHER_PILL_HEIGHT, LAUNCHER_PILL_WIDTH, LAUNCHER_SIZE } from './geometry';
 import { createModeSwitches } from './switches';
 import { testWindow } from './testing';

@@ -6,7 +6,7 @@
 // clear would wipe the whiteboard (and its history), and editor items would land in it.
 // Switches run one after another; one asked for while another rearranges the window waits.
 import type { ItemStore } from '../../engine/store';
-import type { FlowStore } from './flowState';
+import type { FlowModes, FlowStore } from '../../capture/flow';
 import { EDITOR_MIN_SIZE, LAUNCHER_SIZE } from './geometry';
 import { copyCaptureToWhiteboard, copyEditorItems } from './whiteboardCopy';
 import type { LogicalSize } from '../../core/api';
@@ -44,16 +44,7 @@ export interface ModeDeps {
   log(scope: string, message: string, data?: unknown): void;
 }
 
-export interface ModeSwitches {
-  switchToCompactMode(): Promise<void>;
-  switchToEditorMode(): Promise<void>;
-  switchToWhiteboardMode(): Promise<void>;
-  switchBackToEditor(): Promise<void>;
-  /** The recorders' way back to the launcher: its window without the veil, then shown. */
-  returnToLauncher(): Promise<void>;
-  /** Both stores onto their editor slot; a capture calls it before it clears them. */
-  enterEditorSlots(): void;
-}
+export type ModeSwitches = FlowModes;
 
 export function createModeSwitches(deps: ModeDeps): ModeSwitches {
   const { flow, window: win, stores, wait } = deps;

@@ -1,12 +1,16 @@
 // A main window for mode and routing tests: a fake shell that records every window operation in
-// one log with the waits, real item stores, and a stand-in capture flow that records its calls.
+// one log with the waits, real item stores, and capture actions that record their calls.
 import { testStore } from '../../engine/store/testing';
 import { createFakeShell, type FakeShell } from '../../core/fake-shell';
 import { call } from '../../core/commands';
 import { setShellTransport } from '../../core/transport';
-import type { CaptureFlowActions } from './captureFlow';
-import { createFlowStore, type FlowState } from './flowState';
-import { createCaptureRouting, type RoutingDeps } from './routing';
+import {
+  createCaptureRouting,
+  createFlowStore,
+  type CaptureFlowActions,
+  type FlowFields,
+  type RoutingDeps,
+} from '../../capture/flow';
 import { createModeSwitches } from './switches';
 import { shellWindow } from './windowPort';
 
@@ -19,7 +23,7 @@ const describeArgs = (args: unknown) => {
   return ` ${JSON.stringify(a)}`;
 };
 
-export function testWindow(initial: Partial<FlowState> = {}) {
+export function testWindow(initial: Partial<FlowFields> = {}) {
   const log: string[] = [];
   const shell: FakeShell = createFakeShell('main');
   const window = [
@@ -97,12 +101,7 @@ export function testWindow(initial: Partial<FlowState> = {}) {
     emit: async (event, payload) => shell.emit(event, payload),
     waitForShellEvent: async () => null,
     waitForWindowEvent: async () => undefined,
-    dispatchWindowEvent: (event) => {
-      if (event === 'new-screenshot-captured') {
-        stores.editor.clearAllShapes();
-        stores.whiteboard.clearAllShapes();
-      }
-    },
+    dispatchWindowEvent: () => undefined,
     decodeImage: async () => undefined,
     writeClipboardText: async (text) => void invoked.push(`clipboard ${text}`),
     showWindow: async () => void log.push('show-window'),

@@ -1,7 +1,9 @@
 // What the main window shows, derived from the capture flow: pending region picks and running
 // recordings and selections come before the mode.
 
-export type AppMode = 'compact' | 'editor' | 'whiteboard';
+import type { AppMode } from '../../capture/flow';
+
+export type { AppMode };
 
 export type ViewState =
   | 'video-selection'

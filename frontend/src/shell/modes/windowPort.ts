@@ -1,4 +1,4 @@
-// The window operations the mode switches make, as one seam: the app passes the shell's, tests a
+// The window operations the mode switches make, in one place: the app passes the shell's, tests a
 // recorder.
 import { currentWindow, type LogicalSize } from '../../core/api';
 import { call } from '../../core/commands';

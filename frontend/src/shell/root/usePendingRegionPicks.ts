@@ -1,5 +1,6 @@
 // The frozen screens of pending GIF and video region picks, set and cleared by window events.
 import { useEffect, useState } from 'react';
+import { onWindowEvent } from '../../core/events';
 import { PICK_EVENTS, type CaptureImage } from '../modes';
 
 export function usePendingRegionPicks(isGifRecording: boolean, isVideoRecording: boolean) {
@@ -7,14 +8,13 @@ export function usePendingRegionPicks(isGifRecording: boolean, isVideoRecording:
   const [gif, setGif] = useState<CaptureImage | null>(null);
 
   useEffect(() => {
-    const pairs = [
-      [PICK_EVENTS.video.start, (e: Event) => setVideo((e as CustomEvent<CaptureImage>).detail)],
-      [PICK_EVENTS.video.cancelled, () => setVideo(null)],
-      [PICK_EVENTS.gif.start, (e: Event) => setGif((e as CustomEvent<CaptureImage>).detail)],
-      [PICK_EVENTS.gif.cancelled, () => setGif(null)],
-    ] as const;
-    pairs.forEach(([name, fn]) => window.addEventListener(name, fn));
-    return () => pairs.forEach(([name, fn]) => window.removeEventListener(name, fn));
+    const drops = [
+      onWindowEvent(PICK_EVENTS.video.start, setVideo),
+      onWindowEvent(PICK_EVENTS.video.cancelled, () => setVideo(null)),
+      onWindowEvent(PICK_EVENTS.gif.start, setGif),
+      onWindowEvent(PICK_EVENTS.gif.cancelled, () => setGif(null)),
+    ];
+    return () => drops.forEach((drop) => drop());
   }, []);
 
   // A recording that started with its region ends the pick.

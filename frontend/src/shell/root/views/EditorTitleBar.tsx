@@ -24,10 +24,8 @@ export function EditorTitleBar(props: Omit<ScreenshotHeaderProps, 'host'>) {
       fullshot: flow.captureScreen,
       multiscreen: flow.captureEveryMonitor,
       custom: flow.captureRectangle,
-      // Until the capture feature gives circle and lasso picks actions of their own, they start the
-      // region selection, whose overlay switches the shape.
-      circle: flow.captureRectangle,
-      lasso: flow.captureRectangle,
+      circle: flow.captureCircle,
+      lasso: flow.captureLasso,
       scrolling: flow.captureScrolling,
       'screen-annotation': () =>
         flow.isScreenAnnotationOpen ? flow.stopScreenAnnotation() : flow.startScreenAnnotation(),

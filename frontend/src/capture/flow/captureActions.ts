@@ -1,9 +1,11 @@
 // Every still capture the main window starts: full screen, all monitors, the three region shapes,
-// scrolling capture and the region picks of the recorders. Each start path checks its guard and
+// scrolling capture and the region picks of the recorders. Each start path asks `canStart` and
 // claims the flow in the same synchronous step, so a second trigger arriving while the first is
 // still awaiting sees the claim and is refused.
 import { call, type CaptureResult, type RegionRect } from '../../core/commands';
-import { claimCapture, dropClaim, isOwnClaim } from './claim';
+import type { RegionConfirmedDetail, WindowEventName, WindowEvents } from '../../core/events';
+import { canStart, type Activity, type Recorder } from './activity';
+import { claimCapture, isOwnClaim, settle } from './claim';
 import type { FlowStore, Region, SelectionMode } from './flowState';
 import { placeRecorderToolbar } from './placement';
 import type { FinishCaptureInput } from './routing';
@@ -73,7 +75,7 @@ interface CaptureFlowDeps {
   switchToLauncher(): Promise<void>;
   /** The image with the watermark baked in when the settings ask for it; else the input. */
   applyAutoWatermark(dataUrl: string): Promise<string>;
-  dispatchWindowEvent(event: string, detail?: unknown): void;
+  dispatchWindowEvent<E extends WindowEventName>(event: E, detail?: WindowEvents[E]): void;
   /** A message that outlives the return to the launcher. */
   showFailure(message: string): void;
   log(scope: string, level: 'info' | 'error', message: string, data?: unknown): void;
@@ -83,13 +85,15 @@ interface CaptureFlowDeps {
   innerSize(): { width: number; height: number };
 }
 
-interface RegionConfirmedDetail extends Region {
-  captureWidth: number;
-  captureHeight: number;
-  settings?: unknown;
-}
-
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+const GRABBING: Activity = Object.freeze({ kind: 'grabbing' });
+
+/** The region's start is over (its command answered): the editor frame drops its veil. */
+export function dropVeil(flow: FlowStore): void {
+  const a = flow.get().activity;
+  if ((a.kind === 'preCapture' || a.kind === 'selecting') && a.veil) flow.set({ activity: { ...a, veil: false } });
+}
 
 export function createCaptureFlow(deps: CaptureFlowDeps) {
   const { flow, commands, window: win } = deps;
@@ -132,15 +136,15 @@ export function createCaptureFlow(deps: CaptureFlowDeps) {
     async (handed?: unknown): Promise<void> => {
       const own = isOwnClaim(flow, handed) ? handed : null;
       const s = flow.get();
-      if (!own && (s.isCapturing || s.captureRunning)) {
+      if (!own && !canStart(s.activity, 'screen')) {
         if (label === 'screen')
           info('captureScreen skipped', { isCapturing: s.isCapturing, isCapturingRef: s.captureRunning });
         return;
       }
       if (label === 'screen') info('captureScreen start');
       deps.dispatchWindowEvent('ocr-cancel-all');
-      const claim = own ?? claimCapture(flow);
-      flow.set({ isCapturing: true, captureError: null });
+      const claim = own ?? claimCapture(flow, GRABBING);
+      flow.set({ activity: GRABBING, captureError: null });
       try {
         if (label === 'screen') console.log('Starting fullscreen capture');
         await win.hide().catch(() => undefined);
@@ -158,17 +162,14 @@ export function createCaptureFlow(deps: CaptureFlowDeps) {
         await showAgain();
       } finally {
         // The editor hand-off ends the claim itself; a failed grab still owns the flow here.
-        if (isOwnClaim(flow, claim)) {
-          flow.set({ isCapturing: false });
-          claim.release();
-        }
+        if (isOwnClaim(flow, claim)) claim.release();
       }
     };
 
   const regionCapture = (mode: SelectionMode) => async (): Promise<void> => {
     const name = `capture${mode[0].toUpperCase()}${mode.slice(1)}`;
     const s = flow.get();
-    if (s.isCapturing || s.isSelecting || s.isPreCapture || s.captureRunning) {
+    if (!canStart(s.activity, 'region')) {
       info(`${name} skipped`, {
         isCapturing: s.isCapturing,
         isSelecting: s.isSelecting,
@@ -177,31 +178,28 @@ export function createCaptureFlow(deps: CaptureFlowDeps) {
       });
       return;
     }
-    const claim = claimCapture(flow, { isPreCapture: true, isCapturing: true });
+    const claim = claimCapture(flow, { kind: 'preCapture', mode, quick: false, veil: true });
     info(`${name} start`);
     deps.dispatchWindowEvent('ocr-cancel-all');
     if (mode === 'rectangle') await win.hide().catch(() => undefined);
-    flow.set({ selectionMode: mode, isQuickCapture: false, captureError: null });
+    flow.set({ captureError: null });
     try {
       await commands.startRegionCapture();
     } catch (error) {
       const message = messageOf(error);
       deps.log('capture', 'error', `${name} failed`, { message });
-      if (isOwnClaim(flow, claim)) {
-        flow.set({ isCapturing: false });
-        claim.release();
-      }
+      if (isOwnClaim(flow, claim)) claim.release();
       deps.showFailure(message);
       await launcherOrShow();
     } finally {
-      flow.set({ isPreCapture: false });
+      dropVeil(flow);
     }
   };
 
   const captureScrolling = async (handed?: unknown): Promise<void> => {
     const own = isOwnClaim(flow, handed);
     const s = flow.get();
-    if (s.isCapturing || s.isSelecting || s.isScrollCapturing || (s.captureRunning && !own)) {
+    if (!own && !canStart(s.activity, 'scrolling')) {
       info('captureScrolling skipped', {
         isCapturing: s.isCapturing,
         isSelecting: s.isSelecting,
@@ -227,7 +225,7 @@ export function createCaptureFlow(deps: CaptureFlowDeps) {
       deps.log('capture', 'error', 'captureScrolling setup failed', { message: messageOf(error) });
       await showAgain();
     }
-    flow.set({ isScrollCapturing: true, captureRunning: true });
+    flow.set({ activity: { kind: 'scrolling' } });
   };
 
   const completeScrollCapture = async (dataUrl: string, width: number, height: number): Promise<void> => {
@@ -236,49 +234,37 @@ export function createCaptureFlow(deps: CaptureFlowDeps) {
   };
 
   const endScrollCapture = (): void => {
-    dropClaim(flow);
-    flow.set({ captureRunning: false, isScrollCapturing: false });
+    settle(flow);
     deps.switchToLauncher().catch((e: unknown) => console.error('Failed to return to the launcher:', e));
   };
 
   const pickFailed = async (kind: 'gif' | 'video', error: unknown) => {
     console.error(kind === 'gif' ? 'GIF region pick failed:' : 'Video region pick failed:', error);
-    dropClaim(flow);
-    flow.set({ captureRunning: false, captureError: messageOf(error) });
+    settle(flow);
+    flow.set({ captureError: messageOf(error) });
     deps.showFailure(messageOf(error));
     await launcherOrShow();
   };
 
-  const captureGif = async (): Promise<void> => {
+  const pick = (recorder: Recorder) => async (): Promise<void> => {
     const s = flow.get();
-    if (s.isCapturing || s.isSelecting || s.isGifRecording || s.captureRunning) return;
-    claimCapture(flow);
-    try {
-      const result = await commands.pickGifRegion();
-      deps.dispatchWindowEvent(PICK_EVENTS.gif.start, result);
-    } catch (error) {
-      await pickFailed('gif', error);
-    }
-  };
-
-  const captureVideo = async (): Promise<void> => {
-    const s = flow.get();
-    if (s.isCapturing || s.isGifRecording || s.isVideoRecording || s.captureRunning) {
-      info('captureVideo skipped', {
-        isCapturing: s.isCapturing,
-        isGifRecording: s.isGifRecording,
-        isVideoRecording: s.isVideoRecording,
-        isCapturingRef: s.captureRunning,
-      });
+    if (!canStart(s.activity, recorder)) {
+      if (recorder === 'video')
+        info('captureVideo skipped', {
+          isCapturing: s.isCapturing,
+          isGifRecording: s.isGifRecording,
+          isVideoRecording: s.isVideoRecording,
+          isCapturingRef: s.captureRunning,
+        });
       return;
     }
-    claimCapture(flow);
-    info('captureVideo start');
+    claimCapture(flow, { kind: 'picking', recorder });
+    if (recorder === 'video') info('captureVideo start');
     try {
-      const result = await commands.pickVideoRegion();
-      deps.dispatchWindowEvent(PICK_EVENTS.video.start, result);
+      const result = await (recorder === 'gif' ? commands.pickGifRegion() : commands.pickVideoRegion());
+      deps.dispatchWindowEvent(PICK_EVENTS[recorder].start, result);
     } catch (error) {
-      await pickFailed('video', error);
+      await pickFailed(recorder, error);
     }
   };
 
@@ -295,56 +281,50 @@ export function createCaptureFlow(deps: CaptureFlowDeps) {
 
   const regionOf = (d: RegionConfirmedDetail): Region => ({ x: d.x, y: d.y, width: d.width, height: d.height });
 
-  const onGifConfirmed = async (detail: RegionConfirmedDetail) => {
-    dropClaim(flow);
-    flow.set({ captureRunning: false });
+  /** A picked region starts its recorder: the back end takes the region, the window becomes its bar. */
+  const onRegionConfirmed = (recorder: Recorder) => async (detail: RegionConfirmedDetail) => {
+    const region = regionOf(detail);
     try {
-      const region = regionOf(detail);
-      await commands.completeGifRegion(region);
-      flow.set({ gifRegion: region });
+      if (recorder === 'gif') await commands.completeGifRegion(region);
+      else {
+        const screen = deps.screen();
+        deps.log('capture.video', 'info', '[VIDEO DEBUG FE] video-region-confirmed received', {
+          region,
+          devicePixelRatio: deps.pixelRatio(),
+          screen: { width: screen.width, height: screen.height },
+          availScreen: { width: screen.availWidth, height: screen.availHeight },
+          inner: deps.innerSize(),
+        });
+        await commands.completeVideoRegion(region);
+        deps.log('capture.video', 'info', '[VIDEO DEBUG FE] complete_video_region invoked successfully', { region });
+      }
       await win.setDecorations(false);
       await win.setResizable(false);
-      flow.set({ isGifRecording: true });
+      settle(
+        flow,
+        recorder === 'gif'
+          ? { kind: 'recording', recorder, region }
+          : { kind: 'recording', recorder, region, settings: detail.settings ?? null },
+      );
       await showRecorderToolbar();
     } catch (error) {
-      console.error('GIF region confirmed handler failed:', error);
+      console.error(
+        recorder === 'gif' ? 'GIF region confirmed handler failed:' : 'Video region confirmed handler failed:',
+        error,
+      );
+      if (flow.get().activity.kind === 'picking') {
+        settle(flow);
+        // The back end's selection ends with the pick, whatever refused it.
+        await commands.cancelRegionCapture().catch(() => undefined);
+      }
       flow.set({ captureError: messageOf(error) });
       deps.showFailure(messageOf(error));
       await launcherOrShow();
     }
   };
 
-  const onVideoConfirmed = async (detail: RegionConfirmedDetail) => {
-    dropClaim(flow);
-    flow.set({ captureRunning: false });
-    try {
-      const region = regionOf(detail);
-      const screen = deps.screen();
-      deps.log('capture.video', 'info', '[VIDEO DEBUG FE] video-region-confirmed received', {
-        region,
-        devicePixelRatio: deps.pixelRatio(),
-        screen: { width: screen.width, height: screen.height },
-        availScreen: { width: screen.availWidth, height: screen.availHeight },
-        inner: deps.innerSize(),
-      });
-      await commands.completeVideoRegion(region);
-      deps.log('capture.video', 'info', '[VIDEO DEBUG FE] complete_video_region invoked successfully', { region });
-      flow.set({ videoRegion: region, ...(detail.settings !== undefined ? { videoSettings: detail.settings } : {}) });
-      await win.setDecorations(false);
-      await win.setResizable(false);
-      flow.set({ isVideoRecording: true });
-      await showRecorderToolbar();
-    } catch (error) {
-      console.error('Video region confirmed handler failed:', error);
-      flow.set({ captureError: messageOf(error) });
-      deps.showFailure(messageOf(error));
-      await launcherOrShow();
-    }
-  };
-
-  const onPickCancelled = (kind: 'gif' | 'video') => async () => {
-    dropClaim(flow);
-    flow.set({ captureRunning: false, ...(kind === 'video' ? { videoSettings: null } : {}) });
+  const onPickCancelled = async () => {
+    settle(flow);
     await commands.cancelRegionCapture().catch(() => undefined);
     await deps.switchToLauncher().catch(() => undefined);
   };
@@ -358,15 +338,15 @@ export function createCaptureFlow(deps: CaptureFlowDeps) {
     captureScrolling,
     completeScrollCapture,
     endScrollCapture,
-    captureGif,
-    captureVideo,
+    captureGif: pick('gif'),
+    captureVideo: pick('video'),
     /** Window events of the region pickers, by name. */
-    windowHandlers: [
-      [PICK_EVENTS.gif.confirmed, (d: unknown) => onGifConfirmed(d as RegionConfirmedDetail)],
-      [PICK_EVENTS.video.confirmed, (d: unknown) => onVideoConfirmed(d as RegionConfirmedDetail)],
-      [PICK_EVENTS.gif.cancelled, onPickCancelled('gif')],
-      [PICK_EVENTS.video.cancelled, onPickCancelled('video')],
-    ] as [string, (detail: unknown) => Promise<void>][],
+    windowHandlers: {
+      [PICK_EVENTS.gif.confirmed]: onRegionConfirmed('gif'),
+      [PICK_EVENTS.video.confirmed]: onRegionConfirmed('video'),
+      [PICK_EVENTS.gif.cancelled]: onPickCancelled,
+      [PICK_EVENTS.video.cancelled]: onPickCancelled,
+    } satisfies { [E in WindowEventName]?: (detail: WindowEvents[E]) => Promise<void> },
   };
 }
 

@@ -3,9 +3,9 @@ import { arrow, box, image, line, pen } from '../../engine/store/testing';
 import type { CommandCall } from '../../core/commands';
 import { setShellTransport } from '../../core/transport';
 import { createRecorderHandOff, type HandOffDeps } from './recorderHandOff';
-import { testWindow } from './testing';
-import type { FlowState } from './flowState';
-import { shellWindow } from './windowPort';
+import { testWindow } from '../../shell/modes/testing';
+import type { FlowFields } from './flowState';
+import { shellWindow } from '../../shell/modes/windowPort';
 
 afterEach(() => setShellTransport(null));
 
@@ -20,7 +20,10 @@ const LAUNCHER = [
   'set_always_on_top false',
 ];
 
-function handOff(initial: Partial<FlowState> = {}, over: Partial<HandOffDeps> = {}) {
+const TEN = { x: 0, y: 0, width: 10, height: 10 };
+const SIXTY_FOUR = { x: 0, y: 0, width: 64, height: 64 };
+
+function handOff(initial: Partial<FlowFields> = {}, over: Partial<HandOffDeps> = {}) {
   const w = testWindow(initial);
   const logged: string[] = [];
   const failures: string[] = [];
@@ -65,21 +68,21 @@ describe('the window around the recorders', () => {
   });
 
   it.each([
-    ['a GIF recording', { isGifRecording: true }],
-    ['a video recording', { isVideoRecording: true }],
-    ['a voice recording', { isVoiceRecording: true }],
-  ])('no voice recorder during %s', async (_, busy) => {
+    ['a GIF recording', { activity: { kind: 'recording', recorder: 'gif', region: TEN } }],
+    ['a video recording', { activity: { kind: 'recording', recorder: 'video', region: TEN, settings: null } }],
+    ['a voice recording', { activity: { kind: 'voice' } }],
+  ] as [string, Partial<FlowFields>][])('no voice recorder during %s', async (_, busy) => {
     const w = handOff(busy);
     await w.h.captureVoiceover();
     expect(w.log).toEqual([]);
   });
 
   it.each([
-    ['GIF', 'endGifRecording', { isGifRecording: true, gifRegion: { x: 0, y: 0, width: 10, height: 10 } }],
+    ['GIF', 'endGifRecording', { activity: { kind: 'recording', recorder: 'gif', region: TEN } }],
     [
       'video',
       'endVideoRecording',
-      { isVideoRecording: true, videoRegion: { x: 0, y: 0, width: 64, height: 64 }, videoSettings: { fps: 30 } },
+      { activity: { kind: 'recording', recorder: 'video', region: SIXTY_FOUR, settings: { fps: 30 } } },
     ],
   ] as const)('a %s recording ended without a file returns to the 630 × 122 launcher', async (_, end, state) => {
     const w = handOff(state);
@@ -98,7 +101,7 @@ describe('the window around the recorders', () => {
   it('a GIF ended with its file opens in the editor for annotation, with its frames and length', async () => {
     const loaded: unknown[] = [];
     const w = handOff(
-      { isGifRecording: true, gifRegion: { x: 0, y: 0, width: 10, height: 10 }, whiteboardCopied: true },
+      { activity: { kind: 'recording', recorder: 'gif', region: TEN }, whiteboardCopied: true },
       {
         loadFirstFrame: async (src, isGif, ms) => {
           loaded.push([src, isGif, ms]);
@@ -123,7 +126,7 @@ describe('the window around the recorders', () => {
 
   it('a recording that cannot be opened returns to the launcher and says why in a notice and the log', async () => {
     const w = handOff(
-      { isVideoRecording: true, videoRegion: { x: 0, y: 0, width: 64, height: 64 } },
+      { activity: { kind: 'recording', recorder: 'video', region: SIXTY_FOUR, settings: null } },
       {
         loadFirstFrame: async () => {
           throw new Error('decode failed');

@@ -1,9 +1,11 @@
 // The main window's side of the recorders: the voice recorder's window, the end of GIF and video
 // recordings, and opening a recording for annotation.
 import type { CommandCall } from '../../core/commands';
-import type { FlowState, FlowStore, ScreenshotRecord } from './flowState';
-import type { ModeSwitches } from './switches';
-import type { WindowPort } from './windowPort';
+import { canStart } from './activity';
+import type { CaptureWindow } from './captureActions';
+import { settle } from './claim';
+import type { FlowStore, ScreenshotRecord } from './flowState';
+import type { FlowModes } from './modes';
 
 const VOICE_WINDOW_SIZE = Object.freeze({ width: 460, height: 64 });
 const VOICE_SETTLE_MS = 60;
@@ -17,8 +19,11 @@ interface FirstFrame {
 
 export interface HandOffDeps {
   flow: FlowStore;
-  modes: Pick<ModeSwitches, 'switchToCompactMode' | 'switchToEditorMode' | 'returnToLauncher'>;
-  window: WindowPort;
+  modes: Pick<FlowModes, 'switchToCompactMode' | 'switchToEditorMode' | 'returnToLauncher'>;
+  window: Pick<
+    CaptureWindow,
+    'setDecorations' | 'setResizable' | 'setSize' | 'center' | 'setAlwaysOnTop' | 'show' | 'setFocus'
+  >;
   call: CommandCall;
   wait(ms: number): Promise<void>;
   log(scope: string, level: 'info' | 'error', message: string, data?: unknown): void;
@@ -35,9 +40,8 @@ export function createRecorderHandOff(deps: HandOffDeps) {
   const { flow, modes, window: win } = deps;
 
   const captureVoiceover = async () => {
-    const s = flow.get();
-    if (s.isCapturing || s.isGifRecording || s.isVideoRecording || s.isVoiceRecording) return;
-    flow.set({ isVoiceRecording: true });
+    if (!canStart(flow.get().activity, 'voice')) return;
+    settle(flow, { kind: 'voice' });
     try {
       await win.setDecorations(false);
       await win.setResizable(false);
@@ -49,12 +53,12 @@ export function createRecorderHandOff(deps: HandOffDeps) {
       await win.setFocus();
     } catch (error) {
       console.error('Failed to open voice recorder:', error);
-      flow.set({ isVoiceRecording: false });
+      settle(flow);
     }
   };
 
   const endVoiceRecording = async () => {
-    flow.set({ isVoiceRecording: false });
+    if (flow.get().activity.kind === 'voice') settle(flow);
     try {
       await modes.returnToLauncher();
     } catch (error) {
@@ -67,13 +71,8 @@ export function createRecorderHandOff(deps: HandOffDeps) {
     try {
       const src = await deps.recordingSource(path);
       const isGif = path.toLowerCase().endsWith('.gif');
-      flow.set({
-        isVideoRecording: false,
-        videoRegion: null,
-        videoSettings: null,
-        isGifRecording: false,
-        gifRegion: null,
-      });
+      // The recorder's bar gives way to the editor.
+      if (flow.get().activity.kind === 'recording') settle(flow);
       const frame = await deps.loadFirstFrame(src, isGif, options.durationMs);
       const now = deps.now();
       const screenshot: ScreenshotRecord = {
@@ -116,19 +115,15 @@ export function createRecorderHandOff(deps: HandOffDeps) {
 
   const endRecording = (kind: 'gif' | 'video') => async (filePath?: string, durationMs?: number) => {
     if (filePath) {
-      if (kind === 'video') flow.set({ isLoadingVideoAnnotation: true });
+      if (kind === 'video') settle(flow, { kind: 'openingRecording' });
       try {
         await openVideoAnnotation(filePath, { durationMs });
       } finally {
-        if (kind === 'video') flow.set({ isLoadingVideoAnnotation: false });
+        if (flow.get().activity.kind === 'openingRecording') settle(flow);
       }
       return;
     }
-    const cleared: Partial<FlowState> =
-      kind === 'gif'
-        ? { isGifRecording: false, gifRegion: null }
-        : { isVideoRecording: false, videoRegion: null, videoSettings: null };
-    flow.set({ ...cleared, captureRunning: false });
+    if (flow.get().activity.kind === 'recording') settle(flow);
     await modes.returnToLauncher();
   };
 
@@ -145,7 +140,7 @@ export function createRecorderHandOff(deps: HandOffDeps) {
         videoAnnotationFilePath: null,
         videoAnnotationDurationMs: null,
       }),
-    setVideoAnnotationExportMeta: (timings: FlowState['videoAnnotationTimings'], fps: number) =>
+    setVideoAnnotationExportMeta: (timings: ReadonlyMap<string, { start: number; duration: number }>, fps: number) =>
       flow.set({ videoAnnotationTimings: timings, videoAnnotationFps: fps }),
   };
 }

@@ -1,14 +1,17 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setShellTransport } from '../../core/transport';
 import { box } from '../../engine/store/testing';
-import { setupShellListeners, type Subscribe } from './listeners';
-import { captureId, createCaptureRouting, type ShellEventHandler } from './routing';
-import { testWindow } from './testing';
+import { setupShellListeners, type Subscribe } from '../../shell/modes/listeners';
+import { captureId, type ShellRoute } from './routing';
+import { testWindow } from '../../shell/modes/testing';
 
 afterEach(() => {
   setShellTransport(null);
   vi.restoreAllMocks();
 });
+
+/** A frozen screen the selection shows. */
+const SHOWN = { data: 'AAAA', width: 2, height: 2, mode: 'rectangle' as const };
 
 describe('trigger guards while a capture runs', () => {
   it.each([
@@ -25,7 +28,7 @@ describe('trigger guards while a capture runs', () => {
     ['trigger-scrolling-capture', []],
   ])('%s does %j', async (event, calls) => {
     vi.spyOn(console, 'log').mockImplementation(() => undefined);
-    const w = testWindow({ captureRunning: true, isCapturing: true });
+    const w = testWindow({ activity: { kind: 'grabbing' } });
     await w.handler(event)({});
     expect(w.actionCalls).toEqual(calls);
     expect(w.invoked).toEqual([]);
@@ -35,7 +38,7 @@ describe('trigger guards while a capture runs', () => {
 
   it('a quick capture while one runs says so', async () => {
     const log = vi.spyOn(console, 'log').mockImplementation(() => undefined);
-    await testWindow({ captureRunning: true }).handler('trigger-quick-capture')({});
+    await testWindow({ activity: { kind: 'claimed' } }).handler('trigger-quick-capture')({});
     expect(log).toHaveBeenCalledWith('Quick capture skipped: already capturing');
   });
 
@@ -105,12 +108,14 @@ describe('shell events', () => {
   });
 
   it('region-capture-cancelled restores the launcher only from the launcher', async () => {
-    const fromLauncher = testWindow({ captureRunning: true, isSelecting: true });
+    const fromLauncher = testWindow({
+      activity: { kind: 'selecting', mode: 'rectangle', quick: false, veil: false, selection: SHOWN },
+    });
     await fromLauncher.handler('region-capture-cancelled')({});
     expect(fromLauncher.log).toContain('set_size 630x122');
     expect(fromLauncher.flow.get()).toMatchObject({ captureRunning: false, isSelecting: false, selectionData: null });
 
-    const fromEditor = testWindow({ appMode: 'editor', captureRunning: true });
+    const fromEditor = testWindow({ appMode: 'editor', activity: { kind: 'claimed' } });
     await fromEditor.handler('region-capture-cancelled')({});
     expect(fromEditor.log).toEqual([]);
     expect(fromEditor.flow.get().appMode).toBe('editor');
@@ -136,8 +141,7 @@ describe('shell events', () => {
       asked.push(event);
       return new Promise<T | null>((r) => (answer = r as (v: unknown) => void));
     };
-    const routing = createCaptureRouting(w.deps);
-    const run = routing.handlers.find(([name]) => name === 'trigger-annotation-region-capture')![1]({});
+    const run = w.handler('trigger-annotation-region-capture')({});
     await new Promise((r) => setTimeout(r, 10));
     expect(asked).toEqual(['annotation-capture-prepared']);
     expect(w.shell.emitted.map((e) => e.event)).toContain('prepare-annotation-capture');
@@ -149,10 +153,7 @@ describe('shell events', () => {
 
   it('a completed region opens the editor with the image and ends the selection', async () => {
     const w = testWindow({
-      captureRunning: true,
-      isCapturing: true,
-      isSelecting: true,
-      selectionData: { data: 'AAAA', width: 2, height: 2, mode: 'rectangle' },
+      activity: { kind: 'selecting', mode: 'rectangle', quick: false, veil: false, selection: SHOWN },
     });
     await w.handler('region-capture-complete')({ data: 'QUJD', width: 20, height: 10 });
     expect(w.flow.get()).toMatchObject({
@@ -234,7 +235,7 @@ describe('listener setup and the pending launch action', () => {
       log.push(`listening ${event}`);
       return () => log.push(`dropped ${event}`);
     };
-  const handlers: [string, ShellEventHandler][] = [
+  const handlers: ShellRoute[] = [
     ['trigger-capture', () => undefined],
     ['trigger-rectangle-capture', () => undefined],
     ['delete-screenshot-editor', () => undefined],

@@ -4,22 +4,24 @@ import { setShellTransport } from '../../core/transport';
 import { applyAutoWatermark } from './autoWatermark';
 import { createCaptureFlow, PICK_EVENTS, shellCaptureCommands, type CaptureWindow } from './captureActions';
 import { claimCapture } from './claim';
-import type { FlowState } from './flowState';
+import type { FlowFields, FlowState } from './flowState';
 import { notifyScreenshotSaved } from './notifySaved';
 import { placeRecorderToolbar } from './placement';
 import { createCaptureRouting, placeCarriedItems, type RoutingDeps } from './routing';
-import { testWindow } from './testing';
+import { testWindow } from '../../shell/modes/testing';
 
 afterEach(() => {
   setShellTransport(null);
   vi.restoreAllMocks();
 });
 
+/** A frozen screen the selection shows. */
+const SHOWN = { data: 'AAAA', width: 2, height: 2, mode: 'rectangle' as const };
 const PNG = 'iVBORw0KGgo=';
 
 /** The main window with the real capture flow behind the shell events. */
 function captureWindow(
-  initial: Partial<FlowState> = {},
+  initial: Partial<FlowFields> = {},
   options: { watermark?: (url: string) => string; waitForShellEvent?: RoutingDeps['waitForShellEvent'] } = {},
 ) {
   const w = testWindow(initial);
@@ -64,7 +66,7 @@ function captureWindow(
     notifyScreenshotSaved: async (url) => void saved.push(url),
   });
   const handler = (event: string) => routing!.handlers.find(([name]) => name === event)![1];
-  const windowHandler = (event: string) => capture.windowHandlers.find(([name]) => name === event)![1];
+  const windowHandler = <E extends keyof typeof capture.windowHandlers>(event: E) => capture.windowHandlers[event];
   return { ...w, capture, routing, handler, windowHandler, windowOps, failures, events, saved };
 }
 
@@ -103,9 +105,9 @@ describe('start paths and their guard', () => {
 
   it('a late release of an ended claim leaves the next capture alone', () => {
     const w = captureWindow();
-    const old = claimCapture(w.flow, { isPreCapture: true });
-    w.flow.set({ captureRunning: false, isPreCapture: false });
-    const current = claimCapture(w.flow, { isCapturing: true, isQuickCapture: true });
+    const old = claimCapture(w.flow, { kind: 'preCapture', mode: 'rectangle', quick: false, veil: true });
+    w.flow.set({ activity: { kind: 'idle' } });
+    const current = claimCapture(w.flow, { kind: 'preCapture', mode: 'rectangle', quick: true, veil: false });
     old.release();
     expect(w.flow.get()).toMatchObject({ captureRunning: true, isCapturing: true, isQuickCapture: true });
     current.release();
@@ -155,7 +157,9 @@ describe('start paths and their guard', () => {
 
 describe('the editor hand-off', () => {
   it('holds the selection screen until the editor has painted, or 1000 ms', async () => {
-    const w = captureWindow({ isSelecting: true, captureRunning: true });
+    const w = captureWindow({
+      activity: { kind: 'selecting', mode: 'rectangle', quick: false, veil: false, selection: SHOWN },
+    });
     const waits: [string, number][] = [];
     let painted!: () => void;
     w.routing = createCaptureRouting({
@@ -179,7 +183,9 @@ describe('the editor hand-off', () => {
   });
 
   it('a selection started while the last one hands over keeps its own screen, numbered anew', async () => {
-    const w = captureWindow({ isSelecting: true, captureRunning: true });
+    const w = captureWindow({
+      activity: { kind: 'selecting', mode: 'rectangle', quick: false, veil: false, selection: SHOWN },
+    });
     let painted!: () => void;
     w.routing = createCaptureRouting({
       ...w.deps,
@@ -315,7 +321,7 @@ describe('scrolling capture and the recorder picks', () => {
   });
 
   it('a scroll result opens the editor at natural size', async () => {
-    const w = captureWindow({ isScrollCapturing: true, captureRunning: true });
+    const w = captureWindow({ activity: { kind: 'scrolling' } });
     await w.capture.completeScrollCapture(`data:image/png;base64,${PNG}`, 800, 5000);
     expect(w.flow.get().screenshot).toMatchObject({ isScrollCapture: true, width: 800, height: 5000 });
     expect(w.flow.get()).toMatchObject({ isScrollCapturing: false, captureRunning: false, appMode: 'editor' });
@@ -343,6 +349,21 @@ describe('scrolling capture and the recorder picks', () => {
       captureRunning: false,
     });
     expect(w.windowOps).toContain('setPosition {"x":500,"y":904}');
+  });
+
+  it.each(['gif', 'video'] as const)('a refused %s region ends the back end selection', async (kind) => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const w = captureWindow();
+    w.shell.handle(`pick_${kind}_region`, () => ({ data: PNG, width: 1920, height: 1080 }));
+    w.shell.handle(`complete_${kind}_region`, () => {
+      throw 'invalid args `x` for command: invalid value: integer `-20`';
+    });
+    w.shell.handle('cancel_region_capture', () => null);
+    await (kind === 'gif' ? w.capture.captureGif() : w.capture.captureVideo());
+    const detail = { x: -20, y: 0, width: 300, height: 200, captureWidth: 1920, captureHeight: 1080 };
+    await w.windowHandler(kind === 'gif' ? PICK_EVENTS.gif.confirmed : PICK_EVENTS.video.confirmed)(detail);
+    expect(w.shell.callsOf('cancel_region_capture')).toHaveLength(1);
+    expect(w.flow.get()).toMatchObject({ captureRunning: false, isGifRecording: false, isVideoRecording: false });
   });
 
   it('a failed video pick tells the user why and returns to the launcher', async () => {

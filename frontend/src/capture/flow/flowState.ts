@@ -1,15 +1,12 @@
 // The capture flow's state in a small synchronous store: the event handlers and mode switches
 // read it without waiting for a render, which lags behind (a second trigger must see at once that
-// a capture is being set up).
-import type { AppMode } from './viewState';
+// a capture is being set up). What the flow is doing is one `activity`; the flags of
+// `ActivityFlags` are derived from it on every write and cannot be written themselves.
+import { activityFlags, IDLE, type Activity, type ActivityFlags } from './activity';
 
-export type SelectionMode = 'rectangle' | 'circle' | 'lasso';
+export type { CaptureImage, Region, SelectionMode } from './activity';
 
-export interface CaptureImage {
-  data: string;
-  width: number;
-  height: number;
-}
+export type AppMode = 'compact' | 'editor' | 'whiteboard';
 
 export interface ScreenshotRecord {
   dataUrl: string;
@@ -21,14 +18,8 @@ export interface ScreenshotRecord {
   isScrollCapture?: boolean;
 }
 
-export interface Region {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-export interface FlowState {
+/** The written part of the state. */
+export interface FlowFields {
   appMode: AppMode;
   isTransitioning: boolean;
   screenshot: ScreenshotRecord | null;
@@ -38,23 +29,7 @@ export interface FlowState {
   whiteboardCopied: boolean;
   captureError: string | null;
   watermarkApplied: boolean;
-  /** Set the moment a capture starts, cleared when it ends; guards the trigger events. */
-  captureRunning: boolean;
-  isCapturing: boolean;
-  isPreCapture: boolean;
-  isSelecting: boolean;
-  isQuickCapture: boolean;
-  selectionMode: SelectionMode;
-  /** `seq` tells one selection from the next, so a new one never reuses the screen of the last. */
-  selectionData: (CaptureImage & { mode: SelectionMode; seq?: number }) | null;
-  isScrollCapturing: boolean;
-  isGifRecording: boolean;
-  gifRegion: Region | null;
-  isVideoRecording: boolean;
-  videoRegion: Region | null;
-  videoSettings: unknown;
-  isVoiceRecording: boolean;
-  isLoadingVideoAnnotation: boolean;
+  activity: Activity;
   isScreenAnnotationOpen: boolean;
   /** The editor shows a recording for annotation. */
   isVideoAnnotating: boolean;
@@ -66,8 +41,10 @@ export interface FlowState {
   videoAnnotationFps: number;
 }
 
-export const INITIAL_FLOW_STATE: FlowState = Object.freeze({
-  appMode: 'compact' as const,
+export type FlowState = FlowFields & ActivityFlags;
+
+const INITIAL_FIELDS: FlowFields = {
+  appMode: 'compact',
   isTransitioning: false,
   screenshot: null,
   parkedScreenshot: null,
@@ -75,21 +52,7 @@ export const INITIAL_FLOW_STATE: FlowState = Object.freeze({
   whiteboardCopied: false,
   captureError: null,
   watermarkApplied: false,
-  captureRunning: false,
-  isCapturing: false,
-  isPreCapture: false,
-  isSelecting: false,
-  isQuickCapture: false,
-  selectionMode: 'rectangle' as const,
-  selectionData: null,
-  isScrollCapturing: false,
-  isGifRecording: false,
-  gifRegion: null,
-  isVideoRecording: false,
-  videoRegion: null,
-  videoSettings: null,
-  isVoiceRecording: false,
-  isLoadingVideoAnnotation: false,
+  activity: IDLE,
   isScreenAnnotationOpen: false,
   isVideoAnnotating: false,
   videoAnnotationSrc: null,
@@ -97,21 +60,27 @@ export const INITIAL_FLOW_STATE: FlowState = Object.freeze({
   videoAnnotationDurationMs: null,
   videoAnnotationTimings: new Map(),
   videoAnnotationFps: 30,
-});
+};
+
+const derive = (fields: FlowFields): FlowState => ({ ...fields, ...activityFlags(fields.activity) });
+
+export const INITIAL_FLOW_STATE: FlowState = Object.freeze(derive(INITIAL_FIELDS));
 
 export interface FlowStore {
   get(): FlowState;
-  set(patch: Partial<FlowState>): void;
+  set(patch: Partial<FlowFields>): void;
   subscribe(listener: () => void): () => void;
 }
 
-export function createFlowStore(initial: Partial<FlowState> = {}): FlowStore {
-  let state: FlowState = { ...INITIAL_FLOW_STATE, ...initial };
+export function createFlowStore(initial: Partial<FlowFields> = {}): FlowStore {
+  let fields: FlowFields = { ...INITIAL_FIELDS, ...initial };
+  let state = derive(fields);
   const listeners = new Set<() => void>();
   return {
     get: () => state,
     set(patch) {
-      state = { ...state, ...patch };
+      fields = { ...fields, ...patch };
+      state = derive(fields);
       listeners.forEach((l) => l());
     },
     subscribe(listener) {
