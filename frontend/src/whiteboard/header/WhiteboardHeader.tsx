@@ -24,6 +24,7 @@ import {
   copyImageToClipboard,
   downloadImage,
   exportWhiteboardAsImage,
+  holdingKeys,
   exportWhiteboardAsPDF,
   useWhiteboardWatermark,
   type WatermarkSettings,
@@ -193,12 +194,15 @@ export function WhiteboardHeader() {
 
   const savePicture = async (kind: 'png' | 'pdf') => {
     if (empty) return;
-    const failure = await saveBoardPicture({
-      kind,
-      render: () => renderBoard(boardLists(state), watermark.settings, kind === 'png' ? 3 : 2),
-      save: (image) =>
-        kind === 'png' ? downloadImage(image, 'whiteboard.png') : exportWhiteboardAsPDF(image, 'whiteboard.pdf'),
-    });
+    showNotice('Exporting image…');
+    const failure = await holdingKeys(() =>
+      saveBoardPicture({
+        kind,
+        render: () => renderBoard(boardLists(state), watermark.settings, kind === 'png' ? 3 : 2),
+        save: (image) =>
+          kind === 'png' ? downloadImage(image, 'whiteboard.png') : exportWhiteboardAsPDF(image, 'whiteboard.pdf'),
+      }),
+    );
     if (failure) showNotice(failure, 'error');
   };
 
