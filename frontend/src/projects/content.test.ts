@@ -37,6 +37,22 @@ const allowedImages = [PNG_DATA_URL, `data:image/jpeg;base64,${PNG_BODY}`, `data
 
 const exists = async () => true;
 
+/** A picture's header claiming a size, with no pixels behind it. */
+const b64 = (bytes: number[]) => btoa(String.fromCharCode(...bytes));
+const be32 = (n: number) => [(n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
+const pngHeader = (w: number, h: number) =>
+  `data:image/png;base64,${b64([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, ...be32(w), ...be32(h), 8, 6, 0, 0, 0])}`;
+const jpegHeader = (w: number, h: number) =>
+  `data:image/jpeg;base64,${b64([0xff, 0xd8, 0xff, 0xe0, 0, 4, 0, 0, 0xff, 0xc0, 0, 11, 8, h >> 8, h & 255, w >> 8, w & 255, 1, 1, 0x11, 0, 0xff, 0xd9])}`;
+const le24 = (n: number) => [n & 255, (n >> 8) & 255, (n >> 16) & 255];
+const webpHeader = (w: number, h: number) =>
+  `data:image/webp;base64,${b64([0x52, 0x49, 0x46, 0x46, 30, 0, 0, 0, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50, 0x38, 0x58, 10, 0, 0, 0, 0, 0, 0, 0, ...le24(w - 1), ...le24(h - 1), 0, 0])}`;
+const headerBombs = [
+  ['a PNG', pngHeader(60000, 60000), '60,000 × 60,000'],
+  ['a JPEG', jpegHeader(60000, 60000), '60,000 × 60,000'],
+  ['a WebP', webpHeader(16385, 16384), '16,385 × 16,384'],
+] as const;
+
 describe('images a project may carry', () => {
   // Every place an image can sit, each tried with every hostile value, in the clear and locked.
   const places = [
@@ -95,6 +111,14 @@ describe('images a project may carry', () => {
     });
     it.each(allowedImages)('accepts %s', async (url) => {
       await expect(open(url)).resolves.toBeTruthy();
+    });
+    it.each(headerBombs)('refuses %s whose header claims more pixels than a picture may have', async (_, url, size) => {
+      await expect(open(url)).rejects.toThrow(
+        `This project holds a picture of ${size} pixels; at most 16,384 × 16,384 pixels can be opened.`,
+      );
+    });
+    it('admits a picture of exactly the largest size', async () => {
+      await expect(open(pngHeader(16384, 16384))).resolves.toBeTruthy();
     });
   });
 });

@@ -2,6 +2,7 @@
 // video player. A project may come from anyone: its images could point at remote or scripted
 // content and its video path at any file on the disk.
 import { ALL_KINDS, ITEM_KINDS } from '../engine/kinds';
+import { dataUrlPictureSize, describePictureSize, isPictureTooLarge, MAX_PICTURE_SIZE_TEXT } from '../engine/renderer';
 
 export const IMAGE_NOT_ALLOWED_MESSAGE = 'This project holds an image that is not a PNG, JPEG or WebP data URL.';
 export const VIDEO_PATH_FORM_MESSAGE =
@@ -21,8 +22,14 @@ export function isAllowedImageDataUrl(value: unknown): value is string {
   return typeof value === 'string' && IMAGE_PREFIX.test(value);
 }
 
+const pictureTooLargeMessage = (size: { width: number; height: number }) =>
+  `This project holds a picture of ${describePictureSize(size)}; at most ${MAX_PICTURE_SIZE_TEXT} can be opened.`;
+
+/** An allowed data URL whose header claims no more pixels than a picture may have. */
 export function checkImage(value: unknown): void {
   if (!isAllowedImageDataUrl(value)) throw new ProjectContentError(IMAGE_NOT_ALLOWED_MESSAGE);
+  const size = dataUrlPictureSize(value);
+  if (isPictureTooLarge(size)) throw new ProjectContentError(pictureTooLargeMessage(size));
 }
 
 /** The lists of the kinds that hold a picture. */

@@ -1,7 +1,14 @@
 // DOM cases of the Settings dialog, the error boundary, window dragging and the view switch.
 import { useEffect } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { DEFAULT_HOTKEYS, HOTKEY_STORAGE_KEY, HotkeyProvider, useHotkeys, type HotkeyEntry, type ShortcutRegistrar } from '../../src/shell/hotkeys';
+import {
+  DEFAULT_HOTKEYS,
+  HOTKEY_STORAGE_KEY,
+  HotkeyProvider,
+  useHotkeys,
+  type HotkeyEntry,
+  type ShortcutRegistrar,
+} from '../../src/shell/hotkeys';
 import { AppOptionsProvider, createAppOptionsHolder, type AppOptionsHolder } from '../../src/shell/options';
 import { SettingsDialog } from '../../src/shell/settings';
 import { App, AppProviders, ErrorBoundary } from '../../src/shell/root';
@@ -15,6 +22,7 @@ import { CanvasFallback } from '../../src/editor/view/CanvasFallback';
 import { Tooltip } from '../../src/core/Tooltip';
 import { useItemStore, type ItemStore } from '../../src/engine/store';
 import { arrow, box, line, pen } from '../../src/engine/store/testing';
+import { holdingKeys } from '../../src/editor/export';
 import { expectEqual, exposeCases, test } from '../domCases';
 
 // The bundle is React's production build, which has no `act`: let the scheduled work run instead.
@@ -22,7 +30,6 @@ async function act(run: () => Promise<unknown>): Promise<void> {
   await run();
   await new Promise((r) => setTimeout(r, 15));
 }
-
 
 const memory = () => {
   const data = new Map<string, string>();
@@ -32,7 +39,8 @@ const memory = () => {
 function recordingRegistrar() {
   const log: string[] = [];
   const registrar: ShortcutRegistrar = {
-    registerTable: async (table: readonly HotkeyEntry[]) => void log.push(`register ${table.filter((h) => h.shortcut).length}`),
+    registerTable: async (table: readonly HotkeyEntry[]) =>
+      void log.push(`register ${table.filter((h) => h.shortcut).length}`),
     unregisterAll: async () => void log.push('unregister-all'),
   };
   return { registrar, log };
@@ -52,14 +60,14 @@ async function unmount() {
 }
 /** Waits for the page's view to become `view` (a loaded machine may take a while). */
 async function waitForView(view: string, ms = 10_000) {
-  for (const end = Date.now() + ms; document.documentElement.dataset.view !== view; ) {
+  for (const end = Date.now() + ms; document.documentElement.dataset.view !== view;) {
     if (Date.now() > end) throw new Error(`the view stayed ${document.documentElement.dataset.view}, wanted ${view}`);
     await act(async () => new Promise((r) => setTimeout(r, 20)));
   }
 }
 /** The lazily loaded screens arrive a little after their view is chosen. */
 async function waitForElement(selector: string, ms = 5000) {
-  for (const end = Date.now() + ms; !document.querySelector(selector); ) {
+  for (const end = Date.now() + ms; !document.querySelector(selector);) {
     if (Date.now() > end) throw new Error(`${selector} never appeared`);
     await act(async () => new Promise((r) => setTimeout(r, 20)));
   }
@@ -102,9 +110,15 @@ async function openDialog(options: { holder?: AppOptionsHolder; showDialog?: boo
 }
 
 const dialog = () => document.querySelector('[role="dialog"]');
-const button = (text: string) => [...document.querySelectorAll('button')].find((b) => b.textContent === text || b.getAttribute('aria-label') === text) as HTMLButtonElement;
+const button = (text: string) =>
+  [...document.querySelectorAll('button')].find(
+    (b) => b.textContent === text || b.getAttribute('aria-label') === text,
+  ) as HTMLButtonElement;
 const row = (label: string) => document.querySelector(`[data-hotkey-row="${label}"]`)!;
-const key = (init: KeyboardEventInit) => act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init })));
+const key = (init: KeyboardEventInit) =>
+  act(
+    async () => void window.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init })),
+  );
 const click = (el: Element) => act(async () => void (el as HTMLElement).click());
 
 test('opening unregisters all; the backdrop cancels and registers the unchanged table again', async () => {
@@ -134,7 +148,11 @@ test('recording a taken combination warns, and Save stores and registers the tab
   const { log, storage } = await openDialog();
   await click(row('Custom').querySelector('button')!);
   await key({ key: 'F', code: 'KeyF', ctrlKey: true, shiftKey: true });
-  expectEqual(document.querySelector('[role="alert"]')?.textContent, '"Ctrl+Shift+F" is already used by "Full Shot"', 'warning');
+  expectEqual(
+    document.querySelector('[role="alert"]')?.textContent,
+    '"Ctrl+Shift+F" is already used by "Full Shot"',
+    'warning',
+  );
   await click(button('Save'));
   await settle();
   expectEqual(!!dialog(), false, 'closed');
@@ -221,7 +239,11 @@ test('Reset to default replaces the working copy only until saved', async () => 
   await click(button('Reset to default'));
   expectEqual(row('Full Shot').textContent?.includes('None'), false, 'reset');
   await click(button('Cancel'));
-  expectEqual(settingsApi!.hotkeys.map((h) => h.shortcut), DEFAULT_HOTKEYS.map((h) => h.shortcut), 'unchanged');
+  expectEqual(
+    settingsApi!.hotkeys.map((h) => h.shortcut),
+    DEFAULT_HOTKEYS.map((h) => h.shortcut),
+    'unchanged',
+  );
   await unmount();
 });
 
@@ -321,9 +343,14 @@ test('tooltips: one at a time, and gone when the pointer is elsewhere, the windo
 
 test('window drags start in drag areas but never on their controls', async () => {
   const host = document.getElementById('root')!;
-  host.innerHTML = '<div data-drag-region id="pill"><span id="gap"></span><button id="b"><svg id="icon"></svg></button></div><div id="out"></div><div data-drag-region><main data-no-drag><i id="canvas"></i></main></div>';
+  host.innerHTML =
+    '<div data-drag-region id="pill"><span id="gap"></span><button id="b"><svg id="icon"></svg></button></div><div id="out"></div><div data-drag-region><main data-no-drag><i id="canvas"></i></main></div>';
   const at = (id: string, button = 0) => isDragPress(document.getElementById(id), button);
-  expectEqual([at('pill'), at('gap'), at('b'), at('icon'), at('out'), at('canvas'), at('gap', 2)], [true, true, false, false, false, false, false], 'drag table');
+  expectEqual(
+    [at('pill'), at('gap'), at('b'), at('icon'), at('out'), at('canvas'), at('gap', 2)],
+    [true, true, false, false, false, false, false],
+    'drag table',
+  );
   host.innerHTML = '';
 });
 
@@ -333,8 +360,29 @@ test('the whole root under a fake shell: launch action after listeners, whiteboa
   const shell = createFakeShell('main');
   const calls: string[] = [];
   const ok = (name: string) => shell.handle(name, () => void calls.push(name));
-  ['reset_capture_state', 'reset_window_state', 'maximize_to_work_area', 'plugin:global-shortcut|unregister_all', 'plugin:global-shortcut|unregister', 'plugin:global-shortcut|register', 'is_autostart_enabled', 'frontend_log_info'].forEach(ok);
-  for (const op of ['show', 'hide', 'set_focus', 'unmaximize', 'set_size', 'set_min_size', 'center', 'set_resizable', 'set_decorations', 'set_always_on_top']) ok(`plugin:window|${op}`);
+  [
+    'reset_capture_state',
+    'reset_window_state',
+    'maximize_to_work_area',
+    'plugin:global-shortcut|unregister_all',
+    'plugin:global-shortcut|unregister',
+    'plugin:global-shortcut|register',
+    'is_autostart_enabled',
+    'frontend_log_info',
+  ].forEach(ok);
+  for (const op of [
+    'show',
+    'hide',
+    'set_focus',
+    'unmaximize',
+    'set_size',
+    'set_min_size',
+    'center',
+    'set_resizable',
+    'set_decorations',
+    'set_always_on_top',
+  ])
+    ok(`plugin:window|${op}`);
   // The pending launch action: the back end raises its trigger the moment it is asked.
   shell.handle('dispatch_pending_taskbar_action', () => {
     calls.push('dispatch_pending_taskbar_action');
@@ -354,7 +402,14 @@ test('the whole root under a fake shell: launch action after listeners, whiteboa
     await act(async () => shell.deliver('start-region-selection', { data: PIXEL, width: 1, height: 1 }));
     expectEqual(document.documentElement.dataset.view, 'selection-overlay', 'selecting');
     await waitForElement('[data-testid="selection-overlay"]');
-    expectEqual([!!document.querySelector('[data-testid="selection-overlay"]'), !!document.querySelector('[data-testid="launcher-pill"]')], [true, false], 'from the launcher only the overlay');
+    expectEqual(
+      [
+        !!document.querySelector('[data-testid="selection-overlay"]'),
+        !!document.querySelector('[data-testid="launcher-pill"]'),
+      ],
+      [true, false],
+      'from the launcher only the overlay',
+    );
     await act(async () => shell.deliver('region-capture-complete', { data: PIXEL, width: 1, height: 1 }));
     await act(async () => new Promise((r) => setTimeout(r, 1200)));
     expectEqual(document.documentElement.dataset.view, 'editor', 'the capture opened the editor');
@@ -362,7 +417,11 @@ test('the whole root under a fake shell: launch action after listeners, whiteboa
     await waitForElement('[data-testid="selection-overlay"]');
     // The editor's code is a chunk of its own: on a loaded machine it may arrive after the overlay's.
     await waitForElement('main img', 60000);
-    expectEqual([!!document.querySelector('[data-testid="selection-overlay"]'), !!document.querySelector('main img')], [true, true], 'from the editor the editor stays under the overlay');
+    expectEqual(
+      [!!document.querySelector('[data-testid="selection-overlay"]'), !!document.querySelector('main img')],
+      [true, true],
+      'from the editor the editor stays under the overlay',
+    );
     await unmount();
   } finally {
     setShellTransport(null);
@@ -372,19 +431,35 @@ test('the whole root under a fake shell: launch action after listeners, whiteboa
 test('the window first shows where the launcher put it, after its size and centring were answered', async () => {
   const shell = createFakeShell('main');
   const order: string[] = [];
-  for (const name of ['reset_capture_state', 'reset_window_state', 'plugin:global-shortcut|unregister_all', 'plugin:global-shortcut|register', 'is_autostart_enabled', 'frontend_log_info', 'dispatch_pending_taskbar_action'])
+  for (const name of [
+    'reset_capture_state',
+    'reset_window_state',
+    'plugin:global-shortcut|unregister_all',
+    'plugin:global-shortcut|register',
+    'is_autostart_enabled',
+    'frontend_log_info',
+    'dispatch_pending_taskbar_action',
+  ])
     shell.handle(name, () => undefined);
-  for (const op of ['show', 'set_size', 'set_min_size', 'set_resizable', 'set_decorations']) shell.handle(`plugin:window|${op}`, () => void order.push(op));
+  for (const op of ['show', 'set_size', 'set_min_size', 'set_resizable', 'set_decorations'])
+    shell.handle(`plugin:window|${op}`, () => void order.push(op));
   // A window manager slow to place the window: the centring is answered late.
-  shell.handle('plugin:window|center', () => new Promise<void>((r) => setTimeout(() => (order.push('center'), r()), 150)));
+  shell.handle(
+    'plugin:window|center',
+    () => new Promise<void>((r) => setTimeout(() => (order.push('center'), r()), 150)),
+  );
   setShellTransport(shell);
   try {
     await mountApp();
-    for (const end = Date.now() + 10_000; !order.includes('show'); ) {
+    for (const end = Date.now() + 10_000; !order.includes('show');) {
       if (Date.now() > end) throw new Error(`the window was never shown: ${order.join(', ')}`);
       await settle();
     }
-    expectEqual(order, ['set_size', 'set_min_size', 'set_resizable', 'set_decorations', 'center', 'show'], 'shown last');
+    expectEqual(
+      order,
+      ['set_size', 'set_min_size', 'set_resizable', 'set_decorations', 'center', 'show'],
+      'shown last',
+    );
     await unmount();
   } finally {
     setShellTransport(null);
@@ -400,12 +475,26 @@ test('pending GIF and video picks: shown first, cleared by their own cancel and 
   try {
     await mountApp();
     await settle();
-    await act(async () => void window.dispatchEvent(new CustomEvent('start-gif-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } })));
+    await act(
+      async () =>
+        void window.dispatchEvent(
+          new CustomEvent('start-gif-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } }),
+        ),
+    );
     await waitForView('gif-selection');
     await waitForElement('[data-testid="selection-overlay"]');
     await key({ key: 'Escape', code: 'Escape' });
-    expectEqual([document.documentElement.dataset.view, cancelled], ['compact', ['gif-region-cancelled']], 'own cancel');
-    await act(async () => void window.dispatchEvent(new CustomEvent('start-video-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } })));
+    expectEqual(
+      [document.documentElement.dataset.view, cancelled],
+      ['compact', ['gif-region-cancelled']],
+      'own cancel',
+    );
+    await act(
+      async () =>
+        void window.dispatchEvent(
+          new CustomEvent('start-video-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } }),
+        ),
+    );
     await waitForView('video-selection');
     await act(async () => void window.dispatchEvent(new CustomEvent('video-region-cancelled')));
     expectEqual(document.documentElement.dataset.view, 'compact', 'cancelled elsewhere');
@@ -418,11 +507,36 @@ test('pending GIF and video picks: shown first, cleared by their own cancel and 
 
 test("the launcher's notice stands above its pill, clear of every button", async () => {
   const shell = createFakeShell('main');
-  for (const name of ['reset_capture_state', 'reset_window_state', 'plugin:global-shortcut|unregister_all', 'plugin:global-shortcut|register', 'is_autostart_enabled', 'frontend_log_info', 'frontend_log_error', 'dispatch_pending_taskbar_action'])
+  for (const name of [
+    'reset_capture_state',
+    'reset_window_state',
+    'plugin:global-shortcut|unregister_all',
+    'plugin:global-shortcut|register',
+    'is_autostart_enabled',
+    'frontend_log_info',
+    'frontend_log_error',
+    'dispatch_pending_taskbar_action',
+  ])
     shell.handle(name, () => undefined);
-  for (const op of ['show', 'hide', 'set_focus', 'unmaximize', 'set_size', 'set_min_size', 'center', 'set_resizable', 'set_decorations', 'set_always_on_top']) shell.handle(`plugin:window|${op}`, () => undefined);
+  for (const op of [
+    'show',
+    'hide',
+    'set_focus',
+    'unmaximize',
+    'set_size',
+    'set_min_size',
+    'center',
+    'set_resizable',
+    'set_decorations',
+    'set_always_on_top',
+  ])
+    shell.handle(`plugin:window|${op}`, () => undefined);
   // A readable project of a format no reader knows: the launcher says so in a notice.
-  const packed = new Uint8Array(await new Response(new Blob(['{"format":"other"}']).stream().pipeThrough(new CompressionStream('gzip'))).arrayBuffer());
+  const packed = new Uint8Array(
+    await new Response(
+      new Blob(['{"format":"other"}']).stream().pipeThrough(new CompressionStream('gzip')),
+    ).arrayBuffer(),
+  );
   shell.handle('plugin:dialog|open', () => '/tmp/other.halvorne');
   shell.handle('plugin:fs|read_file', () => btoa(String.fromCharCode(...packed)));
   setShellTransport(shell);
@@ -440,7 +554,11 @@ test("the launcher's notice stands above its pill, clear of every button", async
     const pill = document.querySelector('[data-testid="launcher-pill"]')!.getBoundingClientRect();
     expectEqual(box.bottom <= pill.top, true, `notice ${JSON.stringify(box)} above the pill ${JSON.stringify(pill)}`);
     // Measured from the bottom edge, where the pill stands: inside a window of the launcher's height.
-    expectEqual(innerHeight - box.top <= LAUNCHER_SIZE.height, true, `notice ${JSON.stringify(box)} within ${LAUNCHER_SIZE.height} px of the bottom of ${innerHeight}`);
+    expectEqual(
+      innerHeight - box.top <= LAUNCHER_SIZE.height,
+      true,
+      `notice ${JSON.stringify(box)} within ${LAUNCHER_SIZE.height} px of the bottom of ${innerHeight}`,
+    );
     await unmount();
   } finally {
     setShellTransport(null);
@@ -729,6 +847,29 @@ test('editor to whiteboard and back under a fake shell keeps every kind the edit
     await unmount();
   } finally {
     setShellTransport(null);
+  }
+});
+
+test('keys typed while an export renders or its dialog is up reach no handler; afterwards they do again', async () => {
+  const reached: string[] = [];
+  const toolKeys = (e: KeyboardEvent) => reached.push(`${e.ctrlKey ? 'Ctrl+' : ''}${e.key}`);
+  document.addEventListener('keydown', toolKeys);
+  window.addEventListener('keydown', toolKeys);
+  const press = (key: string, ctrlKey = false) =>
+    document.body.dispatchEvent(new KeyboardEvent('keydown', { key, ctrlKey, bubbles: true, cancelable: true }));
+  try {
+    let finish = () => {};
+    const exporting = holdingKeys(() => new Promise<void>((resolve) => (finish = resolve)));
+    const refused = [press('a', true), press('Backspace')];
+    finish();
+    await exporting;
+    expectEqual(reached, [], 'keys during the export');
+    expectEqual(refused, [false, false], 'their default actions were prevented');
+    press('Backspace');
+    expectEqual(reached, ['Backspace', 'Backspace'], 'a key after the export');
+  } finally {
+    document.removeEventListener('keydown', toolKeys);
+    window.removeEventListener('keydown', toolKeys);
   }
 });
 

@@ -197,8 +197,58 @@ export function highlighterMultiplies(): CaseResult {
   };
 }
 
+/**
+ * A file may hold many blur regions of the widest radius on large strokes; each region's work is
+ * bounded, so they draw in seconds and still hide what lies under them.
+ */
+export function widestBlursDrawInSeconds(): CaseResult {
+  const native = hasNativeBlur();
+  try {
+    const details: string[] = [];
+    let ok = true;
+    for (const useNative of native ? [false, true] : [false]) {
+      setNativeBlurForTesting(useNative);
+      const ctx = canvas(1600, 1600);
+      // Fine stripes: a blur leaves an even grey; untreated they alternate black and white.
+      for (let x = 0; x < 1600; x += 8) {
+        ctx.fillStyle = '#000000';
+        ctx.fillRect(x, 0, 4, 1600);
+        ctx.fillStyle = '#FFFFFF';
+        ctx.fillRect(x + 4, 0, 4, 1600);
+      }
+      const started = performance.now();
+      for (let i = 0; i < 6; i++) {
+        drawEffectRegion(
+          ctx,
+          region({
+            points: [pt(50, 50), pt(1550, 1550), pt(50, 1550), pt(1550, 50)],
+            strokeWidth: 400,
+            blurRadius: 1000,
+          }),
+        );
+      }
+      const ms = performance.now() - started;
+      const under = [0, 1, 2, 3, 4, 5, 6, 7].map((dx) => red(ctx, 800 + dx, 800));
+      const spread = Math.max(...under) - Math.min(...under);
+      const outside = [red(ctx, 800, 2), red(ctx, 804, 2)];
+      ok = ok && ms < 3000 && spread <= 40 && outside[0] === 0 && outside[1] === 255;
+      details.push(
+        `${useNative ? 'filter' : 'script'}: ${Math.round(ms)} ms, under the brush ${under.join(',')}, outside ${outside.join(',')}`,
+      );
+    }
+    return {
+      name: 'six blurs of radius 1000 on strokes 400 wide over 1500 draw in seconds',
+      ok,
+      detail: details.join('; '),
+    };
+  } finally {
+    setNativeBlurForTesting(undefined);
+  }
+}
+
 export const EFFECT_CASES: (() => CaseResult)[] = [
   blurSoftensAnEdgeAlike,
+  widestBlursDrawInSeconds,
   pixelateMakesBlocks,
   redactPatterns,
   spotlightHolesEvenOdd,

@@ -3,3 +3,4 @@ export { downloadImage, copyImageToClipboard, encodeAs, IMAGE_FILTERS, PDF_FILTE
 export { downloadPdfFromImageDataUrl, exportWhiteboardAsPDF, fitPdfPage, pdfOfImage, PDF_MAX_PAGE_UNITS } from './pdf';
 export { mimeOfPath, bytesAreOfType, dataUrlBytes } from './dataUrl';
 export { drawShape } from '../../engine/render';
+export { holdingKeys } from './holdKeys';

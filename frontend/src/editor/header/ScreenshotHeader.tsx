@@ -24,7 +24,13 @@ import {
 } from '../../projects';
 import { exportAnnotatedRecording, isGifPath, saveOriginalRecording, type ItemTiming } from '../../recording';
 import { theme } from '../../theme/tokens';
-import { copyImageToClipboard, downloadImage, downloadPdfFromImageDataUrl, type ExportFormat } from '../export';
+import {
+  copyImageToClipboard,
+  downloadImage,
+  downloadPdfFromImageDataUrl,
+  holdingKeys,
+  type ExportFormat,
+} from '../export';
 import { useCanvasExport } from '../view';
 import { hasWatermarkText, useWatermark } from '../watermark';
 import {
@@ -127,14 +133,17 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
     if (!screenshot) return;
     try {
       const now = Date.now();
-      if (kind === 'pdf') {
-        await downloadPdfFromImageDataUrl(
-          await image('png'),
-          exportFileName('pdf', now),
-          screenshot.width,
-          screenshot.height,
-        );
-      } else await downloadImage(await image(kind), exportFileName(kind, now));
+      showNotice('Exporting image…');
+      await holdingKeys(async () => {
+        if (kind === 'pdf') {
+          await downloadPdfFromImageDataUrl(
+            await image('png'),
+            exportFileName('pdf', now),
+            screenshot.width,
+            screenshot.height,
+          );
+        } else await downloadImage(await image(kind), exportFileName(kind, now));
+      });
     } catch (error) {
       // A save that did not happen is said: the user would look for the file.
       console.error('Export failed:', error);

@@ -1,6 +1,12 @@
 // Reading an image to paste: from a paste event's data, or from the desktop clipboard.
 import { clipboard } from '../../core';
 import { decodeImage, imageSize } from '../../core';
+import {
+  dataUrlPictureSize,
+  describePictureSize,
+  isPictureTooLarge,
+  MAX_PICTURE_SIZE_TEXT,
+} from '../../engine/renderer';
 
 interface ClipboardPicture {
   dataUrl: string;
@@ -32,6 +38,10 @@ export async function readClipboardImage(
     if (picture?.png) dataUrl = `data:image/png;base64,${picture.png}`;
   }
   if (!dataUrl) return null;
+  // Measured from its header first: a small file may claim more pixels than the page can hold.
+  const claimed = dataUrlPictureSize(dataUrl);
+  if (isPictureTooLarge(claimed))
+    throw new Error(`This picture is ${describePictureSize(claimed)}; at most ${MAX_PICTURE_SIZE_TEXT} can be pasted.`);
   const image = await decodeImage(dataUrl, 'Failed to decode image');
   return { dataUrl, ...imageSize(image) };
 }

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { testStore, box, pen } from '../../engine/store/testing';
 import { baseDisplaySize, placeImageOn, visiblePart } from './layout';
 import { anchoredOffset, stepZoom, toggleFit, wheelZoom, zoomKeyOf } from './zoom';
@@ -187,5 +187,56 @@ describe('the part of the image in view', () => {
     ],
   ])('%s', (_name, image, port, part) => {
     expect(visiblePart(image, port)).toEqual(part);
+  });
+});
+
+describe('pasting a picture onto the screenshot', () => {
+  it('refuses a picture whose header claims more than 16,384 × 16,384 pixels before decoding it', async () => {
+    const { readClipboardImage } = await import('./paste');
+    // The page's reader, as the page has it: a Blob to a data URL.
+    vi.stubGlobal(
+      'FileReader',
+      class {
+        result: string | null = null;
+        onload: (() => void) | null = null;
+        readAsDataURL(blob: Blob) {
+          void blob.arrayBuffer().then((b) => {
+            this.result = `data:${blob.type};base64,${Buffer.from(b).toString('base64')}`;
+            this.onload?.();
+          });
+        }
+      },
+    );
+    const be32 = (n: number) => [(n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
+    const bytes = new Uint8Array([
+      0x89,
+      0x50,
+      0x4e,
+      0x47,
+      13,
+      10,
+      26,
+      10,
+      0,
+      0,
+      0,
+      13,
+      0x49,
+      0x48,
+      0x44,
+      0x52,
+      ...be32(20000),
+      ...be32(20000),
+      8,
+      6,
+    ]);
+    const blob = new Blob([bytes], { type: 'image/png' });
+    const event = {
+      clipboardData: { items: [{ kind: 'file', type: 'image/png', getAsFile: () => blob }] },
+    } as unknown as ClipboardEvent;
+    await expect(readClipboardImage(event)).rejects.toThrow(
+      'This picture is 20,000 × 20,000 pixels; at most 16,384 × 16,384 pixels can be pasted.',
+    );
+    vi.unstubAllGlobals();
   });
 });

@@ -3,7 +3,7 @@
 import { effectBounds } from '../geometry/bounds';
 import type { EffectRegion, StrokePoint } from '../model';
 import { drawBlurred } from './blur';
-import { makeCanvas, type AnyCanvas, type AnyContext } from './canvas2d';
+import { makeCanvas, releaseCanvas, type AnyCanvas, type AnyContext } from './canvas2d';
 import type { PaintState } from './paintState';
 
 /** Source pixel = item coordinate x scale + offset. */
@@ -23,6 +23,14 @@ const DEFAULT_PIXEL_SIZE = 10;
 const MIN_PIXEL_SIZE = 2;
 const BLUR_MARGIN_RADII = 3;
 const REDACT_DEFAULT_COLOR = '#000000';
+/**
+ * The most pixels one blur or pixelate region works on. A larger region, or a wider blur, is
+ * treated at a lower resolution and scaled back: a blur that wide shows no detail a lower
+ * resolution would lose, and a file of 500 regions still opens in seconds.
+ */
+const EFFECT_PIXEL_BUDGET = 2_000_000;
+/** Past this deviation a blur is computed at the resolution that brings it down to this. */
+const FULL_RESOLUTION_BLUR = 16;
 /** A patterned redaction's canvas reaches this far past the brush on every side. */
 const PATTERN_PAD = 2;
 
@@ -108,22 +116,34 @@ function keepBrush(ctx: AnyContext, region: EffectRegion, ox: number, oy: number
   ctx.restore();
 }
 
+/** The resolution (working pixels per item unit, at most 1) that keeps w x h within the budget. */
+const budgetScale = (w: number, h: number): number => Math.min(1, Math.sqrt(EFFECT_PIXEL_BUDGET / (w * h)));
+
 function drawBlur(ctx: CanvasRenderingContext2D, region: EffectRegion, source: EffectSource, m: SourceMapping): void {
-  const r = Math.max(1, region.blurRadius || DEFAULT_BLUR_RADIUS);
   const b = effectBounds(region);
   if (!b) return;
+  // A radius past the region's own size blurs it to the same even colour as that size does.
+  const r = Math.min(Math.max(1, region.blurRadius || DEFAULT_BLUR_RADIUS), Math.max(1, b.width, b.height));
   const x = Math.floor(b.x - BLUR_MARGIN_RADII * r);
   const y = Math.floor(b.y - BLUR_MARGIN_RADII * r);
   const w = Math.ceil(b.width + 2 * BLUR_MARGIN_RADII * r);
   const h = Math.ceil(b.height + 2 * BLUR_MARGIN_RADII * r);
   if (w <= 0 || h <= 0) return;
-  const copy = makeCanvas(w, h);
-  const blurred = makeCanvas(w, h);
+  const k = Math.min(budgetScale(w, h), FULL_RESOLUTION_BLUR / r, 1);
+  const kw = Math.max(1, Math.ceil(w * k));
+  const kh = Math.max(1, Math.ceil(h * k));
+  const copy = makeCanvas(kw, kh);
+  const blurred = makeCanvas(kw, kh);
   if (!copy || !blurred) return;
-  copyArea(copy.ctx, source, m, x, y, w, h);
-  drawBlurred(blurred.ctx, copy.canvas, r);
+  copyArea(copy.ctx, source, m, x, y, w, h, kw, kh);
+  drawBlurred(blurred.ctx, copy.canvas, r * (kw / w));
+  blurred.ctx.save();
+  blurred.ctx.scale(kw / w, kh / h);
   keepBrush(blurred.ctx, region, x, y);
+  blurred.ctx.restore();
   place(ctx, blurred.canvas, region, x, y, w, h);
+  releaseCanvas(copy.canvas);
+  releaseCanvas(blurred.canvas);
 }
 
 function drawPixelate(
@@ -132,7 +152,6 @@ function drawPixelate(
   source: EffectSource,
   m: SourceMapping,
 ): void {
-  const size = Math.max(MIN_PIXEL_SIZE, region.pixelSize || DEFAULT_PIXEL_SIZE);
   const b = effectBounds(region);
   if (!b) return;
   const x = Math.floor(b.x);
@@ -140,17 +159,32 @@ function drawPixelate(
   const w = Math.ceil(b.width);
   const h = Math.ceil(b.height);
   if (w <= 0 || h <= 0) return;
+  // Blocks grow on a region so large that its blocks would pass the budget: never left unhidden.
+  const size = Math.max(
+    MIN_PIXEL_SIZE,
+    region.pixelSize || DEFAULT_PIXEL_SIZE,
+    Math.sqrt((w * h) / EFFECT_PIXEL_BUDGET),
+  );
   const sw = Math.max(1, Math.ceil(w / size));
   const sh = Math.max(1, Math.ceil(h / size));
+  // The blocks are drawn at no more than the budget's resolution; placing them scales them back.
+  const k = budgetScale(w, h);
+  const kw = Math.max(1, Math.ceil(w * k));
+  const kh = Math.max(1, Math.ceil(h * k));
   const small = makeCanvas(sw, sh);
-  const blocks = makeCanvas(w, h);
+  const blocks = makeCanvas(kw, kh);
   if (!small || !blocks) return;
   small.ctx.imageSmoothingEnabled = true;
   copyArea(small.ctx, source, m, x, y, w, h, sw, sh);
   blocks.ctx.imageSmoothingEnabled = false;
-  blocks.ctx.drawImage(small.canvas, 0, 0, sw, sh, 0, 0, w, h);
+  blocks.ctx.drawImage(small.canvas, 0, 0, sw, sh, 0, 0, kw, kh);
+  blocks.ctx.save();
+  blocks.ctx.scale(kw / w, kh / h);
   keepBrush(blocks.ctx, region, x, y);
+  blocks.ctx.restore();
   place(ctx, blocks.canvas, region, x, y, w, h);
+  releaseCanvas(small.canvas);
+  releaseCanvas(blocks.canvas);
 }
 
 function place(

@@ -15,3 +15,4 @@ export {
   type DragOverride,
 } from './types';
 export { ManualFrames } from './manualFrames';
+export { dataUrlPictureSize, isPictureTooLarge, describePictureSize, MAX_PICTURE_SIZE_TEXT } from './pictureSize';

@@ -1,7 +1,15 @@
 import { gzipSync, strToU8 } from 'fflate';
 import { describe, expect, it } from 'vitest';
 import { openProjectFile, type ProjectDecoders, type ProjectOpenerDeps } from './openProjectFile';
-import { encodeScreenshotProject, PROJECT_TOO_LARGE_MESSAGE, ProjectTooLargeError } from '../../projects';
+import {
+  encodeScreenshotProject,
+  encodeVideoAnnotationProject,
+  encodeWhiteboardProject,
+  PROJECT_TOO_LARGE_MESSAGE,
+  ProjectTooLargeError,
+} from '../../projects';
+import { screenshotArgs, videoArgs, whiteboardArgs } from '../../projects/testing';
+import { textAt } from '../../engine/model/testing';
 import { loadProjectReaders } from './projectSource';
 
 const { decoders: projectDecoders, unpacker: projectUnpacker } = await loadProjectReaders();
@@ -32,6 +40,7 @@ function opener(
     decodeVideoEnvelope: async () => ({ items: {}, videoFilePath: '/v/a.mp4', durationMs: 900 }),
     isExpired: (e) => e instanceof ExpiredError,
     isPasswordCancelled: (e) => e instanceof PasswordCancelledError,
+    failureNotice: projectDecoders.failureNotice,
     ...overrides,
   };
   const deps: ProjectOpenerDeps = {
@@ -174,5 +183,40 @@ describe('opening a project from the launcher', () => {
     await o.run();
     expect(o.log.slice(0, expected.length)).toEqual(expected);
     expect(o.log.filter((l) => l.startsWith('toast') || l.startsWith('alert') || l.startsWith('error'))).toEqual([]);
+  });
+
+  // Files the loader refuses, opened through the real readers: the person reads the loader's reason.
+  const bomb = `data:image/png;base64,${btoa(String.fromCharCode(0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0xea, 0x60, 0, 0, 0xea, 0x60, 8, 6, 0, 0, 0))}`;
+  it.each<[string, () => Promise<Uint8Array>, string]>([
+    [
+      'a whiteboard text of font size 1,000,000',
+      () => encodeWhiteboardProject({ ...whiteboardArgs(), textItems: [textAt('t', 1, { fontSize: 1e6 })] }),
+      'textItems[0].fontSize must be a number from 0 to 2000, found 1000000',
+    ],
+    [
+      'a screenshot project of 100,001 items',
+      () =>
+        encodeScreenshotProject({
+          ...screenshotArgs(),
+          textItems: Array.from({ length: 99_997 }, (_, i) => textAt(`t${i}`, i)),
+        }),
+      'holds 100,001 items; at most 100,000 can be opened',
+    ],
+    [
+      'a screenshot whose header claims 60000 × 60000 pixels',
+      () => encodeScreenshotProject({ ...screenshotArgs(), screenshot: { dataUrl: bomb, width: 1, height: 1 } }),
+      'a picture of 60,000 × 60,000 pixels',
+    ],
+    [
+      'a video project with a link in place of its thumbnail',
+      () => encodeVideoAnnotationProject({ ...videoArgs(), thumbnailDataUrl: 'https://example.com/a.png' }),
+      'not a PNG, JPEG or WebP data URL',
+    ],
+  ])('%s is refused with its reason', async (_, file, reason) => {
+    const o = opener(await file(), projectDecoders);
+    await o.run();
+    const toasts = o.log.filter((l) => l.startsWith('toast'));
+    expect(toasts).toHaveLength(1);
+    expect(toasts[0]).toContain(reason);
   });
 });

@@ -26,6 +26,8 @@ export interface ProjectDecoders {
   ): Promise<{ items: ItemLists; videoFilePath: string; durationMs?: number | null }>;
   isExpired(error: unknown): boolean;
   isPasswordCancelled(error: unknown): boolean;
+  /** What a person is told about a file that did not open: its reason where the loader gave one. */
+  failureNotice(error: unknown, format: unknown): string;
 }
 
 export interface ProjectUnpacker {
@@ -138,7 +140,7 @@ export async function openProjectFile(deps: ProjectOpenerDeps): Promise<void> {
     if (deps.decoders.isExpired(error)) deps.errorToast(error instanceof Error ? error.message : String(error));
     else if (!deps.decoders.isPasswordCancelled(error)) {
       deps.logError(`Failed to load project: ${String(error)}`);
-      deps.errorToast('Could not open this file.');
+      deps.errorToast(deps.decoders.failureNotice(error, envelope.format));
     }
   } finally {
     if (enlarged && !switched) await deps.resizeWindow(LAUNCHER_SIZE).catch(() => undefined);

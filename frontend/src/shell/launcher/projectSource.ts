@@ -44,6 +44,16 @@ export async function loadProjectReaders(): Promise<{ decoders: ProjectDecoders;
       decodeVideoEnvelope: p.decodeVideoEnvelope,
       isExpired: (error) => error instanceof p.ExpiredError,
       isPasswordCancelled: (error) => error instanceof p.PasswordCancelledError,
+      failureNotice: (error, format) => {
+        const messages =
+          format === 'halvorne'
+            ? p.WHITEBOARD_MESSAGES
+            : {
+                ...p.SCREENSHOT_MESSAGES,
+                invalid: format === 'halvorne_video' ? p.VIDEO_INVALID_MESSAGE : p.SCREENSHOT_MESSAGES.invalid,
+              };
+        return p.importFailure(error, messages).notice ?? 'Could not open this file.';
+      },
     },
     unpacker: {
       unpack: (bytes) => p.gunzipToText(bytes),

@@ -20,6 +20,7 @@ import {
   copyImageToClipboard,
   downloadImage,
   exportWhiteboardAsImage,
+  holdingKeys,
   exportWhiteboardAsPDF,
   useWhiteboardWatermark,
   type WatermarkSettings,
@@ -148,12 +149,15 @@ export function WhiteboardHeader() {
 
   const savePicture = async (kind: 'png' | 'pdf') => {
     if (empty) return;
-    const outcome = await saveBoardPicture({
-      kind,
-      render: () => renderBoard(boardLists(state), watermark.settings, kind === 'png' ? 3 : 2),
-      save: (image) =>
-        kind === 'png' ? downloadImage(image, 'whiteboard.png') : exportWhiteboardAsPDF(image, 'whiteboard.pdf'),
-    });
+    showNotice('Exporting image…');
+    const outcome = await holdingKeys(() =>
+      saveBoardPicture({
+        kind,
+        render: () => renderBoard(boardLists(state), watermark.settings, kind === 'png' ? 3 : 2),
+        save: (image) =>
+          kind === 'png' ? downloadImage(image, 'whiteboard.png') : exportWhiteboardAsPDF(image, 'whiteboard.pdf'),
+      }),
+    );
     if (outcome) showNotice(outcome.message, outcome.kind);
   };
 

@@ -4,7 +4,13 @@
 // read with an inert parser, never put into the page.
 import { clipboard, isInShell } from '../../core';
 import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../../core';
-import { offerDecodedPicture } from '../../engine/renderer';
+import {
+  dataUrlPictureSize,
+  describePictureSize,
+  isPictureTooLarge,
+  MAX_PICTURE_SIZE_TEXT,
+  offerDecodedPicture,
+} from '../../engine/renderer';
 import { isAllowedImageDataUrl } from '../../projects';
 import type { PastedImage } from '../../ocr';
 
@@ -88,6 +94,14 @@ export function firstImageSource(html: string): string | null {
   return tag ? (tag[1] ?? tag[2] ?? tag[3] ?? null) : null;
 }
 
+/** A picture refused before decoding: its pixels would hold the page and gigabytes. */
+class PictureTooLargeError extends Error {
+  override name = 'PictureTooLargeError';
+  constructor(size: { width: number; height: number }) {
+    super(`This picture is ${describePictureSize(size)}; at most ${MAX_PICTURE_SIZE_TEXT} can be pasted.`);
+  }
+}
+
 /**
  * A data URL measured: the given size where above 0, else the decoded one. Pictures of a type a
  * whiteboard file may not hold (GIF, BMP, SVG...) become PNG, so a board that shows them can be
@@ -99,6 +113,8 @@ async function measure(
   known?: { width: number; height: number },
 ): Promise<PastedImage | null> {
   let url = dataUrl;
+  const claimed = known && known.width > 0 && known.height > 0 ? known : dataUrlPictureSize(url);
+  if (isPictureTooLarge(claimed)) throw new PictureTooLargeError(claimed);
   const natural = await host.decode(url);
   if (!isAllowedImageDataUrl(url)) url = await host.toPng(url);
   const width = known && known.width > 0 ? known.width : natural.width;
@@ -127,7 +143,8 @@ async function fromShell(host: ImageReadHost): Promise<PastedImage | null> {
     const picture = await host.shellClipboardImage();
     if (!picture || !(picture.width > 0) || !(picture.height > 0) || !picture.png) return null;
     return await measure(`data:image/png;base64,${picture.png}`, host, picture);
-  } catch {
+  } catch (error) {
+    if (error instanceof PictureTooLargeError) throw error;
     return null;
   }
 }
@@ -178,7 +195,8 @@ export async function readClipboardImage(host: ImageReadHost = pageHost): Promis
           if (found) return found;
         }
       }
-    } catch {
+    } catch (error) {
+      if (error instanceof PictureTooLargeError) throw error;
       // The browser refused or the clipboard changed under us: nothing to paste from here.
     }
   }

@@ -234,6 +234,52 @@ describe('reading a pasted picture', () => {
     expect(await readClipboardImage(refused)).toBeNull();
   });
 
+  it('a picture whose header claims more than 16,384 × 16,384 pixels is refused before it is decoded', async () => {
+    const be32 = (n: number) => [(n >>> 24) & 255, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
+    const header = (side: number) =>
+      new Blob(
+        [
+          new Uint8Array([
+            0x89,
+            0x50,
+            0x4e,
+            0x47,
+            13,
+            10,
+            26,
+            10,
+            0,
+            0,
+            0,
+            13,
+            0x49,
+            0x48,
+            0x44,
+            0x52,
+            ...be32(side),
+            ...be32(side),
+            8,
+            6,
+            0,
+            0,
+            0,
+          ]),
+        ],
+        { type: 'image/png' },
+      );
+    const decode = vi.fn(async () => ({ width: 20000, height: 20000 }));
+    const refusal = 'This picture is 20,000 × 20,000 pixels; at most 16,384 × 16,384 pixels can be pasted.';
+    await expect(readPastedImage(pasteEvent({ files: [header(20000)] }), host({ decode }))).rejects.toThrow(refusal);
+    const shell = host({
+      decode,
+      inShell: () => true,
+      shellClipboardImage: async () => ({ width: 20000, height: 20000, png: 'X' }),
+    });
+    await expect(readClipboardImage(shell)).rejects.toThrow(refusal);
+    expect(decode).not.toHaveBeenCalled();
+    expect((await readPastedImage(pasteEvent({ files: [header(16384)] }), host()))?.width).toBe(640);
+  });
+
   it('finds the first image source of an HTML fragment', () => {
     expect(firstImageSource(`<div><img alt=a><img src='${PNG}'><img src="${JPEG}"></div>`)).toBe(PNG);
     expect(firstImageSource('<p>no picture</p>')).toBeNull();
