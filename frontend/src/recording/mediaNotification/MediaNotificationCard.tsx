@@ -216,7 +216,7 @@ export function MediaNotificationCard({
     background: 'rgba(20, 20, 22, 0.85)',
     backdropFilter: 'blur(30px)',
     border: '1px solid rgba(255, 255, 255, 0.08)',
-    boxShadow: '0 24px 48px rgba(0, 0, 0, 0.45)',
+    boxShadow: '0 2px 6px rgba(0, 0, 0, 0.45)',
     color: '#FFFFFF',
     fontFamily: FONT,
     opacity: visible ? 1 : 0,
@@ -326,7 +326,16 @@ export function MediaNotificationCard({
         </div>
         {closeButton(24, 8, 8)}
         {!outcome && (
-          <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 6, padding: 10 }}>
+          <div
+            style={{
+              display: 'grid',
+              gridTemplateColumns: '1fr 1fr',
+              gap: 6,
+              // One pixel less below the buttons keeps the card's top 4 pixels inside its window:
+              // room for the shadow's blur above it.
+              padding: '10px 10px 9px',
+            }}
+          >
             <GridButton
               label="Save to Desktop"
               icon={<Monitor size={16} />}
