@@ -174,7 +174,7 @@ try {
         }, 'the card window at its place');
         // The card is 280 wide at 8 from the window's left and 10 above its bottom; its buttons are
         // 44 high in two columns under the 156-pixel preview. "Delete" is the second row's right one.
-        const card = { left: 1596 + 8 + 1, top: 720 + 288 - 10 - 275 + 1 };
+        const card = { left: 1596 + 8 + 1, top: 720 + 288 - 10 - 274 + 1 };
         const del = [card.left + 10 + 126 + 6 + 63, card.top + 156 + 10 + 44 + 6 + 22];
         // The card page may still be loading on a busy machine: rest the pointer on "Delete" and
         // press it until the file is gone (a press before the card is drawn hits nothing).

@@ -1,5 +1,5 @@
 // The card that shows how far text extraction has come, over the canvas.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useOcr } from './ocrContext';
 import { theme } from '../theme/tokens';
 
@@ -43,8 +43,48 @@ function useOcrProgressPlacement(): [OcrProgressPlacement, (placement: OcrProgre
 const shownPercent = (percent: number): number =>
   Math.min(100, Math.max(0, Math.round(Number.isFinite(percent) ? percent : 0)));
 
-const barWidthPercent = (percent: number, preparing: boolean): number =>
-  Math.max(shownPercent(percent), preparing ? 6 : 2);
+const barWidthPercent = (shown: number, preparing: boolean): number => Math.max(shown, preparing ? 6 : 2);
+
+const MOVE_MS = 300;
+
+/** The ease-out curve cubic-bezier(0, 0, 0.2, 1) at time fraction u. */
+function easeOut(u: number): number {
+  const x = (t: number) => 0.6 * (1 - t) * t * t + t * t * t;
+  let lo = 0;
+  let hi = 1;
+  for (let i = 0; i < 24; i++) {
+    const mid = (lo + hi) / 2;
+    if (x(mid) < u) lo = mid;
+    else hi = mid;
+  }
+  const t = (lo + hi) / 2;
+  return 3 * (1 - t) * t * t + t * t * t;
+}
+
+/**
+ * The value the card shows while it moves to `target`, frame by frame. The number and the bar
+ * both read it, so they agree on every frame: a CSS width transition runs on its own clock and
+ * stalls on a busy page, leaving the number at its end while the bar still sits near its start.
+ */
+function useMovingPercent(target: number): number {
+  const [shown, setShown] = useState(target);
+  const current = useRef(target);
+  current.current = shown;
+  useEffect(() => {
+    const from = current.current;
+    if (from === target) return;
+    const start = performance.now();
+    let frame = 0;
+    const step = (now: number) => {
+      const u = Math.min(1, Math.max(0, (now - start) / MOVE_MS));
+      setShown(u >= 1 ? target : from + (target - from) * easeOut(u));
+      if (u < 1) frame = requestAnimationFrame(step);
+    };
+    frame = requestAnimationFrame(step);
+    return () => cancelAnimationFrame(frame);
+  }, [target]);
+  return shown;
+}
 
 interface OcrProgressCardProps {
   percent: number;
@@ -56,6 +96,7 @@ interface OcrProgressCardProps {
 
 export function OcrProgressCard({ percent, preparing = false, slot, compareMode = false }: OcrProgressCardProps) {
   const p = shownPercent(percent);
+  const moving = useMovingPercent(p);
   const label = 'Extracting text locally…';
   const placement: React.CSSProperties =
     slot === 'top-right'
@@ -115,7 +156,7 @@ export function OcrProgressCard({ percent, preparing = false, slot, compareMode 
               color: theme.color.accent,
             }}
           >
-            {p}%
+            {Math.round(moving)}%
           </span>
         </div>
         <div style={{ marginTop: 8, height: 6, borderRadius: 9999, background: '#EEEEF4', overflow: 'hidden' }}>
@@ -125,8 +166,7 @@ export function OcrProgressCard({ percent, preparing = false, slot, compareMode 
               height: '100%',
               borderRadius: 9999,
               background: theme.color.accent,
-              width: `${barWidthPercent(percent, preparing)}%`,
-              transition: 'width 300ms cubic-bezier(0, 0, 0.2, 1)',
+              width: `${barWidthPercent(moving, preparing)}%`,
             }}
           />
         </div>

@@ -623,6 +623,48 @@ test('the screenshot card: save, copy, then Delete removes the file, tells the e
   await unmount();
 });
 
+test("each card's shadow ends inside its window", async () => {
+  const { actions } = cardActions();
+  // The card window's size in CSS pixels, as the back end makes it: 300 wide, 288 high for a
+  // screenshot and 212 for the others. The card is placed against the window's bottom-left corner.
+  for (const [type, height] of [
+    ['screenshot', 288],
+    ['video', 212],
+    ['gif', 212],
+    ['audio', 212],
+  ] as const) {
+    await mount(
+      <MediaNotificationCard
+        type={type}
+        filePath={type === 'screenshot' ? '/tmp/s.png' : '/tmp/a.mp4'}
+        fileSize={2048}
+        durationMs={65000}
+        frameCount={type === 'gif' ? 40 : null}
+        autoSaved={type === 'audio'}
+        actions={actions}
+        onDismiss={() => undefined}
+      />,
+    );
+    // Past the card's entrance, whose spring overshoots its place.
+    await act(async () => new Promise((r) => setTimeout(r, 700)));
+    const card = document.querySelector('[data-testid="media-card"]') as HTMLElement;
+    const r = card.getBoundingClientRect();
+    const shadows = getComputedStyle(card)
+      .boxShadow.split(/,(?![^(]*\))/)
+      .map((one) => (one.match(/-?[\d.]+px/g) ?? []).map(Number.parseFloat));
+    const windowTop = window.innerHeight - height;
+    const room = shadows.map(([x = 0, y = 0, blur = 0, spread = 0]) => ({
+      left: r.left + x - spread - blur,
+      right: 300 - (r.right + x + spread + blur),
+      top: r.top + y - spread - blur - windowTop,
+      bottom: window.innerHeight - (r.bottom + y + spread + blur),
+    }));
+    const short = room.flatMap((e) => Object.entries(e).filter(([, v]) => v < 0));
+    expectEqual(short, [], `${type}: the shadow passes the window's edge (card ${Math.round(r.height)} high)`);
+    await unmount();
+  }
+});
+
 test('a GIF card shows its frames; a failed reveal says so; the preview of a screenshot opens the editor', async () => {
   const { log, actions } = cardActions();
   await mount(

@@ -461,6 +461,43 @@ test('the card rounds its percentage and keeps its bar minimums', async () => {
   await unmount();
 });
 
+test('the number and the bar move together when the run jumps to its end', async () => {
+  installShell();
+  root = createRoot(document.getElementById('root')!);
+  const card = (percent: number) => (
+    <div id="m" style={{ position: 'relative', width: 320, height: 100 }}>
+      <OcrProgressCard percent={percent} slot="top-right" />
+    </div>
+  );
+  root.render(card(5));
+  await waitFor('card', () => document.querySelector('#m [data-ocr-bar]') !== null);
+  const bar = document.querySelector('#m [data-ocr-bar]') as HTMLElement;
+  const read = () => [
+    Number.parseInt(document.querySelector('#m [data-ocr-percent]')!.textContent ?? '', 10),
+    (bar.getBoundingClientRect().width / bar.parentElement!.getBoundingClientRect().width) * 100,
+  ];
+  // The card on screen at 5 % first, as it is while the tiles are read.
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  expectEqual(read().map(Math.round), [5, 5], 'at 5 %');
+  root.render(card(100));
+  // Every frame until the end: what the number says is where the bar is.
+  const worst = await new Promise<number>((resolve) => {
+    let gap = 0;
+    const end = performance.now() + 2000;
+    const frame = () => {
+      const [text, width] = read();
+      gap = Math.max(gap, Math.abs(text - width));
+      if ((text === 100 && width > 99.5) || performance.now() > end) resolve(gap);
+      else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+  expectEqual(worst <= 1, true, `number and bar ${worst.toFixed(1)} points apart`);
+  expectEqual(read()[0], 100, 'the number at the end');
+  expectEqual(Math.round(read()[1]), 100, 'the bar at the end');
+  await unmount();
+});
+
 test('the overlay follows the stored placement: "both" shows two captioned cards', async () => {
   localStorage.setItem('ocr-progress-placement', 'both');
   await mount(<OcrCanvasProgressOverlay />);

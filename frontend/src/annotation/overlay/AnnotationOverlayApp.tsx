@@ -18,6 +18,7 @@ import {
   installWindowFunctions,
   lookupTool,
   placeTooltip,
+  setToolChangesSync,
   shapeStyleFor,
   syncToolArgs,
   toolSettings,
@@ -123,12 +124,16 @@ export function AnnotationOverlayApp() {
     const select = (t: string) => latest.current.tool.setSelectedTool(t);
     const functions: OverlayFunctions = {
       setTool(name, color, width, opacity, anchor, bar) {
-        toolFromSidebar.current = true;
         const found = lookupTool(name);
         log('overlay setTool received', { name, color, width, opacity, ...found });
         if (!found) return;
         const s = toolSettings(color, width, opacity);
         const store = latest.current.shapes;
+        toolFromSidebar.current = setToolChangesSync(found, s.width, {
+          tool: latest.current.tool.selectedTool,
+          penWidth: store.penDefaults.width,
+          shapeType: String(store.defaults.type),
+        });
         if (found.panel === 'shape') {
           shapeStyle.current = s;
           setPenPanelVisible(false);

@@ -4,6 +4,7 @@ import {
   installWindowFunctions,
   lookupTool,
   placeTooltip,
+  setToolChangesSync,
   shapeStyleFor,
   syncToolArgs,
   toolSettings,
@@ -174,5 +175,24 @@ describe('zoom capture', () => {
       'capture 100,50 6x6',
       'exclude false',
     ]);
+  });
+});
+
+describe('a tool bar pick and the sync it skips', () => {
+  const penNow = { tool: 'pen', penWidth: 4, shapeType: 'rectangle' };
+  it.each([
+    // The pen picked again on a window that still has the pen: nothing changes, so the shape
+    // picked next from the menu must still reach the tool bar.
+    ['pen again, same width', 'pen', 4, penNow, false],
+    ['pen again, wider', 'pen', 20, penNow, true],
+    ['pen from the pointer', 'pen', 4, { ...penNow, tool: 'select' }, true],
+    ['circle while rectangles are drawn', 'circle', 4, { ...penNow, tool: 'shapes' }, true],
+    ['rectangle while rectangles are drawn', 'rect', 4, { ...penNow, tool: 'shapes' }, false],
+    ['arrow again', 'arrow', 4, { ...penNow, tool: 'arrow' }, false],
+    ['arrow from the pen', 'arrow', 4, penNow, true],
+  ] as const)('%s', (_, name, width, current, expected) => {
+    const found = lookupTool(name);
+    if (!found) throw new Error(`${name} is not a tool`);
+    expect(setToolChangesSync(found, width, current)).toBe(expected);
   });
 });

@@ -35,6 +35,23 @@ export function lookupTool(name: string): ToolPick | null {
   return Object.prototype.hasOwnProperty.call(TOOL_TABLE, name) ? TOOL_TABLE[name] : null;
 }
 
+/**
+ * Whether a `setTool` changes what the tool bar is told about: the tool, the pen width or the
+ * default shape type. Only then does the tool bar's own change come back as a sync to skip; a call
+ * that changes none of them must not swallow the next change made inside the overlay, such as a
+ * shape picked from the menu after the pen was selected again.
+ */
+export function setToolChangesSync(
+  found: ToolPick,
+  width: number,
+  current: { tool: string; penWidth: number; shapeType: string },
+): boolean {
+  if (found.tool !== current.tool) return true;
+  if (found.panel === 'pen') return width !== current.penWidth;
+  if (found.panel === 'shape') return (found.shapeType ?? 'rectangle') !== current.shapeType;
+  return false;
+}
+
 /** A pen wider than this counts as a brush on the tool bar's button. */
 const BRUSH_FROM_WIDTH = 16;
 

@@ -341,7 +341,16 @@ export function MediaNotificationCard({
         </div>
         {closeButton(24, 8, 8)}
         {!outcome && (
-          <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 6, padding: 10 }}>
+          <div
+            style={{
+              display: 'grid',
+              gridTemplateColumns: '1fr 1fr',
+              gap: 6,
+              // One pixel less below the buttons keeps the card's top 4 pixels inside its window:
+              // room for the shadow's blur above it.
+              padding: '10px 10px 9px',
+            }}
+          >
             <GridButton
               label="Save to Desktop"
               icon={<Monitor size={16} />}
