@@ -65,6 +65,12 @@ struct GtkShell::Impl {
     int height = 0;
     bool resize_pending = false;
     gint64 resize_asked_us = 0;
+    // The size asked for is held for a while after the ask: a configure at another size in that
+    // time is answered with the ask again. Under load a window manager can apply a new minimum
+    // hint (the window's old size raised to it) after it has granted the asked size, and GTK,
+    // holding the ask as already sent, would never send it again.
+    gint64 hold_until_us = 0;
+    int hold_retries = 0;
     std::optional<LogicalSize> min_size;
     // The minimum the window was made with: a page may raise the minimum, never go below this one.
     LogicalSize made_min{};
@@ -95,6 +101,8 @@ struct GtkShell::Impl {
   };
   // Asks for a new size of the window (logical pixels), keeping the pinned size hints in step.
   void resize(Window& w, int width, int height);
+  // Asks X directly for the held size again when a configure reports another one in time.
+  static void hold_size(Window& w, const GdkEventConfigure* event);
   // The X shapes that follow the window: the frame band after a resize, the empty input shape on
   // the window manager's frame once mapped (gtk_window_placement.cpp).
   static void apply_frame_shape(Window& w, int width, int height);

@@ -22,6 +22,11 @@ GdkPoint centre_on_primary(int width, int height) {
 // machine may answer a resize seconds late, and place the window by its own rules meanwhile.
 constexpr gint64 kCentreRetryUs = 10'000'000;
 
+// How long a size asked for is held against configures at other sizes, and how many times it is
+// asked again in that time (a window manager that keeps its own size is not fought for ever).
+constexpr gint64 kSizeHoldUs = 5'000'000;
+constexpr int kSizeHoldRetries = 6;
+
 }  // namespace
 
 gboolean GtkShell::Impl::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -43,6 +48,7 @@ gboolean GtkShell::Impl::on_configure(GtkWidget*, GdkEventConfigure* event, gpoi
   auto it = pair->first->windows.find(pair->second);
   if (it == pair->first->windows.end()) return FALSE;
   Window& w = it->second;
+  hold_size(w, event);
   // An older configure may still arrive after a request; the asked size ends the wait, and so
   // does time, in case the window manager gave another size (a maximize, a constraint).
   constexpr gint64 kResizeSettleUs = 500'000;
@@ -349,12 +355,34 @@ void GtkShell::set_size_impl(const std::string& label, LogicalSize wanted) {
   impl_->resize(entry, static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
+void GtkShell::Impl::hold_size(Window& w, const GdkEventConfigure* event) {
+  if (w.hold_until_us == 0) return;
+  if (g_get_monotonic_time() > w.hold_until_us || w.hold_retries >= kSizeHoldRetries) {
+    w.hold_until_us = 0;
+    return;
+  }
+  // Synthetic configures only report a move by the window manager; the size is X's own.
+  if (event->send_event || (event->width == w.width && event->height == w.height)) return;
+  // A size below the minimum hint is one no window manager gives.
+  if (!w.fixed && w.min_size && (w.width < w.min_size->width || w.height < w.min_size->height)) return;
+  GdkWindow* gdk = gtk_widget_get_window(w.window);
+  if (gdk == nullptr || !gtk_widget_get_mapped(w.window)) return;
+  // Asked of X itself: GTK sends a size again only when its own request changes, and it already
+  // holds this one as sent, so a resize through it would be dropped and the window stay put.
+  ++w.hold_retries;
+  w.resize_pending = true;
+  w.resize_asked_us = g_get_monotonic_time();
+  gdk_window_resize(gdk, w.width, w.height);
+}
+
 void GtkShell::Impl::resize(Window& entry, int width, int height) {
   GtkWindow* w = GTK_WINDOW(entry.window);
   entry.width = width;
   entry.height = height;
   entry.resize_pending = true;
   entry.resize_asked_us = g_get_monotonic_time();
+  entry.hold_until_us = entry.resize_asked_us + kSizeHoldUs;
+  entry.hold_retries = 0;
   if (entry.fixed) apply_size_hints(entry);
   gtk_window_set_default_size(w, entry.width, entry.height);
   gtk_window_resize(w, entry.width, entry.height);
