@@ -147,6 +147,23 @@ try {
       },
     ],
     [
+      'from the editor, Escape cancels the hotkey\'s selection and the editor comes back',
+      async () => {
+        assert.equal(await view('editor'), 'editor');
+        await app.run(() => performance.clearMarks('selection:ready'));
+        x('key', '--clearmodifiers', 'ctrl+shift+c');
+        assert.equal(await view('quick-capture-overlay'), 'quick-capture-overlay');
+        const ready = await app.run(async () => {
+          const end = Date.now() + 60000;
+          while (!performance.getEntriesByName('selection:ready').length && Date.now() < end) await new Promise((r) => setTimeout(r, 25));
+          return performance.getEntriesByName('selection:ready').length > 0;
+        });
+        assert.equal(ready.ok, true, 'the selection never became ready');
+        x('key', 'Escape');
+        assert.equal(await view('editor'), 'editor');
+      },
+    ],
+    [
       'the saved-screenshot card sits in the corner; its Delete removes the file and leaves the editor',
       async () => {
         let pending = null;

@@ -10,12 +10,12 @@ namespace {
 using nlohmann::json;
 using testing::CommandHarness;
 
-TEST(CommandTable, HoldsSeventyTwoCommandsElevenOfThemSync) {
+TEST(CommandTable, HoldsSeventyThreeCommandsElevenOfThemSync) {
   CommandHarness h;
-  EXPECT_EQ(command_table().size(), 72u);
-  // The app's registry: the table's 72, encode_webp, which the image export adds beside them, and
+  EXPECT_EQ(command_table().size(), 73u);
+  // The app's registry: the table's 73, encode_webp, which the image export adds beside them, and
   // media_url, the address of a local file for pages.
-  EXPECT_EQ(h.registry.size(), 74u);
+  EXPECT_EQ(h.registry.size(), 75u);
   EXPECT_NE(h.registry.find("encode_webp"), nullptr);
   EXPECT_NE(h.registry.find("media_url"), nullptr);
   std::set<std::string> sync;

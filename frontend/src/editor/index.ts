@@ -4,3 +4,4 @@ export * from './watermark';
 export * from './view';
 export { ScreenshotCanvas } from './canvas/ScreenshotCanvas';
 export { ScreenshotToolbar } from './toolbar/ScreenshotToolbar';
+export { OverlayDeleteButtons } from './canvas/OverlayDeleteButtons';

@@ -27,7 +27,7 @@ import { SelectionBars } from './SelectionBars';
 import { StrokePanels } from './StrokePanels';
 import { createZoomCapture } from './zoomCapture';
 import { controlBoxes, createShapeReporter } from './overlayShape';
-import { OverlayDeleteButtons } from '../../editor/canvas/OverlayDeleteButtons';
+import { OverlayDeleteButtons } from '../../editor';
 
 const log = (message: string, data?: unknown) => frontendLogger.scoped('capture.annotation', 'info', message, data);
 const IDENTITY = { effectiveScale: 1, offsetX: 0, offsetY: 0 };

@@ -1,5 +1,5 @@
 // The watermark every capture path bakes into its output image when the settings ask for it.
-import { applyWatermarkToImage, hasWatermarkText, type WatermarkSettings } from '../../editor/watermark';
+import { applyWatermarkToImage, hasWatermarkText, type WatermarkSettings } from '../../editor';
 
 export async function applyAutoWatermark(
   dataUrl: string,

@@ -137,13 +137,15 @@ export function QuickCaptureOverlay({ screenshotData, width, height, onComplete,
   };
 
   useEffect(() => {
+    // Ahead of the editor's keys below the overlay, which would take Escape for their own popups.
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Escape') return;
       e.preventDefault();
+      e.stopImmediatePropagation();
       if (!sel.isCompleted()) completeOnce(cancel);
     };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
   }, [sel, completeOnce, cancel]);
 
   const release = () => {

@@ -171,9 +171,11 @@ export function SelectionOverlay({
   }, [sel, report, finish]);
 
   useEffect(() => {
+    // Ahead of the editor's keys below the overlay, which would take Escape for their own popups.
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape') {
         e.preventDefault();
+        e.stopImmediatePropagation();
         if (!sel.isCompleted()) completeOnce(cancel);
         return;
       }
@@ -183,8 +185,8 @@ export function SelectionOverlay({
       const r = clampRect(normalise(s.rect), { width, height });
       if (bigEnough(r)) sendRect(r, 'enter');
     };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
   }, [sel, selection, picking, mode, width, height, completeOnce, cancel, sendRect]);
 
   const onMouseDown = (e: React.MouseEvent) => {

@@ -31,14 +31,7 @@ import { theme } from '../../theme/tokens';
 import { boardView, canvasRecordOf, viewOfCanvasRecord } from '../boardView';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
 import { useWhiteboardHost, type CaptureMenuId } from '../WhiteboardHost';
-import {
-  boardLists,
-  clearAction,
-  copyBoard,
-  headerSelection,
-  saveBoardPicture,
-  isBoardEmpty,
-} from './headerActions';
+import { boardLists, clearAction, copyBoard, headerSelection, saveBoardPicture, isBoardEmpty } from './headerActions';
 
 const STATUS_MS = 1800;
 const COPIED_MS = 3000;
@@ -164,7 +157,10 @@ export function WhiteboardHeader() {
   const exportBoard = async () => {
     if (empty) return;
     await files.exportProject((protection) =>
-      exportWhiteboard({ canvas: canvasRecordOf(boardView.get()), ...boardLists(state), ...protection }, desktopFiles()),
+      exportWhiteboard(
+        { canvas: canvasRecordOf(boardView.get()), ...boardLists(state), ...protection },
+        desktopFiles(),
+      ),
     );
   };
 

@@ -71,7 +71,6 @@ export async function copyBoard({ state, clipboardAvailable, render, write }: Co
   return { message, copied: true };
 }
 
-
 interface SavePictureInputs {
   kind: 'png' | 'pdf';
   render(): Promise<string | null>;
@@ -85,7 +84,7 @@ interface SaveOutcome {
 }
 
 /** What the user is told once a board file is written: nothing on screen changes otherwise. */
-export const SAVED_MESSAGES = {
+const SAVED_MESSAGES = {
   png: 'Image saved.',
   pdf: 'PDF saved.',
   project: 'Project exported successfully.',
