@@ -223,7 +223,11 @@ nlohmann::ordered_json set_annotation_window_shape(CommandContext& ctx) {
   });
   auto& w = ctx.app.windows;
   bool shaped = false;
-  if (exists(w, label)) quietly([&] { shaped = w.set_content_shape(label, rects, label == kOverlay); });
+  // A recording's overlay covers only its region, beside the recorder's own bar: holding the
+  // pointer there would take the bar's presses, so the page asks for the hold only when it covers
+  // the whole screen.
+  const bool hold = label == kOverlay && ctx.args.optional<bool>("holdPointer").value_or(true);
+  if (exists(w, label)) quietly([&] { shaped = w.set_content_shape(label, rects, hold); });
   nlohmann::ordered_json out;
   out["shaped"] = shaped;
   return out;

@@ -276,7 +276,9 @@ export interface CommandSignatures {
   hide_annotation_sidebar(): void;
   set_annotation_interactive(args: { interactive: boolean }): void;
   raise_annotation_controls(): void;
-  set_annotation_window_shape(args: { rects: [number, number, number, number][] | null }): { shaped: boolean };
+  set_annotation_window_shape(args: { rects: [number, number, number, number][] | null; holdPointer?: boolean }): {
+    shaped: boolean;
+  };
   cleanup_annotations(): void;
   // text recognition
   run_ocr_on_image(args: { request: { dataUrl: string } }): OcrResponse;

@@ -45,6 +45,9 @@ function readOrigin(search: string) {
   return { x: int('x'), y: int('y') };
 }
 
+/** Whether the overlay spans the whole screen, as screen annotation's does (a recording's spans its region). */
+const coversScreen = () => window.innerWidth >= window.screen.width && window.innerHeight >= window.screen.height;
+
 function decodePng(url: string): Promise<CanvasImageSource> {
   return new Promise((resolve, reject) => {
     const img = new Image();
@@ -98,7 +101,10 @@ export function AnnotationOverlayApp() {
     const reporter = createShapeReporter({
       canvases: () => Array.from(document.querySelectorAll('canvas')),
       controls: () => controlBoxes(document.body),
-      send: (rects) => call('set_annotation_window_shape', { rects }).then((r) => r.shaped),
+      // Holding the pointer takes every press on the screen: only while the overlay covers it all,
+      // never over a recording's region, whose recorder bar must stay within reach.
+      send: (rects) =>
+        call('set_annotation_window_shape', { rects, holdPointer: coversScreen() }).then((r) => r.shaped),
       // After the frame that draws the change: the canvases paint in animation frames.
       schedule: (run, ms) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(run)), ms),
     });
