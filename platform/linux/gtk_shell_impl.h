@@ -209,6 +209,7 @@ struct GtkShell::Impl {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   WebKitWebView* create(const std::string& label, const WindowOptions& o, bool automation = false);
   WebKitWebView* create_solid(const std::string& label, GtkWidget* win, const WindowOptions& o);
+  void connect_window_signals(const std::string& label, GtkWidget* win);
   static GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer data);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
   WindowOptions main_options() const;

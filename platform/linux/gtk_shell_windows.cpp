@@ -171,13 +171,7 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
     webkit_web_view_set_background_color(view, &clear);
   }
   gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
-  auto* tag = new std::pair<Impl*, std::string>(this, label);
-  g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), tag);
-  g_signal_connect(win, "configure-event", G_CALLBACK(on_configure), tag);
-  g_signal_connect(win, "map-event", G_CALLBACK(on_map), tag);
-  g_signal_connect_data(
-      win, "destroy", G_CALLBACK(on_destroy), tag,
-      [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); }, GConnectFlags(0));
+  connect_window_signals(label, win);
   Window& entry = windows[label] = Window{win, view, false};
   entry.keep_above = o.always_on_top;
   if (!automation) {
@@ -200,7 +194,8 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
   return view;
 }
 
-WebKitWebView* GtkShell::Impl::create_solid(const std::string& label, GtkWidget* win, const WindowOptions& o) {
+// What every window of ours answers: close, configure, map and destroy, by its label.
+void GtkShell::Impl::connect_window_signals(const std::string& label, GtkWidget* win) {
   auto* tag = new std::pair<Impl*, std::string>(this, label);
   g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), tag);
   g_signal_connect(win, "configure-event", G_CALLBACK(on_configure), tag);
@@ -208,6 +203,10 @@ WebKitWebView* GtkShell::Impl::create_solid(const std::string& label, GtkWidget*
   g_signal_connect_data(
       win, "destroy", G_CALLBACK(on_destroy), tag,
       [](gpointer p, GClosure*) { delete static_cast<std::pair<Impl*, std::string>*>(p); }, GConnectFlags(0));
+}
+
+WebKitWebView* GtkShell::Impl::create_solid(const std::string& label, GtkWidget* win, const WindowOptions& o) {
+  connect_window_signals(label, win);
   Window& entry = windows[label] = Window{win, nullptr, false};
   entry.solid_colour = o.solid_colour;
   entry.fixed = !o.resizable;

@@ -24,6 +24,34 @@ std::uint8_t mix(std::uint8_t under, std::uint32_t alpha, std::uint32_t weighted
   return static_cast<std::uint8_t>((under * (255u - alpha) + weighted + 127u) / 255u);
 }
 
+// Walks a tile body: a little-endian tile count, that many tile numbers, then each tile's
+// kTile x kTile RGBA pixels. Refuses a body that does not fit a frame of this size, and hands
+// `visit` each tile's corner and pixels. Answers the count.
+template <class Visit>
+std::uint64_t walk_tiles(std::span<const std::uint8_t> body, std::uint32_t width, std::uint32_t height, Visit visit) {
+  constexpr std::uint32_t kTile = AnnotationLayer::kTile;
+  const auto u32 = [&](std::size_t at) {
+    return std::uint32_t{body[at]} | std::uint32_t{body[at + 1]} << 8 | std::uint32_t{body[at + 2]} << 16 |
+           std::uint32_t{body[at + 3]} << 24;
+  };
+  if (body.size() < 4) throw std::invalid_argument("no tile count");
+  const std::uint64_t count = u32(0);
+  const std::uint64_t across = (std::uint64_t{width} + kTile - 1) / kTile;
+  const std::uint64_t down = (std::uint64_t{height} + kTile - 1) / kTile;
+  constexpr std::uint64_t kTileBytes = std::uint64_t{kTile} * kTile * 4;
+  if (count > across * down || body.size() != 4 + count * 4 + count * kTileBytes)
+    throw std::invalid_argument("the tiles do not fit the frame");
+  const std::uint8_t* pixels = body.data() + 4 + count * 4;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint32_t n = u32(4 + i * 4);
+    if (n >= across * down) throw std::invalid_argument("a tile lies outside the frame");
+    const std::uint32_t tx = static_cast<std::uint32_t>(n % across) * kTile;
+    const std::uint32_t ty = static_cast<std::uint32_t>(n / across) * kTile;
+    visit(tx, ty, pixels + i * kTileBytes);
+  }
+  return count;
+}
+
 }  // namespace
 
 AnnotationLayer::AnnotationLayer(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height)
@@ -49,28 +77,12 @@ AnnotationLayer::AnnotationLayer(std::span<const std::uint8_t> rgba, std::uint32
 
 AnnotationLayer AnnotationLayer::from_tiles(std::span<const std::uint8_t> body, std::uint32_t width,
                                             std::uint32_t height) {
-  const auto u32 = [&](std::size_t at) {
-    return std::uint32_t{body[at]} | std::uint32_t{body[at + 1]} << 8 | std::uint32_t{body[at + 2]} << 16 |
-           std::uint32_t{body[at + 3]} << 24;
-  };
-  if (body.size() < 4) throw std::invalid_argument("no tile count");
-  const std::uint64_t count = u32(0);
-  const std::uint64_t across = (std::uint64_t{width} + kTile - 1) / kTile;
-  const std::uint64_t down = (std::uint64_t{height} + kTile - 1) / kTile;
-  constexpr std::uint64_t kTileBytes = std::uint64_t{kTile} * kTile * 4;
-  if (count > across * down || body.size() != 4 + count * 4 + count * kTileBytes)
-    throw std::invalid_argument("the tiles do not fit the frame");
   AnnotationLayer layer(width, height);
-  const std::uint8_t* pixels = body.data() + 4 + count * 4;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint32_t n = u32(4 + i * 4);
-    if (n >= across * down) throw std::invalid_argument("a tile lies outside the frame");
-    const std::uint32_t tx = static_cast<std::uint32_t>(n % across) * kTile;
-    const std::uint32_t ty = static_cast<std::uint32_t>(n / across) * kTile;
+  walk_tiles(body, width, height, [&](std::uint32_t tx, std::uint32_t ty, const std::uint8_t* tile) {
     // The last row or column of an odd-sized frame has no tile of its own in 4:2:0.
-    if (tx >= layer.width_ || ty >= layer.height_) continue;
-    layer.add_tile(pixels + i * kTileBytes, std::size_t{kTile} * 4, tx, ty);
-  }
+    if (tx >= layer.width_ || ty >= layer.height_) return;
+    layer.add_tile(tile, std::size_t{kTile} * 4, tx, ty);
+  });
   return layer;
 }
 
@@ -138,34 +150,18 @@ void AnnotationLayer::blend(std::uint8_t* const planes[3], const int strides[3])
 
 RgbaLayer RgbaLayer::from_tiles(std::span<const std::uint8_t> body, std::uint32_t width, std::uint32_t height) {
   constexpr std::uint32_t kTile = AnnotationLayer::kTile;
-  const auto u32 = [&](std::size_t at) {
-    return std::uint32_t{body[at]} | std::uint32_t{body[at + 1]} << 8 | std::uint32_t{body[at + 2]} << 16 |
-           std::uint32_t{body[at + 3]} << 24;
-  };
-  if (body.size() < 4) throw std::invalid_argument("no tile count");
-  const std::uint64_t count = u32(0);
-  const std::uint64_t across = (std::uint64_t{width} + kTile - 1) / kTile;
-  const std::uint64_t down = (std::uint64_t{height} + kTile - 1) / kTile;
-  constexpr std::uint64_t kTileBytes = std::uint64_t{kTile} * kTile * 4;
-  if (count > across * down || body.size() != 4 + count * 4 + count * kTileBytes)
-    throw std::invalid_argument("the tiles do not fit the frame");
   RgbaLayer layer;
   layer.width = width;
   layer.height = height;
+  const std::uint64_t count =
+      walk_tiles(body, width, height, [&](std::uint32_t tx, std::uint32_t ty, const std::uint8_t* tile) {
+        if (layer.rgba.empty()) layer.rgba.assign(std::size_t{width} * height * 4, 0);
+        const std::uint32_t w = std::min(kTile, width - tx), h = std::min(kTile, height - ty);
+        for (std::uint32_t y = 0; y < h; ++y)
+          std::memcpy(layer.rgba.data() + (std::size_t{ty + y} * width + tx) * 4, tile + std::size_t{y} * kTile * 4,
+                      std::size_t{w} * 4);
+      });
   layer.empty = count == 0;
-  if (layer.empty) return layer;
-  layer.rgba.assign(std::size_t{width} * height * 4, 0);
-  const std::uint8_t* pixels = body.data() + 4 + count * 4;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint32_t n = u32(4 + i * 4);
-    if (n >= across * down) throw std::invalid_argument("a tile lies outside the frame");
-    const std::uint32_t tx = static_cast<std::uint32_t>(n % across) * kTile;
-    const std::uint32_t ty = static_cast<std::uint32_t>(n / across) * kTile;
-    const std::uint32_t w = std::min(kTile, width - tx), h = std::min(kTile, height - ty);
-    for (std::uint32_t y = 0; y < h; ++y)
-      std::memcpy(layer.rgba.data() + (std::size_t{ty + y} * width + tx) * 4,
-                  pixels + i * kTileBytes + std::size_t{y} * kTile * 4, std::size_t{w} * 4);
-  }
   return layer;
 }
 
