@@ -11,8 +11,9 @@ class CaptureExclusion {
  public:
   virtual ~CaptureExclusion() = default;
 
-  // Takes every excluded window that meets `area` off the screen and waits until what lies below
-  // it shows. The returned function puts them back; it is empty when nothing was taken off.
+  // Takes every shown excluded window off the screen (and waits for any window of ours hidden a
+  // moment ago that met `area`) until what lies below shows in `area`. The returned function puts them back; it is
+  // empty when nothing was taken off.
   virtual std::function<void()> withdraw_excluded(const ScreenRect& area) = 0;
 };
 

@@ -19,7 +19,9 @@ namespace {
 
 // A window hidden this recently may still be fading out under a compositor.
 constexpr gint64 kRecentlyHiddenUs = 1'500'000;
-constexpr auto kLeaveDeadline = std::chrono::milliseconds(1000);
+// Reached only when the compositor is starved of the processor: a grab that shows our window
+// half faded is worse than one that comes late.
+constexpr auto kLeaveDeadline = std::chrono::milliseconds(2500);
 
 ScreenRect bounding(const ScreenRect& a, const ScreenRect& b) {
   const std::int64_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
@@ -46,6 +48,7 @@ std::function<void()> GtkShell::withdraw_excluded(const ScreenRect& area) {
   std::optional<ScreenRect> repaint_area;
   // Follows the compositor from before anything leaves, so that no repaint is missed.
   std::unique_ptr<x11::RepaintWatch> repaints;
+  Clock::time_point withdrawn_at{};
   try {
     run_on_ui([&] {
       const gint64 now = g_get_monotonic_time();
@@ -64,8 +67,13 @@ std::function<void()> GtkShell::withdraw_excluded(const ScreenRect& area) {
         GdkWindow* gdk = gtk_widget_get_window(w.window);
         if (gdk == nullptr || !gdk_window_is_viewable(gdk)) continue;
         Impl::note_on_screen(w);
-        if (!w.last_on_screen || intersect(*w.last_on_screen, area).width == 0) continue;
-        if (!repaints) repaints = std::make_unique<x11::RepaintWatch>();
+        // Every shown excluded window leaves, wherever GTK last saw it: under load its idea of a
+        // window's place lags behind a move, and a window left up by that went into the grab.
+        if (!w.last_on_screen) continue;
+        if (!repaints) {
+          repaints = std::make_unique<x11::RepaintWatch>();
+          withdrawn_at = Clock::now();
+        }
         int x = 0, y = 0;
         gtk_window_get_position(GTK_WINDOW(w.window), &x, &y);
         impl_->park(w);
@@ -100,7 +108,11 @@ std::function<void()> GtkShell::withdraw_excluded(const ScreenRect& area) {
     }
   } catch (const UiLoopEnded&) {
   }
-  if (!repaints->settle(*repaint_area, Clock::now(), deadline))
+  // A window withdrawn now must be seen gone from the compositor's picture; one hidden a moment
+  // ago may have gone already.
+  const bool changed = !withdrawn.empty();
+  if (!repaints->settle(changed ? bounding(*repaint_area, area) : *repaint_area, changed ? withdrawn_at : Clock::now(),
+                        deadline, changed))
     log_line("WARN", "[capture] the screen was still changing where our windows were; grabbing anyway");
   if (withdrawn.empty()) return {};
   // Waited for, so that a capture answers only once its windows are back.

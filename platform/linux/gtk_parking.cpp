@@ -113,7 +113,14 @@ void GtkShell::Impl::note_on_screen(Window& w) {
 void GtkShell::Impl::park(Window& w) {
   note_on_screen(w);
   const GdkRectangle all = monitors_union(gtk_widget_get_display(w.window));
-  gtk_window_move(GTK_WINDOW(w.window), all.x + all.width + kParkingGap, all.y);
+  const int x = all.x + all.width + kParkingGap, y = all.y;
+  gtk_window_move(GTK_WINDOW(w.window), x, y);
+  // GTK moves a shown window at its next layout, which a busy main loop puts off: the move is
+  // asked of X now as well.
+  if (GdkWindow* gdk = gtk_widget_get_window(w.window); gdk != nullptr && gtk_widget_get_mapped(w.window)) {
+    gdk_window_move(gdk, x, y);
+    gdk_display_flush(gtk_widget_get_display(w.window));
+  }
   if (!w.parked) w.parked_at_us = g_get_monotonic_time();
   w.parked = true;
   // Window managers keep windows at least partly on a monitor (openbox leaves a sliver, mutter
@@ -138,11 +145,16 @@ void GtkShell::Impl::park_harder(Window& w, bool composited) {
     gtk_widget_hide(w.window);
     w.parked_unmapped = true;
   }
+  // A grab made on another connection must find the window gone: the server has done it once it
+  // has answered this one.
+  gdk_display_sync(gtk_widget_get_display(w.window));
 }
 
 void GtkShell::Impl::unpark(Window& w, int x, int y) {
   if (!w.parked) return;
   gtk_window_move(GTK_WINDOW(w.window), x, y);
+  if (GdkWindow* gdk = gtk_widget_get_window(w.window); gdk != nullptr && gtk_widget_get_mapped(w.window))
+    gdk_window_move(gdk, x, y);
   if (w.parked_transparent) {
     gtk_widget_set_opacity(w.window, 1.0);
     if (w.parked_no_shadow) set_no_shadow(w.window, false);

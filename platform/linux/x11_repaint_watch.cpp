@@ -83,7 +83,7 @@ void RepaintWatch::poll() {
   if (state_->damage != 0) state_->read_events();
 }
 
-bool RepaintWatch::settle(const ScreenRect& area, Clock::time_point since, Clock::time_point deadline) {
+bool RepaintWatch::settle(const ScreenRect& area, Clock::time_point since, Clock::time_point deadline, bool changed) {
   if (!state_->composited) return true;
   if (state_->damage == 0) {
     // Its repaints cannot be followed: give it the time a fade takes.
@@ -97,8 +97,9 @@ bool RepaintWatch::settle(const ScreenRect& area, Clock::time_point since, Clock
     const auto now = Clock::now();
     std::optional<Clock::time_point> last;
     for (const auto& r : state_->repaints)
-      if (meets(area, r.x, r.y, r.width, r.height)) last = std::max(last.value_or(r.at), r.at);
-    const bool at_rest = last ? now - std::max(*last, since) >= kQuiet : now - since >= kNoRepaintSeen;
+      if (meets(area, r.x, r.y, r.width, r.height) && (!changed || r.at >= since))
+        last = std::max(last.value_or(r.at), r.at);
+    const bool at_rest = last ? now - std::max(*last, since) >= kQuiet : !changed && now - since >= kNoRepaintSeen;
     if (at_rest) return true;
     if (now >= deadline) return false;
     const auto wait = std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(10));

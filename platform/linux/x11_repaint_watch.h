@@ -26,7 +26,10 @@ class RepaintWatch {
   // Called once what covered `area` has left it (at `since`): waits until the compositor has
   // painted the area and then let it be for a moment, which is when a fade or an animation is
   // over. False when `deadline` came first. Without a compositor there is nothing to wait for.
-  bool settle(const ScreenRect& area, Clock::time_point since, Clock::time_point deadline);
+  // With `changed`, something surely left the area at `since`, so the compositor must be seen
+  // painting it afterwards: a compositor starved of the processor may not paint for a while, and
+  // a quiet moment then says nothing.
+  bool settle(const ScreenRect& area, Clock::time_point since, Clock::time_point deadline, bool changed = false);
 
   // Takes note of the repaints that arrived so far without waiting.
   void poll();

@@ -1,6 +1,8 @@
 // Screen capture through the real app: grabs of the Xvfb screen and the region-selection road.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { readCapture, runCases, startApp, startBackdrop, startDisplay, until } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -171,7 +173,9 @@ try {
         assert.deepEqual((await foreign(fromEditor.ok)).ok, { count: 0, first: null }, 'the editor or its card is in the screenshot');
       },
     ],
-  ]);
+  ], () =>
+    readFileSync(join(app.home, 'data', 'com.vantorel.app', 'logs', 'app.log'), 'utf8').split('\n').slice(-40).join('\n'),
+  );
   process.exitCode = ok ? 0 : 1;
 } finally {
   await app?.close();
