@@ -1,81 +1,32 @@
-// End-to-end: a still capture by a person in the real app under Xvfb with real X input. The root
-// window is tiled with an irregular two-colour pattern (61 x 53, so a wrong offset shows), the
-// quick-capture hotkey opens the overlay on the frozen screen, an xdotool drag selects, and the
-// result must be exactly the screen's pixels there.
+// End-to-end: a still capture by a person in the real app under Xvfb with real X input. The
+// screen shows an irregular two-colour pattern (capture_support.mjs), the quick-capture hotkey
+// opens the overlay on the frozen screen, an xdotool drag selects, and the result must be exactly
+// the screen's pixels there.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { existsSync } from 'node:fs';
+import { capturePage, differences, polygonInside, showTile, xdo } from './capture_support.mjs';
 import { runCases, startApp, startBackdrop, startDisplay } from './harness.mjs';
 
 const [binary, , , , firstFrames] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const json = { 'Content-Type': 'application/json' };
 
-/** The bytes of an XBM tile whose bits follow a fixed pseudo-random sequence. */
-function patternBits(width, height) {
-  let seed = 12345;
-  const bytes = [];
-  const rowBytes = Math.ceil(width / 8);
-  for (let i = 0; i < rowBytes * height; i++) {
-    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
-    bytes.push((seed >> 16) & 0xff);
-  }
-  return bytes;
-}
-
-function patternTile(width, height) {
-  const bytes = patternBits(width, height).map((b) => `0x${b.toString(16).padStart(2, '0')}`);
-  return `#define t_width ${width}\n#define t_height ${height}\nstatic unsigned char t_bits[] = {\n${bytes.join(',')}};\n`;
-}
-
-const TILE = { width: 61, height: 53, fg: [0xd0, 0x30, 0x20], bg: [0x20, 0x40, 0xc0] };
-const tileBits = patternBits(TILE.width, TILE.height);
-/** The backdrop's colour at screen point (x, y): the tile repeats from the screen's corner, bits first-lowest. */
-function tileColour(x, y) {
-  const tx = x % TILE.width;
-  const ty = y % TILE.height;
-  const byte = tileBits[ty * Math.ceil(TILE.width / 8) + (tx >> 3)];
-  return (byte >> (tx & 7)) & 1 ? TILE.fg : TILE.bg;
-}
-
 const screen = await startDisplay();
 const env = { ...process.env, DISPLAY: screen.display };
-const x = (...args) => {
-  const r = spawnSync('xdotool', args, { env });
-  assert.equal(r.status, 0, String(r.stderr));
-};
+const input = xdo(screen.display);
+const { x, drag } = input;
 
 let app;
 const backdrop = await startBackdrop(screen.display);
 try {
-  const tile = join(mkdtempSync(join(tmpdir(), 'vantorel-tile-')), 'tile.xbm');
-  writeFileSync(tile, patternTile(TILE.width, TILE.height));
-  await backdrop.tile(tile, 'd03020', '2040c0');
+  const tile = await showTile(backdrop);
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
   const invoke = (command, args = {}) =>
     app.run((c, a, h) => window.__VANTOREL__.invoke(c, JSON.stringify(a), h), command, args, json);
+  const { waitUntil, view, selectionReady, forgetSelection, editorImageKey, editorImage, captureFromEditorMenu } = capturePage(app, input);
 
-  const view = async (wanted, ms = 15000) => {
-    const r = await app.run(
-      async (want, limit) => {
-        const end = Date.now() + limit;
-        while (document.documentElement.dataset.view !== want && Date.now() < end) await new Promise((res) => setTimeout(res, 25));
-        return document.documentElement.dataset.view;
-      },
-      wanted,
-      ms,
-    );
-    return r.ok;
-  };
-  const waitUntil = async (check, what, ms = 15000) => {
-    for (const end = Date.now() + ms; ; await sleep(50)) {
-      if (await check()) return;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    }
-  };
   const registered = async (accelerator) => {
     await waitUntil(async () => (await invoke('plugin:global-shortcut|is_registered', { shortcut: accelerator })).ok === true, `${accelerator} registered`);
   };
@@ -97,113 +48,6 @@ try {
     }, base64);
     assert.ok(r.ok, JSON.stringify(r));
     return r.ok;
-  };
-  const drag = (from, to) => {
-    x('mousemove', String(from[0]), String(from[1]));
-    x('mousedown', '1');
-    for (let i = 1; i <= 8; i++)
-      x('mousemove', String(Math.round(from[0] + ((to[0] - from[0]) * i) / 8)), String(Math.round(from[1] + ((to[1] - from[1]) * i) / 8)));
-    x('mouseup', '1');
-  };
-
-  /** Moves the pointer onto the page's element (`selector`, text starting with `label`) and clicks it once the page sees it there. */
-  const clickOn = async (selector, label = null) => {
-    let nudge = 0;
-    for (const end = Date.now() + 30000; ; await sleep(50)) {
-      if (Date.now() > end) throw new Error(`timed out clicking ${label ?? selector}`);
-      const at = (
-        await app.run(
-          (sel, text) => {
-            const el = [...document.querySelectorAll(sel)].find((e) => text === null || e.textContent.trim().startsWith(text));
-            const b = el?.getBoundingClientRect();
-            if (!b || b.width === 0) return null;
-            return [Math.round(window.screenX + b.left + b.width / 2), Math.round(window.screenY + b.top + b.height / 2)];
-          },
-          selector,
-          label,
-        )
-      ).ok;
-      if (!at) continue;
-      // A pointer already resting on the point sends no motion: it moves by one pixel each try.
-      nudge = 1 - nudge;
-      x('mousemove', '--sync', String(at[0] + nudge), String(at[1]));
-      const hovered = await app.run(
-        async (sel, text) => {
-          for (let i = 0; i < 40; i++) {
-            const el = [...document.querySelectorAll(sel)].find((e) => text === null || e.textContent.trim().startsWith(text));
-            if (el?.matches(':hover')) return true;
-            await new Promise((r) => setTimeout(r, 50));
-          }
-          return false;
-        },
-        selector,
-        label,
-      );
-      if (hovered.ok) break;
-    }
-    x('click', '1');
-  };
-  /** Waits for the selection screen's first paint (only a mark set after `clearMarks` counts). */
-  const selectionReady = async () => {
-    const ready = await app.run(async () => {
-      const end = Date.now() + 60000;
-      while (!performance.getEntriesByName('selection:ready').length && Date.now() < end) await new Promise((r) => setTimeout(r, 25));
-      return performance.getEntriesByName('selection:ready').length > 0;
-    });
-    assert.equal(ready.ok, true, 'the selection never became ready');
-  };
-  const editorImageKey = async () =>
-    (await app.run(() => {
-      const src = document.querySelector('img[alt="Captured screenshot"]')?.src ?? '';
-      return `${src.length}:${src.slice(-64)}`;
-    })).ok;
-  /** The image the editor shows once it is another than `before`: its size and RGBA bytes. */
-  const editorImage = async (before) => {
-    let key = before;
-    await waitUntil(async () => (key = await editorImageKey()) !== before && key !== '0:', 'a new image in the editor', 60000);
-    const r = await app.run(async () => {
-      const img = document.querySelector('img[alt="Captured screenshot"]');
-      await img.decode();
-      const c = document.createElement('canvas');
-      c.width = img.naturalWidth;
-      c.height = img.naturalHeight;
-      const ctx = c.getContext('2d');
-      ctx.drawImage(img, 0, 0);
-      const d = ctx.getImageData(0, 0, c.width, c.height).data;
-      let text = '';
-      for (let i = 0; i < d.length; i += 0x8000) text += String.fromCharCode(...d.subarray(i, i + 0x8000));
-      return { width: c.width, height: c.height, rgba: btoa(text) };
-    });
-    assert.ok(r.ok, JSON.stringify(r));
-    return { width: r.ok.width, height: r.ok.height, rgba: Buffer.from(r.ok.rgba, 'base64') };
-  };
-  /**
-   * Compares an image cut at screen point `origin` with the backdrop: where `inside(i, j)` says
-   * true, the screen's colour and full alpha; where it says false, alpha 0; where it says null (a
-   * band along a drawn edge), anything. Gives the first few differences.
-   */
-  const differences = (image, origin, inside) => {
-    const found = [];
-    for (let j = 0; j < image.height && found.length < 5; j++)
-      for (let i = 0; i < image.width && found.length < 5; i++) {
-        const want = inside(i, j);
-        if (want === null) continue;
-        const at = (j * image.width + i) * 4;
-        const got = [...image.rgba.subarray(at, at + 4)];
-        const expected = want ? [...tileColour(origin[0] + i, origin[1] + j), 255] : null;
-        if (expected ? got.some((v, k) => v !== expected[k]) : got[3] !== 0)
-          found.push(`(${i}, ${j}): ${got} where ${expected ? expected : 'transparent'} was due`);
-      }
-    return found;
-  };
-  /** Opens the editor's capture menu and picks `label`; the selection screen is then up and drawn. */
-  const captureFromEditorMenu = async (label) => {
-    assert.equal(await view('editor'), 'editor');
-    await app.run(() => performance.clearMarks('selection:ready'));
-    await clickOn('button[aria-haspopup="menu"]', 'Capture');
-    await clickOn('[role="menuitem"]', label);
-    assert.equal(await view('selection-overlay'), 'selection-overlay');
-    await selectionReady();
   };
 
   await view('compact');
@@ -299,38 +143,17 @@ try {
       async () => {
         const before = await editorImageKey();
         await captureFromEditorMenu('Lasso');
-        // A triangle drawn in three strokes; the path closes back to its start by itself. The
-        // pointer rests at each corner so that the corner itself is among the moves heard.
+        // A triangle drawn in three strokes; the path closes back to its start by itself.
         const corners = [
           [611, 163],
           [961, 313],
           [711, 493],
         ];
-        x('mousemove', '--sync', String(corners[0][0]), String(corners[0][1]));
-        x('mousedown', '1');
-        for (let k = 1; k < corners.length; k++) {
-          const [p, q] = [corners[k - 1], corners[k]];
-          for (let i = 1; i <= 24; i++)
-            x('mousemove', String(Math.round(p[0] + ((q[0] - p[0]) * i) / 24)), String(Math.round(p[1] + ((q[1] - p[1]) * i) / 24)));
-          await sleep(100);
-        }
-        x('mouseup', '1');
+        await input.stroke(corners);
         const image = await editorImage(before);
         const box = [611, 163];
         assert.deepEqual([image.width, image.height], [961 - 611, 493 - 163]);
-        // Inside or outside the triangle, by the side of each edge; within 3 pixels of an edge a
-        // pixel may fall either way (the corners of the path are whatever moves the page heard).
-        const edges = corners.map((p, k) => [p, corners[(k + 1) % corners.length]]);
-        const side = (px, py) =>
-          edges.map(([p, q]) => {
-            const cross = (q[0] - p[0]) * (py - p[1]) - (q[1] - p[1]) * (px - p[0]);
-            return cross / Math.hypot(q[0] - p[0], q[1] - p[1]);
-          });
-        const problems = differences(image, box, (i, j) => {
-          const d = side(box[0] + i, box[1] + j);
-          if (d.some((v) => Math.abs(v) <= 3)) return null;
-          return d.every((v) => v > 0) || d.every((v) => v < 0);
-        });
+        const problems = differences(image, box, polygonInside(corners, box));
         assert.deepEqual(problems, []);
       },
     ],
