@@ -63,6 +63,8 @@ bool FakeWindowHost::exists_impl(const std::string& label) {
 
 void FakeWindowHost::create_window_impl(const std::string& label, const WindowOptions& options) {
   if (!fail_create.empty()) throw std::runtime_error(fail_create);
+  // As the desktop's host: one window per label.
+  if (exists_impl(label)) throw std::runtime_error("a window with the label `" + label + "` already exists");
   add_window(label, options);
   std::lock_guard lock(mutex_);
   record("create " + label + " " + options.url);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "src/lib/quietly.h"
@@ -13,6 +14,11 @@ namespace vantorel::media_notification {
 namespace {
 
 const std::string kLabel{kMediaNotificationWindow};
+
+// One card window at a time: two cards announced together (a capture's own card and another
+// caller's) would both find the label free after the old window went, and the later build failed.
+// The later card waits and replaces the earlier one.
+std::mutex card_window_mutex;
 
 constexpr double kWidth = 300;
 constexpr double kMinWidth = 220;
@@ -81,6 +87,7 @@ void register_media_notification_commands(CommandRegistry& r, MediaNotificationS
            n.frame_count = ctx.args.optional<std::uint64_t>("frameCount");
            n.auto_saved = ctx.args.optional<bool>("autoSaved").value_or(false);
            const std::string kind = n.media_kind;
+           std::lock_guard one_card(card_window_mutex);
            // Written before the window exists: its page asks only once it has loaded.
            ctx.app.pending_notification.set(std::move(n));
 

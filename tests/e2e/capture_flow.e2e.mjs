@@ -1,66 +1,32 @@
-// End-to-end: a still capture by a person in the real app under Xvfb with real X input. The root
-// window is tiled with an irregular two-colour pattern (61 x 53, so a wrong offset shows), the
-// quick-capture hotkey opens the overlay on the frozen screen, an xdotool drag selects, and the
-// result must be exactly the screen's pixels there.
+// End-to-end: a still capture by a person in the real app under Xvfb with real X input. The
+// screen shows an irregular two-colour pattern (capture_support.mjs), the quick-capture hotkey
+// opens the overlay on the frozen screen, an xdotool drag selects, and the result must be exactly
+// the screen's pixels there.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { existsSync } from 'node:fs';
+import { capturePage, differences, polygonInside, showTile, xdo } from './capture_support.mjs';
 import { runCases, startApp, startBackdrop, startDisplay } from './harness.mjs';
 
 const [binary, , , , firstFrames] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const json = { 'Content-Type': 'application/json' };
 
-/** An XBM tile whose bits follow a fixed pseudo-random sequence. */
-function patternTile(width, height) {
-  let seed = 12345;
-  const bytes = [];
-  const rowBytes = Math.ceil(width / 8);
-  for (let i = 0; i < rowBytes * height; i++) {
-    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
-    bytes.push(`0x${((seed >> 16) & 0xff).toString(16).padStart(2, '0')}`);
-  }
-  return `#define t_width ${width}\n#define t_height ${height}\nstatic unsigned char t_bits[] = {\n${bytes.join(',')}};\n`;
-}
-
 const screen = await startDisplay();
 const env = { ...process.env, DISPLAY: screen.display };
-const x = (...args) => {
-  const r = spawnSync('xdotool', args, { env });
-  assert.equal(r.status, 0, String(r.stderr));
-};
+const input = xdo(screen.display);
+const { x, drag } = input;
 
 let app;
 const backdrop = await startBackdrop(screen.display);
 try {
-  const tile = join(mkdtempSync(join(tmpdir(), 'vantorel-tile-')), 'tile.xbm');
-  writeFileSync(tile, patternTile(61, 53));
-  await backdrop.tile(tile, 'd03020', '2040c0');
+  const tile = await showTile(backdrop);
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
   const invoke = (command, args = {}) =>
     app.run((c, a, h) => window.__VANTOREL__.invoke(c, JSON.stringify(a), h), command, args, json);
+  const { waitUntil, view, selectionReady, forgetSelection, editorImageKey, editorImage, captureFromEditorMenu } = capturePage(app, input);
 
-  const view = async (wanted, ms = 15000) => {
-    const r = await app.run(
-      async (want, limit) => {
-        const end = Date.now() + limit;
-        while (document.documentElement.dataset.view !== want && Date.now() < end) await new Promise((res) => setTimeout(res, 25));
-        return document.documentElement.dataset.view;
-      },
-      wanted,
-      ms,
-    );
-    return r.ok;
-  };
-  const waitUntil = async (check, what, ms = 15000) => {
-    for (const end = Date.now() + ms; ; await sleep(50)) {
-      if (await check()) return;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    }
-  };
   const registered = async (accelerator) => {
     await waitUntil(async () => (await invoke('plugin:global-shortcut|is_registered', { shortcut: accelerator })).ok === true, `${accelerator} registered`);
   };
@@ -82,13 +48,6 @@ try {
     }, base64);
     assert.ok(r.ok, JSON.stringify(r));
     return r.ok;
-  };
-  const drag = (from, to) => {
-    x('mousemove', String(from[0]), String(from[1]));
-    x('mousedown', '1');
-    for (let i = 1; i <= 8; i++)
-      x('mousemove', String(Math.round(from[0] + ((to[0] - from[0]) * i) / 8)), String(Math.round(from[1] + ((to[1] - from[1]) * i) / 8)));
-    x('mouseup', '1');
   };
 
   await view('compact');
@@ -161,6 +120,41 @@ try {
         assert.equal(ready.ok, true, 'the selection never became ready');
         x('key', 'Escape');
         assert.equal(await view('editor'), 'editor');
+      },
+    ],
+    [
+      'the editor\'s menu "Circle" selects an ellipse: the editor holds the screen inside it, the corners transparent',
+      async () => {
+        const before = await editorImageKey();
+        await captureFromEditorMenu('Circle');
+        const from = [1101, 151];
+        const size = [300, 240];
+        drag(from, [from[0] + size[0], from[1] + size[1]]);
+        const image = await editorImage(before);
+        assert.deepEqual([image.width, image.height], size);
+        // The crop keeps the pixels whose index lies in the ellipse inscribed in it.
+        const [a, b] = [size[0] / 2, size[1] / 2];
+        const problems = differences(image, from, (i, j) => ((i - a) / a) ** 2 + ((j - b) / b) ** 2 <= 1);
+        assert.deepEqual(problems, []);
+      },
+    ],
+    [
+      'the editor\'s menu "Lasso" selects a free path: the editor holds the screen inside it, the rest transparent',
+      async () => {
+        const before = await editorImageKey();
+        await captureFromEditorMenu('Lasso');
+        // A triangle drawn in three strokes; the path closes back to its start by itself.
+        const corners = [
+          [611, 163],
+          [961, 313],
+          [711, 493],
+        ];
+        await input.stroke(corners);
+        const image = await editorImage(before);
+        const box = [611, 163];
+        assert.deepEqual([image.width, image.height], [961 - 611, 493 - 163]);
+        const problems = differences(image, box, polygonInside(corners, box));
+        assert.deepEqual(problems, []);
       },
     ],
     [

@@ -214,7 +214,31 @@ export async function startBackdrop(display) {
   };
 }
 
-export async function startDisplay({ width = 1920, height = 1080 } = {}) {
+/**
+ * Splits the screen into monitors through RandR, as a desktop with several does: each of
+ * `monitors` is { name, x, y, width, height, primary }. Xvfb has one output, and a monitor without
+ * one is seen by RandR's clients but not by GTK: the primary monitor takes it, so that the app's
+ * windows and its grabs agree on where the primary is.
+ */
+function setMonitors(display, monitors) {
+  const env = { ...process.env, DISPLAY: display };
+  // Millimetres at 96 dots per inch.
+  const mm = (px) => Math.round((px * 25.4) / 96);
+  // The output's monitor first: it replaces the one the server made for the output.
+  const ordered = [...monitors].sort((a, b) => Number(!!b.primary) - Number(!!a.primary));
+  ordered.forEach((m, i) => {
+    const geometry = `${m.width}/${mm(m.width)}x${m.height}/${mm(m.height)}+${m.x}+${m.y}`;
+    const r = spawnSync('xrandr', ['--setmonitor', `${m.primary ? '*' : ''}${m.name}`, geometry, i === 0 ? 'screen' : 'none'], {
+      env,
+      encoding: 'utf8',
+    });
+    if (r.status !== 0) throw new Error(`xrandr --setmonitor ${m.name}: ${r.stderr}`);
+  });
+  const listed = spawnSync('xrandr', ['--listmonitors'], { env, encoding: 'utf8' }).stdout;
+  if (!listed.startsWith(`Monitors: ${monitors.length}`)) throw new Error(`the monitors were not taken: ${listed}`);
+}
+
+export async function startDisplay({ width = 1920, height = 1080, monitors = null } = {}) {
   // Xvfb picks the display itself (-displayfd) and takes its lock atomically: probing for a free
   // number first let two suites starting together settle on the same one, and the loser then
   // drove the winner's server.
@@ -244,6 +268,7 @@ export async function startDisplay({ width = 1920, height = 1080 } = {}) {
   const display = `:${number}`;
   let stopDesktop = async () => undefined;
   try {
+    if (monitors) setMonitors(display, monitors);
     stopDesktop = await startDesktop(display, desktop);
   } catch (e) {
     proc.kill('SIGKILL');

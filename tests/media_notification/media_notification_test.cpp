@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+#include <utility>
+
 #include "tests/lib/command_harness.h"
 
 namespace vantorel::media_notification {
@@ -51,8 +55,13 @@ TEST(CardGeometry, FollowsThePrimaryMonitorsOrigin) {
 struct Notification : ::testing::Test {
   std::shared_ptr<platform::FakeScreen> screen = std::make_shared<platform::FakeScreen>(1920, 1080);
   std::vector<std::chrono::milliseconds> pauses;
+  // Runs once, in the pause after a card's window was closed.
+  std::function<void()> in_pause;
   CommandHarness h{[this](CommandServices& s) {
-    s.media_notification = {screen, [this](std::chrono::milliseconds d) { pauses.push_back(d); }};
+    s.media_notification = {screen, [this](std::chrono::milliseconds d) {
+                              pauses.push_back(d);
+                              if (auto once = std::exchange(in_pause, nullptr)) once();
+                            }};
   }};
   Notification() { screen->monitor_list = {{0, 0, 1920, 1080, true}}; }
 
@@ -106,6 +115,39 @@ TEST_F(Notification, AbsentKindIsVideoAndANewCardReplacesTheWindow) {
   EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>{kRebuildPause});
   const auto ops = h.windows.operations();
   EXPECT_NE(std::find(ops.begin(), ops.end(), "close media-notification"), ops.end());
+}
+
+TEST_F(Notification, TwoCardsAnnouncedTogetherBothSucceedAndTheLaterOneStays) {
+  ASSERT_TRUE(
+      show({{"filePath", "/tmp/first.png"}, {"fileSize", 1}, {"durationMs", 0}, {"mediaKind", "screenshot"}}).ok);
+  // A second card arrives while the next one is between closing the old window and building its own.
+  std::promise<platform::CommandReply> second;
+  auto second_done = second.get_future();
+  std::thread racer;
+  in_pause = [&] {
+    racer = std::thread([&] {
+      second.set_value(
+          show({{"filePath", "/tmp/third.gif"}, {"fileSize", 3}, {"durationMs", 5}, {"mediaKind", "gif"}}));
+    });
+    // Long enough for the racer to get through, were nothing holding it back.
+    second_done.wait_for(std::chrono::milliseconds(300));
+  };
+  const auto r =
+      show({{"filePath", "/tmp/second.png"}, {"fileSize", 2}, {"durationMs", 0}, {"mediaKind", "screenshot"}});
+  racer.join();
+  const auto other = second_done.get();
+  EXPECT_TRUE(r.ok) << r.body;
+  EXPECT_TRUE(other.ok) << other.body;
+  EXPECT_TRUE(h.windows.exists("media-notification"));
+  // The window that stays is the last one built, and it shows the card stored last.
+  const auto ops = h.windows.operations();
+  std::vector<std::string> builds_and_closes;
+  for (const auto& op : ops)
+    if (op.starts_with("create media-notification") || op == "close media-notification")
+      builds_and_closes.push_back(op);
+  ASSERT_EQ(builds_and_closes.size(), 5u);
+  EXPECT_EQ(builds_and_closes.back().substr(0, 6), "create");
+  EXPECT_EQ(pending()["file_path"], "/tmp/third.gif");
 }
 
 TEST_F(Notification, WithoutAMonitorItFailsButKeepsTheData) {

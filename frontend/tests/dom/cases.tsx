@@ -917,3 +917,129 @@ test('keys typed while an export renders or its dialog is up reach no handler; a
 });
 
 exposeCases(unmount);
+
+test('"Watermark Off" switches the watermark off with a blank text too; the copy then carries none', async () => {
+  const shell = createFakeShell('main');
+  for (const name of [
+    'reset_capture_state',
+    'reset_window_state',
+    'maximize_to_work_area',
+    'plugin:global-shortcut|unregister_all',
+    'plugin:global-shortcut|register',
+    'is_autostart_enabled',
+    'frontend_log_info',
+    'dispatch_pending_taskbar_action',
+    'show_media_notification_window',
+    'plugin:path|resolve_directory',
+    'plugin:path|join',
+    'plugin:fs|write_file',
+  ])
+    shell.handle(name, () => undefined);
+  for (const op of [
+    'show',
+    'hide',
+    'set_focus',
+    'unmaximize',
+    'set_size',
+    'set_min_size',
+    'center',
+    'set_resizable',
+    'set_decorations',
+    'set_always_on_top',
+  ])
+    shell.handle(`plugin:window|${op}`, () => undefined);
+  const copies: Uint8Array[] = [];
+  shell.handle('plugin:clipboard-manager|write_image', (body: unknown) => void copies.push(body as Uint8Array));
+  setShellTransport(shell);
+  localStorage.removeItem('vantorel-watermark-settings');
+  // A plain grey capture: any pixel of another colour in a copy is the watermark's.
+  const grey = document.createElement('canvas');
+  grey.width = 240;
+  grey.height = 160;
+  const g = grey.getContext('2d')!;
+  g.fillStyle = '#808080';
+  g.fillRect(0, 0, 240, 160);
+  const data = grey.toDataURL('image/png').split(',')[1];
+  /** The pixels of the newest copy that are not the capture's grey. */
+  const marked = async () => {
+    const bitmap = await createImageBitmap(new Blob([copies.at(-1)! as BlobPart], { type: 'image/png' }));
+    const c = document.createElement('canvas');
+    c.width = bitmap.width;
+    c.height = bitmap.height;
+    const ctx = c.getContext('2d')!;
+    ctx.drawImage(bitmap, 0, 0);
+    const d = ctx.getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4)
+      if (d[i] !== 128 || d[i + 1] !== 128 || d[i + 2] !== 128 || d[i + 3] !== 255) n++;
+    return n;
+  };
+  const copy = async () => {
+    const before = copies.length;
+    await click(document.querySelector('[data-testid="editor-copy"]')!);
+    for (const end = Date.now() + 10_000; copies.length === before;) {
+      if (Date.now() > end) throw new Error('nothing was copied');
+      await settle();
+    }
+    return marked();
+  };
+  const on = () => document.querySelector('button[aria-label="Stamp"]') as HTMLButtonElement;
+  const off = () => document.querySelector('button[aria-label="No stamp"]') as HTMLButtonElement;
+  /** Which of the pair shows pressed: to assistive technology and to the eye (a white face). */
+  const toggle = () => {
+    const white = (b: HTMLButtonElement) => getComputedStyle(b).backgroundColor === 'rgb(255, 255, 255)';
+    return {
+      on: [on().getAttribute('aria-pressed'), white(on())],
+      off: [off().getAttribute('aria-pressed'), white(off())],
+    };
+  };
+  const showsOn = { on: ['true', true], off: ['false', false] };
+  const showsOff = { on: ['false', false], off: ['true', true] };
+  /** The watermark dialog: the text typed in, then "Apply". */
+  const applyText = async (text: string) => {
+    await click(document.querySelector('button[aria-label="Watermark"]')!);
+    await waitForElement('[aria-label="Watermark Customization"] input[placeholder="Enter watermark text"]');
+    const field = document.querySelector('input[placeholder="Enter watermark text"]') as HTMLInputElement;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field, text);
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await click(button('Apply'));
+    await settle();
+  };
+  try {
+    await mountApp();
+    await settle();
+    await act(async () => shell.deliver('region-capture-complete', { data, width: 240, height: 160 }));
+    await waitForView('editor');
+    await waitForElement('button[aria-label="No stamp"]', 60000);
+    expectEqual(toggle(), showsOff, 'a new capture starts without the watermark');
+    expectEqual(await copy(), 0, 'the plain copy');
+
+    await applyText('STAMP');
+    expectEqual(toggle(), showsOn, 'applied with a text');
+    const stamped = await copy();
+    if (stamped === 0) throw new Error('the applied watermark left no mark on the copy');
+
+    // The text emptied while the watermark is on: "Apply" keeps it on, and "Off" must still work.
+    await applyText('   ');
+    expectEqual(toggle(), showsOn, 'applied with a blank text');
+    await click(off());
+    expectEqual(toggle(), showsOff, '"Watermark Off" with a blank text');
+    expectEqual(await copy(), 0, 'the copy once it is off');
+    // On with a blank text changes nothing.
+    await click(on());
+    expectEqual(toggle(), showsOff, '"Watermark On" with a blank text');
+
+    // With a text again it comes back, and goes again.
+    await applyText('STAMP');
+    expectEqual(toggle(), showsOn, 'applied again');
+    if ((await copy()) === 0) throw new Error('the watermark applied again left no mark');
+    await click(off());
+    expectEqual([toggle(), await copy()], [showsOff, 0], 'off again');
+    await unmount();
+  } finally {
+    localStorage.removeItem('vantorel-watermark-settings');
+    setShellTransport(null);
+  }
+});

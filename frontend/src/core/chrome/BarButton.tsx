@@ -34,6 +34,7 @@ export function barButtonOf(look: BarLook): BarButtonComponent {
           aria-label={props.ariaLabel ?? props.label}
           data-testid={props.testId}
           data-copied={props.state}
+          aria-pressed={props.pressed}
           disabled={props.disabled}
           onClick={props.onClick}
           style={{
