@@ -1,6 +1,7 @@
 #include "src/ocr/ocr_worker.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,8 +21,8 @@ namespace fs = std::filesystem;
 
 std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
 
-// The one temporary file of a call: created exclusively, removed when the call ends, whatever
-// the outcome.
+// The one temporary file of a call: created exclusively, removed when the call
+// ends, whatever the outcome.
 class TempImage {
  public:
   ~TempImage() {
@@ -92,6 +93,8 @@ ResolvedResource resolve_ocr_resource(const ResourceDirectory& resources, const 
 
 std::string OcrRuntime::ensure_built(const ResourceDirectory& resources) {
   std::lock_guard lock(mutex_);
+  // The call that asks is about to use it: the quiet time starts again.
+  last_use_ = std::chrono::steady_clock::now();
   if (pipeline_) return {};
   std::string paths[3];
   const char* names[] = {kDetectionModelFile, kRecognitionModelFile, kDictionaryFile};
@@ -105,8 +108,12 @@ std::string OcrRuntime::ensure_built(const ResourceDirectory& resources) {
     if (!built) return "Failed to initialize OCR models: " + built.error().text();
     pipeline_ = std::make_unique<OcrPipeline>(std::move(built).value());
     ++builds_;
+    last_use_ = std::chrono::steady_clock::now();
+    if (!watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
+    wake_.notify_all();
   } catch (const std::exception& e) {
-    // Out of memory while loading and the like: this call fails, the next one builds again.
+    // Out of memory while loading and the like: this call fails, the next one
+    // builds again.
     return std::string("Failed to initialize OCR models: ") + e.what();
   }
   return {};
@@ -115,14 +122,49 @@ std::string OcrRuntime::ensure_built(const ResourceDirectory& resources) {
 bool OcrRuntime::with_pipeline(const std::function<void(const OcrPipeline&)>& body) {
   std::lock_guard lock(mutex_);
   if (!pipeline_) return false;
+  // The quiet time counts from the end of the run, whatever way the run ends.
+  struct Touch {
+    OcrRuntime& runtime;
+    ~Touch() { runtime.last_use_ = std::chrono::steady_clock::now(); }
+  } touch{*this};
   body(*pipeline_);
   return true;
 }
 
+OcrRuntime::~OcrRuntime() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (watcher_.joinable()) watcher_.join();
+}
+
+void OcrRuntime::watch() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (!pipeline_) {
+      wake_.wait(lock);
+      continue;
+    }
+    const auto due = last_use_ + quiet_release_;
+    if (std::chrono::steady_clock::now() < due) {
+      wake_.wait_until(lock, due);
+      continue;
+    }
+    pipeline_.reset();
+    ++releases_;
+    // The sessions' buffers go back to the heap; without a trim most of them
+    // stay counted against the process.
+    ::malloc_trim(0);
+  }
+}
+
 namespace {
 
-// The engine wraps a stage's failure in the stage's name; the reason it knows (a dictionary that
-// does not fit the model, the runtime's own message) is the innermost cause.
+// The engine wraps a stage's failure in the stage's name; the reason it knows
+// (a dictionary that does not fit the model, the runtime's own message) is the
+// innermost cause.
 std::string root_cause_text(const ErrorCause& error) {
   const ErrorCause* inner = &error;
   while (inner->cause() != nullptr) inner = inner->cause();
@@ -144,12 +186,17 @@ OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_
   DataUrlBytes decoded = decode_data_url(data_url);
   if (!decoded.error.empty()) return fail(std::move(decoded.error));
   const auto format = detect_image_format(decoded.bytes);
-  if (!format) return fail("Failed to read OCR image dimensions: The image format could not be determined");
+  if (!format)
+    return fail(
+        "Failed to read OCR image dimensions: The image format could "
+        "not be determined");
   std::string error;
   const auto size = read_image_size(decoded.bytes, *format, error);
   if (!size) return fail("Failed to read OCR image dimensions: " + error);
   if (*format == ImageFormat::Jpeg && !jpeg_reaches_end(decoded.bytes))
-    return fail("Failed to prepare OCR image: the JPEG data ends before the image does");
+    return fail(
+        "Failed to prepare OCR image: the JPEG data ends before the "
+        "image does");
 
   TempImage temp;
   if (std::string e = temp.create(); !e.empty()) return fail("Failed to create temp image: " + e);
@@ -159,7 +206,7 @@ OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_
   if (!image) return fail("Failed to prepare OCR image: " + image.error().text());
 
   OcrOutcome outcome;
-  const bool held = runtime.with_pipeline([&](const OcrPipeline& pipeline) {
+  const auto run = [&](const OcrPipeline& pipeline) {
     try {
       std::vector<RgbImage> images;
       images.push_back(std::move(image).value());
@@ -173,10 +220,15 @@ OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_
             OcrResponse{size->width, size->height, to_ocr_regions(std::move(results.value()[0].regions), 0)};
       }
     } catch (const std::exception& e) {
-      // Only this call fails: the lock is released by its guard and the engine stays in use.
+      // Only this call fails: the lock is released by its guard and the engine
+      // stays in use.
       outcome.error = std::string("OCR inference failed: ") + e.what();
     }
-  });
+  };
+  bool held = runtime.with_pipeline(run);
+  // Released while this call decoded its image: it builds the engine again like
+  // a first call.
+  if (!held && runtime.ensure_built(resources).empty()) held = runtime.with_pipeline(run);
   if (!held) return fail("OCR runtime unavailable");
   return outcome;
 }

@@ -1,12 +1,17 @@
 #pragma once
-// The body of one run_ocr_on_image call: the process-wide engine, built once from the model
-// files in the resource folder, and one image read from a data URL into an OcrResponse.
+// The body of one run_ocr_on_image call: the process-wide engine, built once
+// from the model files in the resource folder, and one image read from a data
+// URL into an OcrResponse.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "ocr_engine/pipeline_builder.h"
 #include "src/ocr/ocr_response.h"
@@ -17,7 +22,8 @@ inline constexpr const char* kDetectionModelFile = "pp-ocrv4_mobile_det.onnx";
 inline constexpr const char* kRecognitionModelFile = "en_pp-ocrv4_mobile_rec.onnx";
 inline constexpr const char* kDictionaryFile = "en_dict.txt";
 
-// The application's resource folder; nullopt with `error` set when it cannot be found.
+// The application's resource folder; nullopt with `error` set when it cannot be
+// found.
 using ResourceDirectory = std::function<std::optional<std::string>(std::string& error)>;
 
 struct ResolvedResource {
@@ -27,10 +33,21 @@ struct ResolvedResource {
 // Looks in <dir>/ocr, then <dir>/resources/ocr, then <dir> itself.
 ResolvedResource resolve_ocr_resource(const ResourceDirectory& resources, const std::string& name);
 
-// The engine shared by every call. Calls wait for each other here; a call that fails, even by
-// an exception, leaves the runtime usable for the next one, and a failed build is retried.
+// The models hold about half a gigabyte; a person who captured once should not
+// pay that for the rest of the session, so the engine goes after this long
+// without a call and the next call builds it again.
+inline constexpr std::chrono::milliseconds kQuietRelease = std::chrono::minutes(1);
+
+// The engine shared by every call. Calls wait for each other here; a call that
+// fails, even by an exception, leaves the runtime usable for the next one, and
+// a failed build is retried.
 class OcrRuntime {
  public:
+  explicit OcrRuntime(std::chrono::milliseconds quiet_release = kQuietRelease) : quiet_release_(quiet_release) {}
+  ~OcrRuntime();
+  OcrRuntime(const OcrRuntime&) = delete;
+  OcrRuntime& operator=(const OcrRuntime&) = delete;
+
   // Builds the pipeline unless one is held; "" on success, else the error text.
   std::string ensure_built(const ResourceDirectory& resources);
 
@@ -38,11 +55,21 @@ class OcrRuntime {
   bool with_pipeline(const std::function<void(const OcrPipeline&)>& body);
 
   std::size_t builds() const { return builds_; }
+  std::size_t releases() const { return releases_; }
 
  private:
+  // Drops the pipeline once no call has used it for quiet_release_.
+  void watch();
+
+  const std::chrono::milliseconds quiet_release_;
   std::mutex mutex_;
+  std::condition_variable wake_;
   std::unique_ptr<OcrPipeline> pipeline_;
-  std::size_t builds_ = 0;
+  std::chrono::steady_clock::time_point last_use_;
+  std::atomic<std::size_t> builds_ = 0;
+  std::atomic<std::size_t> releases_ = 0;
+  bool stopping_ = false;
+  std::thread watcher_;
 };
 
 OcrRuntime& ocr_runtime();
