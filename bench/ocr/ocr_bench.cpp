@@ -476,6 +476,17 @@ int run_release(const std::string& image_path, int quiet_ms) {
   return 0;
 }
 
+// A tile of a screenshot as the page sends it: cut out, its longer side scaled to at most
+// `longest` pixels, written as JPEG at the page's quality.
+int write_tile(const std::string& image_path, const cv::Rect& area, int longest, const std::string& out_path) {
+  const cv::Mat image = cv::imread(image_path, cv::IMREAD_COLOR);
+  if (image.empty()) return 1;
+  cv::Mat tile = image(area & cv::Rect(0, 0, image.cols, image.rows)).clone();
+  const double factor = std::min(1.0, static_cast<double>(longest) / std::max(tile.cols, tile.rows));
+  if (factor < 1.0) cv::resize(tile, tile, cv::Size(), factor, factor, cv::INTER_AREA);
+  return cv::imwrite(out_path, tile, {cv::IMWRITE_JPEG_QUALITY, 82}) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -493,6 +504,10 @@ int main(int argc, char** argv) {
   const int repeats = argc == 5 ? std::atoi(argv[4]) : 5;
   if (mode == "run" && (argc == 4 || argc == 5)) return run_worker(argv[2], argv[3], repeats);
   if (mode == "engine" && (argc == 4 || argc == 5)) return run_engine(argv[2], argv[3], repeats);
+  if (mode == "tile" && argc == 9) {
+    return write_tile(argv[2], {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])},
+                      std::atoi(argv[7]), argv[8]);
+  }
   if (mode == "release" && argc == 4) return run_release(argv[2], std::atoi(argv[3]));
   std::cerr << "usage: ocr_bench generate <folder> | ocr_bench run|engine <image> <out.tsv> [repeats]\n";
   return 2;

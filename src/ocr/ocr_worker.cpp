@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
 
-// The one temporary file of a call: created exclusively, removed when the call
-// ends, whatever the outcome.
+// The one temporary file of a call: created exclusively, removed when the call ends, whatever
+// the outcome.
 class TempImage {
  public:
   ~TempImage() {
@@ -112,8 +112,7 @@ std::string OcrRuntime::ensure_built(const ResourceDirectory& resources) {
     if (!watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
     wake_.notify_all();
   } catch (const std::exception& e) {
-    // Out of memory while loading and the like: this call fails, the next one
-    // builds again.
+    // Out of memory while loading and the like: this call fails, the next one builds again.
     return std::string("Failed to initialize OCR models: ") + e.what();
   }
   return {};
@@ -154,17 +153,16 @@ void OcrRuntime::watch() {
     }
     pipeline_.reset();
     ++releases_;
-    // The sessions' buffers go back to the heap; without a trim most of them
-    // stay counted against the process.
+    // The sessions' buffers go back to the heap; without a trim most of them stay counted
+    // against the process.
     ::malloc_trim(0);
   }
 }
 
 namespace {
 
-// The engine wraps a stage's failure in the stage's name; the reason it knows
-// (a dictionary that does not fit the model, the runtime's own message) is the
-// innermost cause.
+// The engine wraps a stage's failure in the stage's name; the reason it knows (a dictionary that
+// does not fit the model, the runtime's own message) is the innermost cause.
 std::string root_cause_text(const ErrorCause& error) {
   const ErrorCause* inner = &error;
   while (inner->cause() != nullptr) inner = inner->cause();
@@ -178,7 +176,8 @@ OcrRuntime& ocr_runtime() {
   return runtime;
 }
 
-OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_url, OcrRuntime& runtime) {
+OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_url, OcrRuntime& runtime,
+                      const PartialRegions* on_partial) {
   auto fail = [](std::string text) { return OcrOutcome{std::nullopt, std::move(text)}; };
   // The models come first, so a missing model is reported whatever the image.
   if (std::string error = runtime.ensure_built(resources); !error.empty()) return fail(std::move(error));
@@ -186,17 +185,12 @@ OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_
   DataUrlBytes decoded = decode_data_url(data_url);
   if (!decoded.error.empty()) return fail(std::move(decoded.error));
   const auto format = detect_image_format(decoded.bytes);
-  if (!format)
-    return fail(
-        "Failed to read OCR image dimensions: The image format could "
-        "not be determined");
+  if (!format) return fail("Failed to read OCR image dimensions: The image format could not be determined");
   std::string error;
   const auto size = read_image_size(decoded.bytes, *format, error);
   if (!size) return fail("Failed to read OCR image dimensions: " + error);
   if (*format == ImageFormat::Jpeg && !jpeg_reaches_end(decoded.bytes))
-    return fail(
-        "Failed to prepare OCR image: the JPEG data ends before the "
-        "image does");
+    return fail("Failed to prepare OCR image: the JPEG data ends before the image does");
 
   TempImage temp;
   if (std::string e = temp.create(); !e.empty()) return fail("Failed to create temp image: " + e);
@@ -210,7 +204,15 @@ OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_
     try {
       std::vector<RgbImage> images;
       images.push_back(std::move(image).value());
-      auto results = run_ocr_pipeline(pipeline, std::move(images));
+      ImageRegionsRead heard;
+      if (on_partial) {
+        heard = [&](std::size_t, std::vector<PipelineRegion> regions) {
+          OcrResponse partial{size->width, size->height, to_ocr_regions(std::move(regions), 0)};
+          for (OcrRegion& r : partial.regions) r.id.clear();
+          if (!partial.regions.empty()) (*on_partial)(partial);
+        };
+      }
+      auto results = run_ocr_pipeline(pipeline, std::move(images), on_partial ? &heard : nullptr);
       if (!results) {
         outcome.error = "OCR inference failed: " + root_cause_text(results.error());
       } else if (results.value().empty()) {
@@ -220,14 +222,12 @@ OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_
             OcrResponse{size->width, size->height, to_ocr_regions(std::move(results.value()[0].regions), 0)};
       }
     } catch (const std::exception& e) {
-      // Only this call fails: the lock is released by its guard and the engine
-      // stays in use.
+      // Only this call fails: the lock is released by its guard and the engine stays in use.
       outcome.error = std::string("OCR inference failed: ") + e.what();
     }
   };
   bool held = runtime.with_pipeline(run);
-  // Released while this call decoded its image: it builds the engine again like
-  // a first call.
+  // Released while this call decoded its image: it builds the engine again like a first call.
   if (!held && runtime.ensure_built(resources).empty()) held = runtime.with_pipeline(run);
   if (!held) return fail("OCR runtime unavailable");
   return outcome;

@@ -1,7 +1,6 @@
 #pragma once
-// The body of one run_ocr_on_image call: the process-wide engine, built once
-// from the model files in the resource folder, and one image read from a data
-// URL into an OcrResponse.
+// The body of one run_ocr_on_image call: the process-wide engine, built once from the model
+// files in the resource folder, and one image read from a data URL into an OcrResponse.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,8 +21,7 @@ inline constexpr const char* kDetectionModelFile = "pp-ocrv4_mobile_det.onnx";
 inline constexpr const char* kRecognitionModelFile = "en_pp-ocrv4_mobile_rec.onnx";
 inline constexpr const char* kDictionaryFile = "en_dict.txt";
 
-// The application's resource folder; nullopt with `error` set when it cannot be
-// found.
+// The application's resource folder; nullopt with `error` set when it cannot be found.
 using ResourceDirectory = std::function<std::optional<std::string>(std::string& error)>;
 
 struct ResolvedResource {
@@ -33,14 +31,13 @@ struct ResolvedResource {
 // Looks in <dir>/ocr, then <dir>/resources/ocr, then <dir> itself.
 ResolvedResource resolve_ocr_resource(const ResourceDirectory& resources, const std::string& name);
 
-// The models hold about half a gigabyte; a person who captured once should not
-// pay that for the rest of the session, so the engine goes after this long
-// without a call and the next call builds it again.
+// The models hold about half a gigabyte; a person who captured once should not pay that for the
+// rest of the session, so the engine goes after this long without a call and the next call
+// builds it again.
 inline constexpr std::chrono::milliseconds kQuietRelease = std::chrono::minutes(1);
 
-// The engine shared by every call. Calls wait for each other here; a call that
-// fails, even by an exception, leaves the runtime usable for the next one, and
-// a failed build is retried.
+// The engine shared by every call. Calls wait for each other here; a call that fails, even by
+// an exception, leaves the runtime usable for the next one, and a failed build is retried.
 class OcrRuntime {
  public:
   explicit OcrRuntime(std::chrono::milliseconds quiet_release = kQuietRelease) : quiet_release_(quiet_release) {}
@@ -79,7 +76,11 @@ struct OcrOutcome {
   std::string error;  // set when response is empty
 };
 
+// The regions of the image read so far, heard while the rest is still being read; the answer
+// holds them all again. Sizes are the image's, regions as in the answer but without ids.
+using PartialRegions = std::function<void(const OcrResponse& partial)>;
+
 OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_url,
-                      OcrRuntime& runtime = ocr_runtime());
+                      OcrRuntime& runtime = ocr_runtime(), const PartialRegions* on_partial = nullptr);
 
 }  // namespace vantorel::ocr
