@@ -35,9 +35,13 @@ ModelSessionOptions application_recognition_session_options() {
   // processor: the held-out page's lines took 1.8 to 2.5 times tesseract's time that way, and
   // 0.5 to 1.2 times as side-by-side runs of two threads each (bench/ocr, engine mode, load 27
   // to 40).
+  // Each session holds its own working memory for a batch of long lines, about 200 MB for a
+  // terminal's lines: four of two threads held 1,176 MB at peak on a 1280 x 1080 tile of terminal
+  // text, two of four threads 744 MB and were no slower (12.6 against 19.1 s, one run each at load
+  // 53), one of eight 511 MB but 16.8 s.
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  o.intra_op_threads = std::min(cores, 2u);
-  o.parallel_sessions = std::max(1u, cores / 2);
+  o.intra_op_threads = std::min(cores, 4u);
+  o.parallel_sessions = std::max(1u, cores / 4);
   return o;
 }
 

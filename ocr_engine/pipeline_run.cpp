@@ -94,7 +94,8 @@ void rotate_region_back(PipelineRegion& region, float angle, std::uint32_t width
 
 }  // namespace
 
-Result<std::vector<PipelineImageResult>> run_ocr_pipeline(const OcrPipeline& pipeline, std::vector<RgbImage> images) {
+Result<std::vector<PipelineImageResult>> run_ocr_pipeline(const OcrPipeline& pipeline, std::vector<RgbImage> images,
+                                                          const ImageRegionsRead* on_read) {
   if (images.empty()) {
     return OcrEngineError::invalid_input(
         "Validation failed in OCR Pipeline: field 'images' expected non-empty slice, but got 'empty slice'");
@@ -135,6 +136,23 @@ Result<std::vector<PipelineImageResult>> run_ocr_pipeline(const OcrPipeline& pip
     polygon_total += polygons[i].size();
   }
 
+  RegionsRead heard;
+  if (on_read) {
+    heard = [&](std::size_t image, const std::vector<std::size_t>& regions, const RegionSlots& filled) {
+      std::vector<PipelineRegion> read;
+      for (std::size_t r : regions) {
+        if (!filled[r]) continue;
+        read.push_back(*filled[r]);
+        if (pages[image].rotate_back_angle) {
+          rotate_region_back(read.back(), *pages[image].rotate_back_angle, pages[image].oriented_width,
+                             pages[image].oriented_height);
+        }
+      }
+      if (!read.empty()) (*on_read)(image, std::move(read));
+    };
+  }
+  const RegionsRead* const hears = on_read ? &heard : nullptr;
+
   // C, D. Crops, text-line orientation and recognition in bulk across pages.
   std::vector<RegionCrop> pending;
   pending.reserve(std::min(polygon_total, kMaxPendingCrops));
@@ -154,7 +172,7 @@ Result<std::vector<PipelineImageResult>> run_ocr_pipeline(const OcrPipeline& pip
       pending.push_back(std::move(c));
       if (pending.size() == kMaxPendingCrops) {
         auto s = recognize_text_regions(pipeline.recognition, pipeline.region_batch_size, std::move(pending), slots,
-                                        pages.size());
+                                        pages.size(), hears);
         if (!s) return std::move(s).error();
         pending = {};
         pending.reserve(kMaxPendingCrops);
@@ -163,7 +181,7 @@ Result<std::vector<PipelineImageResult>> run_ocr_pipeline(const OcrPipeline& pip
   }
   if (!pending.empty()) {
     auto s = recognize_text_regions(pipeline.recognition, pipeline.region_batch_size, std::move(pending), slots,
-                                    pages.size());
+                                    pages.size(), hears);
     if (!s) return std::move(s).error();
   }
 

@@ -1,8 +1,11 @@
 #include "ocr_engine/text_recognition.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numeric>
 
 #include <tbb/parallel_for.h>
@@ -34,8 +37,13 @@ struct Decoded {
   CtcDecodeResult result;
 };
 
+struct Listener {
+  const RegionsRead& on_read;
+  std::mutex lock;
+};
+
 Status run_batch(const TextRecognitionAdapter& stage, const std::vector<RegionCrop*>& batch,
-                 std::vector<RegionSlots>& slots, std::size_t image_count) {
+                 std::vector<RegionSlots>& slots, std::size_t image_count, Listener* listener) {
   const std::size_t height = stage.rec_image_shape[1];
   std::vector<const RgbImage*> images;
   images.reserve(batch.size());
@@ -107,6 +115,7 @@ Status run_batch(const TextRecognitionAdapter& stage, const std::vector<RegionCr
   }
   const float ratio = batch_ratio(ratios);
   const std::size_t count = std::min(batch.size(), rows);
+  std::map<std::size_t, std::vector<std::size_t>> filled;
   for (std::size_t i = 0; i < count; ++i) {
     RegionCrop& crop = *batch[i];
     CtcDecodeResult& d = decoded[i];
@@ -127,9 +136,14 @@ Status run_batch(const TextRecognitionAdapter& stage, const std::vector<RegionCr
     if (crop.image_index < image_count && crop.image_index < slots.size() &&
         crop.region_index < slots[crop.image_index].size()) {
       slots[crop.image_index][crop.region_index] = std::move(region);
+      filled[crop.image_index].push_back(crop.region_index);
     }
   }
   t_timings.decode_ms += ms_since(start);
+  if (listener) {
+    std::lock_guard lock(listener->lock);
+    for (const auto& [image, regions] : filled) listener->on_read(image, regions, slots[image]);
+  }
   return {};
 }
 
@@ -168,29 +182,38 @@ void fill_recognition_input(const RgbImage& crop, std::size_t height, std::size_
 }
 
 Status recognize_text_regions(const TextRecognitionAdapter& stage, std::optional<std::size_t> region_batch_size,
-                              std::vector<RegionCrop> crops, std::vector<RegionSlots>& slots, std::size_t image_count) {
+                              std::vector<RegionCrop> crops, std::vector<RegionSlots>& slots, std::size_t image_count,
+                              const RegionsRead* on_read) {
   t_timings = {};
   if (crops.empty()) return {};
+  const std::size_t lanes = std::max<std::size_t>(stage.model.sessions.size(), 1);
   std::vector<RegionCrop*> order;
   order.reserve(crops.size());
   for (RegionCrop& c : crops) order.push_back(&c);
-  if (order.size() >= 2) {
-    std::stable_sort(order.begin(), order.end(),
-                     [](const RegionCrop* a, const RegionCrop* b) { return a->aspect_ratio < b->aspect_ratio; });
-  }
-  const std::size_t batch_size = std::max<std::size_t>(region_batch_size.value_or(kDefaultRegionBatchSize), 1);
   std::vector<std::vector<RegionCrop*>> batches;
-  for (std::size_t first = 0; first < order.size(); first += batch_size) {
+  // Someone is waiting to see the page: its first lines in reading order come first, each
+  // alone in a batch, one per session. The rest is batched by width, as without a listener.
+  const std::size_t head = on_read ? std::min(order.size(), lanes) : 0;
+  for (std::size_t i = 0; i < head; ++i) batches.push_back({order[i]});
+  const auto rest = order.begin() + static_cast<std::ptrdiff_t>(head);
+  // Crops of like widths share a batch, so that little of a batch's tensor is padding.
+  std::stable_sort(rest, order.end(),
+                   [](const RegionCrop* a, const RegionCrop* b) { return a->aspect_ratio < b->aspect_ratio; });
+  const std::size_t batch_size = std::max<std::size_t>(region_batch_size.value_or(kDefaultRegionBatchSize), 1);
+  for (std::size_t first = head; first < order.size(); first += batch_size) {
     const std::size_t last = std::min(order.size(), first + batch_size);
     batches.emplace_back(order.begin() + static_cast<std::ptrdiff_t>(first),
                          order.begin() + static_cast<std::ptrdiff_t>(last));
   }
+  std::optional<Listener> listener;
+  if (on_read) listener.emplace(*on_read);
+  Listener* const hears = listener ? &*listener : nullptr;
   // With several sessions the batches run side by side, as many at a time as there are
-  // sessions; each writes only its own crops' slots. The first failing batch in order decides.
+  // sessions, taken in order; each writes only its own crops' slots. The first failing batch in
+  // order decides.
   std::vector<std::optional<OcrEngineError>> failures(batches.size());
-  const std::size_t lanes = std::max<std::size_t>(stage.model.sessions.size(), 1);
   auto run_one = [&](std::size_t b) {
-    if (auto status = run_batch(stage, batches[b], slots, image_count); !status)
+    if (auto status = run_batch(stage, batches[b], slots, image_count, hears); !status)
       failures[b] = std::move(status).error();
   };
   if (lanes == 1 || batches.size() == 1) {
@@ -199,8 +222,17 @@ Status recognize_text_regions(const TextRecognitionAdapter& stage, std::optional
       if (failures[b]) break;
     }
   } else {
-    tbb::task_arena arena(static_cast<int>(std::min(lanes, batches.size())));
-    arena.execute([&] { tbb::parallel_for(std::size_t{0}, batches.size(), run_one); });
+    const std::size_t workers = std::min(lanes, batches.size());
+    std::atomic<std::size_t> next{0};
+    tbb::task_arena arena(static_cast<int>(workers));
+    arena.execute([&] {
+      tbb::parallel_for(
+          tbb::blocked_range<std::size_t>(0, workers, 1),
+          [&](const tbb::blocked_range<std::size_t>&) {
+            for (std::size_t b = next++; b < batches.size(); b = next++) run_one(b);
+          },
+          tbb::simple_partitioner());
+    });
   }
   for (std::size_t b = 0; b < batches.size(); ++b) {
     if (!failures[b]) continue;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,8 +47,16 @@ std::size_t recognition_batch_width(const TextRecognitionAdapter& stage, const s
 // planes, values (v / 255 − 0.5) × 2, right padding 0).
 void fill_recognition_input(const RgbImage& crop, std::size_t height, std::size_t width, float* out);
 
-// Fills slots[image][region] for every crop; `region_batch_size` unset means 64.
+// Hears the regions of each batch as soon as it is read: the image they belong to and their
+// places in its slots. Called from the thread that read the batch, one call at a time.
+using RegionsRead =
+    std::function<void(std::size_t image, const std::vector<std::size_t>& regions, const RegionSlots& slots)>;
+
+// Fills slots[image][region] for every crop; `region_batch_size` unset means 64. With a
+// listener the first crops in reading order go first, one per session, so that the top of a
+// page is known while the rest is still being read.
 Status recognize_text_regions(const TextRecognitionAdapter& stage, std::optional<std::size_t> region_batch_size,
-                              std::vector<RegionCrop> crops, std::vector<RegionSlots>& slots, std::size_t image_count);
+                              std::vector<RegionCrop> crops, std::vector<RegionSlots>& slots, std::size_t image_count,
+                              const RegionsRead* on_read = nullptr);
 
 }  // namespace vantorel::ocr

@@ -227,9 +227,10 @@ int run(int argc, char** argv) {
           gif_recorder::open_gif_animation, gif_recorder::create_gif_animation},
       .ocr_resources = platform::resource_directory,
       .ocr_run =
-          [](const ocr::ResourceDirectory& resources, std::string_view data_url) {
+          [](const ocr::ResourceDirectory& resources, std::string_view data_url,
+             const ocr::PartialRegions* on_partial) {
             return platform::module_table<ocr::OcrModule>(ocr::kOcrModuleFile, ocr::kOcrModuleEntry)
-                .run(resources, data_url);
+                .run(resources, data_url, on_partial);
           },
       .media = {media_access, media_server},
       .media_notification = {platform::make_x11_screen_source(),

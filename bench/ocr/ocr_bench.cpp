@@ -31,6 +31,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -436,6 +437,56 @@ int run_worker(const std::string& image_path, const std::string& out_path, int r
   return 0;
 }
 
+double resident_mb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  }
+  return 0.0;
+}
+
+// The engine's release after a quiet spell: resident memory held after a call, after the
+// release, and the next call's time, which builds the engine again.
+int run_release(const std::string& image_path, int quiet_ms) {
+  const std::string bytes = slurp(image_path);
+  const std::string data_url =
+      "data:image/png;base64," +
+      vantorel::base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  const vantorel::ocr::ResourceDirectory resources = [](std::string&) {
+    return std::optional<std::string>(VANTOREL_REPO_ROOT);
+  };
+  const double before_mb = resident_mb();
+  vantorel::ocr::OcrRuntime runtime{std::chrono::milliseconds(quiet_ms)};
+  auto call = [&] {
+    const auto start = Clock::now();
+    vantorel::ocr::OcrOutcome outcome = vantorel::ocr::ocr_worker(resources, data_url, runtime);
+    if (!outcome.response) std::cerr << outcome.error << "\n";
+    return ms(start, Clock::now());
+  };
+  const double first = call();
+  const double warm = call();
+  const double held_mb = resident_mb();
+  while (runtime.releases() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const double released_mb = resident_mb();
+  const double after_release = call();
+  std::printf(
+      "rss_before_mb %.1f\nfirst_ms %.1f\nwarm_ms %.1f\nheld_mb %.1f\nreleased_mb %.1f\n"
+      "first_after_release_ms %.1f\n",
+      before_mb, first, warm, held_mb, released_mb, after_release);
+  return 0;
+}
+
+// A tile of a screenshot as the page sends it: cut out, its longer side scaled to at most
+// `longest` pixels, written as JPEG at the page's quality.
+int write_tile(const std::string& image_path, const cv::Rect& area, int longest, const std::string& out_path) {
+  const cv::Mat image = cv::imread(image_path, cv::IMREAD_COLOR);
+  if (image.empty()) return 1;
+  cv::Mat tile = image(area & cv::Rect(0, 0, image.cols, image.rows)).clone();
+  const double factor = std::min(1.0, static_cast<double>(longest) / std::max(tile.cols, tile.rows));
+  if (factor < 1.0) cv::resize(tile, tile, cv::Size(), factor, factor, cv::INTER_AREA);
+  return cv::imwrite(out_path, tile, {cv::IMWRITE_JPEG_QUALITY, 82}) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -453,6 +504,11 @@ int main(int argc, char** argv) {
   const int repeats = argc == 5 ? std::atoi(argv[4]) : 5;
   if (mode == "run" && (argc == 4 || argc == 5)) return run_worker(argv[2], argv[3], repeats);
   if (mode == "engine" && (argc == 4 || argc == 5)) return run_engine(argv[2], argv[3], repeats);
+  if (mode == "tile" && argc == 9) {
+    return write_tile(argv[2], {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])},
+                      std::atoi(argv[7]), argv[8]);
+  }
+  if (mode == "release" && argc == 4) return run_release(argv[2], std::atoi(argv[3]));
   std::cerr << "usage: ocr_bench generate <folder> | ocr_bench run|engine <image> <out.tsv> [repeats]\n";
   return 2;
 }

@@ -65,5 +65,8 @@ printf "%-11s %-10s %10s %10s %10s %8s %14s %12s %10s\n" tuning vantorel - - - "
 read -r _ cer _ cer_ns _ recall < <($py "$root/bench/ocr/cer.py" --tesseract "${tess_pairs[@]}")
 printf "%-11s %-10s %10s %10s %10s %8s %14s %12s %10s\n" tuning tesseract - - - "$cer" "$cer_ns" "$recall" -
 
+echo "== the engine let go after a quiet spell (2 s here, a minute in the app): memory held and the next call"
+"$bench" release "$out/screenshot.png" 2000
+
 echo "== in the app: editor shown to first boxes and to every tile, beside tesseract"
 node "$root/bench/ocr/app_bench.mjs" "$build/vantorel"

@@ -47,10 +47,12 @@ inline constexpr std::string_view kGlobalShortcut = "global-shortcut";
 inline constexpr std::string_view kMainCloseRequested = "main-close-requested";
 inline constexpr std::string_view kQuitRequested = "quit-requested";
 inline constexpr std::string_view kScreenAnnotationClosed = "screen-annotation-closed";
+// Lines of an image being recognised, read before the call that asked for them answers.
+inline constexpr std::string_view kOcrRegionsRead = "ocr-regions-read";
 
 // Every event above: the front end's event table names the same ones (an agreement test checks
 // it), together with the launch actions' trigger events.
-inline constexpr std::array<std::string_view, 18> kAll{
+inline constexpr std::array<std::string_view, 19> kAll{
     kStartRegionSelection,
     kStartGifRegionSelection,
     kStartVideoRegionSelection,
@@ -69,6 +71,7 @@ inline constexpr std::array<std::string_view, 18> kAll{
     kScreenAnnotationClosed,
     kMainCloseRequested,
     kQuitRequested,
+    kOcrRegionsRead,
 };
 }  // namespace events
 

@@ -9,8 +9,18 @@
 
 namespace vantorel::ocr {
 
-// The request's data URL, from {"dataUrl": …} or ["…"]; throws ArgMismatch.
-std::string read_run_ocr_request(const nlohmann::json& value);
+struct RunOcrRequest {
+  std::string data_url;
+  // The page's name for this call, given back with the lines read before the answer; without
+  // one nothing is sent before the answer.
+  std::string stream;
+};
+
+// Longest stream name taken; a longer one is refused.
+inline constexpr std::size_t kMaxStreamName = 64;
+
+// From {"dataUrl": …, "stream": …} or ["…"]; throws ArgMismatch.
+RunOcrRequest read_run_ocr_request(const nlohmann::json& value);
 
 }  // namespace vantorel::ocr
 

@@ -11,13 +11,15 @@ namespace vantorel::ocr {
 
 // What the module hands out.
 struct OcrModule {
-  OcrOutcome (*run)(const ResourceDirectory& resources, std::string_view data_url);
+  OcrOutcome (*run)(const ResourceDirectory& resources, std::string_view data_url, const PartialRegions* on_partial);
 };
 
 inline constexpr const char* kOcrModuleFile = "libvantorel-ocr.so";
 inline constexpr const char* kOcrModuleEntry = "vantorel_ocr_module";
 
 // One recognition: ocr_worker's contract. It may throw; the command answers with the text.
-using OcrRunner = std::function<OcrOutcome(const ResourceDirectory& resources, std::string_view data_url)>;
+// `on_partial` may be null.
+using OcrRunner = std::function<OcrOutcome(const ResourceDirectory& resources, std::string_view data_url,
+                                           const PartialRegions* on_partial)>;
 
 }  // namespace vantorel::ocr

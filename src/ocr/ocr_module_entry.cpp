@@ -3,8 +3,9 @@
 
 namespace {
 
-vantorel::ocr::OcrOutcome run(const vantorel::ocr::ResourceDirectory& resources, std::string_view data_url) {
-  return vantorel::ocr::ocr_worker(resources, data_url);
+vantorel::ocr::OcrOutcome run(const vantorel::ocr::ResourceDirectory& resources, std::string_view data_url,
+                              const vantorel::ocr::PartialRegions* on_partial) {
+  return vantorel::ocr::ocr_worker(resources, data_url, vantorel::ocr::ocr_runtime(), on_partial);
 }
 
 }  // namespace

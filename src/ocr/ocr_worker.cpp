@@ -1,6 +1,7 @@
 #include "src/ocr/ocr_worker.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,6 +93,8 @@ ResolvedResource resolve_ocr_resource(const ResourceDirectory& resources, const 
 
 std::string OcrRuntime::ensure_built(const ResourceDirectory& resources) {
   std::lock_guard lock(mutex_);
+  // The call that asks is about to use it: the quiet time starts again.
+  last_use_ = std::chrono::steady_clock::now();
   if (pipeline_) return {};
   std::string paths[3];
   const char* names[] = {kDetectionModelFile, kRecognitionModelFile, kDictionaryFile};
@@ -105,6 +108,9 @@ std::string OcrRuntime::ensure_built(const ResourceDirectory& resources) {
     if (!built) return "Failed to initialize OCR models: " + built.error().text();
     pipeline_ = std::make_unique<OcrPipeline>(std::move(built).value());
     ++builds_;
+    last_use_ = std::chrono::steady_clock::now();
+    if (!watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
+    wake_.notify_all();
   } catch (const std::exception& e) {
     // Out of memory while loading and the like: this call fails, the next one builds again.
     return std::string("Failed to initialize OCR models: ") + e.what();
@@ -115,8 +121,42 @@ std::string OcrRuntime::ensure_built(const ResourceDirectory& resources) {
 bool OcrRuntime::with_pipeline(const std::function<void(const OcrPipeline&)>& body) {
   std::lock_guard lock(mutex_);
   if (!pipeline_) return false;
+  // The quiet time counts from the end of the run, whatever way the run ends.
+  struct Touch {
+    OcrRuntime& runtime;
+    ~Touch() { runtime.last_use_ = std::chrono::steady_clock::now(); }
+  } touch{*this};
   body(*pipeline_);
   return true;
+}
+
+OcrRuntime::~OcrRuntime() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (watcher_.joinable()) watcher_.join();
+}
+
+void OcrRuntime::watch() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (!pipeline_) {
+      wake_.wait(lock);
+      continue;
+    }
+    const auto due = last_use_ + quiet_release_;
+    if (std::chrono::steady_clock::now() < due) {
+      wake_.wait_until(lock, due);
+      continue;
+    }
+    pipeline_.reset();
+    ++releases_;
+    // The sessions' buffers go back to the heap; without a trim most of them stay counted
+    // against the process.
+    ::malloc_trim(0);
+  }
 }
 
 namespace {
@@ -136,7 +176,8 @@ OcrRuntime& ocr_runtime() {
   return runtime;
 }
 
-OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_url, OcrRuntime& runtime) {
+OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_url, OcrRuntime& runtime,
+                      const PartialRegions* on_partial) {
   auto fail = [](std::string text) { return OcrOutcome{std::nullopt, std::move(text)}; };
   // The models come first, so a missing model is reported whatever the image.
   if (std::string error = runtime.ensure_built(resources); !error.empty()) return fail(std::move(error));
@@ -159,11 +200,19 @@ OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_
   if (!image) return fail("Failed to prepare OCR image: " + image.error().text());
 
   OcrOutcome outcome;
-  const bool held = runtime.with_pipeline([&](const OcrPipeline& pipeline) {
+  const auto run = [&](const OcrPipeline& pipeline) {
     try {
       std::vector<RgbImage> images;
       images.push_back(std::move(image).value());
-      auto results = run_ocr_pipeline(pipeline, std::move(images));
+      ImageRegionsRead heard;
+      if (on_partial) {
+        heard = [&](std::size_t, std::vector<PipelineRegion> regions) {
+          OcrResponse partial{size->width, size->height, to_ocr_regions(std::move(regions), 0)};
+          for (OcrRegion& r : partial.regions) r.id.clear();
+          if (!partial.regions.empty()) (*on_partial)(partial);
+        };
+      }
+      auto results = run_ocr_pipeline(pipeline, std::move(images), on_partial ? &heard : nullptr);
       if (!results) {
         outcome.error = "OCR inference failed: " + root_cause_text(results.error());
       } else if (results.value().empty()) {
@@ -176,7 +225,10 @@ OcrOutcome ocr_worker(const ResourceDirectory& resources, std::string_view data_
       // Only this call fails: the lock is released by its guard and the engine stays in use.
       outcome.error = std::string("OCR inference failed: ") + e.what();
     }
-  });
+  };
+  bool held = runtime.with_pipeline(run);
+  // Released while this call decoded its image: it builds the engine again like a first call.
+  if (!held && runtime.ensure_built(resources).empty()) held = runtime.with_pipeline(run);
   if (!held) return fail("OCR runtime unavailable");
   return outcome;
 }

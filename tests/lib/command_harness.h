@@ -51,8 +51,11 @@ struct CommandHarness {
       .video = {},
       .annotated_export = {},
       .ocr_resources = [](std::string&) { return std::optional<std::string>("/nonexistent"); },
-      .ocr_run = [](const ocr::ResourceDirectory& resources,
-                    std::string_view data_url) { return ocr::ocr_worker(resources, data_url); },
+      .ocr_run =
+          [](const ocr::ResourceDirectory& resources, std::string_view data_url,
+             const ocr::PartialRegions* on_partial) {
+            return ocr::ocr_worker(resources, data_url, ocr::ocr_runtime(), on_partial);
+          },
   };
   CommandRegistry registry;
 

@@ -1,6 +1,8 @@
 // run_ocr_on_image through the real dispatcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/lib/command_harness.h"
 #include "tests/ocr/ocr_test_support.h"
 
@@ -55,6 +57,15 @@ TEST(RunOcrOnImage, RequestForms) {
        {{"request", json::array({5})}},
        false,
        prefix + "invalid type: integer `5`, expected a string"},
+      {"a stream name", {{"request", {{"dataUrl", blank}, {"stream", "tile-0-0:1"}}}}, true, answer},
+      {"a stream name that is no string",
+       {{"request", {{"dataUrl", blank}, {"stream", 5}}}},
+       false,
+       prefix + "invalid type: integer `5`, expected a string"},
+      {"a stream name too long",
+       {{"request", {{"dataUrl", blank}, {"stream", std::string(65, 's')}}}},
+       false,
+       prefix + "stream name of 65 bytes, expected at most 64"},
       {"worker error passes unchanged",
        {{"request", {{"dataUrl", "data:image/png;base64"}}}},
        false,
@@ -82,6 +93,43 @@ TEST(RunOcrOnImage, AnswersWithTheRegionsOfARealImage) {
   EXPECT_EQ(answer["regions"][0]["text"], "Quarterly planning");
   EXPECT_EQ(answer["regions"][1]["text"], "Due date 31 May");
   EXPECT_EQ(answer["regions"][1]["points"].size(), 4u);
+}
+
+TEST(RunOcrOnImage, TellsTheAskingWindowTheTopLinesBeforeItAnswers) {
+  OcrHarness h;
+  h.windows.add_window("main");
+  const std::vector<std::string> lines = {"Alpha team report",   "Budget review today", "Shipping costs rose",
+                                          "Lisbon office opens", "Send questions soon", "Planning meeting notes"};
+  const auto image = ocr::test::render_text(560, 300, lines, 26, "dejavu/DejaVuSans.ttf", 46);
+  auto reply =
+      h.call("run_ocr_on_image", {{"request", {{"dataUrl", ocr::test::data_url_of(image)}, {"stream", "s-1"}}}});
+  ASSERT_TRUE(reply.has_value());
+  ASSERT_TRUE(reply->ok) << reply->body;
+  const json answer = json::parse(reply->body);
+  ASSERT_EQ(answer["regions"].size(), lines.size());
+
+  std::vector<std::string> heard;
+  for (const auto& e : h.windows.emitted()) {
+    if (e.event != "ocr-regions-read") continue;
+    EXPECT_EQ(e.target, std::optional<std::string>("main"));
+    EXPECT_EQ(e.payload["stream"], "s-1");
+    EXPECT_EQ(e.payload["imageWidth"], 560);
+    for (const auto& r : e.payload["regions"]) heard.push_back(r["text"]);
+  }
+  // Every line is heard once, the page's first line among the first ones told (one per session).
+  ASSERT_EQ(heard.size(), lines.size());
+  std::vector<std::string> sorted_heard = heard, sorted_lines = lines;
+  std::sort(sorted_heard.begin(), sorted_heard.end());
+  std::sort(sorted_lines.begin(), sorted_lines.end());
+  EXPECT_EQ(sorted_heard, sorted_lines);
+  const auto first_told = heard.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(heard.size(), 4));
+  EXPECT_NE(std::find(heard.begin(), first_told, lines.front()), first_told);
+
+  // Without a stream name nothing is told before the answer.
+  const std::size_t before = h.windows.emitted().size();
+  auto quiet = h.call("run_ocr_on_image", {{"request", {{"dataUrl", ocr::test::data_url_of(image)}}}});
+  ASSERT_TRUE(quiet.has_value() && quiet->ok);
+  EXPECT_EQ(h.windows.emitted().size(), before);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,30 @@ TEST_F(WorkerWithModels, TwoCallsAtOnceLoadTheModelsOnce) {
   EXPECT_EQ(runtime.builds(), 1u);
   ASSERT_FALSE(a.response->regions.empty());
   EXPECT_EQ(a.response->regions[0].text, b.response->regions[0].text);
+}
+
+TEST_F(WorkerWithModels, AQuietSpellReleasesTheEngineAndTheNextCallReadsAgain) {
+  using namespace std::chrono_literals;
+  OcrRuntime runtime(400ms);
+  const std::string image = readable_image();
+  for (int call = 0; call < 2; ++call) {
+    const OcrOutcome outcome = ocr_worker(resources(), image, runtime);
+    ASSERT_TRUE(outcome.response.has_value()) << outcome.error;
+  }
+  // Calls closer together than the quiet time share one engine.
+  EXPECT_EQ(runtime.builds(), 1u);
+  EXPECT_EQ(runtime.releases(), 0u);
+
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  while (runtime.releases() == 0 && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(runtime.releases(), 1u);
+  EXPECT_FALSE(runtime.with_pipeline([](const OcrPipeline&) {}));
+
+  const OcrOutcome again = ocr_worker(resources(), image, runtime);
+  ASSERT_TRUE(again.response.has_value()) << again.error;
+  ASSERT_EQ(again.response->regions.size(), 1u);
+  EXPECT_EQ(again.response->regions[0].text, "Hello world");
+  EXPECT_EQ(runtime.builds(), 2u);
 }
 
 TEST_F(WorkerWithModels, ReadsByContentAndLeavesNoTemporaryFile) {

@@ -281,7 +281,8 @@ export interface CommandSignatures {
   };
   cleanup_annotations(): void;
   // text recognition
-  run_ocr_on_image(args: { request: { dataUrl: string } }): OcrResponse;
+  /** With `stream`, lines read early come first as "ocr-regions-read" events under that name. */
+  run_ocr_on_image(args: { request: { dataUrl: string; stream?: string } }): OcrResponse;
   // image export
   encode_webp(
     rgba: Bytes,

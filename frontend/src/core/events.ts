@@ -3,7 +3,7 @@
 // events pages send one another through the shell (`PageEvents`), and the DOM events a page sends
 // itself (`WindowEvents`). Listening to or sending a name outside the tables does not compile, and
 // a handler receives its payload typed without a cast.
-import type { CaptureResult } from './commands';
+import type { CaptureResult, OcrResponse } from './commands';
 import { shellTransport, type ListenOptions, type Unlisten } from './transport';
 
 interface Region {
@@ -53,6 +53,8 @@ interface BackendEvents {
   'screen-annotation-closed': null;
   'main-close-requested': null;
   'quit-requested': null;
+  /** Lines of a recognition call read before it answers; ids are not the answer's. */
+  'ocr-regions-read': OcrResponse & { stream: string };
   'trigger-capture': Trigger;
   'trigger-rectangle-capture': Trigger;
   'trigger-circle-capture': Trigger;

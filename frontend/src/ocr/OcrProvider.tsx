@@ -205,7 +205,7 @@ export function OcrProvider({
         const current = entriesRef.current[key];
         if (!report || !current) return;
         writeEntry(key, appliedTile(current, report), urgent);
-        if (report.publishRegions) {
+        if (report.lastTile) {
           const ids = new Set(extendFrom ?? []);
           for (const id of record.tileIds) ids.add(id);
           readTiles.current.set(key, { fingerprint: record.fingerprint, ids });
@@ -234,18 +234,19 @@ export function OcrProvider({
             const current = entriesRef.current[key];
             if (current) writeEntry(key, startedEntry(current, width, height, tiles), false);
           },
-          onTileComplete: (regions, width, height, progress, { publishRegions }) => {
+          onTileComplete: (regions, width, height, progress, { lastTile }) => {
             if (!owns(key, record)) return;
             record.tileIds.push(progress.tileId);
-            record.latest = {
-              regions,
-              width,
-              height,
-              completed: progress.completed,
-              total: progress.total,
-              publishRegions,
-            };
-            reports.report(publishRegions, () => owns(key, record));
+            record.latest = { regions, width, height, completed: progress.completed, total: progress.total, lastTile };
+            reports.report(true, () => owns(key, record));
+          },
+          onRegionsRead: (regions, width, height) => {
+            if (!owns(key, record)) return;
+            const shown = entriesRef.current[key];
+            const completed = record.tileIds.length;
+            record.latest = { regions, width, height, completed, total: shown?.tilesTotal ?? 0, lastTile: false };
+            // The first lines go up at once; later ones at most once per throttle window.
+            reports.report(!shown || shown.regions.length === 0, () => owns(key, record));
           },
           onDone: () => {
             if (!owns(key, record)) return;

@@ -37,11 +37,13 @@ describe('entry transitions', () => {
     expect(startedEntry(e, 10, 20, 0)).toMatchObject({ progressPercent: 100, tilesTotal: 0 });
   });
 
-  it('publishes regions only with the last tile', () => {
+  it('shows the regions of every report as it comes', () => {
     const e = startedEntry(admittedEntry('k', 'f', {}, undefined, false), 10, 10, 3);
-    const report = { regions: [word], width: 10, height: 10, completed: 1, total: 3, publishRegions: false };
-    expect(appliedTile(e, report)).toMatchObject({ regions: [], progressPercent: 33, tilesCompleted: 1 });
-    expect(appliedTile(e, { ...report, completed: 3, publishRegions: true })).toMatchObject({
+    const report = { regions: [word], width: 10, height: 10, completed: 1, total: 3, lastTile: false };
+    expect(appliedTile(e, report)).toMatchObject({ regions: [word], progressPercent: 33, tilesCompleted: 1 });
+    // Early lines of the next tile count no further tile: the card stays where it was.
+    expect(appliedTile(appliedTile(e, report), { ...report, completed: 0 })).toMatchObject({ progressPercent: 33 });
+    expect(appliedTile(e, { ...report, completed: 3, lastTile: true })).toMatchObject({
       regions: [word],
       progressPercent: 100,
     });

@@ -30,7 +30,8 @@ export interface TileReport {
   height: number;
   completed: number;
   total: number;
-  publishRegions: boolean;
+  /** The run's tiles are all read: they count as read for the next run of the same content. */
+  lastTile: boolean;
 }
 
 /**
@@ -76,10 +77,12 @@ export const appliedTile = (entry: OcrEntry, report: TileReport): OcrEntry => ({
   status: 'loading',
   imageWidth: report.width,
   imageHeight: report.height,
-  progressPercent: tilePercent(report.completed, report.total),
+  // Lines told early come with the count of tiles done so far: the card never goes back.
+  progressPercent: Math.max(entry.progressPercent, tilePercent(report.completed, report.total)),
   tilesCompleted: report.completed,
   tilesTotal: report.total,
-  regions: report.publishRegions ? report.regions : entry.regions,
+  // Shown as they come: a person sees the top lines while the rest is read.
+  regions: report.regions,
 });
 
 export const doneEntry = (entry: OcrEntry): OcrEntry => ({

@@ -2,6 +2,7 @@
 // send the chosen tiles one at a time with display frames between them, map each answer back
 // into image pixels and merge it. Cancelled runs stop at their next check and report nothing.
 import { call } from '../core/commands';
+import { listen } from '../core/events';
 import { decodeOcrImage, releaseOcrImage, renderOcrTile, TileEncodeError } from './encoder';
 import { enqueueOcrRun, isCurrentOcrSession } from './session';
 import { buildOcrTiles, mapTileRegions, mergeOcrRegions, OCR_VIEWPORT_TILES, selectOcrTiles } from './tiles';
@@ -39,14 +40,43 @@ export interface TiledOcrRun {
     width: number,
     height: number,
     progress: TileProgress,
-    options: { publishRegions: boolean },
+    options: { lastTile: boolean },
   ): void;
+  /**
+   * The regions so far with the lines of the tile being read that the back end told early; the
+   * tile's answer replaces them. Without it the run asks for no early lines.
+   */
+  onRegionsRead?(regions: OcrRegion[], width: number, height: number): void;
   onError(message: string): void;
   onDone(width: number, height: number): void;
 }
 
-function runOcrOnImage(dataUrl: string): Promise<OcrResponse> {
-  return call('run_ocr_on_image', { request: { dataUrl } });
+function runOcrOnImage(dataUrl: string, stream?: string): Promise<OcrResponse> {
+  return call('run_ocr_on_image', { request: stream === undefined ? { dataUrl } : { dataUrl, stream } });
+}
+
+let streams = 0;
+
+/**
+ * One tile's call, hearing the lines the back end reads before it answers. Lines told after the
+ * answer (events and answers travel apart) are not heard: the answer has them all.
+ */
+async function readHearingEarlyLines(
+  dataUrl: string,
+  heard: (regions: OcrResponse['regions']) => void,
+): Promise<OcrResponse> {
+  const stream = `ocr-${++streams}`;
+  let early: OcrResponse['regions'] = [];
+  const stop = listen('ocr-regions-read', ({ payload }) => {
+    if (payload.stream !== stream) return;
+    early = [...early, ...payload.regions];
+    heard(early);
+  });
+  try {
+    return await runOcrOnImage(dataUrl, stream);
+  } finally {
+    stop();
+  }
 }
 
 const waitIdle = (ms: number) =>
@@ -91,7 +121,7 @@ async function timed<T>(name: string, work: () => Promise<T>): Promise<T> {
 interface TileReader<T> {
   /** Encodes a tile; the next tile's encoding may run while the current one is being read. */
   encode(tile: T): Promise<EncodedOcrTile>;
-  read(encoded: EncodedOcrTile): Promise<OcrResponse>;
+  read(encoded: EncodedOcrTile, tile: T): Promise<OcrResponse>;
   /** Gives the page its drawing between one tile's report and the next tile's call. */
   yieldToDrawing(): Promise<void>;
   /** Throws when the run was cancelled. */
@@ -116,7 +146,7 @@ export async function readTilesInTurn<T>(tiles: readonly T[], reader: TileReader
   for (let i = 0; i < tiles.length; i++) {
     const [encoded] = await Promise.all([next!, i > 0 ? reader.yieldToDrawing() : undefined]);
     reader.check();
-    const answer = reader.read(encoded);
+    const answer = reader.read(encoded, tiles[i]);
     next = encodeAhead(i + 1);
     const read = await answer;
     reader.check();
@@ -155,7 +185,22 @@ async function runNow(run: TiledOcrRun): Promise<void> {
     let regions: OcrRegion[] = [...(run.initialRegions ?? [])];
     await readTilesInTurn(tiles, {
       encode: (tile) => renderOcrTile(runKey, run.dataUrl, tile),
-      read: (encoded) => timed('ocr-call', () => runOcrOnImage(encoded.dataUrl)),
+      read: (encoded, tile) =>
+        timed('ocr-call', () => {
+          const told = run.onRegionsRead;
+          if (!told) return runOcrOnImage(encoded.dataUrl);
+          return readHearingEarlyLines(encoded.dataUrl, (early) => {
+            if (!isCurrentOcrSession(run.sessionId)) return;
+            // Ids of their own, so that no early line takes the key of an answered one.
+            const mapped = mapTileRegions(
+              early,
+              { ...tile, id: `${tile.id}-early` },
+              encoded.nativeScaleX,
+              encoded.nativeScaleY,
+            );
+            told(mergeOcrRegions(regions, mapped), width, height);
+          });
+        }),
       yieldToDrawing: twoFrames,
       check,
       onTile(tile, encoded, answer, i) {
@@ -168,7 +213,7 @@ async function runNow(run: TiledOcrRun): Promise<void> {
           width,
           height,
           { completed: i + 1, total: tiles.length, tileId: tile.id },
-          { publishRegions: i === tiles.length - 1 },
+          { lastTile: i === tiles.length - 1 },
         );
       },
     });
