@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when an include runs against the back end's layers: platform/ sees nothing of src/ or
 # context/; nothing outside platform/linux sees a GTK, GDK, WebKit or X11 header; the OCR engine
-# knows no shell (GTK, X11, JSON or the dispatcher). Inside src/: the core (src/lib) sees no area
+# knows no shell (GTK, X11, JSON or the dispatcher). Inside src/: the core (src/core) sees no area
 # and not the app; an area (src/<folder>) sees the core, the platform's interfaces and itself, never
 # another area, the app or a platform implementation; only the app (src/app) and main.cpp wire
 # areas and implementations together.
@@ -26,16 +26,16 @@ report "a window-system header outside platform/linux" \
 report "the OCR engine reaches into the shell" \
   < <(grep -rnE '#include ["<](nlohmann/|src/|platform/|context/)' ocr_engine --include='*.h' --include='*.cpp')
 report "the core includes an area or the app" \
-  < <(grep -rnE '#include "src/' src/lib --include='*.h' --include='*.cpp' | grep -vE '#include "src/lib/')
+  < <(grep -rnE '#include "src/' src/core --include='*.h' --include='*.cpp' | grep -vE '#include "src/core/')
 report "the core includes a platform implementation" \
-  < <(grep -rnE '#include "(platform/(linux|fakes)|context)/' src/lib --include='*.h' --include='*.cpp')
+  < <(grep -rnE '#include "(platform/(linux|fakes)|context)/' src/core --include='*.h' --include='*.cpp')
 
 for area in src/*/; do
   area=${area%/}
   name=${area#src/}
-  [[ $name == lib || $name == app ]] && continue
+  [[ $name == core || $name == app ]] && continue
   report "$area includes another area or the app" \
-    < <(grep -rnE '#include "src/' "$area" --include='*.h' --include='*.cpp' | grep -vE "#include \"src/(lib|$name)/")
+    < <(grep -rnE '#include "src/' "$area" --include='*.h' --include='*.cpp' | grep -vE "#include \"src/(core|$name)/")
   report "$area includes a platform implementation or the context" \
     < <(grep -rnE '#include "(platform/(linux|fakes)|context)/' "$area" --include='*.h' --include='*.cpp')
 done

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "src/lib/command_answer.h"
+#include "src/core/command_answer.h"
 
 namespace vantorel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The five annotated-export commands over one process-wide export.
 #include "src/annotated_encoder/annotated_export.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel {
 

@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "src/annotated_encoder/annotation_layer.h"
-#include "src/lib/bounded_queue.h"
-#include "src/lib/log.h"
+#include "src/core/bounded_queue.h"
+#include "src/core/log.h"
 
 namespace vantorel::annotated_encoder {
 

@@ -17,7 +17,7 @@
 #include "platform/video_encoder.h"
 #include "platform/video_source.h"
 #include "src/annotated_encoder/export_inputs.h"
-#include "src/lib/animation.h"
+#include "src/core/animation.h"
 
 namespace vantorel::annotated_encoder {
 

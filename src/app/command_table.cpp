@@ -10,7 +10,7 @@
 #include "src/native_recorder/native_recorder_commands.h"
 #include "src/ocr/ocr_commands.h"
 #include "src/overlay/overlay_commands.h"
-#include "src/video_recorder/annotation_windows.h"
+#include "src/annotation/annotation_windows.h"
 #include "src/video_recorder/recording_windows.h"
 #include "src/voice_recorder/voice_commands.h"
 
@@ -129,7 +129,7 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
   register_ocr_commands(registry, services.ocr_resources, services.ocr_run);
   register_media_commands(registry, services.media);
   register_image_export_commands(registry);
-  video_recorder::register_annotation_window_commands(
+  annotation::register_annotation_window_commands(
       registry, [screen = services.capture.screen] { return screen ? screen->scale_factor() : 1.0; },
       [screen = services.capture.screen]() -> std::optional<std::int64_t> {
         if (!screen) return std::nullopt;

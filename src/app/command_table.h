@@ -9,7 +9,7 @@
 #include "src/annotated_encoder/annotated_export.h"
 #include "src/capture/capture_commands.h"
 #include "src/eyedropper/eyedropper.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 #include "src/app/general_commands.h"
 #include "src/media_notification/media_notification.h"
 #include "src/native_recorder/video_recorder.h"

@@ -1,11 +1,11 @@
 #include "src/app/general_commands.h"
 
-#include "src/lib/vocabulary.h"
+#include "src/core/vocabulary.h"
 
 #include <algorithm>
 
 #include "src/app/launch_actions.h"
-#include "src/lib/log.h"
+#include "src/core/log.h"
 
 namespace vantorel {
 

@@ -7,8 +7,8 @@
 #include "platform/desktop.h"
 #include "platform/printing.h"
 #include "platform/work_area.h"
-#include "src/lib/command.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/command.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel {
 

@@ -1,6 +1,6 @@
 #include "src/app/host_config.h"
 
-#include "src/lib/vocabulary.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/lib/vocabulary.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel::jump_list {
 

@@ -1,8 +1,8 @@
 #include "src/app/launch_actions.h"
 
-#include "src/lib/vocabulary.h"
+#include "src/core/vocabulary.h"
 
-#include "src/lib/log.h"
+#include "src/core/log.h"
 
 namespace vantorel {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/window_host.h"
-#include "src/lib/app_state.h"
+#include "src/core/app_state.h"
 
 namespace vantorel {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/invoke_request.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 #include "src/app/plugins/scoped_fs.h"
 
 namespace vantorel {

@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "src/lib/log.h"
+#include "src/core/log.h"
 
 namespace vantorel {
 

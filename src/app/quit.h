@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel {
 

@@ -1,11 +1,11 @@
 #include "setup.h"
 
-#include "src/lib/vocabulary.h"
+#include "src/core/vocabulary.h"
 
 #include <cstdlib>
 
 #include "src/app/quit.h"
-#include "src/lib/log.h"
+#include "src/core/log.h"
 
 namespace vantorel {
 

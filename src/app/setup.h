@@ -3,7 +3,7 @@
 // loop is ready and the main window exists.
 #include <functional>
 
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel {
 

@@ -19,8 +19,8 @@
 #include <mutex>
 
 #include "platform/unique_fd.h"
-#include "src/lib/log.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/log.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/tray.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel {
 

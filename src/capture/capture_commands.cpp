@@ -1,9 +1,9 @@
 #include "src/capture/capture_commands.h"
 
-#include "src/lib/base64.h"
+#include "src/core/base64.h"
 #include "src/capture/stitch.h"
-#include "src/lib/text.h"
-#include "src/lib/log.h"
+#include "src/core/text.h"
+#include "src/core/log.h"
 
 namespace vantorel::capture {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "src/capture/capture_core.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel::capture {
 

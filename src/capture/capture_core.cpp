@@ -6,9 +6,9 @@
 #include <thread>
 #include <variant>
 
-#include "src/lib/base64.h"
-#include "src/lib/text.h"
-#include "src/lib/log.h"
+#include "src/core/base64.h"
+#include "src/core/text.h"
+#include "src/core/log.h"
 
 namespace vantorel::capture {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/screen_source.h"
-#include "src/lib/png_codec.h"
-#include "src/lib/records.h"
+#include "src/core/png_codec.h"
+#include "src/core/records.h"
 
 namespace vantorel::capture {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/screen_source.h"
-#include "src/lib/records.h"
+#include "src/core/records.h"
 
 namespace vantorel::capture {
 

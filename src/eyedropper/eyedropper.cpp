@@ -4,8 +4,8 @@
 
 #include "src/eyedropper/colour.h"
 #include "src/eyedropper/sampler.h"
-#include "src/lib/quietly.h"
-#include "src/lib/log.h"
+#include "src/core/quietly.h"
+#include "src/core/log.h"
 
 namespace vantorel::eyedropper {
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/screen_pointer.h"
 #include "platform/screen_source.h"
 #include "platform/window_host.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel::eyedropper {
 

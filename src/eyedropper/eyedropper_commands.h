@@ -1,7 +1,7 @@
 #pragma once
 // pick_screen_color over the process's eyedropper.
 #include "src/eyedropper/eyedropper.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel {
 

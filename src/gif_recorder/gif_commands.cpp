@@ -1,9 +1,9 @@
 #include "src/gif_recorder/gif_commands.h"
 
 #include "src/gif_recorder/gif_recorder.h"
-#include "src/lib/log.h"
-#include "src/lib/recorder_service.h"
-#include "src/lib/recording_files.h"
+#include "src/core/log.h"
+#include "src/core/recorder_service.h"
+#include "src/core/recording_files.h"
 
 namespace vantorel {
 

@@ -5,7 +5,7 @@
 
 #include "platform/pointer_source.h"
 #include "platform/screen_source.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "src/lib/animation.h"
+#include "src/core/animation.h"
 
 namespace vantorel::gif_recorder {
 

@@ -7,9 +7,9 @@
 #include "src/gif_recorder/gif_encoder.h"
 #include "src/gif_recorder/gif_timing.h"
 #include "src/gif_recorder/pointer_overlay.h"
-#include "src/lib/command_args.h"
-#include "src/lib/log.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/command_args.h"
+#include "src/core/log.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel::gif_recorder {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "src/image_export/webp_encoder.h"
-#include "src/lib/base64.h"
-#include "src/lib/command_answer.h"
+#include "src/core/base64.h"
+#include "src/core/command_answer.h"
 
 namespace vantorel {
 namespace {

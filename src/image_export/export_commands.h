@@ -1,6 +1,6 @@
 #pragma once
 // The image export's command: WebP encoding for the front end.
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel {
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "src/lib/recording_files.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/recording_files.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel::media {
 

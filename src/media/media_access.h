@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/media_server.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel::media {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "src/lib/quietly.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/quietly.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel::media_notification {
 

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/screen_source.h"
-#include "src/lib/app_state.h"
-#include "src/lib/command.h"
+#include "src/core/app_state.h"
+#include "src/core/command.h"
 
 namespace vantorel::media_notification {
 

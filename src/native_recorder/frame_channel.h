@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "src/lib/bounded_queue.h"
+#include "src/core/bounded_queue.h"
 
 namespace vantorel::native_recorder {
 

@@ -1,6 +1,6 @@
 #include "src/native_recorder/native_recorder_commands.h"
 
-#include "src/lib/command_answer.h"
+#include "src/core/command_answer.h"
 
 namespace vantorel {
 

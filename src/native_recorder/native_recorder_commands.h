@@ -1,6 +1,6 @@
 #pragma once
 // The screen recorder's commands over one process-wide recorder.
-#include "src/lib/command.h"
+#include "src/core/command.h"
 #include "src/native_recorder/video_recorder.h"
 
 namespace vantorel {

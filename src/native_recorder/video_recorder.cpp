@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "src/lib/log.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/log.h"
+#include "src/core/vocabulary.h"
 #include "src/native_recorder/run.h"
 
 namespace vantorel::native_recorder {

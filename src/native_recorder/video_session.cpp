@@ -9,8 +9,8 @@
 #include <optional>
 #include <system_error>
 
-#include "src/lib/log.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/log.h"
+#include "src/core/vocabulary.h"
 #include "src/native_recorder/encoder_feed.h"
 #include "src/native_recorder/frame_channel.h"
 #include "src/native_recorder/run.h"

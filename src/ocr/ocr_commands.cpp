@@ -3,8 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "src/lib/log.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/log.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel::ocr {
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/lib/command.h"
+#include "src/core/command.h"
 #include "src/ocr/ocr_module.h"
 
 namespace vantorel::ocr {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "src/lib/base64.h"
+#include "src/core/base64.h"
 
 namespace vantorel::ocr {
 namespace {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "src/lib/command.h"
-#include "src/lib/records.h"
+#include "src/core/command.h"
+#include "src/core/records.h"
 
 namespace vantorel::overlay {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "src/lib/text.h"
-#include "src/lib/log.h"
+#include "src/core/text.h"
+#include "src/core/log.h"
 
 namespace vantorel::overlay {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/window_host.h"
-#include "src/lib/records.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/records.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel::overlay {
 

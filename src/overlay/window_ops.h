@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "src/overlay/region_selection.h"
-#include "src/lib/log.h"
+#include "src/core/log.h"
 
 namespace vantorel::overlay {
 

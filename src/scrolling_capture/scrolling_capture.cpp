@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "src/lib/log.h"
-#include "src/lib/quietly.h"
+#include "src/core/log.h"
+#include "src/core/quietly.h"
 #include "src/scrolling_capture/window_list.h"
 
 namespace vantorel::scrolling {

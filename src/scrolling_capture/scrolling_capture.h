@@ -9,8 +9,8 @@
 
 #include "platform/desktop_windows.h"
 #include "platform/window_host.h"
-#include "src/lib/records.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/records.h"
+#include "src/core/vocabulary.h"
 #include "src/scrolling_capture/capture_session.h"
 #include "src/scrolling_capture/scroll_loop.h"
 

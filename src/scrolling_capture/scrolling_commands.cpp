@@ -1,7 +1,7 @@
 #include "src/scrolling_capture/scrolling_commands.h"
 
-#include "src/lib/log.h"
-#include "src/lib/command_answer.h"
+#include "src/core/log.h"
+#include "src/core/command_answer.h"
 #include "src/scrolling_capture/scrolling_capture.h"
 #include "src/scrolling_capture/window_list.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/desktop_windows.h"
-#include "src/lib/command.h"
-#include "src/lib/records.h"
+#include "src/core/command.h"
+#include "src/core/records.h"
 
 namespace vantorel {
 

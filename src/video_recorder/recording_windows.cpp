@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "src/lib/log.h"
-#include "src/lib/quietly.h"
-#include "src/lib/vocabulary.h"
-#include "src/video_recorder/floating_windows.h"
+#include "src/core/log.h"
+#include "src/core/quietly.h"
+#include "src/core/vocabulary.h"
+#include "src/core/window_scale.h"
 
 namespace vantorel::video_recorder {
 

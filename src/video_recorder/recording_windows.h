@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/window_host.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel::video_recorder {
 

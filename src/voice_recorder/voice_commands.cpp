@@ -1,7 +1,7 @@
 #include "src/voice_recorder/voice_commands.h"
 
-#include "src/lib/log.h"
-#include "src/lib/recorder_service.h"
+#include "src/core/log.h"
+#include "src/core/recorder_service.h"
 #include "src/voice_recorder/voice_recorder.h"
 
 namespace vantorel {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/audio_input.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel {
 

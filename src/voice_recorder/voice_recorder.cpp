@@ -10,8 +10,8 @@
 
 #include "src/voice_recorder/samples.h"
 #include "src/voice_recorder/wav.h"
-#include "src/lib/vocabulary.h"
-#include "src/lib/log.h"
+#include "src/core/vocabulary.h"
+#include "src/core/log.h"
 
 namespace vantorel::voice_recorder {
 

@@ -10,9 +10,9 @@
 #include "platform/linux/ffmpeg_video_source.h"
 #include "src/annotated_encoder/annotation_layer.h"
 #include "src/annotated_encoder/annotated_encoder_commands.h"
-#include "src/lib/base64.h"
+#include "src/core/base64.h"
 #include "tests/support/log_capture.h"
-#include "tests/lib/command_harness.h"
+#include "tests/app/command_harness.h"
 #include "tests/native_recorder/media_probe.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "src/video_recorder/annotation_windows.h"
+#include "src/annotation/annotation_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "tests/support/log_capture.h"
 #include "platform/fakes/fake_window_host.h"
 
-namespace vantorel::video_recorder {
+namespace vantorel::annotation {
 namespace {
 
 TEST(SidebarPlacement, AboveTheRectangleWhenThereIsRoomElseInsideNearItsBottom) {
@@ -271,4 +271,4 @@ TEST(AnnotationCallScript, QueuesTheLatestCallPerNameUntilThePageIsReadyThenCall
 #endif
 
 }  // namespace
-}  // namespace vantorel::video_recorder
+}  // namespace vantorel::annotation

@@ -4,7 +4,7 @@
 
 #include "tests/support/log_capture.h"
 #include "platform/fakes/fake_screen.h"
-#include "src/lib/base64.h"
+#include "src/core/base64.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/excluding_source.h"
 

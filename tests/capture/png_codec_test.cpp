@@ -1,4 +1,4 @@
-#include "src/lib/png_codec.h"
+#include "src/core/png_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "tests/support/log_capture.h"
 #include "platform/linux/x11_screen.h"
-#include "src/lib/base64.h"
+#include "src/core/base64.h"
 #include "src/capture/capture_commands.h"
 #include "src/capture/capture_core.h"
 #include "tests/support/xvfb.h"

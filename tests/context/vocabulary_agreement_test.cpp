@@ -7,7 +7,7 @@
 
 #include "context/app_context.h"
 #include "context/capabilities.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel::context {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/fakes/fake_screen.h"
 #include "src/gif_recorder/frame_files.h"
 #include "src/gif_recorder/gif_commands.h"
-#include "src/lib/recording_files.h"
+#include "src/core/recording_files.h"
 
 namespace vantorel::gif_recorder {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/linux/x11_pointer.h"
 #include "platform/linux/x11_screen.h"
 #include "src/gif_recorder/gif_commands.h"
-#include "tests/lib/command_harness.h"
+#include "tests/app/command_harness.h"
 #include "tests/support/xvfb.h"
 #include "tests/support/temp_dir.h"
 

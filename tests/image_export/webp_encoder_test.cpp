@@ -6,7 +6,7 @@
 #include "command_harness.h"
 #include "src/image_export/export_commands.h"
 #include "src/image_export/webp_encoder.h"
-#include "src/lib/base64.h"
+#include "src/core/base64.h"
 
 namespace vantorel::image_export {
 namespace {

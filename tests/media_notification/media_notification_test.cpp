@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include "tests/lib/command_harness.h"
+#include "tests/app/command_harness.h"
 
 namespace vantorel::media_notification {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tests/lib/command_harness.h"
+#include "tests/app/command_harness.h"
 #include "tests/ocr/ocr_test_support.h"
 
 namespace vantorel {

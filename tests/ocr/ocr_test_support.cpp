@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "src/lib/base64.h"
+#include "src/core/base64.h"
 
 namespace vantorel::ocr::test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/lib/command_args.h"
+#include "src/core/command_args.h"
 
 namespace vantorel::overlay {
 namespace {

@@ -6,9 +6,9 @@
 #include "tests/support/log_capture.h"
 #include "platform/fakes/fake_screen.h"
 #include "platform/fakes/fake_window_host.h"
-#include "src/lib/base64.h"
+#include "src/core/base64.h"
 #include "src/app/command_table.h"
-#include "src/lib/png_codec.h"
+#include "src/core/png_codec.h"
 #include "src/overlay/region_selection.h"
 
 namespace vantorel {

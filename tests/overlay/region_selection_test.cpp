@@ -8,8 +8,8 @@
 
 #include "tests/support/log_capture.h"
 #include "platform/fakes/fake_window_host.h"
-#include "src/lib/base64.h"
-#include "src/lib/png_codec.h"
+#include "src/core/base64.h"
+#include "src/core/png_codec.h"
 
 namespace vantorel::overlay {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "context/app_context.h"
 #include "platform/linux/gtk_host.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 #include "src/app/host_config.h"
 #include "src/app/permissions.h"
 

@@ -9,8 +9,8 @@
 
 #include "platform/fakes/fake_desktop_windows.h"
 #include "platform/fakes/fake_window_host.h"
-#include "src/lib/base64.h"
-#include "src/lib/png_codec.h"
+#include "src/core/base64.h"
+#include "src/core/png_codec.h"
 #include "synthetic.h"
 
 namespace vantorel::scrolling {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "src/lib/log.h"
+#include "src/core/log.h"
 
 namespace vantorel::testing {
 

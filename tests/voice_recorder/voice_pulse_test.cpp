@@ -10,7 +10,7 @@
 #include "platform/linux/pulse_audio_input.h"
 #include "pulse_fixture.h"
 #include "src/voice_recorder/voice_commands.h"
-#include "tests/lib/command_harness.h"
+#include "tests/app/command_harness.h"
 
 namespace vantorel {
 namespace {

@@ -1,18 +1,18 @@
 #include "src/app/plugins/shell_plugins.h"
-#include "src/lib/log.h"
+#include "src/core/log.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "src/lib/base64.h"
+#include "src/core/base64.h"
 #include "src/app/permissions.h"
 #include "src/app/plugins/scoped_fs.h"
-#include "src/lib/text.h"
+#include "src/core/text.h"
 #include "src/app/general_commands.h"
 #include "src/app/plugins/window_plugin.h"
-#include "src/lib/recording_files.h"
+#include "src/core/recording_files.h"
 
 namespace vantorel {
 

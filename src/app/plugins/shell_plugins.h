@@ -7,9 +7,9 @@
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/global_shortcuts.h"
-#include "src/lib/command.h"
+#include "src/core/command.h"
 #include "src/app/permissions.h"
-#include "src/lib/vocabulary.h"
+#include "src/core/vocabulary.h"
 
 namespace vantorel {
 

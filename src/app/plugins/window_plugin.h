@@ -1,5 +1,5 @@
 #pragma once
-#include "src/lib/command.h"
+#include "src/core/command.h"
 
 namespace vantorel {
 
