@@ -20,9 +20,9 @@
 #include "platform/fakes/fake_window_host.h"
 #include "platform/linux/x11_screen.h"
 #include "src/app/allocator.h"
-#include "src/lib/base64.h"
+#include "src/core/base64.h"
 #include "src/capture/capture_core.h"
-#include "src/lib/log.h"
+#include "src/core/log.h"
 #include "src/overlay/region_selection.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include "ocr_engine/reading_order.h"
 #include "ocr_engine/region_crop.h"
 #include "ocr_engine/text_rows.h"
-#include "src/lib/base64.h"
+#include "src/core/base64.h"
 #include "src/ocr/ocr_worker.h"
 
 using namespace vantorel::ocr;

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "src/lib/png_codec.h"
+#include "src/core/png_codec.h"
 #include "src/image_export/webp_encoder.h"
 
 int main(int argc, char** argv) {

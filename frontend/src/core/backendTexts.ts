@@ -1,6 +1,6 @@
 // Texts and answer fields the back end uses where it refuses or reports a partial result. Pages
 // that turn an error into a friendly message match against these (a text with a number in it is
-// given by the part before the number). `tests/lib/backend_texts_test.cpp` holds them equal to
+// given by the part before the number). `tests/app/backend_texts_test.cpp` holds them equal to
 // what the back end sends.
 
 /** Fields of recorder answers. */

@@ -33,7 +33,7 @@ export interface ShortcutEvent {
 /** A launch action (tray, jump list, second launch) or a hotkey: no payload. */
 type Trigger = null | undefined;
 
-/** What the back end sends, by name. One row per event of its list (src/lib/vocabulary.h). */
+/** What the back end sends, by name. One row per event of its list (src/core/vocabulary.h). */
 interface BackendEvents {
   'start-region-selection': CaptureResult;
   'start-gif-region-selection': CaptureResult;
