@@ -147,9 +147,14 @@ try {
         await keys('\uE00C');
         // The person pans before leaving: the board must come back in that view, not the start one.
         await drag([region.x + 20, region.y + 20], [region.x - 40, region.y + 60], [' ']);
-        // The pointer rests away from the drawing, so no hover hint is in the picture.
+        // The pointer rests away from the drawing, so no hover hint is in the picture. The real
+        // pointer: the board comes back under it on every entry, and where it rests over the
+        // drawing the board rightly shows the hover hint (the driver's pointer moves only the page's).
+        const [sx, sy] = (await app.run(() => [window.screenX, window.screenY])).ok;
+        const rest = [Math.round(sx + ready.ok.left + 20), Math.round(sy + ready.ok.top + 20)];
+        spawnSync('xdotool', ['mousemove', String(rest[0]), String(rest[1])], { env: { ...process.env, DISPLAY: screen.display } });
         await app.cmd('POST', '/actions', {
-          actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', x: Math.round(ready.ok.left + 20), y: Math.round(ready.ok.top + 20), duration: 0 }] }],
+          actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', x: rest[0] - sx, y: rest[1] - sy, duration: 0 }] }],
         });
         await app.cmd('DELETE', '/actions');
         let last = null;
