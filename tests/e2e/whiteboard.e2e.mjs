@@ -200,6 +200,30 @@ try {
       },
     ],
     [
+      'a real click on Effects opens the Blur, Pixelate and Redact menu, and a second click closes it',
+      async () => {
+        const env = { ...process.env, DISPLAY: screen.display };
+        const menu = async () =>
+          (
+            await app.run(() =>
+              ['Blur', 'Pixelate', 'Redact'].filter((label) =>
+                [...document.querySelectorAll('button')].some((b) => b.textContent?.includes(label) && b.getBoundingClientRect().width > 0),
+              ),
+            )
+          ).ok;
+        const button = (
+          await app.run(() => {
+            const r = document.querySelector('[data-testid="whiteboard-toolbar"] [aria-label="Effects"]').getBoundingClientRect();
+            return [Math.round(window.screenX + r.left + r.width / 2), Math.round(window.screenY + r.top + r.height / 2)];
+          })
+        ).ok;
+        spawnSync('xdotool', ['mousemove', String(button[0]), String(button[1]), 'click', '1'], { env });
+        assert.deepEqual(await until(menu, (rows) => rows.length === 3, 10000), ['Blur', 'Pixelate', 'Redact']);
+        spawnSync('xdotool', ['click', '1'], { env });
+        assert.deepEqual(await until(menu, (rows) => rows.length === 0, 10000), []);
+      },
+    ],
+    [
       'Shift+B shows the effects panel until another tool is chosen; a dragged shape takes its bar along',
       async () => {
         const present = (selector) => async () => (await app.run((q) => !!document.querySelector(q), selector)).ok;
