@@ -34,6 +34,20 @@ inline LogicalSize fit_to_screen(LogicalSize wanted, LogicalSize screen, Logical
   return {fit(wanted.width, screen.width, least.width), fit(wanted.height, screen.height, least.height)};
 }
 
+// Whether a configure at `seen`, arriving shortly after a window was asked to leave `before` (the
+// size X last reported) for another size, is a late answer to an older state rather than a size
+// of the window's own: the old size, the old size raised to the minimum hint (`least`) a window
+// manager applies late, or a size below that minimum, which neither a window manager nor a person
+// gives. Any other size (a person's resize, a maximise that gives a little less) is the window's
+// new size and is not fought.
+inline bool is_stale_size(LogicalSize seen, LogicalSize before, LogicalSize least = {}) {
+  if (seen.width < least.width || seen.height < least.height) return true;
+  const auto raised = [](double v, double floor) { return v >= floor ? v : floor; };
+  const LogicalSize old_raised{raised(before.width, least.width), raised(before.height, least.height)};
+  const auto same = [&seen](LogicalSize s) { return seen.width == s.width && seen.height == s.height; };
+  return same(before) || same(old_raised);
+}
+
 struct LogicalPosition {
   double x = 0;
   double y = 0;

@@ -65,12 +65,19 @@ struct GtkShell::Impl {
     int height = 0;
     bool resize_pending = false;
     gint64 resize_asked_us = 0;
-    // The size asked for is held for a while after the ask: a configure at another size in that
-    // time is answered with the ask again. Under load a window manager can apply a new minimum
-    // hint (the window's old size raised to it) after it has granted the asked size, and GTK,
-    // holding the ask as already sent, would never send it again.
+    // The size asked for is held for a while after the ask: a configure in that time at the size
+    // the window had before (or that size raised to the minimum hint) is answered with the ask
+    // again. Under load a window manager can apply a new minimum hint after it has granted the
+    // asked size, and GTK, holding the ask as already sent, would never send it again. A
+    // configure at any other size, or a drag the person starts, ends the hold: the person's
+    // resize is not undone.
     gint64 hold_until_us = 0;
     int hold_retries = 0;
+    int held_from_width = 0;
+    int held_from_height = 0;
+    // The size X last reported in a configure (0 before the first).
+    int seen_width = 0;
+    int seen_height = 0;
     std::optional<LogicalSize> min_size;
     // The minimum the window was made with: a page may raise the minimum, never go below this one.
     LogicalSize made_min{};

@@ -49,6 +49,8 @@ gboolean GtkShell::Impl::on_configure(GtkWidget*, GdkEventConfigure* event, gpoi
   if (it == pair->first->windows.end()) return FALSE;
   Window& w = it->second;
   hold_size(w, event);
+  w.seen_width = event->width;
+  w.seen_height = event->height;
   // An older configure may still arrive after a request; the asked size ends the wait, and so
   // does time, in case the window manager gave another size (a maximize, a constraint).
   constexpr gint64 kResizeSettleUs = 500'000;
@@ -364,6 +366,12 @@ void GtkShell::Impl::hold_size(Window& w, const GdkEventConfigure* event) {
   if (event->send_event || (event->width == w.width && event->height == w.height)) return;
   // A size below the minimum hint is one no window manager gives.
   if (!w.fixed && w.min_size && (w.width < w.min_size->width || w.height < w.min_size->height)) return;
+  const LogicalSize seen{static_cast<double>(event->width), static_cast<double>(event->height)};
+  const LogicalSize before{static_cast<double>(w.held_from_width), static_cast<double>(w.held_from_height)};
+  if (!is_stale_size(seen, before, w.fixed ? LogicalSize{} : w.min_size.value_or(LogicalSize{}))) {
+    w.hold_until_us = 0;
+    return;
+  }
   GdkWindow* gdk = gtk_widget_get_window(w.window);
   if (gdk == nullptr || !gtk_widget_get_mapped(w.window)) return;
   // Asked of X itself: GTK sends a size again only when its own request changes, and it already
@@ -376,6 +384,8 @@ void GtkShell::Impl::hold_size(Window& w, const GdkEventConfigure* event) {
 
 void GtkShell::Impl::resize(Window& entry, int width, int height) {
   GtkWindow* w = GTK_WINDOW(entry.window);
+  entry.held_from_width = entry.seen_width > 0 ? entry.seen_width : entry.width;
+  entry.held_from_height = entry.seen_height > 0 ? entry.seen_height : entry.height;
   entry.width = width;
   entry.height = height;
   entry.resize_pending = true;
@@ -439,7 +449,9 @@ void GtkShell::set_resizable_impl(const std::string& label, bool on) {
   impl_->apply_size_hints(entry);
 }
 void GtkShell::start_dragging_impl(const std::string& label) {
-  impl_->get(label).centre_pending = false;  // the user places it now
+  auto& entry = impl_->get(label);
+  entry.centre_pending = false;  // the user places it now
+  entry.hold_until_us = 0;
   GtkWindow* win = impl_->gtk_window(label);
   // The press reached the page through IPC, so its event is gone: start from where the
   // pointer is now, with the primary button.

@@ -46,4 +46,23 @@ TEST(FitToScreen, NoSizeGoesBelowTheWindowsMinimum) {
 }
 
 }  // namespace
+// Shortly after the whiteboard asked for the work area (1920 x 1080) from the launcher's 630 x 122
+// with a 640 x 480 minimum: which configures are late answers to be asked over, and which are the
+// window's new size (a person's drag, a window manager's own choice) to be left alone.
+TEST(StaleSize, OnlyTheOldSizeOrItRaisedToTheMinimumIsAskedOver) {
+  const LogicalSize before{630, 122}, least{640, 480};
+  struct Case {
+    LogicalSize seen;
+    bool stale;
+  };
+  for (const Case& c :
+       {Case{{640, 480}, true}, Case{{630, 122}, true}, Case{{630, 480}, true}, Case{{1200, 300}, true},
+        Case{{1500, 900}, false}, Case{{1920, 1056}, false}, Case{{641, 480}, false}, Case{{640, 481}, false}}) {
+    EXPECT_EQ(is_stale_size(c.seen, before, least), c.stale) << c.seen.width << "x" << c.seen.height;
+  }
+  // Back to the launcher from the work area: a fixed window has no minimum of its own to raise to.
+  EXPECT_TRUE(is_stale_size({1920, 1080}, {1920, 1080}));
+  EXPECT_FALSE(is_stale_size({1000, 700}, {1920, 1080}));
+}
+
 }  // namespace vantorel::platform

@@ -3,8 +3,11 @@
 // the image is cropped, and the result is copied to the clipboard and read back at its size; a
 // second capture then starts with nothing drawn and nothing to undo.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { runCases, startApp, startDisplay } from './harness.mjs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { runCases, startApp, startDisplay, until } from './harness.mjs';
 
 const [binary] = process.argv.slice(2);
 if (!binary) {
@@ -17,7 +20,24 @@ const screen = await startDisplay();
 let app;
 let ok = false;
 try {
-  execFileSync('xsetroot', ['-solid', '#2050d0'], { env: { ...process.env, DISPLAY: screen.display } });
+  // The desktop: blue, with a red 16 px square every 64 px whose top-left corner lies at screen
+  // (460, 390), the middle of the magnifier's source below (image point (360, 290) of the capture
+  // at (100, 100)). The tile starts at the screen's origin.
+  const TILE = 64;
+  const SQUARE = { x: 460 % TILE, y: 390 % TILE, size: 16 };
+  const tile = join(mkdtempSync(join(tmpdir(), 'editor-e2e-')), 'tile.xbm');
+  const bytes = [];
+  for (let y = 0; y < TILE; y++)
+    for (let bx = 0; bx < TILE / 8; bx++) {
+      let byte = 0;
+      for (let bit = 0; bit < 8; bit++) {
+        const x = bx * 8 + bit;
+        if (x >= SQUARE.x && x < SQUARE.x + SQUARE.size && y >= SQUARE.y && y < SQUARE.y + SQUARE.size) byte |= 1 << bit;
+      }
+      bytes.push(`0x${byte.toString(16).padStart(2, '0')}`);
+    }
+  writeFileSync(tile, `#define tile_width ${TILE}\n#define tile_height ${TILE}\nstatic unsigned char tile_bits[] = {\n${bytes.join(', ')}\n};\n`);
+  execFileSync('xsetroot', ['-bitmap', tile, '-fg', '#ff0000', '-bg', '#2050d0'], { env: { ...process.env, DISPLAY: screen.display } });
   app = await startApp(binary, screen.display);
   await app.open('app://localhost/index.html');
   // The launcher resets the capture state as it starts; a capture begins once it has settled.
@@ -122,6 +142,61 @@ try {
         assert.ok(r.ok, `painted notice ${JSON.stringify(r)}`);
         await measure();
         assert.ok(box && box.scale > 0.3, JSON.stringify(box));
+      },
+    ],
+    [
+      'a magnifier drawn with the real pointer shows what lies under its source, twice as large',
+      async () => {
+        await measure();
+        const env = { ...process.env, DISPLAY: screen.display };
+        const [sx, sy] = (await app.run(() => [window.screenX, window.screenY])).ok;
+        const onScreen = (x, y) => at(x, y).map((v, i) => String(v + (i === 0 ? sx : sy)));
+        const zooms = async () => Number((await state())?.zooms);
+        // The pointer over the image first: with no window manager the keys go where it is.
+        spawnSync('xdotool', ['mousemove', ...onScreen(200, 400), 'key', 'z'], { env });
+        spawnSync('xdotool', ['mousemove', ...onScreen(300, 250), 'mousedown', '1', 'mousemove', ...onScreen(360, 290), 'mousemove', ...onScreen(420, 330), 'mouseup', '1'], { env });
+        assert.equal(await until(zooms, (n) => n === 1, 30000), 1, 'no magnifier');
+        // The pointer leaves the inset, so nothing hovers over what is read.
+        spawnSync('xdotool', ['mousemove', ...onScreen(700, 60)], { env });
+        // Image point (360 + k, 290 + k) of the inset shows the source's middle moved by k / 2: red
+        // where k / 2 falls in the square (0 to 16), blue around it. Unmagnified, k = 24 would be
+        // blue; the capture's corner, shown by mistake, holds no red at all.
+        const offsets = [-20, 8, 16, 24, 44, 60];
+        const expected = offsets.map((k) => (k / 2 >= 0 && k / 2 < SQUARE.size ? 'red' : 'blue'));
+        const seen = async () => {
+          const points = offsets.map((k) => at(360 + k, 290 + k));
+          const [x0, y0] = at(330, 260);
+          const [x1, y1] = at(360 + 70, 290 + 70);
+          const region = { x: x0 + sx, y: y0 + sy, width: x1 - x0, height: y1 - y0 };
+          const grabbed = await invoke('capture_region', region);
+          if (!grabbed.ok) return null;
+          return (
+            await app.run(
+              async (r, pts, ox, oy) => {
+                const img = new Image();
+                img.src = 'data:image/png;base64,' + r.data;
+                await img.decode();
+                const c = document.createElement('canvas');
+                c.width = img.width;
+                c.height = img.height;
+                const g = c.getContext('2d');
+                g.drawImage(img, 0, 0);
+                return pts.map(([x, y]) => {
+                  const [red, , blue] = g.getImageData(x - ox, y - oy, 1, 1).data;
+                  return red > 180 && blue < 90 ? 'red' : blue > 150 && red < 90 ? 'blue' : `${red},${blue}`;
+                });
+              },
+              grabbed.ok,
+              points,
+              x0,
+              y0,
+            )
+          ).ok;
+        };
+        assert.deepEqual(await until(seen, (v) => JSON.stringify(v) === JSON.stringify(expected), 30000), expected);
+        // Taken away again, so the cases below start with no inset.
+        await keys('\uE009', 'z');
+        assert.equal(await until(zooms, (n) => n === 0, 10000), 0);
       },
     ],
     [

@@ -147,9 +147,14 @@ try {
         await keys('\uE00C');
         // The person pans before leaving: the board must come back in that view, not the start one.
         await drag([region.x + 20, region.y + 20], [region.x - 40, region.y + 60], [' ']);
-        // The pointer rests away from the drawing, so no hover hint is in the picture.
+        // The pointer rests away from the drawing, so no hover hint is in the picture. The real
+        // pointer: the board comes back under it on every entry, and where it rests over the
+        // drawing the board rightly shows the hover hint (the driver's pointer moves only the page's).
+        const [sx, sy] = (await app.run(() => [window.screenX, window.screenY])).ok;
+        const rest = [Math.round(sx + ready.ok.left + 20), Math.round(sy + ready.ok.top + 20)];
+        spawnSync('xdotool', ['mousemove', String(rest[0]), String(rest[1])], { env: { ...process.env, DISPLAY: screen.display } });
         await app.cmd('POST', '/actions', {
-          actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', x: Math.round(ready.ok.left + 20), y: Math.round(ready.ok.top + 20), duration: 0 }] }],
+          actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', x: rest[0] - sx, y: rest[1] - sy, duration: 0 }] }],
         });
         await app.cmd('DELETE', '/actions');
         let last = null;
@@ -192,6 +197,30 @@ try {
         assert.equal(after, `${Math.round(before * 1.3)}%`);
         spawnSync('xdotool', ['keydown', 'ctrl', 'click', '5', 'keyup', 'ctrl'], { env });
         assert.equal(await until(percent, (p) => p !== after, 10000), `${Math.round(before * 1.3 * 0.7)}%`);
+      },
+    ],
+    [
+      'a real click on Effects opens the Blur, Pixelate and Redact menu, and a second click closes it',
+      async () => {
+        const env = { ...process.env, DISPLAY: screen.display };
+        const menu = async () =>
+          (
+            await app.run(() =>
+              ['Blur', 'Pixelate', 'Redact'].filter((label) =>
+                [...document.querySelectorAll('button')].some((b) => b.textContent?.includes(label) && b.getBoundingClientRect().width > 0),
+              ),
+            )
+          ).ok;
+        const button = (
+          await app.run(() => {
+            const r = document.querySelector('[data-testid="whiteboard-toolbar"] [aria-label="Effects"]').getBoundingClientRect();
+            return [Math.round(window.screenX + r.left + r.width / 2), Math.round(window.screenY + r.top + r.height / 2)];
+          })
+        ).ok;
+        spawnSync('xdotool', ['mousemove', String(button[0]), String(button[1]), 'click', '1'], { env });
+        assert.deepEqual(await until(menu, (rows) => rows.length === 3, 10000), ['Blur', 'Pixelate', 'Redact']);
+        spawnSync('xdotool', ['click', '1'], { env });
+        assert.deepEqual(await until(menu, (rows) => rows.length === 0, 10000), []);
       },
     ],
     [

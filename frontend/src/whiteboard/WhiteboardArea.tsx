@@ -16,16 +16,7 @@ import { canvasRenderer } from '../engine/renderer';
 import { useItemStore, useWhiteboardShapes } from '../engine/store';
 import { useWhiteboardOcr, useZoomShortcuts } from '../ocr';
 import { useWhiteboardTool } from '../engine/tools';
-import {
-  afterResize,
-  applyWheel,
-  normaliseWheel,
-  viewportGrowth,
-  viewTransformOf,
-  zoomStep,
-  type CameraView,
-  type Viewport,
-} from './camera';
+import { applyWheel, normaliseWheel, viewTransformOf, zoomStep, type CameraView } from './camera';
 import { boardView } from './boardView';
 import { WhiteboardCanvas } from './WhiteboardCanvas';
 
@@ -81,8 +72,6 @@ export function WhiteboardArea({ onView, settling = false, children }: Whiteboar
   const wheelRest = useRef<ReturnType<typeof setTimeout> | null>(null);
   const store = useItemStore('whiteboard');
   const tool = useWhiteboardTool();
-  /** The size the drawing was last shown at (see `viewportGrowth`). */
-  const shownAt = useRef<Viewport | null>(null);
   const settlingNow = useRef(settling);
   settlingNow.current = settling;
 
@@ -90,9 +79,7 @@ export function WhiteboardArea({ onView, settling = false, children }: Whiteboar
     const el = areaRef.current;
     if (!el) return;
     const next = { width: el.clientWidth, height: el.clientHeight };
-    const growth = viewportGrowth(shownAt.current, next, veiled);
-    shownAt.current = growth.base;
-    if (growth.dw !== 0 || growth.dh !== 0) setView((v) => afterResize(v, growth.dw, growth.dh));
+    boardView.measured(next, veiled);
     setViewport(next);
   }, []);
 
@@ -104,10 +91,9 @@ export function WhiteboardArea({ onView, settling = false, children }: Whiteboar
     return () => observer.disconnect();
   }, [measure]);
 
-  // Behind the veil the drawing has no shown size; when it lowers, the size now (read from layout,
-  // not from an observer that may report it a frame later) is the one the drawing is shown at.
+  // When the veil lowers, the size now (read from layout, not from an observer that may report it
+  // a frame later) is the one the drawing is shown at.
   useLayoutEffect(() => {
-    shownAt.current = null;
     if (!settling) measure(false);
   }, [settling, measure]);
 

@@ -152,7 +152,7 @@ export function CompactMode() {
       openVideoAnnotation: flow.openVideoAnnotation,
       loadWhiteboard: (items, canvas) => {
         whiteboard.loadWhiteboardData(items as Parameters<typeof whiteboard.loadWhiteboardData>[0]);
-        boardView.set(viewOfCanvasRecord(canvas));
+        boardView.load(viewOfCanvasRecord(canvas));
       },
       loadEditor: (items) => editor.loadWhiteboardData(items as Parameters<typeof editor.loadWhiteboardData>[0]),
       updateScreenshot: flow.updateScreenshot,

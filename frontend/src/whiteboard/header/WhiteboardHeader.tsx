@@ -170,7 +170,7 @@ export function WhiteboardHeader() {
       // The board opens in the view it was saved with, so every item is where it was on screen.
       if (project) {
         store.loadWhiteboardData(project.items);
-        boardView.set(viewOfCanvasRecord(project.canvas));
+        boardView.load(viewOfCanvasRecord(project.canvas));
       }
     });
 
