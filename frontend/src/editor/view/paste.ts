@@ -1,5 +1,5 @@
 // Reading an image to paste: from a paste event's data, or from the desktop clipboard.
-import { clipboard } from '../../core';
+import { clipboard, PictureRefusedError } from '../../core';
 import { decodeImage, imageSize } from '../../core';
 import {
   dataUrlPictureSize,
@@ -41,7 +41,9 @@ export async function readClipboardImage(
   // Measured from its header first: a small file may claim more pixels than the page can hold.
   const claimed = dataUrlPictureSize(dataUrl);
   if (isPictureTooLarge(claimed))
-    throw new Error(`This picture is ${describePictureSize(claimed)}; at most ${MAX_PICTURE_SIZE_TEXT} can be pasted.`);
+    throw new PictureRefusedError(
+      `This picture is ${describePictureSize(claimed)}; at most ${MAX_PICTURE_SIZE_TEXT} can be pasted.`,
+    );
   const image = await decodeImage(dataUrl, 'Failed to decode image');
   return { dataUrl, ...imageSize(image) };
 }

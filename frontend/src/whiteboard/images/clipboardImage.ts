@@ -2,7 +2,7 @@
 // `data:` pictures are taken: an address found on the clipboard (pasted text, an HTML image) is
 // never fetched, so a paste cannot make the app request addresses on the user's network. HTML is
 // read with an inert parser, never put into the page.
-import { clipboard, isInShell } from '../../core';
+import { clipboard, isInShell, PictureRefusedError } from '../../core';
 import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../../core';
 import {
   dataUrlPictureSize,
@@ -95,8 +95,7 @@ export function firstImageSource(html: string): string | null {
 }
 
 /** A picture refused before decoding: its pixels would hold the page and gigabytes. */
-class PictureTooLargeError extends Error {
-  override name = 'PictureTooLargeError';
+class PictureTooLargeError extends PictureRefusedError {
   constructor(size: { width: number; height: number }) {
     super(`This picture is ${describePictureSize(size)}; at most ${MAX_PICTURE_SIZE_TEXT} can be pasted.`);
   }
@@ -236,6 +235,8 @@ export async function readImageFile(file: File, host: ImageReadHost = pageHost):
   try {
     return await measure(dataUrl, host);
   } catch (error) {
+    // A refusal is the person's to read; a picture that does not decode is only logged.
+    if (error instanceof PictureRefusedError) throw error;
     console.error('Failed to load image from file', error);
     return null;
   }
