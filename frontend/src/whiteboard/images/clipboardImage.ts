@@ -140,7 +140,11 @@ async function fromShell(host: ImageReadHost): Promise<PastedImage | null> {
   if (!host.inShell()) return null;
   try {
     const picture = await host.shellClipboardImage();
-    if (!picture || !(picture.width > 0) || !(picture.height > 0) || !picture.png) return null;
+    if (!picture || !(picture.width > 0) || !(picture.height > 0)) return null;
+    // The shell measures a large picture without sending its bytes.
+    const size = { width: picture.width, height: picture.height };
+    if (isPictureTooLarge(size)) throw new PictureTooLargeError(size);
+    if (!picture.png) return null;
     return await measure(`data:image/png;base64,${picture.png}`, host, picture);
   } catch (error) {
     if (error instanceof PictureTooLargeError) throw error;
