@@ -9,6 +9,8 @@ echo "== start-up (process start to the launcher shown and ready, idle and under
 python3 "$root/bench/shell/startup.py" "$build/vantorel" "$build/bench/shell/bench_bare_webkit" "$build/bench/shell/bench_wait_map"
 echo "== the web process's memory around a use of the whiteboard"
 node "$root/bench/shell/whiteboard_memory.mjs" "$build/vantorel"
+echo "== peak memory of each process under hostile pastes and parallel exports"
+node "$root/bench/shell/hostile_memory.mjs" "$build/vantorel"
 echo "== serving embedded files"
 "$build/bench/shell/bench_serve" | tail -n 1
 echo "== transport"

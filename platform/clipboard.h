@@ -10,8 +10,13 @@ namespace vantorel::platform {
 struct ClipboardImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  // Empty for a picture of more than kMaxClipboardImagePixels: it is measured, never decoded.
   std::vector<std::uint8_t> png;
 };
+
+// The largest picture read from the clipboard: the largest screen a capture can come from. A PNG
+// of a few megabytes can hold 20000 × 20000 pixels, which would take gigabytes to decode.
+inline constexpr std::uint64_t kMaxClipboardImagePixels = 16384ull * 16384ull;
 
 class Clipboard {
  public:

@@ -103,6 +103,93 @@ std::variant<std::vector<std::uint8_t>, InvokeRefusal> read_body(const BodyReade
   return whole;
 }
 
+std::optional<PartOf> part_of(const std::map<std::string, std::string, CaseInsensitiveLess>& headers) {
+  auto id = headers.find(kUploadHeader);
+  if (id == headers.end()) return std::nullopt;
+  PartOf part;
+  part.upload = id->second;
+  auto index = headers.find(kPartHeader);
+  std::size_t n = 0;
+  if (index != headers.end() && !index->second.empty() && index->second.size() <= 9 &&
+      std::all_of(index->second.begin(), index->second.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    for (char c : index->second) n = n * 10 + static_cast<std::size_t>(c - '0');
+  } else {
+    n = static_cast<std::size_t>(-1);
+  }
+  part.index = n;
+  part.last = headers.find(kMoreHeader) == headers.end();
+  return part;
+}
+
+std::variant<PartedBodies::MoreToCome, std::vector<std::uint8_t>, InvokeRefusal> PartedBodies::add(
+    const std::string& key, std::size_t index, bool last, std::vector<std::uint8_t> part, std::size_t cap,
+    Clock::time_point now) {
+  std::vector<std::vector<std::uint8_t>> parts;
+  std::size_t total = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+      if (now - it->second.last_seen > kUploadIdleLimit) {
+        pending_ -= it->second.total;
+        it = uploads_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    auto drop = [&](auto it) {
+      pending_ -= it->second.total;
+      uploads_.erase(it);
+    };
+    auto it = uploads_.find(key);
+    const std::size_t have = it == uploads_.end() ? 0 : it->second.parts.size();
+    if (index != have) {
+      if (it != uploads_.end()) drop(it);
+      return InvokeRefusal{400, "Bad Request", "A part of the request body came out of order"};
+    }
+    const std::size_t before = it == uploads_.end() ? 0 : it->second.total;
+    if (part.size() > kMaxPartBytes || before + part.size() > cap) {
+      if (it != uploads_.end()) drop(it);
+      return too_large(cap);
+    }
+    if (last) {
+      if (it != uploads_.end()) {
+        parts = std::move(it->second.parts);
+        drop(it);
+      }
+      total = before + part.size();
+    } else {
+      if (it == uploads_.end() && uploads_.size() >= kMaxOpenUploads)
+        return InvokeRefusal{503, "Service Unavailable", "Too many request bodies are arriving at once"};
+      if (pending_ + part.size() > kMaxPendingUploadBytes) {
+        if (it != uploads_.end()) drop(it);
+        return InvokeRefusal{503, "Service Unavailable", "Too many request bodies are arriving at once"};
+      }
+      Upload& upload = uploads_[key];
+      upload.total += part.size();
+      upload.last_seen = now;
+      pending_ += part.size();
+      upload.parts.push_back(std::move(part));
+      return MoreToCome{};
+    }
+  }
+  if (parts.empty()) return part;
+  // One buffer of the whole body; each part is let go once copied, so at most one part more
+  // than the body is held.
+  std::vector<std::uint8_t> whole;
+  whole.reserve(total);
+  for (auto& piece : parts) {
+    whole.insert(whole.end(), piece.begin(), piece.end());
+    std::vector<std::uint8_t>().swap(piece);
+  }
+  whole.insert(whole.end(), part.begin(), part.end());
+  return whole;
+}
+
+std::size_t PartedBodies::pending_bytes() const {
+  std::lock_guard lock(mutex_);
+  return pending_;
+}
+
 bool is_json_body(const std::map<std::string, std::string, CaseInsensitiveLess>& headers) {
   auto type = headers.find("Content-Type");
   return type == headers.end() || type->second.rfind("application/json", 0) == 0;

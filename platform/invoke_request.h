@@ -4,7 +4,10 @@
 // input: sizes and nesting are bounded before anything is allocated for them.
 #include <cstddef>
 #include <cstdint>
+#include <chrono>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +30,7 @@ inline constexpr std::size_t kMaxBodyBytes = 256u * 1024 * 1024;
 inline constexpr std::size_t kMaxJsonBodyBytes = 64u * 1024 * 1024;
 // Events carry state between windows (an annotation's strokes at most), never images.
 inline constexpr std::size_t kMaxEventBodyBytes = 16u * 1024 * 1024;
-// JSON bodies longer than this are parsed away from the UI thread, so no window stalls on one.
+// Bodies longer than this are read and parsed away from the UI thread, so no window stalls on one.
 inline constexpr std::size_t kParseOnUiThreadBytes = 256u * 1024;
 // Far above anything the front end nests; refused before parsing, so a deep body costs no memory.
 inline constexpr std::size_t kMaxJsonDepth = 128;
@@ -61,6 +64,52 @@ using BodyReader = std::function<std::ptrdiff_t(std::uint8_t* into, std::size_t 
 std::variant<std::vector<std::uint8_t>, InvokeRefusal> read_body(const BodyReader& read,
                                                                  std::optional<std::size_t> size_hint,
                                                                  std::size_t cap = kMaxBodyBytes);
+
+// A body longer than one part crosses from the page in parts, each its own request: the web
+// engine copies every request body on the UI thread before the host sees it, so one long body
+// would hold every window and every other call for seconds. Every part but the last carries
+// kMoreHeader; all carry the upload's id and the part's index, counted from 0.
+inline constexpr std::size_t kMaxPartBytes = 8u * 1024 * 1024;
+inline constexpr char kUploadHeader[] = "x-vantorel-upload";
+inline constexpr char kPartHeader[] = "x-vantorel-part";
+inline constexpr char kMoreHeader[] = "x-vantorel-more";
+// A page may have this many bodies arriving at once, holding at most this many bytes together;
+// a body whose next part does not come within the idle limit is dropped.
+inline constexpr std::size_t kMaxOpenUploads = 8;
+inline constexpr std::size_t kMaxPendingUploadBytes = 1024u * 1024 * 1024;
+inline constexpr std::chrono::seconds kUploadIdleLimit{60};
+
+// The parts of the bodies that are arriving, of every window. Safe to use from any thread.
+class PartedBodies {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct MoreToCome {};
+  // Takes the part `index` of the body `key`. The last part gives the whole body; a part out of
+  // order, a body over `cap` or past the limits above is refused and its parts dropped.
+  std::variant<MoreToCome, std::vector<std::uint8_t>, InvokeRefusal> add(const std::string& key, std::size_t index,
+                                                                         bool last, std::vector<std::uint8_t> part,
+                                                                         std::size_t cap,
+                                                                         Clock::time_point now = Clock::now());
+  std::size_t pending_bytes() const;
+
+ private:
+  struct Upload {
+    std::vector<std::vector<std::uint8_t>> parts;
+    std::size_t total = 0;
+    Clock::time_point last_seen;
+  };
+  mutable std::mutex mutex_;
+  std::map<std::string, Upload> uploads_;
+  std::size_t pending_ = 0;
+};
+
+// Which part of a parted body a request is, from its headers; nullopt for a body sent whole.
+struct PartOf {
+  std::string upload;
+  std::size_t index = 0;
+  bool last = true;
+};
+std::optional<PartOf> part_of(const std::map<std::string, std::string, CaseInsensitiveLess>& headers);
 
 // Whether a body is read as JSON arguments: its type is JSON or absent.
 bool is_json_body(const std::map<std::string, std::string, CaseInsensitiveLess>& headers);

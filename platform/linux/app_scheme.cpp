@@ -3,6 +3,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -117,43 +118,96 @@ void GtkShell::Impl::handle_invoke(WebKitURISchemeRequest* request, const std::s
   // The cap is known before a byte is read, and the read stops as soon as the body passes it,
   // whatever length the request claims.
   const std::size_t cap = body_cap(percent_decode(encoded_name), headers);
-  std::vector<std::uint8_t> body;
-  if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
-    GObjectPtr<GInputStream> owned(stream);
-    auto hint = stream_size(stream);
-    if (!hint) hint = announced_length(headers);
-    auto read = read_body(
-        [stream](std::uint8_t* into, std::size_t n) -> std::ptrdiff_t {
-          return g_input_stream_read(stream, into, n, nullptr, nullptr);
-        },
-        hint, cap);
-    if (auto* refusal = std::get_if<InvokeRefusal>(&read)) {
-      refuse(request, *refusal);
-      return;
-    }
-    body = std::move(std::get<std::vector<std::uint8_t>>(read));
-  }
-  if (is_json_body(headers) && body.size() > kParseOnUiThreadBytes) {
-    // A long JSON text takes a while to parse and several times its size while it does: away from
-    // the UI thread, every window keeps drawing meanwhile. The command goes on from the UI thread.
-    g_object_ref(request);
-    std::thread([this, request, name = encoded_name, headers = std::move(headers), body = std::move(body),
-                 label]() mutable {
-      auto parsed = std::make_shared<std::variant<CommandRequest, InvokeRefusal>>(InvokeRefusal{});
-      try {
-        *parsed = parse_invoke(name, std::move(headers), std::move(body), label);
-      } catch (const std::exception& e) {
-        *parsed =
-            InvokeRefusal{500, "Internal Server Error", std::string("The request body could not be read: ") + e.what()};
-      }
-      owner->post_to_ui([this, request, parsed] {
-        dispatch_invoke(request, std::move(*parsed));
-        g_object_unref(request);
-      });
-    }).detach();
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) {
+    dispatch_invoke(request, parse_invoke(encoded_name, std::move(headers), {}, label));
     return;
   }
-  dispatch_invoke(request, parse_invoke(encoded_name, std::move(headers), std::move(body), label));
+  // A short body is read and parsed here at once. A longer one (an export's pixels take seconds
+  // to copy on a busy machine) is read and parsed on a thread of its own, so every window keeps
+  // drawing and other calls keep answering meanwhile; the command goes on from the UI thread.
+  // The first bytes are read here all the same, since only reading tells how long a body is.
+  std::vector<std::uint8_t> head(kParseOnUiThreadBytes + 1);
+  std::size_t got = 0;
+  bool ended = false;
+  while (got < head.size()) {
+    const gssize n = g_input_stream_read(stream, head.data() + got, head.size() - got, nullptr, nullptr);
+    if (n <= 0) {
+      ended = true;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  head.resize(got);
+  if (ended) {
+    g_object_unref(stream);
+    static_assert(kParseOnUiThreadBytes < kMaxEventBodyBytes, "a short body is under every cap");
+    answer_settled(request, settle_body(encoded_name, std::move(headers), std::move(head), label, cap));
+    return;
+  }
+  auto hint = stream_size(stream);
+  if (!hint) hint = announced_length(headers);
+  if (hint && *hint < head.size()) hint.reset();
+  // A part is never longer than a part, whatever the body as a whole may be.
+  const std::size_t read_cap = part_of(headers) ? std::min(cap, kMaxPartBytes) : cap;
+  if (read_cap != cap && hint && *hint > read_cap) hint.reset();
+  g_object_ref(request);
+  std::thread([this, request, stream, head = std::move(head), hint, cap, read_cap, name = encoded_name,
+               headers = std::move(headers), label]() mutable {
+    auto settled = std::make_shared<SettledBody>(InvokeRefusal{});
+    try {
+      // What was read on the UI thread comes first, then the rest of the stream.
+      std::size_t served = 0;
+      auto read = read_body(
+          [&](std::uint8_t* into, std::size_t n) -> std::ptrdiff_t {
+            if (served < head.size()) {
+              const std::size_t take = std::min(n, head.size() - served);
+              std::memcpy(into, head.data() + served, take);
+              served += take;
+              return static_cast<std::ptrdiff_t>(take);
+            }
+            return g_input_stream_read(stream, into, n, nullptr, nullptr);
+          },
+          hint, read_cap);
+      std::vector<std::uint8_t>().swap(head);
+      if (auto* refusal = std::get_if<InvokeRefusal>(&read)) {
+        *settled = std::move(*refusal);
+      } else {
+        *settled =
+            settle_body(name, std::move(headers), std::move(std::get<std::vector<std::uint8_t>>(read)), label, cap);
+      }
+    } catch (const std::exception& e) {
+      *settled =
+          InvokeRefusal{500, "Internal Server Error", std::string("The request body could not be read: ") + e.what()};
+    }
+    // The engine's stream and request are let go where they came from.
+    owner->post_to_ui([this, request, stream, settled] {
+      g_object_unref(stream);
+      answer_settled(request, std::move(*settled));
+      g_object_unref(request);
+    });
+  }).detach();
+}
+
+GtkShell::Impl::SettledBody GtkShell::Impl::settle_body(const std::string& encoded_name,
+                                                        std::map<std::string, std::string, CaseInsensitiveLess> headers,
+                                                        std::vector<std::uint8_t> body, const std::string& label,
+                                                        std::size_t cap) {
+  if (auto part = part_of(headers)) {
+    auto added = parted_bodies.add(label + '\n' + part->upload, part->index, part->last, std::move(body), cap);
+    if (std::holds_alternative<PartedBodies::MoreToCome>(added)) return std::nullopt;
+    if (auto* refusal = std::get_if<InvokeRefusal>(&added)) return std::move(*refusal);
+    body = std::move(std::get<std::vector<std::uint8_t>>(added));
+  }
+  return parse_invoke(encoded_name, std::move(headers), std::move(body), label);
+}
+
+void GtkShell::Impl::answer_settled(WebKitURISchemeRequest* request, SettledBody settled) {
+  if (!settled) {
+    finish_request(request, 200, "OK", bytes_of(std::string("null")), "application/json", true, dev_origin());
+    return;
+  }
+  dispatch_invoke(request, std::move(*settled));
 }
 
 void GtkShell::Impl::dispatch_invoke(WebKitURISchemeRequest* request,

@@ -10,10 +10,11 @@
   if (mark && mark.configurable === false) return;
   var invokePath = '/__vantorel/invoke/';
   var refusal = 'Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string';
-  // The host's largest body (raw frames). A longer body would cross into the host whole before
-  // the host could refuse it, so it is refused here; the host applies the tighter caps by kind.
-  var maxBodyBytes = 256 * 1024 * 1024;
-  var tooLarge = 'The request body is larger than 256 MiB';
+  // The longest body one request may carry: the web engine copies it on the host's UI thread
+  // before the host can refuse it, and every window waits meanwhile. The bridge sends longer
+  // bodies in parts of this size; the host applies the caps of each kind to the whole.
+  var maxBodyBytes = 8 * 1024 * 1024;
+  var tooLarge = 'The request body is larger than 8 MiB';
   var streamRefusal = 'Stream bodies cannot be sent to commands: send an ArrayBuffer or a string';
   // Taken now, before page code can replace them: a page must not be able to disguise a target
   // or a body by patching a prototype.

@@ -42,6 +42,42 @@
     return (typeof Blob !== 'undefined' && body instanceof Blob) || (typeof FormData !== 'undefined' && body instanceof FormData);
   }
 
+  // A body longer than one part goes in parts, one request each, one after another: the engine
+  // copies a request's body on the host's UI thread, and one long copy would hold every window.
+  var partBytes = 8 * 1024 * 1024;
+  var maxBodyBytes = 256 * 1024 * 1024;
+  var tooLarge = 'The request body is larger than 256 MiB';
+  var uploadPrefix = label + '-' + Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+  var nextUpload = 1;
+
+  function sendRequest(command, body, headers) {
+    return fetch(base + '/__vantorel/invoke/' + encodeURIComponent(command), {
+      method: 'POST',
+      body: body,
+      headers: headers,
+    });
+  }
+
+  function answer(res) {
+    return res.text().then(function (text) {
+      if (res.ok) return text.length ? JSON.parse(text) : null;
+      // Failures come back as the command's plain error text.
+      throw text;
+    });
+  }
+
+  // The body's bytes when it may need parts, else null (it goes as it is).
+  function bytesOf(body) {
+    if (body instanceof ArrayBuffer) return new Uint8Array(body);
+    if (ArrayBuffer.isView(body)) return new Uint8Array(body.buffer, body.byteOffset, body.byteLength);
+    // A string's UTF-8 is at most three bytes a character: shorter ones fit one part.
+    if (typeof body === 'string' && body.length * 3 > partBytes) {
+      if (body.length > maxBodyBytes) return { byteLength: body.length };
+      return new TextEncoder().encode(body);
+    }
+    return null;
+  }
+
   function invoke(command, body, headers) {
     if (isBlobBody(body)) return Promise.reject(blobRefusal);
     var sent = {};
@@ -49,19 +85,30 @@
     Object.keys(given).forEach(function (k) { sent[k] = given[k]; });
     // The host runs commands only for requests that carry this header, which a form cannot set.
     sent['x-vantorel-invoke'] = '1';
-    // Binary bodies announce their length, so the host can read them into one buffer of that size.
-    if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) sent['x-vantorel-length'] = String(body.byteLength);
-    return fetch(base + '/__vantorel/invoke/' + encodeURIComponent(command), {
-      method: 'POST',
-      body: body === null || body === undefined ? '{}' : body,
-      headers: sent,
-    }).then(function (res) {
-      return res.text().then(function (text) {
-        if (res.ok) return text.length ? JSON.parse(text) : null;
-        // Failures come back as the command's plain error text.
-        throw text;
+    if (body === null || body === undefined) body = '{}';
+    var bytes = bytesOf(body);
+    if (bytes && bytes.byteLength > maxBodyBytes) return Promise.reject(new TypeError(tooLarge));
+    if (!bytes || bytes.byteLength <= partBytes) {
+      // Binary bodies announce their length, so the host can read them into one buffer of that size.
+      if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) sent['x-vantorel-length'] = String(body.byteLength);
+      return sendRequest(command, body, sent).then(answer);
+    }
+    var upload = uploadPrefix + '-' + nextUpload++;
+    var count = Math.ceil(bytes.byteLength / partBytes);
+    var sendPart = function (index) {
+      var partHeaders = {};
+      Object.keys(sent).forEach(function (k) { partHeaders[k] = sent[k]; });
+      var piece = bytes.subarray(index * partBytes, Math.min(bytes.byteLength, (index + 1) * partBytes));
+      partHeaders['x-vantorel-upload'] = upload;
+      partHeaders['x-vantorel-part'] = String(index);
+      partHeaders['x-vantorel-length'] = String(piece.byteLength);
+      if (index < count - 1) partHeaders['x-vantorel-more'] = '1';
+      return sendRequest(command, piece, partHeaders).then(function (res) {
+        if (index === count - 1 || !res.ok) return answer(res);
+        return sendPart(index + 1);
       });
-    });
+    };
+    return sendPart(0);
   }
 
   var jsonHeaders = { 'Content-Type': 'application/json' };

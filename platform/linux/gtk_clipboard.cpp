@@ -1,5 +1,9 @@
 // The clipboard: text and images. Every GTK call runs on the main thread through NativeAccess::run_on_ui.
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/linux/shell_services.h"
 #include "platform/linux/gerror_text.h"
@@ -25,10 +29,40 @@ void GtkClipboardService::write_text(const std::string& text) {
   });
 }
 
+namespace {
+
+// The pixel size in a PNG's header, or nothing when the bytes are not a PNG.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(const guchar* data, gint length) {
+  static constexpr guchar kSignature[] = {137, 80, 78, 71, 13, 10, 26, 10};
+  if (data == nullptr || length < 24 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+    return std::nullopt;
+  auto u32 = [&](int at) {
+    return (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) | (std::uint32_t{data[at + 2]} << 8) |
+           std::uint32_t{data[at + 3]};
+  };
+  return std::pair{u32(16), u32(20)};
+}
+
+}  // namespace
+
 std::optional<ClipboardImage> GtkClipboardService::read_image() {
   std::optional<ClipboardImage> out;
   access_.run_on_ui([&] {
-    GdkPixbuf* pixbuf = gtk_clipboard_wait_for_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    // A PNG is handed on as it is, measured from its header: decoding it here would hold every
+    // window and, for a large picture, gigabytes; one past the cap is not decoded at all.
+    if (GtkSelectionData* png =
+            gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern_static_string("image/png"))) {
+      const guchar* data = gtk_selection_data_get_data(png);
+      const gint length = gtk_selection_data_get_length(png);
+      if (auto size = png_size(data, length)) {
+        out = ClipboardImage{size->first, size->second, {}};
+        if (std::uint64_t{size->first} * size->second <= kMaxClipboardImagePixels) out->png.assign(data, data + length);
+      }
+      gtk_selection_data_free(png);
+      if (out) return;
+    }
+    GdkPixbuf* pixbuf = gtk_clipboard_wait_for_image(clipboard);
     if (pixbuf == nullptr) return;
     gchar* buffer = nullptr;
     gsize size = 0;

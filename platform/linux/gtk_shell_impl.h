@@ -192,6 +192,14 @@ struct GtkShell::Impl {
   static std::optional<std::size_t> stream_size(GInputStream* stream);
   void handle_invoke(WebKitURISchemeRequest* request, const std::string& encoded_name, const std::string& label);
   void dispatch_invoke(WebKitURISchemeRequest* request, std::variant<CommandRequest, InvokeRefusal> parsed);
+  // What a body that has been read amounts to: a command to run, a refusal, or nothing yet (a
+  // part of a longer body). Runs on any thread.
+  using SettledBody = std::optional<std::variant<CommandRequest, InvokeRefusal>>;
+  SettledBody settle_body(const std::string& encoded_name,
+                          std::map<std::string, std::string, CaseInsensitiveLess> headers,
+                          std::vector<std::uint8_t> body, const std::string& label, std::size_t cap);
+  void answer_settled(WebKitURISchemeRequest* request, SettledBody settled);
+  PartedBodies parted_bodies;
   std::string dev_origin() const;
   bool handle_event_plugin(const CommandRequest& cmd, const Responder& respond);
 

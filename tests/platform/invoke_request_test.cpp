@@ -162,5 +162,61 @@ TEST(InvokeRequest, ParsesNameHeadersAndBody) {
   EXPECT_EQ(std::get<CommandRequest>(empty).json, nlohmann::json::object());
 }
 
+TEST(InvokeRequest, PartsOfABodyAreJoinedInOrderAndCappedTogether) {
+  using Result = std::variant<PartedBodies::MoreToCome, std::vector<std::uint8_t>, InvokeRefusal>;
+  const auto bytes = [](std::size_t n, std::uint8_t v) { return std::vector<std::uint8_t>(n, v); };
+  const auto refusal = [](const Result& r) {
+    return std::holds_alternative<InvokeRefusal>(r) ? std::get<InvokeRefusal>(r).text : std::string();
+  };
+  PartedBodies parts;
+  const auto t0 = PartedBodies::Clock::time_point{} + std::chrono::hours(1);
+
+  // three parts, interleaved with another body's, come out whole and in order
+  EXPECT_TRUE(std::holds_alternative<PartedBodies::MoreToCome>(parts.add("a", 0, false, bytes(3, 1), 100, t0)));
+  EXPECT_TRUE(std::holds_alternative<PartedBodies::MoreToCome>(parts.add("b", 0, false, bytes(2, 9), 100, t0)));
+  EXPECT_TRUE(std::holds_alternative<PartedBodies::MoreToCome>(parts.add("a", 1, false, bytes(2, 2), 100, t0)));
+  EXPECT_EQ(parts.pending_bytes(), 7u);
+  const auto whole = parts.add("a", 2, true, bytes(1, 3), 100, t0);
+  ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(whole));
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(whole), (std::vector<std::uint8_t>{1, 1, 1, 2, 2, 3}));
+  EXPECT_EQ(parts.pending_bytes(), 2u);
+
+  // a part out of order, a repeated one, or one that takes the body past its cap drops the body
+  EXPECT_EQ(refusal(parts.add("b", 2, false, bytes(1, 0), 100, t0)), "A part of the request body came out of order");
+  EXPECT_EQ(parts.pending_bytes(), 0u);
+  EXPECT_EQ(refusal(parts.add("c", 1, true, bytes(1, 0), 100, t0)), "A part of the request body came out of order");
+  parts.add("d", 0, false, bytes(60, 0), 100, t0);
+  EXPECT_EQ(refusal(parts.add("d", 1, true, bytes(41, 0), 100, t0)), "The request body is larger than 0 MiB");
+  EXPECT_EQ(parts.pending_bytes(), 0u);
+  EXPECT_EQ(refusal(parts.add("e", 0, false, bytes(kMaxPartBytes + 1, 0), kMaxBodyBytes, t0)),
+            "The request body is larger than 256 MiB");
+
+  // a body whose next part stays away is dropped; so many bodies at once are refused
+  parts.add("f", 0, false, bytes(5, 0), 100, t0);
+  EXPECT_EQ(refusal(parts.add("f", 1, true, bytes(5, 0), 100, t0 + kUploadIdleLimit + std::chrono::seconds(1))),
+            "A part of the request body came out of order");
+  for (std::size_t i = 0; i < kMaxOpenUploads; ++i)
+    EXPECT_TRUE(std::holds_alternative<PartedBodies::MoreToCome>(
+        parts.add("g" + std::to_string(i), 0, false, bytes(1, 0), 100, t0)));
+  EXPECT_EQ(refusal(parts.add("h", 0, false, bytes(1, 0), 100, t0)), "Too many request bodies are arriving at once");
+}
+
+TEST(InvokeRequest, APartIsKnownByItsHeaders) {
+  EXPECT_FALSE(part_of(Headers{{"x-vantorel-length", "5"}}));
+  const auto middle =
+      part_of(Headers{{"X-Vantorel-Upload", "main-1"}, {"x-vantorel-part", "3"}, {"x-vantorel-more", "1"}});
+  ASSERT_TRUE(middle);
+  EXPECT_EQ(middle->upload, "main-1");
+  EXPECT_EQ(middle->index, 3u);
+  EXPECT_FALSE(middle->last);
+  // an index that is not a plain number matches no part
+  for (const char* bad : {"", "-1", "1e3", "99999999999"}) {
+    const auto part = part_of(Headers{{"x-vantorel-upload", "u"}, {"x-vantorel-part", bad}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->index, static_cast<std::size_t>(-1)) << bad;
+    EXPECT_TRUE(part->last);
+  }
+}
+
 }  // namespace
 }  // namespace vantorel::platform

@@ -80,24 +80,34 @@ try {
       },
     ],
     [
-      'a raw body with x-ts-ms arrives intact',
+      'raw bodies with x-ts-ms arrive intact, also those sent in parts, from any view of a buffer',
       async () => {
         const r = await app.run(async () => {
-          const bytes = new Uint8Array(3 * 1024 * 1024 + 7);
+          const MiB = 1024 * 1024;
+          const bytes = new Uint8Array(40 * MiB + 7);
           let x = 12345;
           for (let i = 0; i < bytes.length; i++) {
             x = (x * 1103515245 + 12345) >>> 0;
             bytes[i] = x >>> 24;
           }
-          let h = 2166136261;
-          for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 16777619) >>> 0;
-          const got = await window.__VANTOREL__.invoke('raw_digest', bytes.buffer, {
-            'Content-Type': 'application/octet-stream',
-            'x-ts-ms': '123.5',
-          });
-          return { got, want: { length: bytes.length, fnv1a: h, ts: '123.5' } };
+          const digest = (view) => {
+            let h = 2166136261;
+            for (let i = 0; i < view.length; i++) h = Math.imul(h ^ view[i], 16777619) >>> 0;
+            return { length: view.length, fnv1a: h, ts: '123.5' };
+          };
+          const headers = { 'Content-Type': 'application/octet-stream', 'x-ts-ms': '123.5' };
+          const out = { got: [], want: [] };
+          // one part, exactly one part, six parts, and a view into the middle of a buffer
+          for (const view of [bytes.subarray(0, 3 * MiB + 7), bytes.subarray(0, 8 * MiB), bytes, bytes.subarray(5, 33 * MiB)]) {
+            const body = view.byteOffset === 0 && view.length === bytes.length ? bytes.buffer : view;
+            out.got.push(await window.__VANTOREL__.invoke('raw_digest', body, headers));
+            out.want.push(digest(view));
+          }
+          out.tooLarge = await window.__VANTOREL__.invoke('raw_length', new Uint8Array(256 * MiB + 1), headers).catch(String);
+          return out;
         });
         assert.deepEqual(r.ok.got, r.ok.want);
+        assert.equal(r.ok.tooLarge, 'TypeError: The request body is larger than 256 MiB');
       },
     ],
     [
@@ -293,9 +303,13 @@ try {
           } catch (e) {
             out.xhr = 'thrown ' + e.message;
           }
-          // JSON arguments and event payloads have caps of their own, a false length changes nothing
+          // one request carries one part at most: a longer body goes through the bridge in parts
+          out.onePart = await asText(fetch(url, { method: 'POST', body: new Uint8Array(8 * MiB + 1), headers: bridge }));
+          // a false length changes nothing
+          out.falseLength = await asText(fetch(url, { method: 'POST', body: new Uint8Array(8 * MiB + 1), headers: { ...bridge, 'x-vantorel-length': '16' } }));
+          // JSON arguments and event payloads have caps of their own, applied to the parts together
           const json = '{"text":"' + 'a'.repeat(65 * MiB) + '"}';
-          out.json = await asText(fetch(url, { method: 'POST', body: json, headers: { ...bridge, 'Content-Type': 'application/json', 'x-vantorel-length': '16' } }));
+          out.json = await window.__VANTOREL__.invoke('echo_sync', json).catch((e) => String(e));
           out.event = await window.__VANTOREL__
             .invoke('plugin:event|emit', '{"event":"probe","payload":"' + 'a'.repeat(17 * MiB) + '"}')
             .catch((e) => String(e));
@@ -306,14 +320,62 @@ try {
           return out;
         });
         assert.deepEqual(r.ok, {
-          huge: 'rejected The request body is larger than 256 MiB',
-          hugeBuffer: 'rejected The request body is larger than 256 MiB',
-          xhr: 'thrown The request body is larger than 256 MiB',
-          json: '413 The request body is larger than 64 MiB',
+          huge: 'rejected The request body is larger than 8 MiB',
+          hugeBuffer: 'rejected The request body is larger than 8 MiB',
+          xhr: 'thrown The request body is larger than 8 MiB',
+          onePart: 'rejected The request body is larger than 8 MiB',
+          falseLength: 'rejected The request body is larger than 8 MiB',
+          json: 'The request body is larger than 64 MiB',
           event: 'The request body is larger than 16 MiB',
           long: 1024 * 1024,
           after: { text: 'still here', window: 'main' },
         });
+      },
+    ],
+    [
+      'a small call answers promptly while another window uploads four 256 MiB bodies',
+      async () => {
+        const { main, other } = await byLabel();
+        assert.ok(other, 'a second window');
+        await app.switchTo(main);
+        // Small calls one after another, timed each, until the host has all four big bodies.
+        await app.run(() => {
+          const invoke = window.__VANTOREL__.invoke;
+          const timed = async (name, args) => {
+            const t0 = performance.now();
+            const v = await invoke(name, args);
+            return [v, performance.now() - t0];
+          };
+          window.smallCalls = (async () => {
+            const times = [];
+            let seen = 0;
+            for (const end = performance.now() + 180000; seen < 4 && performance.now() < end; ) {
+              const [echo, t] = await timed('echo_sync', JSON.stringify({ text: 'small' }));
+              if (echo.text !== 'small') throw new Error('wrong answer');
+              const [n, u] = await timed('big_bodies_seen', '{}');
+              seen = n;
+              times.push(t, u);
+              await new Promise((resolve) => setTimeout(resolve, 10));
+            }
+            return { seen, calls: times.length, slowest: Math.round(Math.max(...times)) };
+          })();
+          return null;
+        });
+        await app.switchTo(other);
+        const uploads = await app.run(() => {
+          // An 8192 × 8192 image's pixels, four times at once, as a page exporting in parallel sends them.
+          const body = new Uint8Array(8192 * 8192 * 4);
+          const octet = { 'Content-Type': 'application/octet-stream' };
+          return Promise.all(
+            [0, 1, 2, 3].map(() => window.__VANTOREL__.invoke('big_body', body, octet).catch((e) => String(e))),
+          );
+        });
+        await app.switchTo(main);
+        const r = await app.run(() => window.smallCalls);
+        console.log(`# ${r.ok?.calls} small calls while the bodies arrived, slowest ${r.ok?.slowest} ms`);
+        assert.deepEqual(uploads.ok, [268435456, 268435456, 268435456, 268435456]);
+        assert.equal(r.ok.seen, 4);
+        assert.ok(r.ok.slowest < 1000, `a small call waited ${r.ok.slowest} ms`);
       },
     ],
     [
@@ -409,7 +471,7 @@ try {
           return out;
         };
         const refused = 'rejected Blob and FormData bodies cannot be sent to commands: send an ArrayBuffer or a string';
-        const each = { blob: refused, form: refused, huge: 'rejected The request body is larger than 256 MiB' };
+        const each = { blob: refused, form: refused, huge: 'rejected The request body is larger than 8 MiB' };
         for (const handle of [main, other]) {
           await app.switchTo(handle);
           const idle = rssBytes(pid);

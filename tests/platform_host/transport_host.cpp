@@ -2,6 +2,7 @@
 // checked end to end (replies, errors, raw bodies, headers, events) apart from any command body.
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,14 @@ int main(int argc, char** argv) {
                                         {"ts", ts == c.request.headers.end() ? "" : ts->second}};
                 }});
   commands.add({"raw_length", CommandMode::Sync, [](CommandContext& c) { return c.request.raw.size(); }});
+  // How many raw bodies of at least 1 MiB have arrived, so a page can wait for another's uploads.
+  std::atomic<int> big_bodies{0};
+  commands.add({"big_body", CommandMode::Async, [&big_bodies](CommandContext& c) {
+                  const auto n = c.request.raw.size();
+                  if (n >= (1u << 20)) ++big_bodies;
+                  return n;
+                }});
+  commands.add({"big_bodies_seen", CommandMode::Sync, [&big_bodies](CommandContext&) { return big_bodies.load(); }});
   commands.add({"emit_now", CommandMode::Async, [](CommandContext& c) {
                   const auto event = c.args.required<std::string>("event");
                   const auto target = c.args.optional<std::string>("target");

@@ -59,6 +59,7 @@ function NoticePill({ notice, place }: { notice: Notice; place?: NoticePlace }) 
 
 export interface NoticeHandle {
   showNotice: (message: string, variant?: NoticeVariant | (string & {})) => void;
+  hideNotice: () => void;
   /** The element to render; nothing while no notice is shown. */
   notice: ReactNode;
 }
@@ -67,5 +68,9 @@ export function useNotice(place?: NoticePlace): NoticeHandle {
   const [current, setCurrent] = useState<Notice | null>(null);
   // The timer is not cancelled on unmount; a late clear of an unmounted owner does nothing.
   const [timer] = useState(() => createNoticeTimer(setCurrent));
-  return { showNotice: timer.show, notice: current ? <NoticePill notice={current} place={place} /> : null };
+  return {
+    showNotice: timer.show,
+    hideNotice: timer.hide,
+    notice: current ? <NoticePill notice={current} place={place} /> : null,
+  };
 }

@@ -15,6 +15,7 @@ export type {
 export { frontendLogger, isDebugLogOn, DEBUG_LOG_KEY } from './log';
 export type { LogLevel } from './log';
 export { useNotice } from './Notice';
+export { PictureRefusedError, withPasteFeedback, type PasteNotices } from './pasteFeedback';
 export type { NoticeHandle } from './Notice';
 export type { Notice, NoticeVariant } from './noticeTimer';
 export { Tooltip } from './Tooltip';

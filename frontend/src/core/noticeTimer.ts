@@ -13,6 +13,8 @@ export const NOTICE_VISIBLE_MS = 3400;
 
 export interface NoticeTimer {
   show(message: string, variant?: string): void;
+  /** Takes the notice down now. */
+  hide(): void;
 }
 
 /** Any variant other than "error" is shown as "info". */
@@ -34,6 +36,11 @@ export function createNoticeTimer(
         pending = null;
         setNotice(null);
       }, NOTICE_VISIBLE_MS);
+    },
+    hide() {
+      if (pending !== null) timers.clear(pending);
+      pending = null;
+      setNotice(null);
     },
   };
 }

@@ -3,6 +3,7 @@ import { useEffect, useRef } from 'react';
 import { isEditableTarget } from '../engine/keys';
 import { CLIPBOARD_IMAGE_PASTE_EVENT } from '../engine/surface';
 import { isInShell } from '../core/transport';
+import { withPasteFeedback, type PasteNotices } from '../core';
 
 export interface PastedImage {
   dataUrl: string;
@@ -23,6 +24,8 @@ interface ImagePasteOptions {
   readers: PastedImageReaders;
   enableKeyboardPasteFallback?: boolean;
   inShell?: () => boolean;
+  /** Where the person is told of a slow or refused paste. */
+  notices: PasteNotices;
 }
 
 /** After a read ends, further pastes wait this long: one key press can raise two of them. */
@@ -47,11 +50,10 @@ export function useImagePaste(options: ImagePasteOptions): void {
     const read = (reader: () => Promise<PastedImage | null>) => {
       if (busy.current) return;
       busy.current = true;
-      void reader()
+      void withPasteFeedback(reader, ref.current.notices)
         .then((image) => {
           if (image && !disposed) ref.current.onPaste(image);
         })
-        .catch((error: unknown) => console.error('Paste image failed:', error))
         .finally(() => {
           const timer = setTimeout(() => {
             timers.delete(timer);

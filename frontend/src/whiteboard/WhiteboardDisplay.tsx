@@ -38,7 +38,7 @@ export function WhiteboardDisplay({ settling = false }: WhiteboardDisplayProps) 
     const h = handleRef.current;
     return h ? { view: h.view, viewport: h.viewport } : null;
   }, []);
-  useBoardImages(camera, true);
+  const pasteNotice = useBoardImages(camera, true);
 
   return (
     <div
@@ -64,6 +64,7 @@ export function WhiteboardDisplay({ settling = false }: WhiteboardDisplayProps) 
       </div>
       <WhiteboardFooter />
       <WatermarkDialog variant="whiteboard" />
+      {pasteNotice}
     </div>
   );
 }

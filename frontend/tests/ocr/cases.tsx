@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { createFakeShell, type FakeShell } from '../../src/core/fake-shell';
 import { setShellTransport } from '../../src/core/transport';
+import { PictureRefusedError, useNotice } from '../../src/core';
 import { OcrProvider, useOcr, type OcrContextValue } from '../../src/ocr/OcrProvider';
 import { OcrProgressCard, OcrCanvasProgressOverlay } from '../../src/ocr/OcrProgress';
 import { OcrRegionHighlights } from '../../src/ocr/OcrRegionHighlights';
@@ -676,20 +677,24 @@ let pasted: PastedImage[] = [];
 let zooms: string[] = [];
 let releaseRead: (() => void) | null = null;
 const picture = { dataUrl: 'data:image/png;base64,AAAA', width: 2, height: 3 };
+const heldRead = (): Promise<PastedImage | null> => new Promise((ok) => (releaseRead = () => ok(picture)));
+let readPasted = heldRead;
 const readers: PastedImageReaders = {
   pasteEventHasImage: () => true,
-  readPastedImage: () => new Promise((ok) => (releaseRead = () => ok(picture))),
+  readPastedImage: () => readPasted(),
   readClipboardImage: async () => picture,
 };
 let onPasted: (() => void) | null = null;
 let hooksListening = false;
 function Hooks() {
+  const { showNotice, hideNotice, notice } = useNotice();
   useImagePaste({
     enabled: true,
     onPaste: (i) => (pasted.push(i), onPasted?.()),
     readers,
     enableKeyboardPasteFallback: true,
     inShell: () => true,
+    notices: { show: showNotice, hide: hideNotice },
   });
   useZoomShortcuts({
     onZoomIn: () => zooms.push('in'),
@@ -703,6 +708,7 @@ function Hooks() {
   }, []);
   return (
     <>
+      {notice}
       <input id="field" />
       <select id="choice">
         <option>a</option>
@@ -742,6 +748,36 @@ test('paste: a text field keeps its paste; a paste during a read or within 120 m
   releaseRead!();
   await waitFor('second paste', () => pasted.length === 2);
   await unmount();
+});
+
+test('paste: a slow read shows its progress until the picture lands; a refused one says why on screen', async () => {
+  pasted = [];
+  const status = () => document.querySelector('[role="status"]')?.textContent ?? null;
+  await mountHooks();
+  try {
+    paste(document.body);
+    await waitFor('the progress notice', () => status() === 'Pasting picture…');
+    const handed = new Promise<void>((ok) => (onPasted = ok));
+    releaseRead!();
+    await handed;
+    await waitFor('the progress notice taken down', () => status() === null);
+    const why = 'This picture is 20,000 × 20,000 pixels; at most 16,384 × 16,384 pixels can be pasted.';
+    readPasted = () => Promise.reject(new PictureRefusedError(why));
+    const log = console.error;
+    console.error = () => undefined;
+    try {
+      await waitFor('a refused paste', () => {
+        paste(document.body);
+        return status() === why;
+      });
+    } finally {
+      console.error = log;
+    }
+    expectEqual(pasted.length, 1, 'nothing more was pasted');
+  } finally {
+    readPasted = heldRead;
+    await unmount();
+  }
 });
 
 test('zoom keys: Ctrl+= in, Ctrl+- out, Ctrl+0 reset; nothing with Alt or from a select box', async () => {

@@ -1,7 +1,8 @@
 // PDF exports: one page the size of the image, and a whiteboard on A4.
 import { dialog, fs, isInShell } from '../../core';
 import { decodeImage, imageSize } from '../../core';
-import { browserDownload, PDF_FILTERS } from './save';
+import { dataUrlPictureSize } from '../../engine/renderer';
+import { browserDownload, PDF_FILTERS, renderedImage, type ImageToSave } from './save';
 
 /** Readers refuse pages wider or taller than this many PDF units (points). */
 export const PDF_MAX_PAGE_UNITS = 14400;
@@ -44,17 +45,16 @@ export function placeOnA4(width: number, height: number): { x: number; y: number
  * under a name the user picks. False when the dialog was dismissed.
  */
 export async function downloadPdfFromImageDataUrl(
-  dataUrl: string,
+  image: ImageToSave,
   fileName: string,
   width: number,
   height: number,
 ): Promise<boolean> {
-  const bytes = await pdfOfImage(dataUrl, width, height);
   if (isInShell()) {
     try {
       const path = await dialog.save({ defaultPath: fileName, filters: PDF_FILTERS });
       if (!path) return false;
-      await fs.writeFile(path, bytes);
+      await fs.writeFile(path, await pdfOfImage(await renderedImage(image), width, height));
       return true;
     } catch (e) {
       // Passed on, never handed to the web view's download (see `downloadImage`).
@@ -62,6 +62,7 @@ export async function downloadPdfFromImageDataUrl(
       throw e;
     }
   }
+  const bytes = await pdfOfImage(await renderedImage(image), width, height);
   const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: 'application/pdf' }));
   try {
     browserDownload(url, fileName);
@@ -87,9 +88,17 @@ export async function pdfOfImage(dataUrl: string, width: number, height: number)
 }
 
 /** The whiteboard image centred on an A4 landscape page, saved under a name the user picks. */
-export async function exportWhiteboardAsPDF(imageDataUrl: string, fileName = 'whiteboard.pdf'): Promise<boolean> {
-  const image = await decodeImage(imageDataUrl, 'Failed to load image for PDF export');
-  const { width, height } = imageSize(image);
+export async function exportWhiteboardAsPDF(image: ImageToSave, fileName = 'whiteboard.pdf'): Promise<boolean> {
+  let path: string | null = null;
+  if (isInShell()) {
+    path = await dialog.save({ defaultPath: fileName, filters: PDF_FILTERS });
+    if (!path) return false;
+  }
+  const imageDataUrl = await renderedImage(image);
+  // The header tells the size without decoding the whole picture a second time.
+  const { width, height } =
+    dataUrlPictureSize(imageDataUrl) ??
+    imageSize(await decodeImage(imageDataUrl, 'Failed to load image for PDF export'));
   let bytes: Uint8Array;
   let save: () => void;
   try {
@@ -103,12 +112,10 @@ export async function exportWhiteboardAsPDF(imageDataUrl: string, fileName = 'wh
     console.error('Failed to create PDF:', e);
     throw e;
   }
-  if (!isInShell()) {
+  if (path === null) {
     save();
     return true;
   }
-  const path = await dialog.save({ defaultPath: fileName, filters: PDF_FILTERS });
-  if (!path) return false;
   await fs.writeFile(path, bytes);
   return true;
 }

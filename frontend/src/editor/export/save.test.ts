@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeShell } from '../../core/fake-shell';
 import { setShellTransport } from '../../core/transport';
 import { bytesAreOfType, dataUrlBytes, mimeOfPath } from './dataUrl';
-import { downloadPdfFromImageDataUrl, fitPdfPage, PDF_MAX_PAGE_UNITS, placeOnA4 } from './pdf';
+import { downloadPdfFromImageDataUrl, exportWhiteboardAsPDF, fitPdfPage, PDF_MAX_PAGE_UNITS, placeOnA4 } from './pdf';
 import { copyImageToClipboard, downloadImage, encodeWebpInShell, IMAGE_FILTERS, MAX_WEBP_PIXELS } from './save';
 
 afterEach(() => setShellTransport(null));
@@ -143,6 +143,39 @@ describe('saving and copying in the app', () => {
       log.mockRestore();
     }
   });
+
+  it.each([
+    ['an image', (render: () => Promise<string>) => downloadImage(render, 'shot.png'), '/home/u/shot.png'],
+    [
+      'a PDF',
+      (render: () => Promise<string>) => downloadPdfFromImageDataUrl(render, 'shot.pdf', 1, 1),
+      '/home/u/s.pdf',
+    ],
+    ['a board PDF', (render: () => Promise<string>) => exportWhiteboardAsPDF(render, 'board.pdf'), '/home/u/b.pdf'],
+  ])(
+    'asks where to save %s before rendering it, and renders nothing when the dialog is dismissed',
+    async (_name, save, path) => {
+      const steps: string[] = [];
+      const render = vi.fn(async () => {
+        steps.push('render');
+        return PNG_1PX;
+      });
+      for (const chosen of [null, path]) {
+        const shell = createFakeShell();
+        shell.handle('plugin:dialog|save', () => {
+          steps.push('dialog');
+          return chosen;
+        });
+        shell.handle('plugin:fs|write_file', () => {
+          steps.push('write');
+          return null;
+        });
+        setShellTransport(shell);
+        expect(await save(render)).toBe(chosen !== null);
+      }
+      expect(steps).toEqual(['dialog', 'dialog', 'render', 'write']);
+    },
+  );
 
   it('hands the image bytes to the clipboard plug-in', async () => {
     const shell = createFakeShell();

@@ -78,24 +78,34 @@ export function browserDownload(url: string, fileName: string): void {
 }
 
 /**
+ * An image to save: its data URL, or the render that makes it. A render runs only once the user
+ * has chosen where the file goes, so a large one neither holds the dialog back nor runs for a
+ * save that is then dismissed.
+ */
+export type ImageToSave = string | (() => Promise<string>);
+
+export const renderedImage = (image: ImageToSave): Promise<string> =>
+  typeof image === 'string' ? Promise.resolve(image) : image();
+
+/**
  * Saves image data under a name the user picks. The bytes written always match the extension of
  * the chosen path. False when the dialog was dismissed. In the app a failed save is passed on
  * for the caller to tell the user: the web view's download would drop the file somewhere the
  * user never chose, or nowhere.
  */
-export async function downloadImage(dataUrl: string, fileName = 'screenshot.png'): Promise<boolean> {
+export async function downloadImage(image: ImageToSave, fileName = 'screenshot.png'): Promise<boolean> {
   if (isInShell()) {
     try {
       const path = await dialog.save({ defaultPath: fileName, filters: IMAGE_FILTERS });
       if (!path) return false;
-      await fs.writeFile(path, await encodeAs(dataUrl, mimeOfPath(path)));
+      await fs.writeFile(path, await encodeAs(await renderedImage(image), mimeOfPath(path)));
       return true;
     } catch (e) {
       console.error('Failed to save image:', e);
       throw e;
     }
   }
-  browserDownload(await asTypeOfName(dataUrl, fileName), fileName);
+  browserDownload(await asTypeOfName(await renderedImage(image), fileName), fileName);
   return true;
 }
 

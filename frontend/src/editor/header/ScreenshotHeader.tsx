@@ -133,16 +133,20 @@ export default function ScreenshotHeader({ host: flow, canvasImage, recording = 
     if (!screenshot) return;
     try {
       const now = Date.now();
-      showNotice('Exporting image…');
+      // Rendered once the file is chosen; the notice stays while it renders.
+      const rendered = (format: ExportFormat) => () => {
+        showNotice('Exporting image…');
+        return image(format);
+      };
       await holdingKeys(async () => {
         if (kind === 'pdf') {
           await downloadPdfFromImageDataUrl(
-            await image('png'),
+            rendered('png'),
             exportFileName('pdf', now),
             screenshot.width,
             screenshot.height,
           );
-        } else await downloadImage(await image(kind), exportFileName(kind, now));
+        } else await downloadImage(rendered(kind), exportFileName(kind, now));
       });
     } catch (error) {
       // A save that did not happen is said: the user would look for the file.

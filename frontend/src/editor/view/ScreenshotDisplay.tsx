@@ -212,7 +212,7 @@ export function ScreenshotDisplay() {
   }, [tool.selectedTool, setPopup]);
 
   const { setSelectedTool } = tool;
-  usePastedImages(flow, store, setSelectedTool);
+  const pasteNotice = usePastedImages(flow, store, setSelectedTool);
   const applyCrop = useCropApply(flow, store, setSelectedTool, display);
 
   if (flow.isCapturing)
@@ -258,6 +258,7 @@ export function ScreenshotDisplay() {
       }}
     >
       {imageText.progress}
+      {pasteNotice}
       <div
         ref={scrollRef}
         data-testid="editor-scroll"

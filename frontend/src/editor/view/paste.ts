@@ -1,5 +1,5 @@
 // Reading an image to paste: from a paste event's data, or from the desktop clipboard.
-import { clipboard } from '../../core';
+import { clipboard, PictureRefusedError } from '../../core';
 import { decodeImage, imageSize } from '../../core';
 import {
   dataUrlPictureSize,
@@ -22,6 +22,11 @@ const asDataUrl = (blob: Blob): Promise<string> =>
     reader.readAsDataURL(blob);
   });
 
+const tooLarge = (size: { width: number; height: number }) =>
+  new PictureRefusedError(
+    `This picture is ${describePictureSize(size)}; at most ${MAX_PICTURE_SIZE_TEXT} can be pasted.`,
+  );
+
 /** The first image of a paste event, else the clipboard's image through the shell; null when none. */
 export async function readClipboardImage(
   event?: ClipboardEvent | null,
@@ -40,8 +45,7 @@ export async function readClipboardImage(
   if (!dataUrl) return null;
   // Measured from its header first: a small file may claim more pixels than the page can hold.
   const claimed = dataUrlPictureSize(dataUrl);
-  if (isPictureTooLarge(claimed))
-    throw new Error(`This picture is ${describePictureSize(claimed)}; at most ${MAX_PICTURE_SIZE_TEXT} can be pasted.`);
+  if (isPictureTooLarge(claimed)) throw tooLarge(claimed);
   const image = await decodeImage(dataUrl, 'Failed to decode image');
   return { dataUrl, ...imageSize(image) };
 }

@@ -1,8 +1,8 @@
 // Pictures pasted onto the editor land centred on the screenshot, at most 40 % of its sides, and
 // are selected with the select tool. A paste that arrives while one is handled, or just after, is
 // ignored.
-import { useEffect, useRef } from 'react';
-import { isInShell } from '../../core';
+import { useEffect, useRef, type ReactNode } from 'react';
+import { isInShell, useNotice, withPasteFeedback } from '../../core';
 import { isEditableTarget } from '../../engine/keys';
 import type { ItemStore } from '../../engine/store';
 import type { EditorHost } from './EditorHost';
@@ -16,8 +16,10 @@ export function usePastedImages(
   flow: Pick<EditorHost, 'currentScreenshot'>,
   store: ItemStore,
   selectTool: (tool: string) => void,
-): void {
+): ReactNode {
   const pasting = useRef(false);
+  const { showNotice, hideNotice, notice } = useNotice();
+  const notices = useRef({ show: showNotice, hide: hideNotice });
   const select = useRef(selectTool);
   useEffect(() => {
     select.current = selectTool;
@@ -28,7 +30,7 @@ export function usePastedImages(
       if (!current || pasting.current) return;
       pasting.current = true;
       try {
-        const picture = await readClipboardImage(event, isInShell());
+        const picture = await withPasteFeedback(() => readClipboardImage(event, isInShell()), notices.current);
         if (!picture) return;
         const at = placeImageOn(picture, current);
         const id = store.addScreenshotImage({
@@ -42,8 +44,6 @@ export function usePastedImages(
         });
         store.selectScreenshotImage(id);
         select.current('select');
-      } catch (e) {
-        console.error('Paste image failed:', e);
       } finally {
         setTimeout(() => (pasting.current = false), PASTE_REST_MS);
       }
@@ -60,4 +60,5 @@ export function usePastedImages(
       window.removeEventListener('app:request-clipboard-image-paste', onRequest);
     };
   }, [flow, store]);
+  return notice;
 }

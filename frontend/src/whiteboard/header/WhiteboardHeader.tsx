@@ -142,13 +142,18 @@ export function WhiteboardHeader() {
 
   const savePicture = async (kind: 'png' | 'pdf') => {
     if (empty) return;
-    showNotice('Exporting image…');
     const outcome = await holdingKeys(() =>
       saveBoardPicture({
         kind,
-        render: () => renderBoard(boardLists(state), watermark.settings, kind === 'png' ? 3 : 2),
-        save: (image) =>
-          kind === 'png' ? downloadImage(image, 'whiteboard.png') : exportWhiteboardAsPDF(image, 'whiteboard.pdf'),
+        // Runs once the file is chosen; the notice stays while it renders.
+        render: () => {
+          showNotice('Exporting image…');
+          return renderBoard(boardLists(state), watermark.settings, kind === 'png' ? 3 : 2);
+        },
+        save: (rendered) =>
+          kind === 'png'
+            ? downloadImage(rendered, 'whiteboard.png')
+            : exportWhiteboardAsPDF(rendered, 'whiteboard.pdf'),
       }),
     );
     if (outcome) showNotice(outcome.message, outcome.kind);

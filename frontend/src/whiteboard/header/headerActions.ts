@@ -74,8 +74,11 @@ export async function copyBoard({ state, clipboardAvailable, render, write }: Co
 interface SavePictureInputs {
   kind: 'png' | 'pdf';
   render(): Promise<string | null>;
-  /** The dialog and write; false when the user dismissed the dialog. Throws when the save failed. */
-  save(image: string): Promise<boolean>;
+  /**
+   * The dialog and write, handed the render to run once a file is chosen; false when the user
+   * dismissed the dialog. Throws when the save failed.
+   */
+  save(render: () => Promise<string>): Promise<boolean>;
 }
 
 interface SaveOutcome {
@@ -91,15 +94,18 @@ const SAVED_MESSAGES = {
 } as const;
 
 /**
- * Renders the board and saves it; what to tell the user, or null when the dialog was dismissed.
- * A save that did not happen is said, not only logged: the user would look for the file; one that
- * did is confirmed, as the dialog closing alone says nothing.
+ * Saves the board, rendered once the user has chosen where; what to tell the user, or null when
+ * the dialog was dismissed. A save that did not happen is said, not only logged: the user would
+ * look for the file; one that did is confirmed, as the dialog closing alone says nothing.
  */
 export async function saveBoardPicture({ kind, render, save }: SavePictureInputs): Promise<SaveOutcome | null> {
-  try {
+  const rendered = async () => {
     const image = await render();
     if (!image) throw new Error('Failed to render whiteboard image');
-    return (await save(image)) ? { kind: 'success', message: SAVED_MESSAGES[kind] } : null;
+    return image;
+  };
+  try {
+    return (await save(rendered)) ? { kind: 'success', message: SAVED_MESSAGES[kind] } : null;
   } catch (error) {
     console.error(kind === 'png' ? 'PNG export failed:' : 'PDF export failed:', error);
     return { kind: 'error', message: 'Export failed.' };

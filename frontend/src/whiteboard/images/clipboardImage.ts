@@ -2,7 +2,7 @@
 // `data:` pictures are taken: an address found on the clipboard (pasted text, an HTML image) is
 // never fetched, so a paste cannot make the app request addresses on the user's network. HTML is
 // read with an inert parser, never put into the page.
-import { clipboard, isInShell } from '../../core';
+import { clipboard, isInShell, PictureRefusedError } from '../../core';
 import { canvasDataUrl, decodeImage, imageSize, makeWorkCanvas } from '../../core';
 import {
   dataUrlPictureSize,
@@ -95,8 +95,7 @@ export function firstImageSource(html: string): string | null {
 }
 
 /** A picture refused before decoding: its pixels would hold the page and gigabytes. */
-class PictureTooLargeError extends Error {
-  override name = 'PictureTooLargeError';
+class PictureTooLargeError extends PictureRefusedError {
   constructor(size: { width: number; height: number }) {
     super(`This picture is ${describePictureSize(size)}; at most ${MAX_PICTURE_SIZE_TEXT} can be pasted.`);
   }
@@ -141,7 +140,11 @@ async function fromShell(host: ImageReadHost): Promise<PastedImage | null> {
   if (!host.inShell()) return null;
   try {
     const picture = await host.shellClipboardImage();
-    if (!picture || !(picture.width > 0) || !(picture.height > 0) || !picture.png) return null;
+    if (!picture || !(picture.width > 0) || !(picture.height > 0)) return null;
+    // The shell measures a large picture without sending its bytes.
+    const size = { width: picture.width, height: picture.height };
+    if (isPictureTooLarge(size)) throw new PictureTooLargeError(size);
+    if (!picture.png) return null;
     return await measure(`data:image/png;base64,${picture.png}`, host, picture);
   } catch (error) {
     if (error instanceof PictureTooLargeError) throw error;
@@ -236,6 +239,8 @@ export async function readImageFile(file: File, host: ImageReadHost = pageHost):
   try {
     return await measure(dataUrl, host);
   } catch (error) {
+    // A refusal is the person's to read; a picture that does not decode is only logged.
+    if (error instanceof PictureRefusedError) throw error;
     console.error('Failed to load image from file', error);
     return null;
   }

@@ -276,6 +276,13 @@ describe('reading a pasted picture', () => {
       shellClipboardImage: async () => ({ width: 20000, height: 20000, png: 'X' }),
     });
     await expect(readClipboardImage(shell)).rejects.toThrow(refusal);
+    // the shell measures such a picture and sends no bytes of it
+    const measuredOnly = host({
+      decode,
+      inShell: () => true,
+      shellClipboardImage: async () => ({ width: 20000, height: 20000, png: '' }),
+    });
+    await expect(readClipboardImage(measuredOnly)).rejects.toThrow(refusal);
     expect(decode).not.toHaveBeenCalled();
     expect((await readPastedImage(pasteEvent({ files: [header(16384)] }), host()))?.width).toBe(640);
   });

@@ -1,6 +1,6 @@
 // Pictures arriving on the board: attached files and clipboard pastes, placed in the view.
 import { useCallback, useEffect, useRef } from 'react';
-import { frontendLogger } from '../../core';
+import { frontendLogger, useNotice, withPasteFeedback } from '../../core';
 import { useItemStore } from '../../engine/store';
 import { useWhiteboardTool } from '../../engine/tools';
 import { useImagePaste, type PastedImage } from '../../ocr';
@@ -16,6 +16,8 @@ export function useBoardImages(camera: () => { view: CameraView; viewport: Viewp
   setTool.current = tool.setSelectedTool;
   const cameraRef = useRef(camera);
   cameraRef.current = camera;
+  const { showNotice, hideNotice, notice } = useNotice();
+  const notices = useRef({ show: showNotice, hide: hideNotice });
 
   const place = useCallback(
     (picture: PastedImage) => {
@@ -44,11 +46,12 @@ export function useBoardImages(camera: () => { view: CameraView; viewport: Viewp
     const onAttach = (e: Event) => {
       const file = (e as CustomEvent<{ file?: File }>).detail?.file;
       if (!file) return;
-      void readImageFile(file).then((picture) => picture && place(picture));
+      void withPasteFeedback(() => readImageFile(file), notices.current).then((picture) => picture && place(picture));
     };
     window.addEventListener(ATTACH_IMAGE_EVENT, onAttach);
     return () => window.removeEventListener(ATTACH_IMAGE_EVENT, onAttach);
   }, [enabled, place]);
 
-  useImagePaste({ enabled, onPaste: place, readers: whiteboardImageReaders });
+  useImagePaste({ enabled, onPaste: place, readers: whiteboardImageReaders, notices: notices.current });
+  return notice;
 }

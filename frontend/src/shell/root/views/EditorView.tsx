@@ -65,20 +65,22 @@ function EditorFrame() {
   const recording = annotatedRecording(flow);
   // The current frame with its annotations, saved as an image.
   const exportFrame = async () => {
-    if (!flow.screenshot) return;
-    const image = await exportImageWithShapes({
-      image: flow.screenshot.dataUrl,
-      items: {
-        shapes: store.shapes,
-        penStrokes: store.penStrokes,
-        highlighterStrokes: store.highlighterStrokes,
-        lineStrokes: store.lineStrokes,
-        arrowStrokes: store.arrowStrokes,
-        textItems: store.textItems,
-        effectRegions: store.effectRegions,
-        screenshotImages: store.screenshotImages,
-      },
-    });
+    const shot = flow.screenshot;
+    if (!shot) return;
+    const image = () =>
+      exportImageWithShapes({
+        image: shot.dataUrl,
+        items: {
+          shapes: store.shapes,
+          penStrokes: store.penStrokes,
+          highlighterStrokes: store.highlighterStrokes,
+          lineStrokes: store.lineStrokes,
+          arrowStrokes: store.arrowStrokes,
+          textItems: store.textItems,
+          effectRegions: store.effectRegions,
+          screenshotImages: store.screenshotImages,
+        },
+      });
     await downloadImage(image, `frame-${Date.now()}.png`);
   };
   const display = loaded || flow.isCapturing || flow.captureError ? <ScreenshotDisplay /> : <EmptyState />;
