@@ -169,6 +169,8 @@ describe('screen-annotation tool bar', () => {
     // The window system keeps the bar above the overlay: an idle bar sends nothing at all.
     expect(shell.calls.length).toBe(calls);
     expect(shell.callsOf('raise_annotation_controls')).toHaveLength(0);
+    // Nor does it keep a timer that wakes the page for nothing.
+    expect(vi.getTimerCount()).toBe(0);
     // The pointer on the bar (where a drag starts): every beat looks again.
     sidebar.pointerOver(true);
     await vi.advanceTimersByTimeAsync(3 * HEARTBEAT_MS);
