@@ -42,8 +42,6 @@ interface SidebarKey {
   preventDefault(): void;
 }
 
-/** Until the overlay's off-screen priming is over, making it interactive flashes the screen. */
-export const PEN_DELAY_MS = 300;
 export const HEARTBEAT_MS = 200;
 /**
  * Beats during which the bar's place is still read after the pointer left it or the bar last
@@ -90,7 +88,6 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
   let pointerInside = false;
   let quietBeats = 0;
   let heartbeat: ReturnType<typeof setInterval> | null = null;
-  let penTimer: ReturnType<typeof setTimeout> | null = null;
   let stopped = false;
 
   const ignore = (p: Promise<unknown>) => void p.catch(() => undefined);
@@ -274,7 +271,6 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
     start() {
       render();
       const penByDefault = () => {
-        penTimer = null;
         if (stopped) return;
         closeShapeMenu();
         active = 'pen';
@@ -286,7 +282,9 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
       };
       makeOverlay().then(
         () => {
-          if (!stopped) penTimer = setTimeout(penByDefault, PEN_DELAY_MS);
+          // The overlay's show answers only once its off-screen priming is over, so the pen can be
+          // picked at once; calls that reach its page before it is up wait in its queue.
+          penByDefault();
         },
         (error: unknown) => log('show_annotation_overlay failed', { error: String(error) }),
       );
@@ -296,8 +294,6 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
     stop() {
       stopped = true;
       rest();
-      if (penTimer !== null) clearTimeout(penTimer);
-      penTimer = null;
     },
     pick: (tool: SidebarTool) => pick(tool, tool === 'spotlight'),
     /** The pointer entered (true) or left (false) the bar's window. */
