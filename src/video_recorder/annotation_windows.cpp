@@ -58,11 +58,12 @@ void keep_bar_above(platform::WindowHost& w) {
   if (exists(w, kSidebar) && exists(w, kOverlay)) quietly([&] { w.keep_above(kSidebar, kOverlay); });
 }
 
-// The annotation pages join the main window's web process: opening them starts no process, and
-// the scripts they load are already there, so the first stroke can follow the button at once.
-platform::WindowOptions annotation_window(platform::WindowOptions::Floating f) {
+// The overlay's page joins the tool bar's web process: its show starts no second process, and
+// the scripts are already there. The launcher's own process is left out, so that closing screen
+// annotation ends the process and gives back everything the drawing took.
+platform::WindowOptions overlay_window(platform::WindowOptions::Floating f) {
   auto o = platform::WindowOptions::floating(std::move(f));
-  o.shares_process_with = kMain;
+  o.shares_process_with = kSidebar;
   return o;
 }
 
@@ -91,7 +92,7 @@ nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
                           "&w=" + std::to_string(width) + "&h=" + std::to_string(height);
   try {
     // The overlay never takes the keyboard from the application below, also when clicked.
-    w.create_window(kOverlay, annotation_window({.url = url, .title = kOverlay, .transparent = true}));
+    w.create_window(kOverlay, overlay_window({.url = url, .title = kOverlay, .transparent = true}));
   } catch (const std::exception& e) {
     const std::string text = std::string("Failed to build annotation-overlay: ") + e.what();
     write_log("ERROR", text);
@@ -143,8 +144,8 @@ nlohmann::ordered_json show_annotation_sidebar(CommandContext& ctx, const std::f
                           "&rw=" + std::to_string(rw) + "&rh=" + std::to_string(rh) + "&openDirection=" + p.direction;
   try {
     // Escape and Z are the tool bar's keys, and X11 gives focus only to windows that accept it.
-    w.create_window(kSidebar,
-                    annotation_window({.url = url, .title = kSidebar, .transparent = true, .takes_keys = true}));
+    w.create_window(kSidebar, platform::WindowOptions::floating(
+                                  {.url = url, .title = kSidebar, .transparent = true, .takes_keys = true}));
   } catch (const std::exception& e) {
     throw CommandError(e.what());
   }

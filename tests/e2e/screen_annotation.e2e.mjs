@@ -107,8 +107,8 @@ try {
         }, 'the interactive overlay');
         assert.deepEqual([overlay.width, overlay.height], [1280, 800]);
         assert.equal(probe('annotation-sidebar').top, true, 'the tool bar stays above the overlay');
-        // Both pages join the launcher's web process: opening them starts none.
-        assert.equal(webProcesses(), pagesBefore, 'web processes before and with screen annotation open');
+        // The overlay's page joins the tool bar's web process: opening both starts one.
+        assert.equal(webProcesses(), pagesBefore + 1, 'web processes before and with screen annotation open');
       },
     ],
     [
