@@ -11,6 +11,8 @@ echo "== the web process's memory around a use of the whiteboard"
 node "$root/bench/shell/whiteboard_memory.mjs" "$build/vantorel"
 echo "== peak memory of each process under hostile pastes and parallel exports"
 node "$root/bench/shell/hostile_memory.mjs" "$build/vantorel"
+echo "== the app's memory back at the launcher, 60 s after screen annotation and the whiteboard"
+node "$root/bench/shell/memory_after_use.mjs" "$build"
 echo "== serving embedded files"
 "$build/bench/shell/bench_serve" | tail -n 1
 echo "== transport"
@@ -45,6 +47,8 @@ echo "== local media server"
 "$root/bench/media/run.sh" "$build"
 echo "== screen annotation (real app under Xvfb)"
 node "$root/bench/annotation/app_annotation.mjs" "$build"
+node "$root/bench/annotation/app_annotation.mjs" "$build" 5 loaded
+node "$root/bench/annotation/annotation_idle.mjs" "$build" 10
 echo "== text recognition"
 "$root/bench/ocr/run.sh" "$build"
 uptime

@@ -86,6 +86,10 @@ struct WindowOptions {
   std::optional<std::uint32_t> solid_colour;
   // With a solid colour: its opacity swings slowly, where a compositor can show that.
   bool pulse = false;
+  // The label of a window whose web process this window's page joins, when that window exists:
+  // no process to start, and the page's files are already in that process's memory. A crash of
+  // the process ends both pages.
+  std::string shares_process_with;
 
   // What a floating window is asked for: its page and title, its size, and the two settings in
   // which floating windows differ.

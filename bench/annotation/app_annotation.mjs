@@ -2,14 +2,18 @@
 // that takes the first stroke (its X input shape filled, placed over the monitor, and its page
 // holding the pen), the work each pointer move of a pen stroke costs the app, and the CPU the app
 // uses while the annotation sits idle (the tool bar's heartbeat runs; nothing should repaint).
-// Usage: node bench/annotation/app_annotation.mjs BUILD_DIR [RUNS]
-import { execFileSync } from 'node:child_process';
+// With "loaded" a busy loop runs on every processor meanwhile.
+// Usage: node bench/annotation/app_annotation.mjs BUILD_DIR [RUNS] [loaded]
+import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
-import { loadavg } from 'node:os';
+import { availableParallelism, loadavg } from 'node:os';
 import { startApp, startDisplay } from '../../tests/e2e/harness.mjs';
 
-const [build, runsArg] = process.argv.slice(2);
+const [build, runsArg, loadArg] = process.argv.slice(2);
 const runs = Number(runsArg ?? 5);
+const busy = [];
+if (loadArg === 'loaded')
+  for (let i = 0; i < availableParallelism(); i++) busy.push(spawn(process.execPath, ['-e', 'for(;;){}'], { stdio: 'ignore' }));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const screen = await startDisplay({ width: 1920, height: 1080 });
 const env = { ...process.env, DISPLAY: screen.display };
@@ -103,13 +107,14 @@ try {
   // Less what the app spends idle over the same time, so the figure is the moves' own work.
   const spentMs = ((total(ticks()) - total(c)) / hz) * 1000 - (idle / 100) * (Date.now() - tMoves);
   const perMove = Math.max(0, spentMs) / moves;
-  console.log(`load average ${loadavg()[0].toFixed(1)} (8 cores)`);
+  console.log(`load average ${loadavg()[0].toFixed(1)} (8 cores)${busy.length ? `, ${busy.length} busy loops beside it` : ''}`);
   console.log(`launcher button -> overlay ready for the first stroke (its page holds the pen): median ${median(ready)} ms (runs: ${ready.join(', ')})`);
   console.log(`launcher button -> overlay input shape filled: median ${median(shaped)} ms (runs: ${shaped.join(', ')})`);
   console.log(`pen stroke: ${perMove.toFixed(2)} ms of app CPU per pointer move (${moves} moves sent in ${sent} ms)`);
   console.log(`idle with the annotation open (app + web processes): ${idle.toFixed(2)} % of one core over ${idleS} s`);
   console.log(`  by process, oldest first: ${perProcess.join(', ')}`);
 } finally {
+  busy.forEach((b) => b.kill());
   await app.close();
   await screen.stop();
 }

@@ -146,20 +146,30 @@ try {
       return m ? Number(m[1]) * 60 + Number(m[2]) + Number(m[3]) / 10 : -1;
     };
     await until(async () => (await secondsNow()) >= 2, 'two seconds');
-    const procs = appProcesses(app.driver.pid);
     const pid = ui().pid;
+    // Every process of the app at each reading, found afresh: a web process that starts inside
+    // the span counts from nothing, and one that ends inside it counts up to its end, through the
+    // UI process's reaped-children time (it is their parent).
     const sample = () => {
       const by = new Map();
-      for (const p of procs) {
+      for (const p of appProcesses(app.driver.pid)) {
         try {
-          by.set(p.pid, cpuOf(`/proc/${p.pid}/stat`));
+          by.set(p.pid, { name: p.pid === pid ? 'UI process' : p.name, cpu: cpuOf(`/proc/${p.pid}/stat`) });
         } catch {
-          by.set(p.pid, 0);
+          /* ended between the listing and the reading: its time is in the reaped children's */
         }
+      }
+      let reaped = 0;
+      try {
+        const f = readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const g = f.slice(f.lastIndexOf(')') + 2).split(' ');
+        reaped = (Number(g[13]) + Number(g[14])) / TICKS;
+      } catch {
+        /* the app is gone: the round fails below */
       }
       let recorder = 0;
       for (const [tid, cpu] of threads(pid)) if (!before.has(tid)) recorder += cpu;
-      return { by, recorder, at: performance.now() };
+      return { by, reaped, recorder, at: performance.now() };
     };
     // The span is timed here, not by asking the page: a page polled through the driver would
     // spend the web process's CPU on the measurement itself.
@@ -167,17 +177,29 @@ try {
     await sleep(8000);
     const s1 = sample();
     const span = (s1.at - s0.at) / 1000;
-    const per = procs.map((p) => ({ name: p.pid === pid ? 'UI process' : p.name, cpu: (s1.by.get(p.pid) - s0.by.get(p.pid)) / span }));
-    const total = per.reduce((sum, p) => sum + p.cpu, 0);
+    const per = [];
+    for (const [p, now] of s1.by) per.push({ name: now.name, cpu: (now.cpu - (s0.by.get(p)?.cpu ?? 0)) / span });
+    // Those that ended: their last reading is in the reaped time, so what they had at the start comes off.
+    let endedBefore = 0;
+    for (const [p, then] of s0.by) if (!s1.by.has(p)) endedBefore += then.cpu;
+    const ended = (s1.reaped - s0.reaped - endedBefore) / span;
+    const total = per.reduce((sum, p) => sum + p.cpu, 0) + ended;
     const recorder = (s1.recorder - s0.recorder) / span;
     appCpu.push(total);
     recorderCpu.push(recorder);
     ratio.push(total / recorder);
-    const kinds = { 'UI process beside the recorder': total - recorder, 'web processes': 0, 'network process': 0 };
+    const kinds = {
+      'UI process beside the recorder': 0,
+      'web processes': 0,
+      'network process': 0,
+      'other processes': 0,
+      'processes that ended in the span': ended,
+    };
     for (const p of per) {
-      if (p.name.startsWith('WebKitWebProc')) kinds['web processes'] += p.cpu;
-      if (p.name.startsWith('WebKitNetwork')) kinds['network process'] += p.cpu;
-      if (p.name !== 'UI process') kinds['UI process beside the recorder'] -= p.cpu;
+      if (p.name === 'UI process') kinds['UI process beside the recorder'] += p.cpu - recorder;
+      else if (p.name.startsWith('WebKitWebProc')) kinds['web processes'] += p.cpu;
+      else if (p.name.startsWith('WebKitNetwork')) kinds['network process'] += p.cpu;
+      else kinds['other processes'] += p.cpu;
     }
     perProcess.push(kinds);
     await until(async () => (await secondsNow()) >= 10, 'ten seconds', 120000);

@@ -137,7 +137,8 @@ def main():
     global WAIT_MAP
     app, bare, WAIT_MAP = sys.argv[1], sys.argv[2], sys.argv[3]
     runs = int(os.environ.get("RUNS", "10"))
-    display = ":" + str(170 + os.getpid() % 50)
+    # BENCH_DISPLAY picks the X display number where several people share the machine.
+    display = ":" + os.environ.get("BENCH_DISPLAY", str(170 + os.getpid() % 50))
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1080x24", "-noreset", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     home = tempfile.mkdtemp(prefix="vantorel-bench-")

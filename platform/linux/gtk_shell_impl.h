@@ -212,7 +212,7 @@ struct GtkShell::Impl {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer data);
   static void on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
-  WebKitWebView* make_view(const std::string& label, bool automation);
+  WebKitWebView* make_view(const std::string& label, bool automation, WebKitWebView* related = nullptr);
   static gboolean on_camera_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);
 

@@ -156,7 +156,10 @@ WebKitWebView* GtkShell::Impl::create(const std::string& label, const WindowOpti
   }
   if (o.x && o.y) gtk_window_move(GTK_WINDOW(win), static_cast<int>(*o.x), static_cast<int>(*o.y));
   if (o.solid_colour) return create_solid(label, win, o);
-  WebKitWebView* view = make_view(label, automation);
+  WebKitWebView* related = nullptr;
+  if (!o.shares_process_with.empty())
+    if (auto other = windows.find(o.shares_process_with); other != windows.end()) related = other->second.view;
+  WebKitWebView* view = make_view(label, automation, related);
   // The web process starts with the first load; start it before anything else of the window.
   if (!automation) {
     std::string url = o.url;

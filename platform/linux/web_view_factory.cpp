@@ -91,7 +91,7 @@ void GtkShell::Impl::on_web_process_terminated(WebKitWebView* view, WebKitWebPro
   gtk_widget_show(notice);
 }
 
-WebKitWebView* GtkShell::Impl::make_view(const std::string& label, bool automation) {
+WebKitWebView* GtkShell::Impl::make_view(const std::string& label, bool automation, WebKitWebView* related) {
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   // First, and in every frame: no page code runs before it.
   WebKitUserScript* guard = webkit_user_script_new(kBodyGuardScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -133,9 +133,13 @@ WebKitWebView* GtkShell::Impl::make_view(const std::string& label, bool automati
     webkit_settings_set_enable_media_stream(settings, TRUE);
     if (options.mock_capture_devices) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
   }
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
-                                            ucm, "settings", settings, "is-controlled-by-automation",
-                                            automation ? TRUE : FALSE, nullptr));
+  auto* view = related != nullptr
+                   ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                                  ucm, "settings", settings, "is-controlled-by-automation",
+                                                  automation ? TRUE : FALSE, nullptr))
+                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                                  "user-content-manager", ucm, "settings", settings,
+                                                  "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   g_object_unref(ucm);
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);

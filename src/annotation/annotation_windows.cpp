@@ -58,6 +58,15 @@ void keep_bar_above(platform::WindowHost& w) {
   if (exists(w, kSidebar) && exists(w, kOverlay)) quietly([&] { w.keep_above(kSidebar, kOverlay); });
 }
 
+// The overlay's page joins the tool bar's web process: its show starts no second process, and
+// the scripts are already there. The launcher's own process is left out, so that closing screen
+// annotation ends the process and gives back everything the drawing took.
+platform::WindowOptions overlay_window(platform::WindowOptions::Floating f) {
+  auto o = platform::WindowOptions::floating(std::move(f));
+  o.shares_process_with = kSidebar;
+  return o;
+}
+
 void clear_background(platform::WindowHost& w, const std::string& label) {
   // The shell keeps one background for the window and its web view, so one call clears both.
   quietly([&] { w.set_background_color(label, 0, 0, 0, 0); });
@@ -83,7 +92,7 @@ nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
                           "&w=" + std::to_string(width) + "&h=" + std::to_string(height);
   try {
     // The overlay never takes the keyboard from the application below, also when clicked.
-    w.create_window(kOverlay, platform::WindowOptions::floating({.url = url, .title = kOverlay, .transparent = true}));
+    w.create_window(kOverlay, overlay_window({.url = url, .title = kOverlay, .transparent = true}));
   } catch (const std::exception& e) {
     const std::string text = std::string("Failed to build annotation-overlay: ") + e.what();
     write_log("ERROR", text);

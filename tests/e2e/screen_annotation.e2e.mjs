@@ -3,6 +3,7 @@
 // the drawing in the picture, and closed with Escape on the tool bar.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { endProcessGroup, runCases, startApp, startDisplay } from './harness.mjs';
 
 const [binary, , , shapeProbe] = process.argv.slice(2);
@@ -59,6 +60,22 @@ async function drag(from, to, steps = 8) {
   xdo('mouseup', 1);
 }
 
+/** The web processes of apps on this display. */
+function webProcesses() {
+  let n = 0;
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      if (!stat.includes('(WebKitWebProces') || stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z')) continue;
+      if (readFileSync(`/proc/${entry}/environ`, 'utf8').includes(`DISPLAY=${screen.display}\0`)) n++;
+    } catch {
+      /* gone meanwhile */
+    }
+  }
+  return n;
+}
+
 const xterm = spawn('xterm', ['-geometry', '120x40+0+0', '-bg', 'white'], { env, detached: true, stdio: 'ignore' });
 let app;
 let ok = false;
@@ -75,6 +92,7 @@ try {
     [
       'the launcher opens the tool bar and an interactive overlay exactly over the primary monitor',
       async () => {
+        const pagesBefore = webProcesses();
         await app.run(async () => {
           for (let i = 0; i < 300 && !document.querySelector('[aria-label="Screen Annotation"]'); i++)
             await new Promise((r) => setTimeout(r, 50));
@@ -89,6 +107,8 @@ try {
         }, 'the interactive overlay');
         assert.deepEqual([overlay.width, overlay.height], [1280, 800]);
         assert.equal(probe('annotation-sidebar').top, true, 'the tool bar stays above the overlay');
+        // The overlay's page joins the tool bar's web process: opening both starts one.
+        assert.equal(webProcesses(), pagesBefore + 1, 'web processes before and with screen annotation open');
       },
     ],
     [

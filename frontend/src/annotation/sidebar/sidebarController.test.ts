@@ -1,14 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeShell, type FakeShell } from '../../core/fake-shell';
 import { setShellTransport } from '../../core/transport';
-import {
-  createSidebar,
-  HEARTBEAT_MS,
-  PEN_DELAY_MS,
-  readRegion,
-  WATCH_BEATS,
-  type SidebarView,
-} from './sidebarController';
+import { createSidebar, HEARTBEAT_MS, readRegion, WATCH_BEATS, type SidebarView } from './sidebarController';
 
 const REGION = { rx: 300, ry: 0, rw: 1200, rh: 800 };
 
@@ -84,16 +77,21 @@ describe('screen-annotation tool bar', () => {
     setShellTransport(null);
   });
 
-  it('opens the overlay over the rectangle and picks the pen only after the priming delay', async () => {
+  it('opens the overlay over the rectangle and picks the pen as soon as the overlay is shown', async () => {
     const { shell, sidebar } = setup();
+    let show!: () => void;
+    shell.handle('show_annotation_overlay', () => new Promise<null>((r) => (show = () => r(null))));
     sidebar.start();
     await vi.advanceTimersByTimeAsync(0);
     expect(shell.callsOf('show_annotation_overlay').map((c) => c.args)).toEqual([
       { x: 300, y: 0, width: 1200, height: 800 },
     ]);
-    await vi.advanceTimersByTimeAsync(PEN_DELAY_MS - 1);
+    // The show answers after the overlay's priming: nothing interactive before that.
+    await vi.advanceTimersByTimeAsync(1000);
     expect(interactiveCalls(shell)).toEqual([]);
-    await until(() => overlayCalls(shell).some(([n]) => n === 'setTool'));
+    show();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(overlayCalls(shell).some(([n]) => n === 'setTool')).toBe(true);
     expect(interactiveCalls(shell)).toEqual([true]);
     const [, args] = overlayCalls(shell).find(([n]) => n === 'setTool')!;
     // Anchor: screen x 400 + button left 20… of the pen at 200, less rx 300 / ratio 1.5.
@@ -151,7 +149,7 @@ describe('screen-annotation tool bar', () => {
     await vi.advanceTimersByTimeAsync(0);
     sidebar.stop();
     show();
-    await vi.advanceTimersByTimeAsync(PEN_DELAY_MS + 5 * HEARTBEAT_MS);
+    await vi.advanceTimersByTimeAsync(5 * HEARTBEAT_MS);
     expect(interactiveCalls(shell)).toEqual([]);
     expect(overlayCalls(shell)).toEqual([]);
     expect(shell.callsOf('raise_annotation_controls')).toHaveLength(0);
@@ -169,6 +167,8 @@ describe('screen-annotation tool bar', () => {
     // The window system keeps the bar above the overlay: an idle bar sends nothing at all.
     expect(shell.calls.length).toBe(calls);
     expect(shell.callsOf('raise_annotation_controls')).toHaveLength(0);
+    // Nor does it keep a timer that wakes the page for nothing.
+    expect(vi.getTimerCount()).toBe(0);
     // The pointer on the bar (where a drag starts): every beat looks again.
     sidebar.pointerOver(true);
     await vi.advanceTimersByTimeAsync(3 * HEARTBEAT_MS);

@@ -42,8 +42,6 @@ interface SidebarKey {
   preventDefault(): void;
 }
 
-/** Until the overlay's off-screen priming is over, making it interactive flashes the screen. */
-export const PEN_DELAY_MS = 300;
 export const HEARTBEAT_MS = 200;
 /**
  * Beats during which the bar's place is still read after the pointer left it or the bar last
@@ -90,7 +88,6 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
   let pointerInside = false;
   let quietBeats = 0;
   let heartbeat: ReturnType<typeof setInterval> | null = null;
-  let penTimer: ReturnType<typeof setTimeout> | null = null;
   let stopped = false;
 
   const ignore = (p: Promise<unknown>) => void p.catch(() => undefined);
@@ -126,9 +123,22 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
     };
   };
 
+  // The beats run only while there is something to follow: at rest the page has no timer at all,
+  // so an open tool bar costs nothing. Whatever can start a move (the pointer on the bar) or needs
+  // an anchor (a pen pick, the shape menu) wakes them.
+  const wake = () => {
+    if (stopped || heartbeat !== null) return;
+    heartbeat = setInterval(beat, HEARTBEAT_MS);
+  };
+  const rest = () => {
+    if (heartbeat !== null) clearInterval(heartbeat);
+    heartbeat = null;
+  };
+
   const resetPenTracking = () => {
     penAnchorLastPos = null;
     penAnchorSettled = false;
+    wake();
   };
 
   const makeOverlay = async (): Promise<void> => {
@@ -190,6 +200,7 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
       return;
     }
     shapeMenuOpen = true;
+    wake();
     try {
       await makeOverlay();
     } catch (error) {
@@ -220,10 +231,10 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
 
   // Staying above the overlay is the window system's part (the shell re-stacks the bar on the
   // window manager's restack events), so a beat only follows a dragged bar.
-  const beat = () => {
-    if (active !== 'pen' && !shapeMenuOpen) return;
+  function beat() {
+    if (active !== 'pen' && !shapeMenuOpen) return rest();
     quietBeats++;
-    if (penAnchorSettled && !pointerInside && quietBeats > WATCH_BEATS) return;
+    if (penAnchorSettled && !pointerInside && quietBeats > WATCH_BEATS) return rest();
     const pos = view.screenPosition();
     const moved = penAnchorLastPos !== null && (pos.x !== penAnchorLastPos.x || pos.y !== penAnchorLastPos.y);
     if (moved) {
@@ -237,7 +248,7 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
       if (active === 'pen') ignore(callOverlay('updatePenAnchor', anchorOf('t-pen'), barRect(), false));
     }
     penAnchorLastPos = { x: pos.x, y: pos.y };
-  };
+  }
 
   const functions: SidebarFunctions = {
     __sidebarSyncTool(tool, penBrush) {
@@ -245,9 +256,11 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
       active = tool;
       if (typeof penBrush === 'boolean') isPenBrush = penBrush;
       render();
+      wake();
     },
     __sidebarShapeMenuSync(open, hasActiveTool) {
       shapeMenuOpen = open;
+      if (open) wake();
       // The menu closed without a pick and nothing is active: clicks go to the desktop again.
       if (!open && active === null && !hasActiveTool) ignore(interactive(false));
     },
@@ -258,7 +271,6 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
     start() {
       render();
       const penByDefault = () => {
-        penTimer = null;
         if (stopped) return;
         closeShapeMenu();
         active = 'pen';
@@ -270,24 +282,25 @@ export function createSidebar(region: SidebarRegion, view: SidebarView, options:
       };
       makeOverlay().then(
         () => {
-          if (!stopped) penTimer = setTimeout(penByDefault, PEN_DELAY_MS);
+          // The overlay's show answers only once its off-screen priming is over, so the pen can be
+          // picked at once; calls that reach its page before it is up wait in its queue.
+          penByDefault();
         },
         (error: unknown) => log('show_annotation_overlay failed', { error: String(error) }),
       );
-      heartbeat = setInterval(beat, HEARTBEAT_MS);
+      wake();
     },
     /** Ends this bar's part: no more beats, and a pen pick still waiting never comes. */
     stop() {
       stopped = true;
-      if (heartbeat !== null) clearInterval(heartbeat);
-      if (penTimer !== null) clearTimeout(penTimer);
-      heartbeat = penTimer = null;
+      rest();
     },
     pick: (tool: SidebarTool) => pick(tool, tool === 'spotlight'),
     /** The pointer entered (true) or left (false) the bar's window. */
     pointerOver(inside: boolean) {
       pointerInside = inside;
       quietBeats = 0;
+      wake();
     },
     toggleShapeMenu,
     /** A click on the page outside every button. */
