@@ -99,10 +99,8 @@ async function measure(file, dir) {
       throw new Error(`frame 0 not seen at ${JSON.stringify(where)}`);
     }
     let n = 0;
-    let pressedAt = 0;
     const step = (key) => {
       const next = n + (key === 'Right' ? 1 : -1);
-      pressedAt = Date.now();
       const r = shows(next, 0, key, 10000);
       if (r.status !== 0) {
         out.timeouts++;
@@ -113,7 +111,8 @@ async function measure(file, dir) {
       for (let i = 0; i < 100 && !exact(n); i++) spawnSync('sleep', ['0.02']);
       return { ms: Number(r.stdout.trim()), exact: exact(n) };
     };
-    // How each shown frame came: read ahead, the nearest meanwhile, or the element's seek landing.
+    // How each shown frame came (read ahead, the nearest meanwhile, or the element's seek landing)
+    // and when it was drawn and painted, in ms after the page heard the key.
     const marks = () =>
       page(() => {
         const all = performance.getEntriesByType('mark');
@@ -123,11 +122,10 @@ async function measure(file, dir) {
         return all
           .filter((m) => m.name.startsWith('annotator:frame-'))
           .map((m) => `${m.name.slice(16)}+${Math.round(m.startTime - key)}`)
-          .concat(keyMark ? [`keydown@${keyMark.detail}`] : [])
           .join(',');
       });
     await page(() =>
-      window.addEventListener('keydown', () => performance.mark('bench:key', { detail: Date.now() }), true),
+      window.addEventListener('keydown', () => performance.mark('bench:key'), true),
     );
     const how = out.how;
     for (let run = 0; run <= runs; run++) {
@@ -137,7 +135,7 @@ async function measure(file, dir) {
       if (run === 0) continue; // warm-up
       if (!s.exact) out.wrong++;
       out.paused.push(s.ms);
-      how.push((await marks()).replace(/keydown@(\d+)/, (_, t) => `keydown+${Number(t) - pressedAt}`));
+      how.push(await marks());
     }
     for (let run = 0; run < runs; run++) {
       await sleep(150);
