@@ -30,8 +30,34 @@ export function isGifPath(path: string): boolean {
 }
 
 /** PNG of the element's current frame at its natural size. */
-export function captureVideoFrame(video: HTMLVideoElement): string {
+function captureVideoFrame(video: HTMLVideoElement): string {
   return captureImageFrame(video, video.videoWidth, video.videoHeight);
+}
+
+/**
+ * A copy of the element's current frame that outlives its next seek: an image bitmap where the
+ * page makes one from a video, else a canvas of its own.
+ */
+export async function copyVideoFrame(video: CanvasImageSource & { videoWidth: number; videoHeight: number }) {
+  if (typeof createImageBitmap === 'function') {
+    try {
+      return await createImageBitmap(video);
+    } catch {
+      // Drawn by hand below.
+    }
+  }
+  const canvas = document.createElement('canvas');
+  canvas.width = video.videoWidth;
+  canvas.height = video.videoHeight;
+  const ctx = canvas.getContext('2d');
+  if (!ctx) throw new Error(NO_CONTEXT);
+  ctx.drawImage(video, 0, 0);
+  return canvas;
+}
+
+/** PNG data URL of a decoded frame at its size. */
+export function framePng(frame: CanvasImageSource, width: number, height: number): string {
+  return captureImageFrame(frame, width, height);
 }
 
 function captureImageFrame(source: CanvasImageSource, width: number, height: number): string {

@@ -2,7 +2,7 @@
 // screenshot. The screenshot lies under the engine's transparent scene canvas, so annotations
 // (erasers included) never touch its pixels; an interaction canvas above carries selection aids,
 // previews and spotlights, and a watermark layer covers what the screenshot paints.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { canvasRenderer, type ViewTransform } from '../../engine/renderer';
 import { useItemStore, useShapes } from '../../engine/store';
 import {
@@ -19,6 +19,7 @@ import { useTool } from '../../engine/tools';
 import { frontendLogger, isInShell, useNotice } from '../../core';
 import { drawWatermark, type WatermarkSettings } from '../watermark';
 import { useCanvasExport } from '../view/CanvasExportProvider';
+import type { LiveFrame, LiveFrameSource } from '../view/EditorHost';
 import { exportEditorPicture } from './exportImage';
 import { ItemBars } from './ItemBars';
 import { OverlayDeleteButtons } from './OverlayDeleteButtons';
@@ -48,6 +49,17 @@ interface ScreenshotCanvasProps {
    * same as the last one's (the same screen captured twice gives the same data URL).
    */
   renderKey?: string;
+  /** A decoded picture newer than `screenshotDataUrl`, shown over it while the sizes agree. */
+  liveFrame?: LiveFrameSource;
+}
+
+const NO_FRAME = () => null;
+const NO_SUBSCRIPTION = () => () => {};
+
+/** The live frame when there is one of the image's size (a crop's result is not a frame). */
+function useLiveFrame(source: LiveFrameSource | undefined, width: number, height: number): LiveFrame | null {
+  const frame = useSyncExternalStore(source?.subscribe ?? NO_SUBSCRIPTION, source?.get ?? NO_FRAME);
+  return frame && frame.width === width && frame.height === height ? frame : null;
 }
 
 const twoFrames = (task: () => void): (() => void) => {
@@ -80,9 +92,33 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
   const screenshot = decoded && decoded.url === screenshotDataUrl ? decoded.img : null;
   const screenshotRef = useRef(screenshot);
   screenshotRef.current = screenshot;
+  const live = useLiveFrame(props.liveFrame, width, height);
+  const liveRef = useRef(live);
+  liveRef.current = live;
+  const frameRef = useRef<HTMLCanvasElement>(null);
+  // The frame is painted before the browser paints, in the same frame as the items drawn for it,
+  // already scaled to the part in view: the page then shows it pixel for pixel, where a full-size
+  // picture would be scaled again on every paint of the window.
+  useLayoutEffect(() => {
+    const canvas = frameRef.current;
+    if (!canvas || !live) return;
+    const f = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(viewport.width * f));
+    const h = Math.max(1, Math.round(viewport.height * f));
+    if (canvas.width !== w) canvas.width = w;
+    if (canvas.height !== h) canvas.height = h;
+    const ctx = canvas.getContext('2d');
+    if (!ctx) return;
+    ctx.setTransform(scale * f, 0, 0, scale * f, -viewport.x * f, -viewport.y * f);
+    ctx.drawImage(live.image, 0, 0, width, height);
+    performance.mark('annotator:frame-drawn');
+    return twoFrames(() => performance.mark('annotator:frame-painted'));
+  }, [live, viewport, scale, width, height]);
 
-  // Magnifier insets sample the screenshot itself, one image pixel per item unit.
+  // Magnifier insets sample the picture shown, one image pixel per item unit.
   const captureZoomRegion = useCallback<CaptureZoomRegion>(() => {
+    const frame = liveRef.current;
+    if (frame) return Promise.resolve({ source: frame.image, sourceScale: 1, origin: { x: 0, y: 0 } });
     const image = screenshotRef.current;
     return Promise.resolve(
       image ? { source: image, sourceScale: image.naturalWidth / width, origin: { x: 0, y: 0 } } : null,
@@ -109,7 +145,8 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
       size: { width, height },
       display: { width: viewport.width, height: viewport.height },
       viewTransform,
-      screenshot,
+      // Effects sample the picture shown.
+      screenshot: live?.image ?? screenshot,
       overlays: true,
       isPanning: false,
     },
@@ -214,7 +251,8 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
         draggable={false}
         onLoad={(e) => setDecoded({ url: screenshotDataUrl, img: e.currentTarget })}
         onError={() => console.error('Screenshot could not be decoded:', screenshotDataUrl.slice(0, 32))}
-        style={{ ...layer, pointerEvents: 'none', userSelect: 'none' }}
+        // Under a live frame the image is not painted at all.
+        style={{ ...layer, pointerEvents: 'none', userSelect: 'none', visibility: live ? 'hidden' : undefined }}
       />
       <div
         data-testid="editor-stage"
@@ -226,6 +264,7 @@ export function ScreenshotCanvas(props: ScreenshotCanvasProps) {
           height: viewport.height,
         }}
       >
+        {live && <canvas ref={frameRef} data-testid="editor-live-frame" style={{ ...inView, pointerEvents: 'none' }} />}
         {parts.canvas('editor-scene-canvas', viewport.width, viewport.height)}
         {watermark && (
           <canvas ref={watermarkRef} data-testid="editor-watermark" style={{ ...inView, pointerEvents: 'none' }} />

@@ -28,6 +28,22 @@ export interface EditorHost {
   switchToWhiteboardMode(): Promise<void>;
   /** Text read off the image, when the app recognises text: its boxes, progress and pointer. */
   useImageText?: (o: ImageTextOptions) => ImageText;
+  /**
+   * A decoded picture newer than the screenshot's PNG (a recording's frame, shown the moment it
+   * is known); the editor shows it over its image while their sizes agree.
+   */
+  liveFrame?: LiveFrameSource;
+}
+
+export interface LiveFrame {
+  image: CanvasImageSource;
+  width: number;
+  height: number;
+}
+
+export interface LiveFrameSource {
+  get(): LiveFrame | null;
+  subscribe(listener: () => void): () => void;
 }
 
 export interface ImageTextOptions {

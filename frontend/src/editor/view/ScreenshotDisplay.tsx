@@ -319,6 +319,7 @@ export function ScreenshotDisplay() {
                 watermark={flow.watermarkApplied ? watermark.settings : null}
                 onBackgroundImageRendered={onBackgroundImageRendered}
                 renderKey={shot.captureId}
+                liveFrame={flow.liveFrame}
               />
             </CanvasFallback>
             {imageText.boxes}

@@ -16,14 +16,16 @@ import { EmptyState } from '../../launcher';
 import { useScreenshot, type ScreenshotContextValue } from '../../modes';
 import { useShapes } from '../../../engine/store';
 import { VideoAnnotator } from '../../../recording/VideoAnnotator';
+import { createFrameFeed, type FrameFeed } from '../../../recording/frameFeed';
 import { annotatedRecording } from './annotatedRecording';
 import { EditorTitleBar } from './EditorTitleBar';
 import { Veil } from './Veil';
 import { theme } from '../../../theme/tokens';
 
-/** The capture flow as the editor sees it. */
-export function editorHostOf(flow: ScreenshotContextValue): EditorHost {
+/** The capture flow as the editor sees it; `liveFrame` carries a recording's frames. */
+export function editorHostOf(flow: ScreenshotContextValue, liveFrame?: FrameFeed): EditorHost {
   return {
+    liveFrame,
     screenshot: flow.screenshot,
     currentScreenshot: () => flow.flow.get().screenshot,
     isCapturing: flow.isCapturing,
@@ -46,26 +48,30 @@ function useScreenshotText(o: ImageTextOptions) {
 
 export default function EditorView() {
   const flow = useScreenshot();
-  const host = useMemo(() => editorHostOf(flow), [flow]);
+  // One feed of frames for each recording opened for annotation.
+  const recordingPath = annotatedRecording(flow)?.filePath ?? null;
+  const feed = useMemo(() => (recordingPath ? createFrameFeed() : undefined), [recordingPath]);
+  const host = useMemo(() => editorHostOf(flow, feed), [flow, feed]);
   return (
     <EditorHostProvider host={host}>
       <ZoomProvider>
         <CanvasExportProvider>
-          <EditorFrame />
+          <EditorFrame feed={feed} />
         </CanvasExportProvider>
       </ZoomProvider>
     </EditorHostProvider>
   );
 }
 
-function EditorFrame() {
+function EditorFrame({ feed }: { feed?: FrameFeed }) {
   const flow = useScreenshot();
   const store = useShapes();
   const loaded = flow.screenshot !== null;
   const recording = annotatedRecording(flow);
   // The current frame with its annotations, saved as an image.
   const exportFrame = async () => {
-    const shot = flow.screenshot;
+    // The flow as it is now: the annotator has just written the frame shown into it.
+    const shot = flow.flow.get().screenshot;
     if (!shot) return;
     const image = () =>
       exportImageWithShapes({
@@ -109,6 +115,7 @@ function EditorFrame() {
               filePath={recording.filePath}
               durationMs={recording.durationMs}
               onExportMeta={recording.setExportMeta}
+              feed={feed}
               onFrame={(dataUrl, width, height) => flow.updateScreenshot(dataUrl, width, height)}
               onExportFrame={() => void exportFrame().catch((e: unknown) => console.error('Export failed:', e))}
               stageStyle={{ maxWidth: '100%', maxHeight: '100%', margin: 'auto', objectFit: 'contain' }}
