@@ -213,9 +213,9 @@ void FakeWindowHost::set_frame_shape_impl(const std::string& label, int thicknes
 }
 
 bool FakeWindowHost::set_content_shape_impl(const std::string& label,
-                                            const std::optional<std::vector<LogicalRect>>& rects, bool) {
+                                            const std::optional<std::vector<LogicalRect>>& rects, bool hold_pointer) {
   std::lock_guard lock(mutex_);
-  get(label);
+  get(label).hold_pointer = hold_pointer;
   record("set_content_shape " + label + " " + (rects ? std::to_string(rects->size()) : std::string("none")));
   return false;
 }

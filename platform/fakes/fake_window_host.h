@@ -21,6 +21,7 @@ class FakeWindowHost : public WindowHost {
     bool ignore_cursor = false;
     bool excluded = false;
     int frame_shape = 0;
+    bool hold_pointer = false;  // the content shape's last word on holding the pointer
     LogicalSize size;
     LogicalPosition position;
     double scale = 1.0;

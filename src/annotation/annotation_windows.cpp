@@ -100,8 +100,11 @@ nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
   }
   clear_background(w, kOverlay);
   // Nothing is drawn yet: where no compositor blends the window, none of it shows (its transparent
-  // pixels would be black) until the page reports what it draws.
-  quietly([&] { w.set_content_shape(kOverlay, std::vector<platform::LogicalRect>{}, true); });
+  // pixels would be black) until the page reports what it draws. Nor does it hold the pointer
+  // before then: the page asks for the hold with its first report, and only where it covers the
+  // whole screen. A recording's overlay is made interactive (the pen is picked at once) before a
+  // busy machine has loaded its page, and a hold then would take the recorder bar's presses.
+  quietly([&] { w.set_content_shape(kOverlay, std::vector<platform::LogicalRect>{}, false); });
   // Parked off-screen while the web view settles, so that its first frames never show.
   const double s = scale_of(w, kOverlay);
   quietly([&] { w.set_position(kOverlay, {-32000 / s, -32000 / s}); });
@@ -235,7 +238,7 @@ nlohmann::ordered_json set_annotation_window_shape(CommandContext& ctx) {
   // A recording's overlay covers only its region, beside the recorder's own bar: holding the
   // pointer there would take the bar's presses, so the page asks for the hold only when it covers
   // the whole screen.
-  const bool hold = label == kOverlay && ctx.args.optional<bool>("holdPointer").value_or(true);
+  const bool hold = label == kOverlay && ctx.args.optional<bool>("holdPointer").value_or(false);
   if (exists(w, label)) quietly([&] { shaped = w.set_content_shape(label, rects, hold); });
   nlohmann::ordered_json out;
   out["shaped"] = shaped;

@@ -323,7 +323,6 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
     if (run->audio_device) {
       try {
         if (!platform.microphone.open) throw std::runtime_error("no audio input on this system");
-        audio_thread = std::thread([&] { audio_pump(feed, slot, session, sound, format); });
         mic = platform.microphone.open(
             *run->audio_device, format,
             [&feed, &session, &format](std::span<const float> samples, Clock::time_point) {
@@ -335,6 +334,9 @@ void run_recording(VideoRecorder& recorder, std::shared_ptr<Run> run) {
               if (!session.paused()) feed.push(samples, Clock::now() - length);
             },
             [](const std::string& text) { std::fprintf(stderr, "Audio stream error: %s\n", text.c_str()); });
+        // The pump dates the sound by the microphone's own rate and channels, known only once it
+        // is open; what arrives meanwhile waits in the feed.
+        audio_thread = std::thread([&] { audio_pump(feed, slot, session, sound, format); });
         write_log("INFO", "Audio device: " + *run->audio_device + ", sample_rate: " +
                               std::to_string(format.sample_rate) + ", channels: " + std::to_string(format.channels));
       } catch (const std::exception& e) {

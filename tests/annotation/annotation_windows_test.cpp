@@ -164,6 +164,24 @@ TEST_F(AnnotationCommands, InteractiveSwitchesOnlyOnChangeAndRaisesTheBar) {
   EXPECT_FALSE(host.window("annotation-overlay").ignore_cursor);
 }
 
+TEST_F(AnnotationCommands, TheOverlayHoldsThePointerOnlyWhenItsPageAsks) {
+  // A recording's overlay is made interactive (the pen is picked) before its page has loaded on a
+  // busy machine: nothing may hold the pointer then, or the recorder bar's Stop is out of reach.
+  call("show_annotation_overlay", {{"x", 300}, {"y", 200}, {"width", 160}, {"height", 120}});
+  call("set_annotation_interactive", {{"interactive", true}});
+  EXPECT_FALSE(host.window("annotation-overlay").hold_pointer);
+  const auto report = [&](nlohmann::json args) {
+    args["rects"] = nlohmann::json::array({{0, 0, 10, 10}});
+    ASSERT_TRUE(call("set_annotation_window_shape", args, "annotation-overlay").ok);
+  };
+  report({{"holdPointer", true}});
+  EXPECT_TRUE(host.window("annotation-overlay").hold_pointer);
+  report({{"holdPointer", false}});
+  EXPECT_FALSE(host.window("annotation-overlay").hold_pointer);
+  report(nlohmann::json::object());
+  EXPECT_FALSE(host.window("annotation-overlay").hold_pointer);
+}
+
 TEST_F(AnnotationCommands, CleanupClosesBothAndTellsMainOnlyEvenWithoutWindows) {
   for (int round = 0; round < 2; ++round) {
     if (round == 0) {

@@ -3,11 +3,11 @@
 // show each switch at the same time in both tracks, and hold exactly as long as was recorded. A GIF
 // exported with annotations keeps every frame and its time, the annotation only where it is timed.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { runCases, startApp, startDisplay } from './harness.mjs';
+import { runCases, startApp, startBackdrop, startDisplay } from './harness.mjs';
 import { levelBetween, loudness, pictureColours, pictureEdges, soundEdges, soundSamples, trackTimes } from './media_probe.mjs';
 import { appState, startPulse, until } from './recording_support.mjs';
 
@@ -20,10 +20,10 @@ const TONE_RMS = 0.5 / Math.SQRT2;
 const screen = await startDisplay({ width: 1280, height: 720 });
 const pulse = await startPulse();
 const temp = mkdtempSync(join(tmpdir(), 'vantorel-e2e-sync-'));
-const desktop = (colour) => {
-  const r = spawnSync('xsetroot', ['-solid', colour], { env: { ...process.env, DISPLAY: screen.display } });
-  if (r.status !== 0) throw new Error('xsetroot failed');
-};
+// A running X client paints the desktop and answers once the server has the change, so when the
+// picture changed is known to within one round trip (a command started per change, as xsetroot
+// is, changes it somewhere in a run that takes up to 0.2 s on a loaded machine).
+const backdrop = await startBackdrop(screen.display);
 let app;
 try {
   app = await startApp(binary, screen.display, { PULSE_SERVER: pulse.server, TMPDIR: temp });
@@ -32,16 +32,16 @@ try {
 
   /**
    * Turns the desktop red and the tone off (or blue and on) and tells how much later the sound
-   * switched than the picture: the picture changes while the small X client runs, the tone the
-   * moment its player gets the signal.
+   * switched than the picture: the picture changes between the request and the backdrop's
+   * answer, the tone the moment its player gets the signal.
    */
-  const toggle = (on) => {
+  const toggle = async (on) => {
     const t0 = performance.now();
-    desktop(on ? '#0000ff' : '#ff0000');
+    await backdrop.solid(on ? '0000ff' : 'ff0000');
     const t1 = performance.now();
     pulse.setTone(on);
     const t2 = performance.now();
-    // When within its run the X client changed the picture is not known: half its run either way.
+    // When between the request and the answer the picture changed is not known: half of it either way.
     return { delay: (t2 - (t0 + t1) / 2) / 1000, unsure: (t1 - t0) / 2000 };
   };
 
@@ -50,7 +50,7 @@ try {
       [
         'a screen recording keeps its sound under its pictures, and both run the whole length',
         async () => {
-          toggle(true);
+          await toggle(true);
           const region = { x: 960, y: 480, width: 320, height: 240 };
           await app.run(() => {
             window.__progress = [];
@@ -67,7 +67,7 @@ try {
             [700, true],
           ]) {
             await sleep(wait);
-            delays.push(toggle(on));
+            delays.push(await toggle(on));
           }
           await sleep(600);
           const stopped = await invoke('stop_video_recording', {});
@@ -98,10 +98,8 @@ try {
           // The sound keeps its place through the whole recording: no switch drifts from the
           // others by more than a picture at 25 a second.
           assert.ok(Math.max(...offsets) - Math.min(...offsets) < 0.04 + 2 * unsure, report);
-          // The test microphone is the monitor of a null sink, which renders its sound up to a
-          // block ahead of playing it (about 0.1 s here), so its sound reaches the recorder that
-          // much before it is "heard"; a real microphone hands sound on only after it heard it.
-          assert.ok(Math.abs(mean) < 0.15 + unsure, report);
+          // On average within one picture at 25 a second.
+          assert.ok(Math.abs(mean) < 0.04 + unsure, report);
           // The sound runs from the first picture to the last, not a moment less.
           assert.ok(Math.abs(soundSeconds - tracks.video.duration) < 0.05, report);
           assert.ok(Math.abs(tracks.audio.start - tracks.video.start) < 0.03, report);
@@ -113,7 +111,7 @@ try {
       [
         'five seconds of voice recording are five seconds of sound at the level heard',
         async () => {
-          toggle(true);
+          await toggle(true);
           const starting = performance.now();
           assert.deepEqual(await invoke('start_voice_recording', {}), { ok: null });
           const started = performance.now();
@@ -190,6 +188,7 @@ try {
 } finally {
   await app?.close();
   pulse.stop();
+  await backdrop.stop();
   await screen.stop();
   rmSync(temp, { recursive: true, force: true });
 }

@@ -42,6 +42,7 @@ struct Rig {
   Events events;
   std::function<void(std::span<const float>, Clock::time_point)> mic_data;
   std::optional<std::string> mic_error;
+  std::chrono::milliseconds mic_opening{0};  // how long the microphone takes to open
   std::unique_ptr<VideoRecorder> recorder;
 
   Rig() {
@@ -57,6 +58,7 @@ struct Rig {
     p.microphone.open = [this](const std::string& name, MicrophoneFormat& f, auto on_data, auto) {
       if (mic_error) throw std::runtime_error(*mic_error);
       if (name != "Sine440") throw std::runtime_error("no input device named " + name);
+      std::this_thread::sleep_for(mic_opening);
       f = {48'000, 1};
       mic_data = on_data;
       return std::make_unique<FakeMic>();
@@ -389,6 +391,9 @@ TEST(VideoRecorder, MicrophoneSamplesReachTheEncoderAndItsFailureComesWithTheRes
   {
     testing::LogCapture log;
     Rig rig;
+    // A sound server takes a while to open a stream; its rate (not the default 44.1 kHz) dates
+    // the sound.
+    rig.mic_opening = 100ms;
     rig.recorder->start({0, 0, 64, 64}, 30, 23, "Sine440");
     ASSERT_TRUE(rig.eventually([&] { return rig.frames_sent() >= 1 && rig.mic_data; }));
     Clock::time_point first_grab;
