@@ -50,6 +50,14 @@ void mark_unshadowed(GtkWidget* win) {
 
 void on_floating_realize(GtkWidget* win, gpointer) { mark_unshadowed(win); }
 
+// A window of ours that stays above others leads a window group of its own. Window managers that
+// keep a tool window with the rest of its group (mutter) would otherwise lift the whole group,
+// the editor included, to the "above" layer, and a card shown while the editor has the focus
+// would go below the editor there.
+void on_above_realize(GtkWidget* win, gpointer) {
+  if (GdkWindow* gdk = gtk_widget_get_window(win)) gdk_window_set_group(gdk, gdk);
+}
+
 gboolean on_floating_map(GtkWidget* win, GdkEvent*, gpointer) {
   mark_unshadowed(win);
   return FALSE;
@@ -119,11 +127,16 @@ struct GrabRetry {
 
 void GtkShell::Impl::apply_floating_hints(GtkWidget* win, const WindowOptions& o) {
   if (o.shadow || o.decorations) return;
+  g_signal_connect(win, "realize", G_CALLBACK(on_floating_realize), nullptr);
+  g_signal_connect(win, "map-event", G_CALLBACK(on_floating_map), nullptr);
+  // The main window stays an application window: mutter neither maximises a tool window when
+  // asked (the editor and the whiteboard would keep the size they had) nor lets it leave the
+  // layer of the tool windows above it.
+  if (!o.always_on_top) return;
   // A tool window to the window manager: no task bar entry of its own, no close animation of an
   // application window, and compositors that go by type draw no shadow for it.
   gtk_window_set_type_hint(GTK_WINDOW(win), GDK_WINDOW_TYPE_HINT_UTILITY);
-  g_signal_connect(win, "realize", G_CALLBACK(on_floating_realize), nullptr);
-  g_signal_connect(win, "map-event", G_CALLBACK(on_floating_map), nullptr);
+  g_signal_connect(win, "realize", G_CALLBACK(on_above_realize), nullptr);
 }
 
 void GtkShell::Impl::make_solid(const std::string& label, Window& w, bool pulse) {

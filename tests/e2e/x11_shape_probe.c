@@ -71,8 +71,11 @@ int main(int argc, char** argv) {
   for (unsigned i = 0; i < n; i++) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-    // The compositor's own windows are no part of the stacking of ours.
+    // The compositor's own windows are no part of the stacking of ours, nor are windows kept
+    // beyond the screen, which cover nothing (mutter keeps one of its own above all others).
     if (a.override_redirect && a.class == InputOnly) continue;
+    if (a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= WidthOfScreen(a.screen) || a.y >= HeightOfScreen(a.screen))
+      continue;
     top_mapped = (int)i;
     Window w = find_titled(dpy, children[i], argv[1], 0);
     if (w) {
