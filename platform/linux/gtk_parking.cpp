@@ -208,8 +208,12 @@ bool GtkShell::wait_until_hidden_impl(const std::string& label, std::chrono::mil
   const auto deadline = Clock::now() + timeout;
   // Follows the compositor's repaints from before the window is seen gone, so none is missed.
   x11::RepaintWatch repaints;
+  const auto watched_from = Clock::now();
   std::optional<ScreenRect> area;
   bool long_gone = false;
+  // Parked just now while shown: the compositor has yet to paint it away, and a quiet moment of a
+  // compositor starved of the processor says nothing (a grab caught the editor half faded).
+  bool leaving_now = false;
   for (;;) {
     bool gone = false;
     run_on_ui([&] {
@@ -221,6 +225,8 @@ bool GtkShell::wait_until_hidden_impl(const std::string& label, std::chrono::mil
       auto& entry = it->second;
       area = entry.last_on_screen;
       gone = impl_->left_screen(entry);
+      leaving_now = entry.parked && gtk_widget_get_mapped(entry.window) &&
+                    g_get_monotonic_time() - entry.parked_at_us < kLongGoneUs;
       // Unmapped long ago: nothing of it is left to fade.
       long_gone =
           gone && !gtk_widget_get_mapped(entry.window) && g_get_monotonic_time() - entry.hidden_at_us > kLongGoneUs;
@@ -232,7 +238,8 @@ bool GtkShell::wait_until_hidden_impl(const std::string& label, std::chrono::mil
   }
   if (long_gone) return true;
   // A window never on the screen: a fade of its mapping may still run beyond the monitors.
-  return repaints.settle(area.value_or(ScreenRect{-32768, -32768, 65535, 65535}), Clock::now(), deadline);
+  return repaints.settle(area.value_or(ScreenRect{-32768, -32768, 65535, 65535}),
+                         leaving_now ? watched_from : Clock::now(), deadline, leaving_now);
 }
 
 }  // namespace vantorel::platform

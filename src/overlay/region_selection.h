@@ -77,7 +77,7 @@ inline const std::string kStartGifRegionSelection{events::kStartGifRegionSelecti
 inline const std::string kStartVideoRegionSelection{events::kStartVideoRegionSelection};
 
 // Long enough for a compositor's fade of a window to end on a busy machine.
-inline constexpr std::chrono::milliseconds kHideDeadline{1000};
+inline constexpr std::chrono::milliseconds kHideDeadline{2500};
 inline constexpr std::chrono::milliseconds kReadyWait{800};
 inline constexpr std::chrono::milliseconds kWindowSettle{50};
 

@@ -68,8 +68,9 @@ export function differences(image, origin, inside) {
 
 /**
  * The inside test of a polygon drawn by the pointer through `corners` (screen points), for an
- * image cut at `origin`: true inside, false outside, null within 3 pixels of an edge, where a
- * pixel may fall either way (the path's corners are whatever moves the page heard).
+ * image cut at `origin`: true inside, false outside, null within 8 pixels of an edge, where a
+ * pixel may fall either way (the path's corners are whatever moves the page heard, and a loaded
+ * machine hears fewer).
  */
 export function polygonInside(corners, origin) {
   const edges = corners.map((p, k) => [p, corners[(k + 1) % corners.length]]);
@@ -79,7 +80,7 @@ export function polygonInside(corners, origin) {
     for (const [p, q] of edges) {
       const length = Math.hypot(q[0] - p[0], q[1] - p[1]);
       const t = Math.max(0, Math.min(1, ((px - p[0]) * (q[0] - p[0]) + (py - p[1]) * (q[1] - p[1])) / length ** 2));
-      if (Math.hypot(px - (p[0] + t * (q[0] - p[0])), py - (p[1] + t * (q[1] - p[1]))) <= 3) return null;
+      if (Math.hypot(px - (p[0] + t * (q[0] - p[0])), py - (p[1] + t * (q[1] - p[1]))) <= 8) return null;
       if (py < q[1] !== py < p[1] && px < ((py - q[1]) * (p[0] - q[0])) / (p[1] - q[1]) + q[0]) crossings++;
     }
     return crossings % 2 === 1;

@@ -175,7 +175,7 @@ test('runs queue one after another: the second image waits for the first', async
   await unmount();
 });
 
-test('a wide tile goes at 640 x 42 and its regions come back doubled; regions appear only with the last tile', async () => {
+test('a wide tile goes at 640 x 42 and its regions come back doubled; each tile\'s regions appear as it finishes', async () => {
   await mount();
   const key = 'whiteboard-image:w';
   void ocr.ensureOcr(request(key, image(1300, 84)));
@@ -184,7 +184,12 @@ test('a wide tile goes at 640 x 42 and its regions come back doubled; regions ap
   first.answer([{ text: 'left', x: 10, y: 5, w: 50, h: 10 }]);
   const second = await nextCall(2);
   expectEqual(await jpegSize(second.dataUrl), [84, 84], 'the 84 px rest, unscaled');
-  expectEqual(entry(key).regions, [], 'nothing published after the first of two tiles');
+  await waitFor('the first tile shown', () => entry(key).regions.length === 1);
+  expectEqual(
+    entry(key).regions.map((r) => [r.text, r.rect.x, r.rect.width]),
+    [['left', 20, 100]],
+    'the first tile shown before the second is read',
+  );
   expectEqual(entry(key).status, 'loading', 'loading');
   second.answer([{ text: 'right', x: 1, y: 1, w: 20, h: 10 }]);
   await waitFor('regions', () => entry(key).regions.length === 2);
@@ -201,7 +206,7 @@ test('a wide tile goes at 640 x 42 and its regions come back doubled; regions ap
   await unmount();
 });
 
-test('a failing second tile gives "Failed to run OCR" and publishes nothing; the next request runs again', async () => {
+test('a failing second tile gives "Failed to run OCR", keeps what the first read and sends no more; the next request runs again', async () => {
   await mount();
   const key = 'screenshot-base:f';
   const url = image(2500, 300);
@@ -209,7 +214,11 @@ test('a failing second tile gives "Failed to run OCR" and publishes nothing; the
   (await nextCall(1)).answer([{ text: 'kept back', x: 0, y: 0, w: 10, h: 10 }]);
   (await nextCall(2)).fail('OCR inference failed: boom');
   await waitFor('error', () => entry(key)?.status === 'error');
-  expectEqual([entry(key).error, entry(key).regions], ['Failed to run OCR', []], 'error, no regions');
+  expectEqual(
+    [entry(key).error, entry(key).regions.map((r) => r.text)],
+    ['Failed to run OCR', ['kept back']],
+    'error, the first tile kept',
+  );
   expectEqual(calls(), 2, 'the third tile is not sent');
   void ocr.ensureOcr(request(key, url, { maxTilesOverride: 3 }));
   await nextCall(3);
