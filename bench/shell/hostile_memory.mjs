@@ -5,12 +5,13 @@
 // time to it, and every process's idle and peak resident size.
 // usage: node bench/shell/hostile_memory.mjs <path to vantorel> [part of a case's name]
 import { spawn, spawnSync } from 'node:child_process';
-import { createWriteStream, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createWriteStream, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { once } from 'node:events';
 import { createDeflate } from 'node:zlib';
 import { startApp, startDisplay, until } from '../../tests/e2e/harness.mjs';
+import { descendants } from './processes.mjs';
 
 const [binary, only = ''] = process.argv.slice(2);
 if (!binary) {
@@ -18,30 +19,6 @@ if (!binary) {
   process.exit(2);
 }
 
-// Every process below `root`, as { pid, name }.
-function descendants(root) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      const parent = Number(stat.slice(close + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push({ pid: Number(entry), name: stat.slice(stat.indexOf('(') + 1, close) });
-    } catch {
-      /* gone meanwhile */
-    }
-  }
-  const found = [];
-  const todo = [...(children.get(root) ?? [])];
-  while (todo.length) {
-    const p = todo.pop();
-    found.push(p);
-    todo.push(...(children.get(p.pid) ?? []));
-  }
-  return found;
-}
 
 const KINDS = [
   ['vantorel', (n) => n === 'vantorel'],

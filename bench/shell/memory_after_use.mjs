@@ -4,36 +4,14 @@
 // use. The goal is at most 1.3 times the fresh launcher.
 // usage: node bench/shell/memory_after_use.mjs BUILD_DIR [QUIET_S]
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { startApp, startDisplay, until } from '../../tests/e2e/harness.mjs';
+import { descendants } from './processes.mjs';
 
 const [build, quietArg] = process.argv.slice(2);
 const QUIET_S = Number(quietArg ?? 60);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function descendants(root) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      const parent = Number(stat.slice(close + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push({ pid: Number(entry), name: stat.slice(stat.indexOf('(') + 1, close) });
-    } catch {
-      /* gone meanwhile */
-    }
-  }
-  const found = [];
-  const todo = [...(children.get(root) ?? [])];
-  while (todo.length) {
-    const p = todo.pop();
-    found.push(p);
-    todo.push(...(children.get(p.pid) ?? []));
-  }
-  return found;
-}
 const pss = (pid) => {
   try {
     return Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0) / 1024;

@@ -1,8 +1,9 @@
 // The web process's memory around a use of the whiteboard: at the launcher, on the board after
 // drawing, and at the launcher again. Leaving the board should give back what it took.
 // usage: node bench/shell/whiteboard_memory.mjs <path to vantorel>
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { startApp, startDisplay, until } from '../../tests/e2e/harness.mjs';
+import { descendants as processesBelow } from './processes.mjs';
 
 const [binary] = process.argv.slice(2);
 if (!binary) {
@@ -11,30 +12,8 @@ if (!binary) {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Every process below `root`, as { pid, name }.
-function descendants(root) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      const parent = Number(stat.slice(close + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push({ pid: Number(entry), name: stat.slice(stat.indexOf('(') + 1, close) });
-    } catch {
-      /* gone meanwhile */
-    }
-  }
-  const found = [];
-  const todo = [{ pid: root, name: '' }];
-  while (todo.length) {
-    const p = todo.pop();
-    found.push(p);
-    todo.push(...(children.get(p.pid) ?? []));
-  }
-  return found;
-}
+// Every process below `root`, and `root` itself.
+const descendants = (root) => [{ pid: root, name: '' }, ...processesBelow(root)];
 
 function rollup(pid) {
   const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
