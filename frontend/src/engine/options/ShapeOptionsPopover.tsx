@@ -173,7 +173,7 @@ export function ShapeOptionsPopover({ shapeId, position, onDelete, kind = 'edito
         />
       </BarButton>
       {whiteboard && (
-        // Reserved for further shape options; it has none yet.
+        // "More options" has no action: the shape bar holds every option a shape has.
         <BarButton label="More options" size={button}>
           <Ellipsis size={18} />
         </BarButton>

@@ -301,7 +301,7 @@ export function StyleRow({
   );
 }
 
-/** "Brand color", the button that would add one (it has nothing to do yet), and the brand colours. */
+/** "Brand color", its add button (the brand colours are fixed, so it has no action), and the brand colours. */
 export function BrandRow({
   colours,
   current,

@@ -110,7 +110,7 @@ export function WatermarkColorPopover({ at, color, opacity, onColor, onOpacity, 
       </div>
       <div style={{ marginTop: 12, fontSize: theme.font.body, color: theme.color.label }}>Brand color</div>
       <div style={{ display: 'flex', gap: 6, marginTop: 6 }}>
-        {/* What adding a brand colour stores is not decided yet; the button does nothing. */}
+        {/* The brand colours are fixed: the add button has no action. */}
         <button
           type="button"
           title="Add brand color"
