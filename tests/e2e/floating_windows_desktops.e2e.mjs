@@ -290,7 +290,6 @@ async function onDesktop(compositor) {
                     return stats(app, await capture(inside));
                   },
                   (v) => v.off === 0,
-                  20000,
                 );
                 assert.equal(
                   s.off,
