@@ -293,7 +293,18 @@ try {
         await pressOnce('Close');
         assert.deepEqual(await view('compact'), LAUNCHER);
         assert.deepEqual(await invoke('plugin:window|is_visible'), { ok: true });
-        await pressOnce('Close');
+        // This press ends the app, perhaps before the driver has the script's answer: the click is
+        // made just after the script has answered.
+        await until(
+          async () => (await app.run(() => !!document.querySelector('[aria-label="Close"]'))).ok,
+          (found) => found === true,
+        );
+        assert.deepEqual(
+          await app.run((l) => {
+            setTimeout(() => document.querySelector(`[aria-label="${l}"]`).click(), 0);
+          }, 'Close'),
+          { ok: null },
+        );
         const ended = await until(
           () => app.run(() => 1).then((r) => r.ok !== 1, () => true),
           Boolean,
