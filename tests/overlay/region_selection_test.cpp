@@ -114,7 +114,7 @@ TEST_F(SelectionTest, StartTurnsMainIntoTheOverlayAndWaitsForTheReadyAnswer) {
 
   const std::vector<std::string> want{
       "park main",
-      "wait_until_hidden main 1000",
+      "wait_until_hidden main 2500",
       "set_decorations main false",
       "set_always_on_top main true",
       "set_size main 320x200",
@@ -159,9 +159,9 @@ TEST_F(SelectionTest, GrabWaitsForMainToLeaveTheScreen) {
     bool warned;
   };
   const Case cases[] = {
-      {"shown, gone in time", true, true, {"park main", "wait_until_hidden main 1000"}, false},
-      {"shown, still there at the deadline", true, false, {"park main", "wait_until_hidden main 1000"}, true},
-      {"not shown", false, true, {"park main", "wait_until_hidden main 1000"}, false},
+      {"shown, gone in time", true, true, {"park main", "wait_until_hidden main 2500"}, false},
+      {"shown, still there at the deadline", true, false, {"park main", "wait_until_hidden main 2500"}, true},
+      {"not shown", false, true, {"park main", "wait_until_hidden main 2500"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
