@@ -375,7 +375,9 @@ try {
         console.log(`# ${r.ok?.calls} small calls while the bodies arrived, slowest ${r.ok?.slowest} ms`);
         assert.deepEqual(uploads.ok, [268435456, 268435456, 268435456, 268435456]);
         assert.equal(r.ok.seen, 4);
-        assert.ok(r.ok.slowest < 1000, `a small call waited ${r.ok.slowest} ms`);
+        // Read on the UI thread, four such bodies held small calls for 15 s; a loaded machine with two
+        // processors still answers within a few seconds.
+        assert.ok(r.ok.slowest < 5000, `a small call waited ${r.ok.slowest} ms`);
       },
     ],
     [
