@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "src/core/log.h"
+#include "src/core/quietly.h"
 #include "src/core/vocabulary.h"
 
 namespace vantorel::ocr {
@@ -51,7 +52,8 @@ void register_ocr_commands(CommandRegistry& registry, ocr::ResourceDirectory res
         const ocr::PartialRegions tell = [&](const ocr::OcrResponse& partial) {
           auto payload = nlohmann::ordered_json::parse(ocr::to_json_text(partial));
           payload["stream"] = request.stream;
-          windows->emit_to(label, std::string(events::kOcrRegionsRead), payload);
+          // Early lines are a courtesy: a window gone meanwhile must not fail the reading itself.
+          quietly([&] { windows->emit_to(label, std::string(events::kOcrRegionsRead), payload); });
         };
         ocr::OcrOutcome outcome = (*runner)(*shared, request.data_url, request.stream.empty() ? nullptr : &tell);
         reply = outcome.response ? CommandReply{true, ocr::to_json_text(*outcome.response)}
