@@ -5,7 +5,7 @@
 // desktop around what is drawn with the tool bar kept outside a recorded rectangle.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
@@ -131,182 +131,217 @@ async function onDesktop(compositor) {
       );
     const capture = async (r) => (await invoke("capture_region", r)).ok;
     const name = compositor ? "openbox + picom" : "openbox";
-    // The grey desktop fills the screen before anything is measured against it.
-    await until(
+    // The grey desktop fills the screen above the launcher before anything is measured against it.
+    const desk = await until(
       async () =>
-        stats(app, await capture({ x: 100, y: 100, width: 900, height: 560 })),
+        stats(app, await capture({ x: 100, y: 60, width: 900, height: 260 })),
       (s) => s.off === 0,
     );
+    assert.equal(desk.off, 0, "the grey desktop never filled the screen");
 
-    return await runCases([
+    return await runCases(
       [
-        `${name}: a recording under the border is as bright as the screen, on screen and in the file`,
-        async () => {
-          const region = { x: 200, y: 160, width: 640, height: 360 };
-          const screenMean = (await stats(app, await capture(region))).mean;
-          assert.deepEqual(await invoke("show_region_border", region), {
-            ok: null,
-          });
-          // The red line is on the screen around the region.
-          const ring = { x: 194, y: 154, width: 652, height: 372 };
-          await until(
-            async () => (await stats(app, await capture(ring))).off,
-            (n) => n > 2000,
-          );
-          assert.deepEqual(
-            await invoke("start_video_recording", {
-              region,
-              fps: 30,
-              quality: 23,
-              audioDeviceId: null,
-            }),
-            { ok: null },
-          );
-          // A shadow fades in over about half a second: the screen is watched for a second.
-          const seen = [];
-          for (const end = Date.now() + 1200; Date.now() < end;)
-            seen.push((await stats(app, await capture(region))).mean);
-          const stopped = await invoke("stop_video_recording");
-          assert.ok(stopped.ok, JSON.stringify(stopped));
-          await invoke("hide_region_border");
-          for (const m of seen)
-            assert.ok(
-              Math.abs(m - screenMean) < 2,
-              `screen ${m} against ${screenMean}`,
+        [
+          `${name}: a recording under the border is as bright as the screen, on screen and in the file`,
+          async () => {
+            const region = { x: 200, y: 160, width: 640, height: 360 };
+            const screenMean = (await stats(app, await capture(region))).mean;
+            assert.deepEqual(await invoke("show_region_border", region), {
+              ok: null,
+            });
+            // The red line is on the screen around the region.
+            const ring = { x: 194, y: 154, width: 652, height: 372 };
+            await until(
+              async () => (await stats(app, await capture(ring))).off,
+              (n) => n > 2000,
             );
-          const fileMean = videoMean(
-            stopped.ok.file_path,
-            region.width,
-            region.height,
-          );
-          assert.ok(
-            Math.abs(fileMean - screenMean) < 4,
-            `recording ${fileMean} against the screen's ${screenMean}`,
-          );
-        },
-      ],
-      [
-        `${name}: screen annotation shows the desktop around what is drawn`,
-        async () => {
-          await app.run(async () => {
-            for (
-              let i = 0;
-              i < 300 &&
-              !document.querySelector('[aria-label="Screen Annotation"]');
-              i++
-            )
-              await new Promise((r) => setTimeout(r, 50));
-            document.querySelector('[aria-label="Screen Annotation"]').click();
-          });
-          await until(
-            () => probe("annotation-overlay"),
-            (o) => o && o.x === 0 && o.input.length > 0,
-          );
-          // Above the launcher, which stays on the screen.
-          const area = { x: 50, y: 50, width: 1180, height: 280 };
-          // The pen is out and nothing is drawn: the desktop, unchanged, never a black screen.
-          const before = await stats(app, await capture(area));
-          assert.equal(before.black, 0, "black pixels over the desktop");
-          assert.equal(before.off, 0, "the overlay changes the desktop");
-          // A stroke drawn with the X pointer shows, and around it the desktop still does.
-          const penBox = { x: 290, y: 140, width: 320, height: 80 };
-          await until(
-            async () => {
-              xdo("mousemove", 300, 150);
-              xdo("mousedown", 1);
-              for (let i = 1; i <= 8; i++)
-                xdo("mousemove", 300 + i * 37, 150 + i * 7);
-              xdo("mouseup", 1);
-              return (await stats(app, await capture(penBox))).accent;
-            },
-            (n) => n >= 600,
-          );
-          const after = await stats(app, await capture(area));
-          // Only the stroke's own darker fringe, never an area of black.
-          assert.ok(
-            after.black < 200,
-            `${after.black} black pixels beside the stroke`,
-          );
-          assert.ok(
-            after.off < 60000,
-            `${after.off} pixels changed for one stroke`,
-          );
-          xdo("key", "Escape");
-          await until(
-            () => probe("annotation-overlay"),
-            (o) => o === null,
-          );
-        },
-      ],
-      // Under picom the empty overlay still changes some 9,500 pixels of the rectangle (not yet
-      // known what): judged where nothing composites, where the overlay is cut to its drawing.
-      ...(compositor
-        ? []
-        : [
-            [
-              `${name}: over a recorded rectangle at the top the tool bar sits outside it and an empty overlay changes nothing`,
+            assert.deepEqual(
+              await invoke("start_video_recording", {
+                region,
+                fps: 30,
+                quality: 23,
+                audioDeviceId: null,
+              }),
+              { ok: null },
+            );
+            // A shadow fades in over about half a second: the screen is watched for a second.
+            const seen = [];
+            for (const end = Date.now() + 1200; Date.now() < end;)
+              seen.push((await stats(app, await capture(region))).mean);
+            const stopped = await invoke("stop_video_recording");
+            assert.ok(stopped.ok, JSON.stringify(stopped));
+            await invoke("hide_region_border");
+            for (const m of seen)
+              assert.ok(
+                Math.abs(m - screenMean) < 2,
+                `screen ${m} against ${screenMean}`,
+              );
+            const fileMean = videoMean(
+              stopped.ok.file_path,
+              region.width,
+              region.height,
+            );
+            assert.ok(
+              Math.abs(fileMean - screenMean) < 4,
+              `recording ${fileMean} against the screen's ${screenMean}`,
+            );
+          },
+        ],
+        [
+          `${name}: screen annotation shows the desktop around what is drawn`,
+          async () => {
+            // Pressed with the X pointer, as a person does: the window manager gives the tool bar the
+            // focus by the time of that press, and a focused full-screen window would stay above it.
+            const button = await until(
+              async () =>
+                (
+                  await app.run(() => {
+                    const b = document
+                      .querySelector('[aria-label="Screen Annotation"]')
+                      ?.getBoundingClientRect();
+                    return b && b.width > 0
+                      ? [
+                          Math.round(window.screenX + b.left + b.width / 2),
+                          Math.round(window.screenY + b.top + b.height / 2),
+                        ]
+                      : null;
+                  })
+                ).ok,
+              (c) => Array.isArray(c),
+            );
+            assert.ok(Array.isArray(button), "no Screen Annotation button");
+            xdo("mousemove", button[0], button[1]);
+            xdo("click", 1);
+            await until(
+              () => probe("annotation-overlay"),
+              (o) => o && o.x === 0 && o.input.length > 0,
+            );
+            // Above the launcher, which stays on the screen.
+            const area = { x: 50, y: 50, width: 1180, height: 280 };
+            // The pen is out and nothing is drawn: the desktop, unchanged, never a black screen.
+            const before = await stats(app, await capture(area));
+            assert.equal(before.black, 0, "black pixels over the desktop");
+            assert.equal(before.off, 0, "the overlay changes the desktop");
+            // A stroke drawn with the X pointer shows, and around it the desktop still does.
+            const penBox = { x: 290, y: 140, width: 320, height: 80 };
+            const inked = await until(
               async () => {
-                const region = {
-                  regionX: 80,
-                  regionY: 40,
-                  regionW: 480,
-                  regionH: 240,
-                };
-                assert.deepEqual(
-                  await invoke("show_annotation_sidebar", region),
-                  {
-                    ok: null,
-                  },
-                );
-                const bar = await until(
-                  () => probe("annotation-sidebar"),
-                  (b) => b !== null,
-                );
-                const overlaps =
-                  bar.x < region.regionX + region.regionW &&
-                  bar.x + bar.width > region.regionX &&
-                  bar.y < region.regionY + region.regionH &&
-                  bar.y + bar.height > region.regionY;
-                assert.ok(
-                  !overlaps,
-                  `tool bar ${JSON.stringify(bar)} inside the rectangle`,
-                );
-                await until(
-                  () => probe("annotation-overlay"),
-                  (o) => o && o.x === 80 && o.y === 40,
-                );
-                // The pen panel opens inside the overlay with the pen the bar picks by itself: the pen
-                // is put down (as a person would, with the bar) before the rectangle is judged empty.
-                const inside = { x: 80, y: 40, width: 480, height: 240 };
-                const s = await until(
-                  async () => {
-                    await invoke("set_annotation_interactive", {
-                      interactive: false,
-                    });
-                    await invoke("eval_annotation_overlay", {
-                      name: "clearTool",
-                      args: [],
-                    });
-                    return stats(app, await capture(inside));
-                  },
-                  (v) => v.off === 0,
-                );
-                assert.equal(
-                  s.off,
-                  0,
-                  "the empty overlay changes the recorded pixels",
-                );
-                assert.deepEqual(await invoke("cleanup_annotations"), {
-                  ok: null,
-                });
-                await until(
-                  () => probe("annotation-overlay"),
-                  (o) => o === null,
-                );
+                xdo("mousemove", 300, 150);
+                xdo("mousedown", 1);
+                for (let i = 1; i <= 8; i++)
+                  xdo("mousemove", 300 + i * 37, 150 + i * 7);
+                xdo("mouseup", 1);
+                return (await stats(app, await capture(penBox))).accent;
               },
-            ],
-          ]),
-    ]);
+              (n) => n >= 600,
+            );
+            assert.ok(
+              inked >= 600,
+              `the stroke shows ${inked} pixels on the screen`,
+            );
+            const after = await stats(app, await capture(area));
+            // Only the stroke's own darker fringe, never an area of black.
+            assert.ok(
+              after.black < 200,
+              `${after.black} black pixels beside the stroke`,
+            );
+            assert.ok(
+              after.off < 60000,
+              `${after.off} pixels changed for one stroke`,
+            );
+            xdo("key", "Escape");
+            assert.equal(
+              await until(
+                () => probe("annotation-overlay"),
+                (o) => o === null,
+              ),
+              null,
+              "Escape left the overlay open",
+            );
+          },
+        ],
+        // Under picom the empty overlay still changes some 9,500 pixels of the rectangle (not yet
+        // known what): judged where nothing composites, where the overlay is cut to its drawing.
+        ...(compositor
+          ? []
+          : [
+              [
+                `${name}: over a recorded rectangle at the top the tool bar sits outside it and an empty overlay changes nothing`,
+                async () => {
+                  const region = {
+                    regionX: 80,
+                    regionY: 40,
+                    regionW: 480,
+                    regionH: 240,
+                  };
+                  assert.deepEqual(
+                    await invoke("show_annotation_sidebar", region),
+                    {
+                      ok: null,
+                    },
+                  );
+                  const bar = await until(
+                    () => probe("annotation-sidebar"),
+                    (b) => b !== null,
+                  );
+                  const overlaps =
+                    bar.x < region.regionX + region.regionW &&
+                    bar.x + bar.width > region.regionX &&
+                    bar.y < region.regionY + region.regionH &&
+                    bar.y + bar.height > region.regionY;
+                  assert.ok(
+                    !overlaps,
+                    `tool bar ${JSON.stringify(bar)} inside the rectangle`,
+                  );
+                  await until(
+                    () => probe("annotation-overlay"),
+                    (o) => o && o.x === 80 && o.y === 40,
+                  );
+                  // The pen panel opens inside the overlay with the pen the bar picks by itself: the pen
+                  // is put down (as a person would, with the bar) before the rectangle is judged empty.
+                  const inside = { x: 80, y: 40, width: 480, height: 240 };
+                  const s = await until(
+                    async () => {
+                      await invoke("set_annotation_interactive", {
+                        interactive: false,
+                      });
+                      await invoke("eval_annotation_overlay", {
+                        name: "clearTool",
+                        args: [],
+                      });
+                      return stats(app, await capture(inside));
+                    },
+                    (v) => v.off === 0,
+                  );
+                  assert.equal(
+                    s.off,
+                    0,
+                    "the empty overlay changes the recorded pixels",
+                  );
+                  assert.deepEqual(await invoke("cleanup_annotations"), {
+                    ok: null,
+                  });
+                  await until(
+                    () => probe("annotation-overlay"),
+                    (o) => o === null,
+                  );
+                },
+              ],
+            ]),
+      ],
+      () =>
+        readFileSync(
+          join(app.home, "data", "com.vantorel.app", "logs", "app.log"),
+          "utf8",
+        )
+          .split("\n")
+          .filter(
+            (l) =>
+              !/capture\.display|Snapshot|Cropping|clearTool received/.test(l),
+          )
+          .slice(-60)
+          .join("\n"),
+    );
   } finally {
     await app?.close();
     if (background)
