@@ -138,6 +138,21 @@ async function onDesktop(compositor) {
       (s) => s.off === 0,
     );
     assert.equal(desk.off, 0, "the grey desktop never filled the screen");
+    // The launcher has faded in where the first recording is judged: two readings alike.
+    let lastMean = -1;
+    const settled = await until(async () => {
+      const m = (
+        await stats(
+          app,
+          await capture({ x: 200, y: 160, width: 640, height: 360 }),
+        )
+      ).mean;
+      const same = Math.abs(m - lastMean) < 0.05;
+      lastMean = m;
+      if (!same) await new Promise((r) => setTimeout(r, 250));
+      return same;
+    }, Boolean);
+    assert.ok(settled, "the screen never settled after the launcher showed");
 
     return await runCases(
       [

@@ -255,6 +255,8 @@ try {
         // The card of that capture is up in its corner: a second capture must not hold it.
         assert.ok(await until(cardShown, Boolean), 'the card never showed');
         const first = (await until(() => invoke('get_pending_media_notification'), (r) => r.ok)).ok.file_path;
+        const drawn = async () => (await app.run(() => performance.getEntriesByName('editor-screenshot-rendered').length)).ok;
+        const drawnBefore = await until(drawn, (n) => n >= 1);
         press('ctrl+shift+f');
         const second = (await until(() => invoke('get_pending_media_notification'), (r) => r.ok && r.ok.file_path !== first)).ok;
         assert.notEqual(second?.file_path, first, 'no second capture');
@@ -281,6 +283,8 @@ try {
         assert.deepEqual(corner, { ok: 0 }, 'the card is in the capture taken while it was up');
         // The card is back on the screen after the grab, above the editor.
         assert.ok(await until(cardShown, Boolean), 'the card did not come back');
+        // Deleted once the editor shows the second capture, as a person sees it before the card.
+        assert.ok((await until(drawn, (n) => n > drawnBefore)) > drawnBefore, 'the editor never drew the second capture');
         await invoke('plugin:event|emit', { event: 'delete-screenshot-editor', payload: {} });
         assert.deepEqual(await view('compact'), LAUNCHER);
       },
