@@ -239,6 +239,26 @@ async function onDesktop(compositor) {
             assert.equal(before.off, 0, "the overlay changes the desktop");
             // A stroke drawn with the X pointer shows, and around it the desktop still does.
             const penBox = { x: 290, y: 140, width: 320, height: 80 };
+            // Drawn once the overlay takes the pointer, as a person waits for the pen's cursor: until
+            // the tool bar has picked its tool the overlay lets presses through, and one that reached
+            // the full-screen window below would raise that window over the overlay.
+            const log = join(
+              app.home,
+              "data",
+              "com.vantorel.app",
+              "logs",
+              "app.log",
+            );
+            assert.ok(
+              await until(
+                () =>
+                  readFileSync(log, "utf8").includes(
+                    "annotation interactive=true",
+                  ),
+                Boolean,
+              ),
+              "the overlay never took the pointer",
+            );
             const inked = await until(
               async () => {
                 xdo("mousemove", 300, 150);
