@@ -120,18 +120,7 @@ try {
   );
   const items = () => run(() => Number(document.querySelector('[data-testid="whiteboard-surface"]').dataset.items));
   const notices = () => run(() => [...document.querySelectorAll('[role="status"]')].map((e) => e.textContent).join(' '));
-  const keys = (...values) =>
-    app.cmd('POST', '/actions', {
-      actions: [
-        {
-          type: 'key',
-          id: 'kb',
-          actions: values
-            .map((v) => ({ type: 'keyDown', value: v }))
-            .concat([...values].reverse().map((v) => ({ type: 'keyUp', value: v }))),
-        },
-      ],
-    });
+  const keys = (...values) => app.keys(...values);
   /** Puts a file on the X clipboard as `type`, served until the next owner. */
   const offer = async (file, type) => {
     owner?.kill();

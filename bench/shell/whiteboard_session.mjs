@@ -17,10 +17,7 @@ export async function drawOnWhiteboard(app) {
       ).ok,
     (b) => b !== null,
   );
-  const keys = (...values) =>
-    app.cmd('POST', '/actions', {
-      actions: [{ type: 'key', id: 'kb', actions: values.map((v) => ({ type: 'keyDown', value: v })).concat([...values].reverse().map((v) => ({ type: 'keyUp', value: v }))) }],
-    });
+  const keys = (...values) => app.keys(...values);
   const drag = async (from, to) => {
     await app.cmd('POST', '/actions', {
       actions: [

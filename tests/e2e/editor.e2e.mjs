@@ -55,18 +55,7 @@ try {
         return el && { ...el.dataset };
       })
     ).ok;
-  const keys = (...values) =>
-    app.cmd('POST', '/actions', {
-      actions: [
-        {
-          type: 'key',
-          id: 'kb',
-          actions: values
-            .map((v) => ({ type: 'keyDown', value: v }))
-            .concat([...values].reverse().map((v) => ({ type: 'keyUp', value: v }))),
-        },
-      ],
-    });
+  const keys = (...values) => app.keys(...values);
   const pointer = async (steps) => {
     await app.cmd('POST', '/actions', {
       actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: steps }],

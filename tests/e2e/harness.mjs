@@ -304,6 +304,13 @@ export class AppSession {
     return json.value;
   }
 
+  /** A key chord through the driver: `values` pressed in order, released in reverse. */
+  keys(...values) {
+    const down = values.map((v) => ({ type: 'keyDown', value: v }));
+    const up = [...values].reverse().map((v) => ({ type: 'keyUp', value: v }));
+    return this.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kb', actions: down.concat(up) }] });
+  }
+
   /** Runs `fn` (a function's source) in the page with `args`; async functions are awaited. */
   run(fn, ...args) {
     const script = `const done = arguments[arguments.length - 1];

@@ -67,10 +67,7 @@ try {
   const items = async () =>
     Number((await app.run(() => document.querySelector('[data-testid="whiteboard-surface"]').dataset.items)).ok);
   const itemsBecome = (n) => until(items, (count) => count === n);
-  const keys = (...values) =>
-    app.cmd('POST', '/actions', {
-      actions: [{ type: 'key', id: 'kb', actions: values.map((v) => ({ type: 'keyDown', value: v })).concat([...values].reverse().map((v) => ({ type: 'keyUp', value: v }))) }],
-    });
+  const keys = (...values) => app.keys(...values);
   const drag = async (from, to, held = []) => {
     await app.cmd('POST', '/actions', {
       actions: [

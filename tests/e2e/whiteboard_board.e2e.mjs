@@ -128,10 +128,7 @@ try {
       { type: 'pointerMove', x: to[0], y: to[1], duration: 50 },
       { type: 'pointerUp', button: 0 },
     ]);
-  const keys = (...values) =>
-    app.cmd('POST', '/actions', {
-      actions: [{ type: 'key', id: 'kb', actions: values.map((v) => ({ type: 'keyDown', value: v })).concat([...values].reverse().map((v) => ({ type: 'keyUp', value: v }))) }],
-    });
+  const keys = (...values) => app.keys(...values);
   /** Answers the desktop's file dialog titled `title` with a full path. */
   const answerDialog = async (title, path, settle = 0) => {
     const shown = () => spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], { env }).status === 0;
