@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     probe_press(d, codes, n);
   }
   const Window root = DefaultRootWindow(d);
+  // A read every millisecond: the figure gains at most that, and the program measured keeps the
+  // processors and the X server it would lose to a loop without a pause.
+  const struct timespec pause = {0, 1000000};
   for (;;) {
     XImage* img = XGetImage(d, root, x, y, 4, 4, AllPlanes, ZPixmap);
     int all = img != NULL;
@@ -65,5 +68,6 @@ int main(int argc, char** argv) {
       printf("timeout\n");
       return 3;
     }
+    nanosleep(&pause, NULL);
   }
 }

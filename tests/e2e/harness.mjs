@@ -285,12 +285,25 @@ export async function startDisplay({ width = 1920, height = 1080, monitors = nul
   };
 }
 
+// The sessions still open: a failed case shows what their apps logged last.
+const liveSessions = new Set();
+
 export class AppSession {
   constructor(base, id, driver, home) {
     this.base = base;
     this.id = id;
     this.driver = driver;
     this.home = home;
+    liveSessions.add(this);
+  }
+
+  /** The last `lines` lines of the app's own log, or '' before it wrote one. */
+  logTail(lines = Number(process.env.VANTOREL_E2E_LOG_LINES ?? 40)) {
+    try {
+      return readFileSync(join(this.home, 'data', 'com.vantorel.app', 'logs', 'app.log'), 'utf8').trimEnd().split('\n').slice(-lines).join('\n');
+    } catch {
+      return '';
+    }
   }
 
   async cmd(method, path, body) {
@@ -336,6 +349,7 @@ export class AppSession {
   }
 
   async close({ keepHome = false } = {}) {
+    liveSessions.delete(this);
     try {
       await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
     } catch {
@@ -464,11 +478,14 @@ export async function readCapture(app, result, x = null, y = null) {
   );
 }
 
+const logTails = () =>
+  [...liveSessions].map((s) => `app log, last lines:\n${s.logTail() || '(empty)'}`).join('\n') || '(no app running)';
+
 /**
- * A tiny runner: named cases, one line each, and the closing count. `diagnose`, when given, is
- * asked after a failed case for what the app was doing (its view, its log's last lines).
+ * A tiny runner: named cases, one line each, and the closing count. After a failed case
+ * `diagnose` is asked what the app was doing; without one, the running apps' logs say.
  */
-export async function runCases(cases, diagnose = null) {
+export async function runCases(cases, diagnose = logTails) {
   let passed = 0;
   let failed = 0;
   for (const [name, fn] of cases) {

@@ -31,9 +31,16 @@ int main(int argc, char** argv) {
   probe_press(d, codes, n);
   const Window root = DefaultRootWindow(d);
   double found = -1;
+  // One read every 2 ms still sees every frame of a 60 Hz screen, and leaves the X server and the
+  // processors to the app being watched: a loop without a pause starved it on a two-processor
+  // machine until the overlay never came.
+  const struct timespec pause = {0, 2000000};
   while (probe_now_ms() - start <= limit) {
     XImage* img = XGetImage(d, root, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) continue;
+    if (!img) {
+      nanosleep(&pause, NULL);
+      continue;
+    }
     const unsigned long p = XGetPixel(img, 0, 0) & 0xffffff;
     XDestroyImage(img);
     if (probe_close_to(p, r, g, b)) {
@@ -43,6 +50,7 @@ int main(int argc, char** argv) {
     int known = 0;
     for (int i = 0; i < count && !known; i++) known = seen[i] == p;
     if (!known && count < 64) seen[count++] = p;
+    nanosleep(&pause, NULL);
   }
   if (found < 0)
     printf("{\"ms\":null,\"seen\":[");
