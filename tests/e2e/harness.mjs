@@ -300,7 +300,8 @@ export class AppSession {
   /** The last `lines` lines of the app's own log, or '' before it wrote one. */
   logTail(lines = Number(process.env.VANTOREL_E2E_LOG_LINES ?? 40)) {
     try {
-      return readFileSync(join(this.home, 'data', 'com.vantorel.app', 'logs', 'app.log'), 'utf8').trimEnd().split('\n').slice(-lines).join('\n');
+      const log = readFileSync(join(this.home, 'data', 'com.vantorel.app', 'logs', 'app.log'), 'utf8');
+      return log.trimEnd().split('\n').slice(-lines).join('\n');
     } catch {
       return '';
     }
