@@ -3,6 +3,7 @@
 // order kept by the X server's restack events rather than by polling.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 
 #include <algorithm>
@@ -185,6 +186,17 @@ void GtkShell::Impl::apply_bounding_shape(const std::string& label, Window& w) {
       cairo_region_union_rectangle(region, &c);
     }
     gtk_widget_shape_combine_region(w.window, region);
+    // GDK passes an empty shape to X only before the window is realized: later it keeps the last
+    // non-empty one, and the overlay went on showing a panel that had closed. Set on X itself.
+    if (cairo_region_is_empty(region)) {
+      GdkWindow* gdk = gtk_widget_get_window(w.window);
+      if (gdk != nullptr && GDK_IS_X11_WINDOW(gdk)) {
+        gdk_x11_display_error_trap_push(gdk_window_get_display(gdk));
+        XShapeCombineRectangles(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), ShapeBounding, 0, 0, nullptr, 0,
+                                ShapeSet, YXBanded);
+        gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(gdk));
+      }
+    }
     cairo_region_destroy(region);
   } else {
     gtk_widget_shape_combine_region(w.window, nullptr);

@@ -72,7 +72,8 @@ void clear_background(platform::WindowHost& w, const std::string& label) {
   quietly([&] { w.set_background_color(label, 0, 0, 0, 0); });
 }
 
-nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
+nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx,
+                                               const std::function<std::vector<platform::ScreenMonitor>()>& monitors) {
   const auto x = ctx.args.required<std::int32_t>("x");
   const auto y = ctx.args.required<std::int32_t>("y");
   const auto width = ctx.args.required<std::uint32_t>("width");
@@ -100,11 +101,16 @@ nlohmann::ordered_json show_annotation_overlay(CommandContext& ctx) {
   }
   clear_background(w, kOverlay);
   // Nothing is drawn yet: where no compositor blends the window, none of it shows (its transparent
-  // pixels would be black) until the page reports what it draws. Nor does it hold the pointer
-  // before then: the page asks for the hold with its first report, and only where it covers the
-  // whole screen. A recording's overlay is made interactive (the pen is picked at once) before a
-  // busy machine has loaded its page, and a hold then would take the recorder bar's presses.
-  quietly([&] { w.set_content_shape(kOverlay, std::vector<platform::LogicalRect>{}, false); });
+  // pixels would be black) until the page reports what it draws. An overlay over a whole monitor
+  // holds the pointer from the moment it takes input, before that first report: a stroke begun
+  // earlier went through to the window below, and a full-screen window clicked there rises above
+  // the overlay and every stroke after it. A recording's overlay covers only its region and is
+  // made interactive (the pen is picked at once) before a busy machine has loaded its page: it
+  // holds nothing until the page asks, or it would take the recorder bar's presses.
+  std::vector<platform::ScreenMonitor> screens;
+  quietly([&] { screens = monitors ? monitors() : std::vector<platform::ScreenMonitor>{}; });
+  const bool whole_monitor = covers_a_monitor(x, y, width, height, screens);
+  quietly([&] { w.set_content_shape(kOverlay, std::vector<platform::LogicalRect>{}, whole_monitor); });
   // Parked off-screen while the web view settles, so that its first frames never show.
   const double s = scale_of(w, kOverlay);
   quietly([&] { w.set_position(kOverlay, {-32000 / s, -32000 / s}); });
@@ -308,10 +314,21 @@ std::optional<std::string> annotation_call_script(AnnotationTarget target, const
          n + "," + a + ");";
 }
 
+bool covers_a_monitor(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height,
+                      const std::vector<platform::ScreenMonitor>& monitors) {
+  const std::int64_t right = std::int64_t{x} + width, bottom = std::int64_t{y} + height;
+  return std::any_of(monitors.begin(), monitors.end(), [&](const platform::ScreenMonitor& m) {
+    return m.width > 0 && m.height > 0 && x <= m.x && y <= m.y && right >= std::int64_t{m.x} + m.width &&
+           bottom >= std::int64_t{m.y} + m.height;
+  });
+}
+
 void register_annotation_window_commands(CommandRegistry& r, std::function<double()> primary_scale,
-                                         std::function<std::optional<std::int64_t>()> screen_bottom) {
+                                         std::function<std::optional<std::int64_t>()> screen_bottom,
+                                         std::function<std::vector<platform::ScreenMonitor>()> monitors) {
   using M = CommandMode;
-  r.add({"show_annotation_overlay", M::Async, show_annotation_overlay});
+  r.add({"show_annotation_overlay", M::Async,
+         [monitors = std::move(monitors)](CommandContext& ctx) { return show_annotation_overlay(ctx, monitors); }});
   r.add({"hide_annotation_overlay", M::Async, [](CommandContext& ctx) { return hide(ctx, kOverlay); }});
   r.add({"show_annotation_sidebar", M::Async,
          [scale = std::move(primary_scale), bottom = std::move(screen_bottom)](CommandContext& ctx) {

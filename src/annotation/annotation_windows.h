@@ -6,9 +6,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/screen_source.h"
 #include "src/core/command.h"
 
 namespace vantorel::annotation {
@@ -43,7 +45,13 @@ std::optional<std::string> annotation_call_script(AnnotationTarget target, const
 
 // `primary_scale` reads the primary monitor's scale factor (0 or less when it cannot be read);
 // `screen_bottom` the virtual screen's bottom edge (nullopt when it cannot be read).
+// Whether an overlay over `rect` (physical pixels) covers a whole monitor: screen annotation's
+// does, a recording's covers only its region.
+bool covers_a_monitor(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height,
+                      const std::vector<platform::ScreenMonitor>& monitors);
+
 void register_annotation_window_commands(CommandRegistry& registry, std::function<double()> primary_scale,
-                                         std::function<std::optional<std::int64_t>()> screen_bottom = {});
+                                         std::function<std::optional<std::int64_t>()> screen_bottom = {},
+                                         std::function<std::vector<platform::ScreenMonitor>()> monitors = {});
 
 }  // namespace vantorel::annotation

@@ -135,6 +135,9 @@ void register_all_commands(CommandRegistry& registry, CommandServices& services)
         if (!screen) return std::nullopt;
         const platform::ScreenRect b = screen->bounds();
         return std::int64_t{b.y} + b.height;
+      },
+      [screen = services.capture.screen] {
+        return screen ? screen->monitors() : std::vector<platform::ScreenMonitor>{};
       });
   video_recorder::register_recording_window_commands(registry);
   media_notification::register_media_notification_commands(registry, services.media_notification);

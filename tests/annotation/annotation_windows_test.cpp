@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <tuple>
+#include <vector>
 
 #include <unistd.h>
 
@@ -65,7 +67,11 @@ TEST(SidebarPlacement, GoesBelowARectangleAtTheTopWhenTheScreenReachesThatFar) {
 class AnnotationCommands : public ::testing::Test {
  protected:
   AnnotationCommands() {
-    register_annotation_window_commands(registry, [this] { return scale; });
+    register_annotation_window_commands(
+        registry, [this] { return scale; }, {},
+        [] {
+          return std::vector<platform::ScreenMonitor>{{0, 0, 1280, 800, true}, {1280, 0, 1024, 768, false}};
+        });
     host.add_window("main");
     call("cleanup_annotations");  // the flag is process-wide: every test starts from no windows
   }
@@ -180,6 +186,37 @@ TEST_F(AnnotationCommands, TheOverlayHoldsThePointerOnlyWhenItsPageAsks) {
   EXPECT_FALSE(host.window("annotation-overlay").hold_pointer);
   report(nlohmann::json::object());
   EXPECT_FALSE(host.window("annotation-overlay").hold_pointer);
+}
+
+TEST_F(AnnotationCommands, AnOverlayOverAWholeMonitorHoldsThePointerBeforeItsPageReports) {
+  // Without the hold, the first stroke after the pen is picked can go through to the window below
+  // before the page's first report; a full-screen window clicked there rises above the overlay.
+  for (const auto& [x, w, held] : {std::tuple{0, 1280u, true}, {1280, 1024u, true}, {0, 1279u, false}}) {
+    call("cleanup_annotations");
+    call("show_annotation_overlay", {{"x", x}, {"y", 0}, {"width", w}, {"height", 800}});
+    EXPECT_EQ(host.window("annotation-overlay").hold_pointer, held) << x << " " << w;
+  }
+}
+
+TEST(OverlayCover, AWholeMonitorInsideTheRectangle) {
+  const std::vector<platform::ScreenMonitor> two{{0, 0, 1920, 1080, true}, {-1280, -200, 1280, 1024, false}};
+  struct Case {
+    std::int32_t x, y;
+    std::uint32_t w, h;
+    bool covers;
+  };
+  const Case cases[] = {
+      {0, 0, 1920, 1080, true},         // the primary exactly
+      {-1280, -200, 3200, 1280, true},  // both
+      {-1280, -200, 1280, 1024, true},  // the other one, left of and above the primary
+      {0, 0, 1920, 1079, false},        // a row short
+      {1, 0, 1920, 1080, false},        // a column off
+      {200, 160, 640, 360, false},      // a recording's region
+      {-1280, -200, 1280, 1023, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(covers_a_monitor(c.x, c.y, c.w, c.h, two), c.covers) << c.x << "," << c.y;
+  EXPECT_FALSE(covers_a_monitor(0, 0, 1920, 1080, {}));
+  EXPECT_FALSE(covers_a_monitor(0, 0, 10, 10, {{0, 0, 0, 0, true}}));
 }
 
 TEST_F(AnnotationCommands, CleanupClosesBothAndTellsMainOnlyEvenWithoutWindows) {

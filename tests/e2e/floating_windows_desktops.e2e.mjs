@@ -365,6 +365,9 @@ async function onDesktop(compositor) {
             ]),
       ],
       () =>
+        ["annotation-overlay", "annotation-sidebar"]
+          .map((t) => `${t}: ${JSON.stringify(probe(t))}\n`)
+          .join("") +
         readFileSync(
           join(app.home, "data", "com.vantorel.app", "logs", "app.log"),
           "utf8",

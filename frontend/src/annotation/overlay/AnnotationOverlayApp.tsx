@@ -26,7 +26,7 @@ import {
 import { SelectionBars } from './SelectionBars';
 import { StrokePanels } from './StrokePanels';
 import { createZoomCapture } from './zoomCapture';
-import { controlBoxes, createShapeReporter } from './overlayShape';
+import { afterFrames, controlBoxes, createShapeReporter } from './overlayShape';
 import { OverlayDeleteButtons } from '../../editor';
 
 const log = (message: string, data?: unknown) => frontendLogger.scoped('capture.annotation', 'info', message, data);
@@ -103,10 +103,10 @@ export function AnnotationOverlayApp() {
       controls: () => controlBoxes(document.body),
       // Holding the pointer takes every press on the screen: only while the overlay covers it all,
       // never over a recording's region, whose recorder bar must stay within reach.
-      send: (rects) =>
-        call('set_annotation_window_shape', { rects, holdPointer: coversScreen() }).then((r) => r.shaped),
+      holds: coversScreen,
+      send: (rects, holdPointer) => call('set_annotation_window_shape', { rects, holdPointer }).then((r) => r.shaped),
       // After the frame that draws the change: the canvases paint in animation frames.
-      schedule: (run, ms) => setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(run)), ms),
+      schedule: (run, ms) => afterFrames(run, ms, window, () => log('shape report without a frame')),
     });
     shapeReporter.current = reporter;
     const observer = new MutationObserver(() => reporter.changed());
@@ -114,14 +114,17 @@ export function AnnotationOverlayApp() {
     const onPointer = (e: PointerEvent) => {
       if (e.buttons !== 0 || e.type === 'pointerup') reporter.changed();
     };
+    const onResize = () => reporter.changed();
     window.addEventListener('pointermove', onPointer);
     window.addEventListener('pointerup', onPointer);
+    window.addEventListener('resize', onResize);
     reporter.changed();
     return () => {
       shapeReporter.current = null;
       observer.disconnect();
       window.removeEventListener('pointermove', onPointer);
       window.removeEventListener('pointerup', onPointer);
+      window.removeEventListener('resize', onResize);
     };
   }, []);
   useEffect(() => shapeReporter.current?.changed());

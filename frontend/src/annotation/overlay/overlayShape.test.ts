@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createShapeReporter, opaqueRects, type ShapeRect } from './overlayShape';
+import { afterFrames, createShapeReporter, FRAME_WAIT_MS, opaqueRects, type ShapeRect } from './overlayShape';
 
 /** An RGBA image from rows of '#' (opaque), '+' (a faint antialiased fringe) and '.' (clear). */
 function image(rows: string[]) {
@@ -49,13 +49,17 @@ describe('opaqueRects', () => {
 describe('createShapeReporter', () => {
   const setup = (answers: boolean[]) => {
     const sent: ShapeRect[][] = [];
+    const holds: boolean[] = [];
     let boxes: ShapeRect[] = [];
+    let hold = false;
     const queued: (() => void)[] = [];
     const reporter = createShapeReporter({
       canvases: () => [],
       controls: () => boxes,
-      send: (rects) => {
+      holds: () => hold,
+      send: (rects, h) => {
         sent.push(rects);
+        holds.push(h);
         return Promise.resolve(answers.shift() ?? true);
       },
       schedule: (run) => queued.push(run),
@@ -68,7 +72,14 @@ describe('createShapeReporter', () => {
         await Promise.resolve();
       }
     };
-    return { reporter, sent, setBoxes: (b: ShapeRect[]) => (boxes = b), flush };
+    return {
+      reporter,
+      sent,
+      holds,
+      setBoxes: (b: ShapeRect[]) => (boxes = b),
+      setHold: (h: boolean) => (hold = h),
+      flush,
+    };
   };
 
   it('sends a change once, and nothing when what shows is the same', async () => {
@@ -85,6 +96,20 @@ describe('createShapeReporter', () => {
     expect(sent).toEqual([[], [[10, 10, 40, 20]]]);
   });
 
+  it('sends the same drawing again when the window comes to hold the pointer', async () => {
+    const { reporter, sent, holds, setBoxes, setHold, flush } = setup([true, true, true]);
+    setBoxes([[10, 10, 40, 20]]);
+    reporter.changed();
+    await flush();
+    setHold(true);
+    reporter.changed();
+    await flush();
+    reporter.changed();
+    await flush();
+    expect(sent).toEqual([[[10, 10, 40, 20]], [[10, 10, 40, 20]]]);
+    expect(holds).toEqual([false, true]);
+  });
+
   it('stops reading the page once the window needs no cut (a compositor blends it)', async () => {
     const { reporter, sent, setBoxes, flush } = setup([false]);
     reporter.changed();
@@ -94,5 +119,53 @@ describe('createShapeReporter', () => {
     reporter.changed();
     await flush();
     expect(sent).toHaveLength(1);
+  });
+});
+
+describe('afterFrames', () => {
+  // A manual clock: timers by due time, frames only when the case gives them.
+  const clock = () => {
+    let now = 0;
+    let timers: { at: number; run: () => void }[] = [];
+    let frames: (() => void)[] = [];
+    return {
+      setTimeout: (run: () => void, ms: number) => timers.push({ at: now + ms, run }),
+      requestAnimationFrame: (run: () => void) => frames.push(run),
+      advance(ms: number) {
+        now += ms;
+        const due = timers.filter((t) => t.at <= now);
+        timers = timers.filter((t) => t.at > now);
+        due.forEach((t) => t.run());
+      },
+      frame() {
+        const f = frames;
+        frames = [];
+        f.forEach((run) => run());
+      },
+    };
+  };
+
+  it.each([
+    ['two frames come', 2, 50, 'run'],
+    ['one frame only', 1, 50 + FRAME_WAIT_MS, 'late run'],
+    ['no frame at all', 0, 50 + FRAME_WAIT_MS, 'late run'],
+  ])('runs once, after the frames or without them: %s', (_name, frames, waited, want) => {
+    const c = clock();
+    const seen: string[] = [];
+    afterFrames(
+      () => seen.push('run'),
+      50,
+      c,
+      () => seen.push('late'),
+    );
+    c.advance(49);
+    expect(seen).toEqual([]);
+    c.advance(1);
+    for (let i = 0; i < frames; i++) c.frame();
+    c.advance(waited - 50);
+    c.advance(FRAME_WAIT_MS);
+    c.frame();
+    c.frame();
+    expect(seen.join(' ')).toBe(want);
   });
 });

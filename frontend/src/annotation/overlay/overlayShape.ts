@@ -57,9 +57,39 @@ interface ShapeSource {
   canvases(): HTMLCanvasElement[];
   /** Boxes of the floating controls shown over the drawing (panels, bars, tooltips, buttons). */
   controls(): ShapeRect[];
+  /** Whether the window should hold the pointer: sent along, and a change of it is sent too. */
+  holds?(): boolean;
   /** Hands the rectangles to the window; answers whether the cut is in force. */
-  send(rects: ShapeRect[]): Promise<boolean>;
+  send(rects: ShapeRect[], hold: boolean): Promise<boolean>;
   schedule(run: () => void, ms: number): unknown;
+}
+
+/** How long a report waits for the page's next frames before it goes without them. */
+export const FRAME_WAIT_MS = 250;
+
+interface FrameClock {
+  setTimeout(run: () => void, ms: number): unknown;
+  requestAnimationFrame(run: () => void): unknown;
+}
+
+/**
+ * Runs `run` after `ms` and the two frames that follow, so that what a change paints is read.
+ * The page may get no frames at all (a web view that takes its window for hidden, which a window
+ * cut down to a few rectangles can be): then it runs anyway once FRAME_WAIT_MS have passed, since a
+ * report left waiting keeps the window cut to what it showed before. `late` hears of that.
+ */
+export function afterFrames(run: () => void, ms: number, clock: FrameClock, late: () => void = () => undefined) {
+  clock.setTimeout(() => {
+    let done = false;
+    const go = (inTime: boolean) => {
+      if (done) return;
+      done = true;
+      if (!inTime) late();
+      run();
+    };
+    clock.requestAnimationFrame(() => clock.requestAnimationFrame(() => go(true)));
+    clock.setTimeout(() => go(false), FRAME_WAIT_MS);
+  }, ms);
 }
 
 /** The gap between two reports while the drawing changes: about 20 a second. */
@@ -107,11 +137,14 @@ export function createShapeReporter(source: ShapeSource) {
     }
     lastAt = performance.now();
     const rects = measure();
-    const key = JSON.stringify(rects);
+    // The hold is part of what was sent: a window that grew to the screen after the last report
+    // must hear that it now holds the pointer, though it draws the same.
+    const hold = source.holds?.() ?? false;
+    const key = JSON.stringify([hold, rects]);
     if (key === lastKey) return;
     lastKey = key;
     inFlight = true;
-    source.send(rects).then(
+    source.send(rects, hold).then(
       (shaped) => {
         inFlight = false;
         needed = shaped;
