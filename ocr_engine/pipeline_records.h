@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ocr_engine/geometry.h"
-#include "ocr_engine/rgb_image.h"
+#include "ocr_engine/image/rgb_image.h"
 
 namespace vantorel::ocr {
 

@@ -36,13 +36,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ocr_engine/app_settings.h"
-#include "ocr_engine/pipeline_builder.h"
-#include "ocr_engine/line_ends.h"
-#include "ocr_engine/line_joins.h"
-#include "ocr_engine/reading_order.h"
-#include "ocr_engine/region_crop.h"
-#include "ocr_engine/text_rows.h"
+#include "ocr_engine/lines/line_ends.h"
+#include "ocr_engine/lines/line_joins.h"
+#include "ocr_engine/lines/reading_order.h"
+#include "ocr_engine/lines/region_crop.h"
+#include "ocr_engine/lines/text_rows.h"
+#include "ocr_engine/pipeline/app_settings.h"
+#include "ocr_engine/pipeline/pipeline_builder.h"
 #include "src/core/base64.h"
 #include "src/ocr/ocr_worker.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "ocr_engine/character_dictionary.h"
 #include "ocr_engine/float_format.h"
+#include "ocr_engine/recognition/character_dictionary.h"
 
 namespace vantorel::ocr {
 namespace {

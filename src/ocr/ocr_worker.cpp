@@ -9,9 +9,9 @@
 #include <random>
 #include <system_error>
 
-#include "ocr_engine/app_settings.h"
-#include "ocr_engine/image_file.h"
-#include "ocr_engine/pipeline_run.h"
+#include "ocr_engine/pipeline/app_settings.h"
+#include "ocr_engine/image/image_file.h"
+#include "ocr_engine/pipeline/pipeline_run.h"
 #include "src/ocr/ocr_image.h"
 
 namespace vantorel::ocr {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "ocr_engine/pipeline_builder.h"
+#include "ocr_engine/pipeline/pipeline_builder.h"
 #include "src/ocr/ocr_response.h"
 
 namespace vantorel::ocr {

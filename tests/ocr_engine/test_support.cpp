@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "ocr_engine/app_settings.h"
+#include "ocr_engine/pipeline/app_settings.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ocr_engine/geometry.h"
-#include "ocr_engine/rgb_image.h"
-#include "ocr_engine/stage_config.h"
+#include "ocr_engine/image/rgb_image.h"
+#include "ocr_engine/pipeline/stage_config.h"
 
 namespace vantorel::ocr::test {
 
