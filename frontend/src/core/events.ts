@@ -30,8 +30,8 @@ export interface ShortcutEvent {
   state: 'Pressed' | 'Released';
 }
 
-/** A launch action (tray, jump list, second launch) or a hotkey: no payload. */
-type Trigger = null | undefined;
+/** A launch action (tray, jump list, second launch) sends null; a hotkey press an empty record. */
+type Trigger = null | undefined | Record<string, never>;
 
 /** What the back end sends, by name. One row per event of its list (src/core/vocabulary.h). */
 interface BackendEvents {
@@ -86,6 +86,11 @@ interface PageEvents {
 export type ShellEvents = BackendEvents & PageEvents;
 export type ShellEventName = keyof ShellEvents;
 
+/** The events that only ask for an action and carry nothing: what a hotkey or a launch action sends. */
+export type TriggerEventName = {
+  [E in ShellEventName]: [ShellEvents[E]] extends [Trigger] ? ([Trigger] extends [ShellEvents[E]] ? E : never) : never;
+}[ShellEventName];
+
 interface ShellEventMessage<E extends ShellEventName> {
   event: string;
   id: number;
@@ -132,6 +137,8 @@ export function emit<E extends ShellEventName>(
   return shellTransport().emit(event, payload[0]);
 }
 
+export type EmitShellEvent = typeof emit;
+
 /** A recorder's picked region as its bar confirms it, in frozen-image pixels, with that image's size. */
 export interface RegionConfirmedDetail extends Region {
   captureWidth: number;
@@ -139,15 +146,24 @@ export interface RegionConfirmedDetail extends Region {
   settings?: unknown;
 }
 
+/** Where the text-recognition progress card shows. */
+export type OcrProgressPlacement = 'top-right' | 'above-toolbar' | 'both';
+
 /** DOM events a page sends itself, by name, with their `detail`. */
 export interface WindowEvents {
   /** Before a new screenshot is set: the item stores and the text recognition clear themselves. */
   'new-screenshot-captured': undefined;
-  /** The editor view has painted its screenshot. */
-  'editor-screenshot-rendered': undefined;
+  /** The editor view has painted a capture's screenshot; detail: the capture's id. */
+  'editor-screenshot-rendered': string;
   /** Where the last region selection sat on the frozen image. */
   'region-selection-offset': { x: number; y: number };
   'ocr-cancel-all': undefined;
+  /** The recognition progress card's placement was changed; without a detail it is read from storage again. */
+  'ocr-progress-placement-changed': OcrProgressPlacement | undefined;
+  /** The canvas's paste key with no item on the clipboard: a page that takes images reads the clipboard. */
+  'app:request-clipboard-image-paste': undefined;
+  /** A picture file the whiteboard's tool bar picked, to place on the board. */
+  'whiteboard:attach-image': { file: File };
   'start-gif-region-selection': CaptureResult;
   'start-video-region-selection': CaptureResult;
   'gif-region-confirmed': RegionConfirmedDetail;
@@ -158,9 +174,19 @@ export interface WindowEvents {
 
 export type WindowEventName = keyof WindowEvents;
 
-export function dispatchWindowEvent<E extends WindowEventName>(event: E, detail?: WindowEvents[E]): void {
-  window.dispatchEvent(new CustomEvent(event, { detail }));
+/** The names whose events carry no detail. */
+export type WindowSignal = { [E in WindowEventName]: WindowEvents[E] extends undefined ? E : never }[WindowEventName];
+
+/** An event whose detail may be undefined takes none; any other takes its detail. */
+type WindowDetailArgs<E extends WindowEventName> = undefined extends WindowEvents[E]
+  ? [detail?: WindowEvents[E]]
+  : [detail: WindowEvents[E]];
+
+export function dispatchWindowEvent<E extends WindowEventName>(event: E, ...detail: WindowDetailArgs<E>): void {
+  window.dispatchEvent(new CustomEvent(event, { detail: detail[0] }));
 }
+
+export type DispatchWindowEvent = typeof dispatchWindowEvent;
 
 /** Calls `handler` with each `event`'s detail; returns the removal. */
 export function onWindowEvent<E extends WindowEventName>(
@@ -168,6 +194,8 @@ export function onWindowEvent<E extends WindowEventName>(
   handler: (detail: WindowEvents[E]) => void,
   target: Pick<Window, 'addEventListener' | 'removeEventListener'> = window,
 ): () => void {
+  // The one place a detail is read back: only `dispatchWindowEvent` sends these names, with the
+  // table's type.
   const listener = (e: Event) => handler((e as CustomEvent<WindowEvents[E]>).detail);
   target.addEventListener(event, listener);
   return () => target.removeEventListener(event, listener);

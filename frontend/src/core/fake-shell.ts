@@ -1,4 +1,5 @@
 // In-memory shell for front-end tests: commands answered by handlers, events delivered in-process.
+import type { ShellEventName, ShellEvents } from './events';
 import type { EventCallback, InvokeArgs, InvokeOptions, ListenOptions, ShellTransport, Unlisten } from './transport';
 
 export interface RecordedInvoke {
@@ -15,7 +16,7 @@ export interface FakeShell extends ShellTransport {
   /** Answer `command` with the handler's value; a thrown value (or rejected promise) becomes the error text. */
   handle(command: string, handler: FakeHandler): void;
   /** Deliver an event as the back end would. */
-  deliver(event: string, payload?: unknown, target?: string | null): void;
+  deliver<E extends ShellEventName>(event: E, payload: ShellEvents[E], target?: string | null): void;
   callsOf(command: string): RecordedInvoke[];
 }
 

@@ -2,11 +2,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useOcr } from './ocrContext';
 import { theme } from '../theme/tokens';
+import { dispatchWindowEvent, onWindowEvent, type OcrProgressPlacement } from '../core/events';
 
-type OcrProgressPlacement = 'top-right' | 'above-toolbar' | 'both';
 type OcrProgressSlot = 'top-right' | 'above-toolbar';
 const OCR_PLACEMENT_KEY = 'ocr-progress-placement';
-const OCR_PLACEMENT_EVENT = 'ocr-progress-placement-changed';
 
 const asPlacement = (value: unknown): OcrProgressPlacement =>
   value === 'above-toolbar' || value === 'both' || value === 'top-right' ? value : 'top-right';
@@ -21,21 +20,20 @@ function storedPlacement(): OcrProgressPlacement {
 
 function useOcrProgressPlacement(): [OcrProgressPlacement, (placement: OcrProgressPlacement) => void] {
   const [placement, setPlacementState] = useState<OcrProgressPlacement>(storedPlacement);
-  useEffect(() => {
-    const onChange = (e: Event) => {
-      const detail = (e as CustomEvent<unknown>).detail;
-      setPlacementState(detail ? asPlacement(detail) : storedPlacement());
-    };
-    window.addEventListener(OCR_PLACEMENT_EVENT, onChange);
-    return () => window.removeEventListener(OCR_PLACEMENT_EVENT, onChange);
-  }, []);
+  useEffect(
+    () =>
+      onWindowEvent('ocr-progress-placement-changed', (detail) =>
+        setPlacementState(detail ? asPlacement(detail) : storedPlacement()),
+      ),
+    [],
+  );
   const setPlacement = useCallback((next: OcrProgressPlacement) => {
     try {
       localStorage.setItem(OCR_PLACEMENT_KEY, next);
     } catch {
       // Storage refused: the choice still holds for this page.
     }
-    window.dispatchEvent(new CustomEvent(OCR_PLACEMENT_EVENT, { detail: next }));
+    dispatchWindowEvent('ocr-progress-placement-changed', next);
   }, []);
   return [placement, setPlacement];
 }

@@ -33,13 +33,7 @@ import {
 export { useOcr, type OcrContextValue } from './ocrContext';
 import { ProgressThrottle, ReadyTimers, systemClock } from './runScheduler';
 import { runTiledOcr as defaultRunTiledOcr, type TiledOcrRun } from './runTiledOcr';
-import {
-  bumpOcrSession,
-  currentOcrSession,
-  isCurrentOcrSession,
-  OCR_CANCEL_ALL_EVENT,
-  restartOcrRunQueue,
-} from './session';
+import { bumpOcrSession, currentOcrSession, isCurrentOcrSession, restartOcrRunQueue } from './session';
 import { buildOcrTiles, joinRegionTexts, OCR_FULL_TILES, OCR_VIEWPORT_TILES, selectOcrTiles } from './tiles';
 
 const OCR_PROGRESS_THROTTLE_MS = 500;
@@ -378,7 +372,7 @@ export function OcrProvider({
   useEffect(() => {
     const onCancel = () => reset();
     const stops = [
-      onWindowEvent(OCR_CANCEL_ALL_EVENT, onCancel),
+      onWindowEvent('ocr-cancel-all', onCancel),
       onWindowEvent('new-screenshot-captured', () => resetAndClear()),
       ...(inShellRef.current() ? OCR_CANCEL_SHELL_EVENTS.map((event) => listen(event, onCancel)) : []),
     ];

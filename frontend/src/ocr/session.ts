@@ -1,8 +1,7 @@
 // The window's OCR session counter and run queue. A run belongs to the session value it started
 // under; advancing the value cancels every run at its next check, and restarting the queue lets
 // new runs go without waiting for the cancelled ones to notice.
-
-export const OCR_CANCEL_ALL_EVENT = 'ocr-cancel-all' as const;
+import { dispatchWindowEvent } from '../core/events';
 
 let session = 0;
 
@@ -11,7 +10,7 @@ export const currentOcrSession = (): number => session;
 export const isCurrentOcrSession = (id: number): boolean => id === session;
 
 export function cancelAllOcr(): void {
-  window.dispatchEvent(new Event(OCR_CANCEL_ALL_EVENT));
+  dispatchWindowEvent('ocr-cancel-all');
 }
 
 let queueTail: Promise<void> = Promise.resolve();

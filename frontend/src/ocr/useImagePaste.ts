@@ -1,8 +1,8 @@
 // A paste, or Ctrl+V inside the shell, hands the clipboard's image to the canvas.
 import { useEffect, useRef } from 'react';
 import { isEditableTarget } from '../engine/keys';
-import { CLIPBOARD_IMAGE_PASTE_EVENT } from '../engine/surface';
 import { isInShell } from '../core/transport';
+import { onWindowEvent } from '../core/events';
 import { withPasteFeedback, type PasteNotices } from '../core';
 
 export interface PastedImage {
@@ -77,14 +77,14 @@ export function useImagePaste(options: ImagePasteOptions): void {
       read(() => ref.current.readers.readClipboardImage());
     };
     window.addEventListener('paste', onPaste);
-    window.addEventListener(CLIPBOARD_IMAGE_PASTE_EVENT, onRequest);
+    const stopRequests = onWindowEvent('app:request-clipboard-image-paste', onRequest);
     if (enableKeyboardPasteFallback) window.addEventListener('keydown', onKey, true);
     return () => {
       disposed = true;
       for (const t of timers) clearTimeout(t);
       busy.current = false;
       window.removeEventListener('paste', onPaste);
-      window.removeEventListener(CLIPBOARD_IMAGE_PASTE_EVENT, onRequest);
+      stopRequests();
       window.removeEventListener('keydown', onKey, true);
     };
   }, [enabled, enableKeyboardPasteFallback]);

@@ -231,14 +231,16 @@ describe('the title bar’s recording actions', () => {
 
   it('draws a timed item only inside its window and an untimed one on every frame', async () => {
     const seen: string[][] = [];
-    const renderer = createTimedFrameRenderer(lists, timings, { width: 8, height: 6 }, new Map(), (async (
-      w: number,
-      h: number,
-      shapes: { id: string }[],
-    ) => {
-      seen.push(shapes.map((s) => s.id).sort());
-      return `png ${w}x${h}`;
-    }) as never);
+    const renderer = createTimedFrameRenderer(
+      lists,
+      timings,
+      { width: 8, height: 6 },
+      new Map(),
+      async ({ width, height, items }) => {
+        seen.push((items.shapes ?? []).map((s) => s.id).sort());
+        return `png ${width}x${height}`;
+      },
+    );
     const canvas = {} as HTMLCanvasElement;
     for (const t of [1.99, 2, 4.99, 5]) await renderer(t, canvas);
     expect(seen).toEqual([['always'], ['always', 'timed'], ['always', 'timed'], ['always']].map((ids) => ids.sort()));

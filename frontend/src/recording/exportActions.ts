@@ -34,21 +34,13 @@ export function createTimedFrameRenderer(
   return async (t, canvas) => {
     const v = visibleLists(lists, timings, t);
     if (!v) return null;
-    return paint(
-      size.width,
-      size.height,
-      v.shapes,
-      v.penStrokes,
-      v.highlighterStrokes,
-      v.lineStrokes,
-      v.arrowStrokes,
-      v.textItems,
-      [],
-      v.effectRegions,
-      v.screenshotImages,
-      canvas,
+    return paint({
+      width: size.width,
+      height: size.height,
+      items: { ...v, whiteboardImages: [] },
+      effectSource: canvas,
       preloaded,
-    );
+    });
   };
 }
 
@@ -84,7 +76,7 @@ export function createTimedLayers(
       }
       ctx.save();
       ctx.scale(width / size.width, height / size.height);
-      paintItems(ctx, sortedItems({ ...v, whiteboardImages: [] }), size.width, size.height, source, preloaded);
+      paintItems(ctx, { items: sortedItems({ ...v, whiteboardImages: [] }), effectSource: source, images: preloaded });
       ctx.restore();
     },
   };

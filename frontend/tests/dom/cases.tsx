@@ -15,6 +15,7 @@ import { App, AppProviders, ErrorBoundary } from '../../src/shell/root';
 import { LAUNCHER_SIZE } from '../../src/shell/modes';
 import { createFakeShell } from '../../src/core/fake-shell';
 import { setShellTransport } from '../../src/core/transport';
+import { dispatchWindowEvent, onWindowEvent } from '../../src/core/events';
 import { isDragPress } from '../../src/shell/windowDrag';
 import { MediaNotificationCard, type CardActions } from '../../src/recording/mediaNotification';
 import { ScrollingCaptureOverlay } from '../../src/capture/scrolling/ScrollingCaptureOverlay';
@@ -318,25 +319,35 @@ test('a canvas that fails shows the plain screenshot and logs once, inside the a
 test('tooltips: one at a time, and gone when the pointer is elsewhere, the window loses focus or a press lands', async () => {
   await mount(
     <div style={{ padding: 60, display: 'flex', gap: 20 }}>
-      <Tooltip text="First"><button id="t1">1</button></Tooltip>
-      <Tooltip text="Second"><button id="t2">2</button></Tooltip>
+      <Tooltip text="First">
+        <button id="t1">1</button>
+      </Tooltip>
+      <Tooltip text="Second">
+        <button id="t2">2</button>
+      </Tooltip>
       <div id="away" style={{ width: 50, height: 50 }} />
     </div>,
   );
   const over = (id: string) =>
-    act(async () => void document.getElementById(id)!.dispatchEvent(new PointerEvent('pointerover', { bubbles: true })));
+    act(
+      async () => void document.getElementById(id)!.dispatchEvent(new PointerEvent('pointerover', { bubbles: true })),
+    );
   const bubbles = () => [...document.querySelectorAll('[role="tooltip"]')].map((b) => b.textContent);
   // The pointer went from one button to the next without a leave being told.
   await over('t1');
   await over('t2');
   expectEqual(bubbles(), ['Second'], 'one bubble');
-  await act(async () => void document.getElementById('away')!.dispatchEvent(new PointerEvent('pointermove', { bubbles: true })));
+  await act(
+    async () => void document.getElementById('away')!.dispatchEvent(new PointerEvent('pointermove', { bubbles: true })),
+  );
   expectEqual(bubbles(), [], 'pointer elsewhere');
   await over('t1');
   await act(async () => void window.dispatchEvent(new Event('blur')));
   expectEqual(bubbles(), [], 'window blurred (hidden for a capture)');
   await over('t2');
-  await act(async () => void document.getElementById('t2')!.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true })));
+  await act(
+    async () => void document.getElementById('t2')!.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true })),
+  );
   expectEqual(bubbles(), [], 'pressed');
   await unmount();
 });
@@ -471,17 +482,11 @@ test('pending GIF and video picks: shown first, cleared by their own cancel and 
   const shell = createFakeShell('main');
   setShellTransport(shell);
   const cancelled: string[] = [];
-  const note = (e: Event) => cancelled.push(e.type);
-  window.addEventListener('gif-region-cancelled', note);
+  const stopNoting = onWindowEvent('gif-region-cancelled', () => cancelled.push('gif-region-cancelled'));
   try {
     await mountApp();
     await settle();
-    await act(
-      async () =>
-        void window.dispatchEvent(
-          new CustomEvent('start-gif-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } }),
-        ),
-    );
+    await act(async () => dispatchWindowEvent('start-gif-region-selection', { data: PIXEL, width: 1, height: 1 }));
     await waitForView('gif-selection');
     await waitForElement('[data-testid="selection-overlay"]');
     await key({ key: 'Escape', code: 'Escape' });
@@ -490,18 +495,13 @@ test('pending GIF and video picks: shown first, cleared by their own cancel and 
       ['compact', ['gif-region-cancelled']],
       'own cancel',
     );
-    await act(
-      async () =>
-        void window.dispatchEvent(
-          new CustomEvent('start-video-region-selection', { detail: { data: PIXEL, width: 1, height: 1 } }),
-        ),
-    );
+    await act(async () => dispatchWindowEvent('start-video-region-selection', { data: PIXEL, width: 1, height: 1 }));
     await waitForView('video-selection');
-    await act(async () => void window.dispatchEvent(new CustomEvent('video-region-cancelled')));
+    await act(async () => dispatchWindowEvent('video-region-cancelled'));
     expectEqual(document.documentElement.dataset.view, 'compact', 'cancelled elsewhere');
     await unmount();
   } finally {
-    window.removeEventListener('gif-region-cancelled', note);
+    stopNoting();
     setShellTransport(null);
   }
 });
@@ -579,7 +579,7 @@ function cardActions() {
       log.push(`reveal ${p}`);
       throw 'no file manager';
     },
-    emit: async (event, payload) => void log.push(`emit ${event} ${JSON.stringify(payload ?? null)}`),
+    emit: async (event, ...payload) => void log.push(`emit ${event} ${JSON.stringify(payload[0] ?? null)}`),
     now: () => 77,
   };
   return { log, actions };
@@ -801,9 +801,30 @@ test('the scrolling-capture screen: tabs are rows of their own; a cancel ends on
 
 test('the whiteboard under a fake shell: the Effects button opens its menu, Escape closes the Capture menu', async () => {
   const shell = createFakeShell('main');
-  for (const name of ['reset_capture_state', 'reset_window_state', 'maximize_to_work_area', 'plugin:global-shortcut|unregister_all', 'plugin:global-shortcut|register', 'is_autostart_enabled', 'frontend_log_info', 'dispatch_pending_taskbar_action'])
+  for (const name of [
+    'reset_capture_state',
+    'reset_window_state',
+    'maximize_to_work_area',
+    'plugin:global-shortcut|unregister_all',
+    'plugin:global-shortcut|register',
+    'is_autostart_enabled',
+    'frontend_log_info',
+    'dispatch_pending_taskbar_action',
+  ])
     shell.handle(name, () => undefined);
-  for (const op of ['show', 'hide', 'set_focus', 'unmaximize', 'set_size', 'set_min_size', 'center', 'set_resizable', 'set_decorations', 'set_always_on_top']) shell.handle(`plugin:window|${op}`, () => undefined);
+  for (const op of [
+    'show',
+    'hide',
+    'set_focus',
+    'unmaximize',
+    'set_size',
+    'set_min_size',
+    'center',
+    'set_resizable',
+    'set_decorations',
+    'set_always_on_top',
+  ])
+    shell.handle(`plugin:window|${op}`, () => undefined);
   setShellTransport(shell);
   try {
     await mountApp();
@@ -811,7 +832,12 @@ test('the whiteboard under a fake shell: the Effects button opens its menu, Esca
     await act(async () => shell.deliver('trigger-whiteboard-toggle', {}));
     await waitForView('whiteboard');
     await waitForElement('[data-testid="whiteboard-toolbar"] [aria-label="Effects"]', 60000);
-    const rows = () => ['Blur', 'Pixelate', 'Redact'].filter((label) => [...document.querySelectorAll('button, [role="menuitem"]')].some((b) => b.textContent?.trim().startsWith(label)));
+    const rows = () =>
+      ['Blur', 'Pixelate', 'Redact'].filter((label) =>
+        [...document.querySelectorAll('button, [role="menuitem"]')].some((b) =>
+          b.textContent?.trim().startsWith(label),
+        ),
+      );
     expectEqual(rows(), [], 'no effect rows before the click');
     await click(document.querySelector('[aria-label="Effects"]')!);
     await settle();
@@ -822,7 +848,11 @@ test('the whiteboard under a fake shell: the Effects button opens its menu, Esca
 
     const captureButton = document.querySelector('[data-testid="whiteboard-header"] [aria-haspopup="menu"]')!;
     await click(captureButton);
-    expectEqual(!!document.querySelector('[data-testid="whiteboard-header"] [role="menu"]'), true, 'the Capture menu opens');
+    expectEqual(
+      !!document.querySelector('[data-testid="whiteboard-header"] [role="menu"]'),
+      true,
+      'the Capture menu opens',
+    );
     await key({ key: 'Escape', code: 'Escape' });
     expectEqual(!!document.querySelector('[data-testid="whiteboard-header"] [role="menu"]'), false, 'Escape closes it');
     await unmount();
@@ -841,9 +871,30 @@ function StoreBridge() {
 
 test('editor to whiteboard and back under a fake shell keeps every kind the editor holds, spotlights and insets too', async () => {
   const shell = createFakeShell('main');
-  for (const name of ['reset_capture_state', 'reset_window_state', 'maximize_to_work_area', 'plugin:global-shortcut|unregister_all', 'plugin:global-shortcut|register', 'is_autostart_enabled', 'frontend_log_info', 'dispatch_pending_taskbar_action'])
+  for (const name of [
+    'reset_capture_state',
+    'reset_window_state',
+    'maximize_to_work_area',
+    'plugin:global-shortcut|unregister_all',
+    'plugin:global-shortcut|register',
+    'is_autostart_enabled',
+    'frontend_log_info',
+    'dispatch_pending_taskbar_action',
+  ])
     shell.handle(name, () => undefined);
-  for (const op of ['show', 'hide', 'set_focus', 'unmaximize', 'set_size', 'set_min_size', 'center', 'set_resizable', 'set_decorations', 'set_always_on_top']) shell.handle(`plugin:window|${op}`, () => undefined);
+  for (const op of [
+    'show',
+    'hide',
+    'set_focus',
+    'unmaximize',
+    'set_size',
+    'set_min_size',
+    'center',
+    'set_resizable',
+    'set_decorations',
+    'set_always_on_top',
+  ])
+    shell.handle(`plugin:window|${op}`, () => undefined);
   setShellTransport(shell);
   try {
     await mount(
@@ -864,11 +915,23 @@ test('editor to whiteboard and back under a fake shell keeps every kind the edit
       editor.addLineStroke(line());
       editor.addArrowStroke(arrow());
       editor.addSpotlight({ id: 'sp-1', x: 0, y: 0, width: 1, height: 1, shape: 'rectangle', dimOpacity: 60 });
-      editor.addZoom({ id: 'z-1', sourceRect: { x: 0, y: 0, width: 1, height: 1 }, displayRect: { x: 0, y: 0, width: 2, height: 2 }, bitmap: null });
+      editor.addZoom({
+        id: 'z-1',
+        sourceRect: { x: 0, y: 0, width: 1, height: 1 },
+        displayRect: { x: 0, y: 0, width: 2, height: 2 },
+        bitmap: null,
+      });
     });
     const kinds = () => {
       const st = editor.getState();
-      return [st.shapes.length, st.penStrokes.length, st.lineStrokes.length, st.arrowStrokes.length, st.spotlights.length, st.zooms.length];
+      return [
+        st.shapes.length,
+        st.penStrokes.length,
+        st.lineStrokes.length,
+        st.arrowStrokes.length,
+        st.spotlights.length,
+        st.zooms.length,
+      ];
     };
     expectEqual(kinds(), [1, 1, 1, 1, 1, 1], 'in the editor');
     await act(async () => shell.deliver('trigger-whiteboard-toggle', {}));

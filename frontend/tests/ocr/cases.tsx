@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { createFakeShell, type FakeShell } from '../../src/core/fake-shell';
 import { setShellTransport } from '../../src/core/transport';
+import { dispatchWindowEvent } from '../../src/core/events';
 import { PictureRefusedError, useNotice } from '../../src/core';
 import { OcrProvider, useOcr, type OcrContextValue } from '../../src/ocr/OcrProvider';
 import { OcrProgressCard, OcrCanvasProgressOverlay } from '../../src/ocr/OcrProgress';
@@ -175,7 +176,7 @@ test('runs queue one after another: the second image waits for the first', async
   await unmount();
 });
 
-test('a wide tile goes at 640 x 42 and its regions come back doubled; each tile\'s regions appear as it finishes', async () => {
+test("a wide tile goes at 640 x 42 and its regions come back doubled; each tile's regions appear as it finishes", async () => {
   await mount();
   const key = 'whiteboard-image:w';
   void ocr.ensureOcr(request(key, image(1300, 84)));
@@ -309,7 +310,7 @@ test('an error keeps the regions; ocr-cancel-all keeps them; new-screenshot-capt
   await waitFor('selected', () => ocr.selectedRegion !== null);
   cancelAllOcr();
   await waitFor('still there', () => ocr.selected !== null && entry(key)?.regions.length === 1);
-  window.dispatchEvent(new Event('new-screenshot-captured'));
+  dispatchWindowEvent('new-screenshot-captured');
   await waitFor(
     'cleared',
     () => Object.keys(ocr.entries).length === 0 && ocr.selected === null && ocr.actionAnchor === null,

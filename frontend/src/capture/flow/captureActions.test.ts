@@ -7,7 +7,8 @@ import { claimCapture } from './claim';
 import type { FlowFields, FlowState } from './flowState';
 import { notifyScreenshotSaved } from './notifySaved';
 import { placeRecorderToolbar } from './placement';
-import { createCaptureRouting, placeCarriedItems, type RoutingDeps } from './routing';
+import { createCaptureRouting, placeCarriedItems, routeHandler, type RoutingDeps } from './routing';
+import type { ShellEventName } from '../../core/events';
 import { testWindow } from '../../shell/modes/testing';
 
 afterEach(() => {
@@ -53,7 +54,7 @@ function captureWindow(
     openInEditor: (input) => routing!.finishCapture(input),
     switchToLauncher: w.modes.switchToCompactMode,
     applyAutoWatermark: async (url) => options.watermark?.(url) ?? url,
-    dispatchWindowEvent: (event, detail) => void events.push([event, detail]),
+    dispatchWindowEvent: (event, ...detail) => void events.push([event, detail[0]]),
     showFailure: (m) => void failures.push(m),
     log: () => undefined,
     screen: () => ({ width: 1920, height: 1080, availWidth: 1920, availHeight: 1040 }),
@@ -65,7 +66,7 @@ function captureWindow(
     actions: { ...w.deps.actions, ...capture },
     notifyScreenshotSaved: async (url) => void saved.push(url),
   });
-  const handler = (event: string) => routing!.handlers.find(([name]) => name === event)![1];
+  const handler = <E extends ShellEventName>(event: E) => routeHandler(routing!.handlers, event)!;
   const windowHandler = <E extends keyof typeof capture.windowHandlers>(event: E) => capture.windowHandlers[event];
   return { ...w, capture, routing, handler, windowHandler, windowOps, failures, events, saved };
 }
@@ -169,7 +170,7 @@ describe('the editor hand-off', () => {
         return new Promise((r) => (painted = r));
       },
     });
-    const done = w.routing.handlers.find(([n]) => n === 'region-capture-complete')![1]({
+    const done = routeHandler(w.routing.handlers, 'region-capture-complete')!({
       data: PNG,
       width: 8,
       height: 8,
@@ -191,7 +192,7 @@ describe('the editor hand-off', () => {
       ...w.deps,
       waitForWindowEvent: () => new Promise((r) => (painted = r)),
     });
-    const handler = (name: string) => w.routing.handlers.find(([n]) => n === name)![1];
+    const handler = <E extends ShellEventName>(name: E) => routeHandler(w.routing.handlers, name)!;
     await handler('start-region-selection')({ data: 'OLD', width: 8, height: 8 });
     const first = w.flow.get().selectionData;
     const done = handler('region-capture-complete')({ data: PNG, width: 8, height: 8 });
@@ -289,7 +290,7 @@ describe('screen-annotation items carried into a region capture', () => {
     // A selection sends its offset and is then cancelled.
     await on('trigger-rectangle-capture')({});
     w.routing.setSelectionOffset({ x: 30, y: 30 });
-    await on('region-capture-cancelled')({});
+    await on('region-capture-cancelled')(null);
     // The next, full-screen capture carries the items at their own place.
     w.flow.set({ isScreenAnnotationOpen: true });
     w.shell.handle('capture_fullscreen', () => ({ data: PNG, width: 100, height: 100 }));

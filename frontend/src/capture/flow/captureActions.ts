@@ -3,7 +3,7 @@
 // claims the flow in the same synchronous step, so a second trigger arriving while the first is
 // still awaiting sees the claim and is refused.
 import { call, type CaptureResult, type RegionRect } from '../../core/commands';
-import type { RegionConfirmedDetail, WindowEventName, WindowEvents } from '../../core/events';
+import type { DispatchWindowEvent, RegionConfirmedDetail, WindowEventName, WindowEvents } from '../../core/events';
 import { canStart, type Activity, type Recorder } from './activity';
 import { claimCapture, isOwnClaim, settle } from './claim';
 import type { FlowStore, Region, SelectionMode } from './flowState';
@@ -75,7 +75,7 @@ interface CaptureFlowDeps {
   switchToLauncher(): Promise<void>;
   /** The image with the watermark baked in when the settings ask for it; else the input. */
   applyAutoWatermark(dataUrl: string): Promise<string>;
-  dispatchWindowEvent<E extends WindowEventName>(event: E, detail?: WindowEvents[E]): void;
+  dispatchWindowEvent: DispatchWindowEvent;
   /** A message that outlives the return to the launcher. */
   showFailure(message: string): void;
   log(scope: string, level: 'info' | 'error', message: string, data?: unknown): void;

@@ -18,7 +18,7 @@ export type { CaptureFlowActions } from './captureFlow';
 export { createCaptureFlow, shellCaptureCommands, PICK_EVENTS } from './captureActions';
 export type { CaptureFlow, CaptureWindow } from './captureActions';
 export { settle } from './claim';
-export { createCaptureRouting, captureId } from './routing';
+export { createCaptureRouting, captureId, routeHandler } from './routing';
 export type { FinishCaptureInput, RoutingDeps, ShellEventHandler, ShellRoute } from './routing';
 export { createRecorderHandOff } from './recorderHandOff';
 export type { RecorderHandOff } from './recorderHandOff';

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setShellTransport } from '../../core/transport';
+import type { TriggerEventName } from '../../core/events';
 import { box } from '../../engine/store/testing';
 import { setupShellListeners, type Subscribe } from '../../shell/modes/listeners';
 import { captureId, type ShellRoute } from './routing';
@@ -14,7 +15,7 @@ afterEach(() => {
 const SHOWN = { data: 'AAAA', width: 2, height: 2, mode: 'rectangle' as const };
 
 describe('trigger guards while a capture runs', () => {
-  it.each([
+  it.each<[TriggerEventName, string[]]>([
     ['trigger-whiteboard-toggle', []],
     ['trigger-gif-capture', []],
     ['trigger-video-capture', []],
@@ -111,25 +112,25 @@ describe('shell events', () => {
     const fromLauncher = testWindow({
       activity: { kind: 'selecting', mode: 'rectangle', quick: false, veil: false, selection: SHOWN },
     });
-    await fromLauncher.handler('region-capture-cancelled')({});
+    await fromLauncher.handler('region-capture-cancelled')(null);
     expect(fromLauncher.log).toContain('set_size 630x122');
     expect(fromLauncher.flow.get()).toMatchObject({ captureRunning: false, isSelecting: false, selectionData: null });
 
     const fromEditor = testWindow({ appMode: 'editor', activity: { kind: 'claimed' } });
-    await fromEditor.handler('region-capture-cancelled')({});
+    await fromEditor.handler('region-capture-cancelled')(null);
     expect(fromEditor.log).toEqual([]);
     expect(fromEditor.flow.get().appMode).toBe('editor');
   });
 
   it('a close without a tray icon takes the editor to the launcher, and the launcher out of the app', async () => {
     const editor = testWindow({ appMode: 'editor' });
-    await editor.handler('main-close-requested')({});
+    await editor.handler('main-close-requested')(null);
     expect(editor.flow.get().appMode).toBe('compact');
     expect(editor.log).toContain('set_size 630x122');
     expect(editor.shell.emitted.map((e) => e.event)).not.toContain('quit-requested');
 
     const launcher = testWindow();
-    await launcher.handler('main-close-requested')({});
+    await launcher.handler('main-close-requested')(null);
     expect(launcher.shell.emitted.map((e) => e.event)).toContain('quit-requested');
   });
 
@@ -222,7 +223,7 @@ describe('screen-annotation items', () => {
     const w = annotated();
     await w.handler('trigger-rectangle-capture')({});
     expect(w.routing.hasKeptAnnotationItems()).toBe(true);
-    await w.handler('region-capture-cancelled')({});
+    await w.handler('region-capture-cancelled')(null);
     expect(w.routing.hasKeptAnnotationItems()).toBe(false);
   });
 });

@@ -2,7 +2,13 @@
 // list and second launches ask `canStart` of the flow store's activity, read at once rather than
 // from the last render.
 import type { CommandCall } from '../../core/commands';
-import type { AnnotationItems, ShellEventName, ShellEvents, WindowEventName, WindowEvents } from '../../core/events';
+import type {
+  AnnotationItems,
+  DispatchWindowEvent,
+  ShellEventName,
+  ShellEvents,
+  WindowEventName,
+} from '../../core/events';
 import type { ItemStore } from '../../engine/store';
 import { canStart, type CaptureRequest } from './activity';
 import type { CaptureFlowActions } from './captureFlow';
@@ -15,8 +21,6 @@ export const ANNOTATION_EXPORT_TIMEOUT_MS = 500;
 const ANNOTATION_PREPARED_TIMEOUT_MS = 500;
 export const SELECTION_SHOWN_TIMEOUT_MS = 1500;
 export const EDITOR_RENDERED_TIMEOUT_MS = 1000;
-export const EDITOR_RENDERED_EVENT = 'editor-screenshot-rendered' as const;
-export const NEW_SCREENSHOT_EVENT = 'new-screenshot-captured' as const;
 const VIDEO_EXTENSIONS = ['.mp4', '.webm', '.gif'];
 
 export interface RoutingDeps {
@@ -30,7 +34,7 @@ export interface RoutingDeps {
   waitForShellEvent<E extends ShellEventName>(event: E, ms: number): Promise<ShellEvents[E] | null>;
   /** Resolves when the window event arrives or `ms` passed. */
   waitForWindowEvent(event: WindowEventName, ms: number): Promise<void>;
-  dispatchWindowEvent<E extends WindowEventName>(event: E, detail?: WindowEvents[E]): void;
+  dispatchWindowEvent: DispatchWindowEvent;
   decodeImage(dataUrl: string): Promise<void>;
   writeClipboardText(text: string): Promise<void>;
   showWindow(): Promise<void>;
@@ -45,15 +49,23 @@ export interface RoutingDeps {
   pixelRatio?(): number;
 }
 
-export type ShellEventHandler = (payload: unknown) => Promise<void> | void;
-export type ShellRoute = readonly [ShellEventName, ShellEventHandler];
+export type ShellEventHandler<E extends ShellEventName> = (payload: ShellEvents[E]) => Promise<void> | void;
+/** One row of the routing table: an event and the handler of the payload the event table gives it. */
+export type ShellRoute<E extends ShellEventName = ShellEventName> = {
+  [K in E]: readonly [K, ShellEventHandler<K>];
+}[E];
 
-/**
- * One row of the routing table: its handler takes the payload the event table gives its event.
- * The subscription hands every row the payload of its own event, so the row forgets the type.
- */
-const route = <E extends ShellEventName>(event: E, handle: (payload: ShellEvents[E]) => Promise<void> | void) =>
-  [event, handle as ShellEventHandler] as const;
+const route = <E extends ShellEventName>(event: E, handle: ShellEventHandler<E>): ShellRoute<E> => [event, handle];
+
+/** The handler of `event` in a routing table, typed for its payload. */
+export function routeHandler<E extends ShellEventName>(
+  handlers: readonly ShellRoute[],
+  event: E,
+): ShellEventHandler<E> | undefined {
+  // The row's name is `event`, so by the row type its handler takes `event`'s payload.
+  const row = handlers.find(([name]) => name === event) as ShellRoute<E> | undefined;
+  return row?.[1];
+}
 
 /** What `finishCapture` needs; the region path calls it after the selection completes. */
 export interface FinishCaptureInput {
@@ -151,7 +163,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
   const finishCapture = async (input: FinishCaptureInput) => {
     // The clear below must hit the editor slots, never a whiteboard that is parked.
     modes.enterEditorSlots();
-    deps.dispatchWindowEvent(NEW_SCREENSHOT_EVENT);
+    deps.dispatchWindowEvent('new-screenshot-captured');
     // The grab and the scrolling capture end here; a region's frozen screen stays until the
     // editor has painted, and a capture asked for meanwhile keeps its claim.
     const { kind } = flow.get().activity;
@@ -270,7 +282,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
         height: image.height,
         watermarkApplied: shown !== plain,
       });
-      await deps.waitForWindowEvent(EDITOR_RENDERED_EVENT, EDITOR_RENDERED_TIMEOUT_MS);
+      await deps.waitForWindowEvent('editor-screenshot-rendered', EDITOR_RENDERED_TIMEOUT_MS);
       // A capture asked for meanwhile (the hotkey again) keeps the flow.
       const now = flow.get().activity;
       if (now.kind === 'finishing' && now.selection === selected) settle(flow);

@@ -1,6 +1,7 @@
 // The quick-capture screen: the selection screen with its own shape bar and a full-screen button.
 import { useCallback, useEffect, useState } from 'react';
 import { call } from '../../core';
+import { dispatchWindowEvent } from '../../core/events';
 
 type CompleteRegionArgs = {
   x: number;
@@ -12,13 +13,7 @@ type CompleteRegionArgs = {
 };
 import { bigEnough, clampRect, lassoSelection, normalise } from './geometry';
 import { canvasStyle, HintPill, layerStyle } from './SelectionOverlay';
-import {
-  cancelSelection,
-  CROSSHAIR_CURSOR,
-  OFFSET_EVENT,
-  useFrozenSelection,
-  usePageBlack,
-} from './useFrozenSelection';
+import { cancelSelection, CROSSHAIR_CURSOR, useFrozenSelection, usePageBlack } from './useFrozenSelection';
 import { theme } from '../../theme/tokens';
 
 export interface QuickCaptureOverlayProps {
@@ -104,7 +99,7 @@ export function QuickCaptureOverlay({ screenshotData, width, height, onComplete,
   const send = useCallback(
     (args: CompleteRegionArgs, failure: string) =>
       completeOnce(async () => {
-        window.dispatchEvent(new CustomEvent(OFFSET_EVENT, { detail: { x: args.x, y: args.y } }));
+        dispatchWindowEvent('region-selection-offset', { x: args.x, y: args.y });
         try {
           await call('complete_region_capture', args);
           onComplete();

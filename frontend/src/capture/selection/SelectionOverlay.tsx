@@ -2,15 +2,9 @@
 // screenshot, or (region-picking mode) the region of a GIF or video recording.
 import { useCallback, useEffect, useState, type CSSProperties } from 'react';
 import { call } from '../../core';
+import { dispatchWindowEvent } from '../../core/events';
 import { bigEnough, clampRect, lassoSelection, normalise, pickedRegion, type Rect } from './geometry';
-import {
-  cancelSelection,
-  CROSSHAIR_CURSOR,
-  OFFSET_EVENT,
-  PLUS_CURSOR,
-  useFrozenSelection,
-  usePageBlack,
-} from './useFrozenSelection';
+import { cancelSelection, CROSSHAIR_CURSOR, PLUS_CURSOR, useFrozenSelection, usePageBlack } from './useFrozenSelection';
 import { theme } from '../../theme/tokens';
 
 export interface SelectionOverlayProps {
@@ -103,7 +97,7 @@ export function SelectionOverlay({
   const sendRect = useCallback(
     (r: Rect, how: 'release' | 'enter') =>
       completeOnce(async () => {
-        window.dispatchEvent(new CustomEvent(OFFSET_EVENT, { detail: { x: r.x, y: r.y } }));
+        dispatchWindowEvent('region-selection-offset', { x: r.x, y: r.y });
         try {
           await call('complete_region_capture', { ...r, isCircle: mode === 'circle' });
           onComplete();
@@ -125,7 +119,7 @@ export function SelectionOverlay({
       const lasso = lassoSelection(s.path, { width, height });
       if (!lasso) return completeOnce(cancel);
       completeOnce(async () => {
-        window.dispatchEvent(new CustomEvent(OFFSET_EVENT, { detail: { x: lasso.box.x, y: lasso.box.y } }));
+        dispatchWindowEvent('region-selection-offset', { x: lasso.box.x, y: lasso.box.y });
         try {
           await call('complete_region_capture', { ...lasso.box, isCircle: false, lassoPath: lasso.path });
           onComplete();

@@ -8,7 +8,6 @@ import { constrainToAspectRatio, type DragRect, type Point, type Rect } from './
 import { paintSelection, type SelectionScene } from './paint';
 
 const READY_EVENT = 'region-selection-ready' as const;
-export const OFFSET_EVENT = 'region-selection-offset';
 const READY_FALLBACK_MS = 100;
 const RESCALE_AFTER_MS = 150;
 

@@ -29,7 +29,7 @@ export function renderEditorPicture(p: EditorPicture): HTMLCanvasElement {
   const base = makeWorkCanvas(p.width, p.height);
   base.ctx.drawImage(p.screenshot, 0, 0, p.width, p.height);
   const layer = makeWorkCanvas(p.width, p.height);
-  paintItems(layer.ctx, allDrawables(p.lists), p.width, p.height, p.screenshot, p.images ?? null);
+  paintItems(layer.ctx, { items: allDrawables(p.lists), effectSource: p.screenshot, images: p.images });
   base.ctx.drawImage(layer.canvas, 0, 0);
   if (p.watermark) {
     base.ctx.save();

@@ -50,7 +50,7 @@ export async function exportImageWithShapes({
   const base = makeWorkCanvas(width, height, 'Failed to get canvas context');
   base.ctx.drawImage(image, 0, 0);
   const overlay = makeWorkCanvas(width, height, 'Failed to get overlay canvas context');
-  await paintLayer(overlay.ctx, width, height, items, base.canvas, null);
+  await paintLayer(overlay.ctx, { items, effectSource: base.canvas });
   base.ctx.drawImage(overlay.canvas, 0, 0);
   if (watermarkApplied && watermarkSettings) {
     base.ctx.globalCompositeOperation = 'source-atop';
@@ -124,7 +124,7 @@ export async function exportWhiteboardAsImage({
   layer.ctx.scale(ratio, ratio);
   layer.ctx.translate(WHITEBOARD_MARGIN - bounds.x, WHITEBOARD_MARGIN - bounds.y);
   const decoded = await preloadScreenshotImages(lists.whiteboardImages ?? []);
-  paintItems(layer.ctx, items, width, height, null, decoded, { drawImage: isWhiteboardImage });
+  paintItems(layer.ctx, { items, images: decoded, drawImage: isWhiteboardImage });
   layer.ctx.restore();
   if (erases) ctx.drawImage(layer.canvas, 0, 0);
   if (watermarkSettings?.whiteboardEnabled) {

@@ -2,9 +2,6 @@
 // actions), handed in by the shell that hosts the editor view.
 import { createContext, useContext, type MouseEvent, type PointerEvent, type ReactNode, type RefObject } from 'react';
 
-/** The DOM event that tells the capture flow a new capture has been painted; detail: its id. */
-export const SCREENSHOT_RENDERED_EVENT = 'editor-screenshot-rendered';
-
 interface EditorScreenshot {
   dataUrl: string;
   width: number;

@@ -2,9 +2,10 @@
 // the crop tool, pasted images, the tool bar and the zoom control, and the notice that a new
 // capture has been painted.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { dispatchWindowEvent } from '../../core/events';
 import { useItemStore } from '../../engine/store';
 import { useTool } from '../../engine/tools';
-import { SCREENSHOT_RENDERED_EVENT, useEditorHost, type ImageText, type ImageTextOptions } from './EditorHost';
+import { useEditorHost, type ImageText, type ImageTextOptions } from './EditorHost';
 import { ScreenshotCanvas } from '../canvas/ScreenshotCanvas';
 import { ScreenshotToolbar, POPUP_GROUPS, type ToolbarPopup } from '../toolbar/ScreenshotToolbar';
 import { VerticalToolColumn } from '../toolbar/VerticalToolColumn';
@@ -153,7 +154,7 @@ export function ScreenshotDisplay() {
       if (!current || current.dataUrl !== dataUrl || noticed.current === current.captureId) return;
       noticed.current = current.captureId;
       performance.mark('editor-screenshot-rendered');
-      window.dispatchEvent(new CustomEvent(SCREENSHOT_RENDERED_EVENT, { detail: current.captureId }));
+      dispatchWindowEvent('editor-screenshot-rendered', current.captureId);
     },
     [flow],
   );

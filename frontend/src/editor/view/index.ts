@@ -1,4 +1,4 @@
 export { ScreenshotDisplay } from './ScreenshotDisplay';
 export { ZoomProvider, useZoom, type ZoomValue } from './ZoomProvider';
 export { CanvasExportProvider, useCanvasExport, type CanvasExportValue } from './CanvasExportProvider';
-export { EditorHostProvider, SCREENSHOT_RENDERED_EVENT, type EditorHost, type ImageTextOptions } from './EditorHost';
+export { EditorHostProvider, type EditorHost, type ImageTextOptions } from './EditorHost';

@@ -3,6 +3,7 @@
 // ignored.
 import { useEffect, useRef, type ReactNode } from 'react';
 import { isInShell, useNotice, withPasteFeedback } from '../../core';
+import { onWindowEvent } from '../../core/events';
 import { isEditableTarget } from '../../engine/keys';
 import type { ItemStore } from '../../engine/store';
 import type { EditorHost } from './EditorHost';
@@ -54,10 +55,10 @@ export function usePastedImages(
     };
     const onRequest = () => void paste(null);
     window.addEventListener('paste', onPaste);
-    window.addEventListener('app:request-clipboard-image-paste', onRequest);
+    const stopRequests = onWindowEvent('app:request-clipboard-image-paste', onRequest);
     return () => {
       window.removeEventListener('paste', onPaste);
-      window.removeEventListener('app:request-clipboard-image-paste', onRequest);
+      stopRequests();
     };
   }, [flow, store]);
   return notice;

@@ -69,12 +69,17 @@ export async function preloadScreenshotImages(
   return map;
 }
 
+/** One painting pass: the items and what they read. */
 export interface PaintItemsOptions {
-  /** Which image items are drawn: screenshots attach to an editor image, whiteboard images are the board's own. */
-  drawImage: (item: ImageItem) => boolean;
+  /** Bottom first, as `sortedItems` gives them. */
+  items: readonly Drawable[];
+  /** What blur and pixelate sample (the screenshot for editor exports); without one, the canvas itself. */
+  effectSource?: EffectSource | null;
+  /** Decoded attachments by item id. */
+  images?: DecodedImages | null;
+  /** Which image items are drawn: screenshots attach to an editor image (the default), whiteboard images are the board's own. */
+  drawImage?: (item: ImageItem) => boolean;
 }
-
-const EDITOR_PAINT: PaintItemsOptions = { drawImage: isScreenshotImage };
 
 function paintEffect(run: PaintState, region: EffectRegion, source: EffectSource | null | undefined): void {
   run.settle();
@@ -84,18 +89,11 @@ function paintEffect(run: PaintState, region: EffectRegion, source: EffectSource
 }
 
 /**
- * Paints sorted items onto the context in item space. `effectSource` feeds blur and pixelate (the
- * screenshot for editor exports); without one they read the canvas itself. The area's width and
- * height are the callers' record of the output; the painters read sizes off their sources.
+ * Paints sorted items onto the context in item space; the painters read sizes off their sources.
  */
 export function paintItems(
   ctx: CanvasRenderingContext2D,
-  items: readonly Drawable[],
-  _width: number,
-  _height: number,
-  effectSource?: EffectSource | null,
-  images?: DecodedImages | null,
-  options: PaintItemsOptions = EDITOR_PAINT,
+  { items, effectSource, images, drawImage = isScreenshotImage }: PaintItemsOptions,
 ): void {
   const imageSource = (item: ImageItem) => images?.get(item.id) ?? null;
   const run = beginPaint(ctx);
@@ -107,7 +105,7 @@ export function paintItems(
         continue;
       }
       if (isWhiteboardImage(item) || isScreenshotImage(item)) {
-        if (options.drawImage(item)) drawItem(ctx, item, { state: run, imageSource });
+        if (drawImage(item)) drawItem(ctx, item, { state: run, imageSource });
         continue;
       }
       if (isPenStroke(item) && item.isEraser) {

@@ -11,12 +11,7 @@ export {
 export type { GestureHost } from './host';
 export { resolvePress, itemUnderPress, type PressTarget, type PressContext } from './pressResolution';
 export { SurfaceClipboard, PASTE_OFFSET } from './clipboard';
-export {
-  handleSurfaceKey,
-  CLIPBOARD_IMAGE_PASTE_EVENT,
-  type SurfaceKeyContext,
-  type SurfaceKeyEvent,
-} from './surfaceKeys';
+export { handleSurfaceKey, type SurfaceKeyContext, type SurfaceKeyEvent } from './surfaceKeys';
 export { nudgeSelection } from './nudgeSelection';
 export { placeCallout, calloutAt } from './callouts';
 export { computeHover, type HoverResult } from './hover';

@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import { HISTORY_LIMIT_WHITEBOARD } from '../store/constants';
 import { box, line } from '../store/testing';
 import { surfaceDriver } from './driver';
-import { CLIPBOARD_IMAGE_PASTE_EVENT } from './surfaceKeys';
 
 describe('nudging the selection', () => {
   it.each([
@@ -141,7 +140,7 @@ describe('surface keys', () => {
   it('Ctrl+V with nothing copied asks the shell for the clipboard image, and only inside the shell', () => {
     const d = surfaceDriver();
     d.key('v', { ctrl: true });
-    expect(d.raised).toEqual([CLIPBOARD_IMAGE_PASTE_EVENT]);
+    expect(d.raised).toEqual(['app:request-clipboard-image-paste']);
     expect(d.lastPrevented).toBe(true);
     const outside = surfaceDriver({ inShell: false });
     outside.key('v', { ctrl: true });

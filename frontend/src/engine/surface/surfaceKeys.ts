@@ -10,7 +10,6 @@ import type { SurfaceClipboard } from './clipboard';
 import type { SurfaceController } from './controller';
 import { deleteOf, firstSingleSelected, selectOf, singleSelectedItems } from './storeAccess';
 
-export const CLIPBOARD_IMAGE_PASTE_EVENT = 'app:request-clipboard-image-paste';
 const MODIFIER_KEYS: ReadonlySet<string> = new Set(['Shift', 'Control', 'Alt', 'Meta']);
 
 export interface SurfaceKeyEvent extends KeyLike {
@@ -143,7 +142,7 @@ export function handleSurfaceKey(ctx: SurfaceKeyContext, e: SurfaceKeyEvent): vo
     if (clipboard.isEmpty) {
       if (controller.options.inShell?.()) {
         take(e);
-        controller.options.raise?.(CLIPBOARD_IMAGE_PASTE_EVENT);
+        controller.options.raise?.('app:request-clipboard-image-paste');
       }
       return;
     }

@@ -1,5 +1,6 @@
 // What a drawing surface's controller is given by its host, and what it shows back.
 import type { Surface } from '../hit/surface';
+import type { WindowSignal } from '../../core/events';
 import type {
   ArrowStroke,
   Drawable,
@@ -59,8 +60,8 @@ export interface SurfaceOptions {
   log?(line: string): void;
   /** Whether the page runs inside the application shell (the clipboard image paste goes there). */
   inShell?(): boolean;
-  /** Raises a window event. */
-  raise?(name: string): void;
+  /** Raises a window event that carries no detail. */
+  raise?(name: WindowSignal): void;
   /**
    * Captures the screen under a rectangle for magnifier insets; without it insets sample the
    * scene canvas.

@@ -1,6 +1,7 @@
 // One surface controller per mounted canvas, always reading the host's latest tool state, camera,
 // size and capture function: the controller outlives renders, its host's values do not.
 import { useMemo, useRef, useSyncExternalStore } from 'react';
+import { dispatchWindowEvent } from '../../core/events';
 import type { Surface } from '../hit/surface';
 import { canvasRenderer } from '../renderer';
 import type { ViewTransform } from '../renderer';
@@ -53,7 +54,7 @@ export function useSurfaceController(
       engine: canvasRenderer,
       log: (line) => now().log?.(line),
       inShell: () => now().inShell?.() ?? false,
-      raise: (name) => window.dispatchEvent(new Event(name)),
+      raise: (name) => dispatchWindowEvent(name),
       captureZoomRegion: captures ? (rect) => now().captureZoomRegion?.(rect) ?? Promise.resolve(null) : undefined,
       sceneCanvas: () => now().sceneCanvas?.() ?? null,
     });

@@ -4,6 +4,7 @@ import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 
 import { CARD_LIFE_MS, createCountdown, type Clock, realClock } from './countdown';
 import { accentOf, detailLine, extensionOf, titleOf, type CardType } from './format';
 import { theme } from '../../theme/tokens';
+import type { EmitShellEvent } from '../../core/events';
 
 const SHOW_AFTER_MS = 30;
 const EXIT_MS = 320;
@@ -18,7 +19,7 @@ export interface CardActions {
   removeFile(path: string): Promise<void>;
   writeClipboardImage(bytes: Uint8Array): Promise<void>;
   showInFolder(path: string): Promise<void>;
-  emit(event: string, payload?: unknown): Promise<void>;
+  emit: EmitShellEvent;
   now(): number;
 }
 

@@ -1,13 +1,15 @@
 // Registers the hotkey table with the shell's global-shortcut plug-in. Passes run strictly one
 // after another: a pass queued at start-up must not interleave with the Settings dialog's
 // unregister-all and leave rows registered while the user records new combinations.
+import type { TriggerEventName } from '../../core/events';
 import type { HotkeyEntry } from './table';
 
 export interface ShortcutPort {
   register(accelerator: string, handler: (event: { state: string }) => void): Promise<void>;
   unregister(accelerator: string): Promise<void>;
   unregisterAll(): Promise<void>;
-  emit(event: string, payload: unknown): Promise<void>;
+  /** A press sends its row's event to every window with an empty record. */
+  emit: (event: TriggerEventName, payload: Record<string, never>) => Promise<void>;
 }
 
 export interface ShortcutRegistrar {

@@ -1,5 +1,6 @@
 // The global hotkey table: which combination raises which event. Rows are referred to by `id`
 // from storage and from the title bars, so ids never change once shipped.
+import type { TriggerEventName } from '../../core/events';
 
 export interface HotkeyEntry {
   id: string;
@@ -8,11 +9,16 @@ export interface HotkeyEntry {
   defaultShortcut: string;
   /** The accelerator in force; empty means the row has no hotkey. */
   shortcut: string;
-  eventName: string;
+  eventName: TriggerEventName;
 }
 
-const row = (id: string, label: string, description: string, shortcut: string, eventName: string): HotkeyEntry =>
-  Object.freeze({ id, label, description, defaultShortcut: shortcut, shortcut, eventName });
+const row = (
+  id: string,
+  label: string,
+  description: string,
+  shortcut: string,
+  eventName: TriggerEventName,
+): HotkeyEntry => Object.freeze({ id, label, description, defaultShortcut: shortcut, shortcut, eventName });
 
 export const DEFAULT_HOTKEYS: readonly HotkeyEntry[] = Object.freeze([
   row('fullshot', 'Full Shot', 'Capture entire screen', 'Ctrl+Shift+F', 'trigger-capture'),

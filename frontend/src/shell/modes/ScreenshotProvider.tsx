@@ -14,7 +14,13 @@ import { createScreenAnnotation } from '../../annotation';
 import { hasWatermarkText, useWatermark } from '../../editor/watermark';
 import { useItemStore } from '../../engine/store';
 import { currentWindow, emit, listen, once, type LogicalSize } from '../../core/api';
-import { dispatchWindowEvent, onWindowEvent, type ShellEventName, type ShellEvents } from '../../core/events';
+import {
+  dispatchWindowEvent,
+  onWindowEvent,
+  type ShellEventName,
+  type ShellEvents,
+  type WindowEventName,
+} from '../../core/events';
 import { call } from '../../core/commands';
 import { loadFonts } from '../fonts';
 import { frontendLogger } from '../../core/log';
@@ -45,8 +51,6 @@ import { CaptureFailureNotice, captureFailures } from './failureNotice';
 import { setupShellListeners } from './listeners';
 import { createModeSwitches, type ModeSwitches } from './switches';
 import { shellWindow, type WindowPort } from './windowPort';
-
-export const REGION_SELECTION_OFFSET_EVENT = 'region-selection-offset' as const;
 
 export type ScreenshotContextValue = FlowState &
   Omit<ModeSwitches, 'enterEditorSlots'> &
@@ -121,15 +125,15 @@ function waitForShellEvent<E extends ShellEventName>(event: E, ms: number): Prom
   });
 }
 
-function waitForWindowEvent(event: string, ms: number): Promise<void> {
+function waitForWindowEvent(event: WindowEventName, ms: number): Promise<void> {
   return new Promise((resolve) => {
     const done = () => {
       clearTimeout(timer);
-      window.removeEventListener(event, done);
+      stop();
       resolve();
     };
     const timer = setTimeout(done, ms);
-    window.addEventListener(event, done);
+    const stop = onWindowEvent(event, done);
   });
 }
 
@@ -210,7 +214,7 @@ export function ScreenshotProvider({
       openInEditor: (input) => openInEditor(input),
       switchToLauncher: modes.switchToCompactMode,
       applyAutoWatermark: (url) => applyAutoWatermark(url, watermark.current),
-      dispatchWindowEvent: (event, detail) => dispatchWindowEvent(event, detail),
+      dispatchWindowEvent,
       showFailure: captureFailures.report,
       log: (scope, level, message, data) => frontendLogger.scoped(scope, level, message, data),
       screen: () => ({
@@ -250,7 +254,7 @@ export function ScreenshotProvider({
       emit,
       waitForShellEvent,
       waitForWindowEvent,
-      dispatchWindowEvent: (event, detail) => dispatchWindowEvent(event, detail),
+      dispatchWindowEvent,
       decodeImage: async (url) => {
         const image = new Image();
         image.src = url;
@@ -287,7 +291,7 @@ export function ScreenshotProvider({
     );
     const picks = core.capture.windowHandlers;
     const drops = [
-      onWindowEvent(REGION_SELECTION_OFFSET_EVENT, core.routing.setSelectionOffset),
+      onWindowEvent('region-selection-offset', core.routing.setSelectionOffset),
       onWindowEvent('gif-region-confirmed', (d) => void picks['gif-region-confirmed'](d)),
       onWindowEvent('video-region-confirmed', (d) => void picks['video-region-confirmed'](d)),
       onWindowEvent('gif-region-cancelled', () => void picks['gif-region-cancelled']()),

@@ -1,9 +1,4 @@
-export {
-  ScreenshotProvider,
-  useScreenshot,
-  useOptionalScreenshot,
-  REGION_SELECTION_OFFSET_EVENT,
-} from './ScreenshotProvider';
+export { ScreenshotProvider, useScreenshot, useOptionalScreenshot } from './ScreenshotProvider';
 export type { ScreenshotContextValue, ScreenshotProviderProps } from './ScreenshotProvider';
 export { viewState } from './viewState';
 export type { AppMode, ViewState, ViewInputs } from './viewState';

@@ -8,7 +8,11 @@ import type { ShellEventName } from '../../core/events';
 /** The commands the main window runs around its subscriptions. */
 export type StartupCommand = 'reset_capture_state' | 'reset_window_state' | 'dispatch_pending_taskbar_action';
 
-export type Subscribe = (event: ShellEventName, handler: ShellEventHandler) => Promise<() => void>;
+export type Subscribe = <E extends ShellEventName>(event: E, handler: ShellEventHandler<E>) => Promise<() => void>;
+
+/** A row's event and handler go to the subscription together, typed for one event. */
+const subscribeRoute = <E extends ShellEventName>(subscribe: Subscribe, [event, handler]: ShellRoute<E>) =>
+  subscribe(event, handler);
 
 export interface ListenerSetup {
   /** Drops every subscription, also one that completes later. */
@@ -36,8 +40,8 @@ export function setupShellListeners(
 
   const done = (async () => {
     try {
-      for (const [event, handler] of handlers) {
-        const drop = await subscribe(event, handler);
+      for (const row of handlers) {
+        const drop = await subscribeRoute(subscribe, row);
         if (disposed) {
           drop();
           return;

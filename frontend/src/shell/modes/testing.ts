@@ -4,9 +4,11 @@ import { testStore } from '../../engine/store/testing';
 import { createFakeShell, type FakeShell } from '../../core/fake-shell';
 import { call } from '../../core/commands';
 import { setShellTransport } from '../../core/transport';
+import type { ShellEventName } from '../../core/events';
 import {
   createCaptureRouting,
   createFlowStore,
+  routeHandler,
   type CaptureFlowActions,
   type FlowFields,
   type RoutingDeps,
@@ -112,6 +114,6 @@ export function testWindow(initial: Partial<FlowFields> = {}) {
     random: () => 0.5,
   };
   const routing = createCaptureRouting(deps);
-  const handler = (event: string) => routing.handlers.find(([name]) => name === event)![1];
+  const handler = <E extends ShellEventName>(event: E) => routeHandler(routing.handlers, event)!;
   return { log, shell, flow, stores, modes, routing, handler, actionCalls, invoked, deps };
 }

@@ -4,6 +4,7 @@ import { defaultShapeStyle, defaultTextDefaults } from '../../engine/model';
 import { useItemStore } from '../../engine/store';
 import { useEditorPanelRules } from '../../engine/tools';
 import { currentWindow } from '../../core/api';
+import { dispatchWindowEvent } from '../../core/events';
 import { loadFonts } from '../fonts';
 import { CompactMode, launcherPlaced } from '../launcher';
 import { frontendLogger } from '../../core/log';
@@ -100,16 +101,13 @@ export function App() {
   const cancelPick = (kind: 'video' | 'gif') => () => {
     if (kind === 'video') picks.clearVideo();
     else picks.clearGif();
-    window.dispatchEvent(new CustomEvent(PICK_EVENTS[kind].cancelled));
+    dispatchWindowEvent(PICK_EVENTS[kind].cancelled);
   };
 
   // The recorder toolbar of the pick view confirms; the flow answers by starting the recording.
   const confirmPick = (kind: 'video' | 'gif') => (region: PickedRegion, settings?: unknown) => {
     const image = kind === 'video' ? picks.video : picks.gif;
-    if (image)
-      window.dispatchEvent(
-        new CustomEvent(PICK_EVENTS[kind].confirmed, { detail: regionConfirmedDetail(region, image, settings) }),
-      );
+    if (image) dispatchWindowEvent(PICK_EVENTS[kind].confirmed, regionConfirmedDetail(region, image, settings));
   };
 
   switch (view) {

@@ -1,11 +1,11 @@
 // Pictures arriving on the board: attached files and clipboard pastes, placed in the view.
 import { useCallback, useEffect, useRef } from 'react';
 import { frontendLogger, useNotice, withPasteFeedback } from '../../core';
+import { onWindowEvent } from '../../core/events';
 import { useItemStore } from '../../engine/store';
 import { useWhiteboardTool } from '../../engine/tools';
 import { useImagePaste, type PastedImage } from '../../ocr';
 import type { CameraView, Viewport } from '../camera';
-import { ATTACH_IMAGE_EVENT } from '../toolbar/WhiteboardToolbar';
 import { readImageFile, whiteboardImageReaders } from './clipboardImage';
 import { placeImage } from './placement';
 
@@ -43,13 +43,9 @@ export function useBoardImages(camera: () => { view: CameraView; viewport: Viewp
 
   useEffect(() => {
     if (!enabled) return;
-    const onAttach = (e: Event) => {
-      const file = (e as CustomEvent<{ file?: File }>).detail?.file;
-      if (!file) return;
+    return onWindowEvent('whiteboard:attach-image', ({ file }) => {
       void withPasteFeedback(() => readImageFile(file), notices.current).then((picture) => picture && place(picture));
-    };
-    window.addEventListener(ATTACH_IMAGE_EVENT, onAttach);
-    return () => window.removeEventListener(ATTACH_IMAGE_EVENT, onAttach);
+    });
   }, [enabled, place]);
 
   useImagePaste({ enabled, onPaste: place, readers: whiteboardImageReaders, notices: notices.current });

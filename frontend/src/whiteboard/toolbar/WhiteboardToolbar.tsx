@@ -24,12 +24,11 @@ import { useItemStore, useWhiteboardShapes } from '../../engine/store';
 import { useWhiteboardTool } from '../../engine/tools';
 import { isEditableTarget, useShapeShortcuts } from '../../engine/keys';
 import { pickImageFile } from '../../core';
+import { dispatchWindowEvent } from '../../core/events';
 import { WhiteboardTooltip } from '../WhiteboardTooltip';
 import { useWhiteboardHost } from '../WhiteboardHost';
 import { menuAfterToolChange, whiteboardKeyAction, type WhiteboardMenu } from './keys';
 import { theme } from '../../theme/tokens';
-
-export const ATTACH_IMAGE_EVENT = 'whiteboard:attach-image';
 
 function ToolButton(props: {
   id: string;
@@ -74,8 +73,7 @@ const group: CSSProperties = { display: 'flex', alignItems: 'center', gap: 4 };
 
 /** Sends a chosen picture file to the view; anything else is ignored. */
 function sendAttachment(file: File | null | undefined) {
-  if (file && file.type.startsWith('image/'))
-    window.dispatchEvent(new CustomEvent(ATTACH_IMAGE_EVENT, { detail: { file } }));
+  if (file && file.type.startsWith('image/')) dispatchWindowEvent('whiteboard:attach-image', { file });
 }
 
 export function WhiteboardToolbar() {

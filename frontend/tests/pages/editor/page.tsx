@@ -21,6 +21,7 @@ import { HotkeyProvider } from '../../../src/shell/hotkeys';
 import { AppOptionsProvider } from '../../../src/shell/options';
 import { createFakeShell } from '../../../src/core/fake-shell';
 import { setShellTransport } from '../../../src/core/transport';
+import { onWindowEvent } from '../../../src/core/events';
 
 const shell = createFakeShell('main');
 const clipboard: { bytes: number }[] = [];
@@ -50,7 +51,7 @@ function pattern(): string {
 
 const store = createItemStore('editor');
 const rendered: string[] = [];
-window.addEventListener('editor-screenshot-rendered', (e) => rendered.push(String((e as CustomEvent).detail)));
+onWindowEvent('editor-screenshot-rendered', (id) => rendered.push(id));
 let tools: EditorToolValue | null = null;
 let flow: ScreenshotContextValue | null = null;
 let exporter: CanvasExportValue | null = null;

@@ -6,6 +6,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { QuickCaptureOverlay, SelectionOverlay } from '../../../src/capture/selection';
 import { createFakeShell } from '../../../src/core/fake-shell';
 import { setShellTransport } from '../../../src/core/transport';
+import { onWindowEvent } from '../../../src/core/events';
 
 const shell = createFakeShell('main');
 setShellTransport(shell);
@@ -20,7 +21,7 @@ const log: string[] = [];
 const regions: unknown[] = [];
 const painted: number[] = [];
 const offsets: unknown[] = [];
-window.addEventListener('region-selection-offset', (e) => offsets.push((e as CustomEvent).detail));
+onWindowEvent('region-selection-offset', (offset) => offsets.push(offset));
 
 // Every destination area the screens draw the frozen image into.
 const original = CanvasRenderingContext2D.prototype.drawImage;

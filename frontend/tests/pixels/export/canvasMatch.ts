@@ -184,20 +184,20 @@ export async function exportLooksLikeItsCanvas(): Promise<CaseResult> {
     items.filter((d) =>
       type === 'shape' ? !['arrow', 'effect', 'pen', 'line', 'text', 'highlighter'].includes(d.type) : d.type === type,
     ) as T[];
-  const url = await exportAnnotationsAsOverlay(
-    W,
-    H,
-    pick('shape'),
-    pick('pen'),
-    pick('highlighter'),
-    pick('line'),
-    pick('arrow'),
-    pick('text'),
-    [],
-    pick('effect'),
-    [],
-    shot,
-  );
+  const url = await exportAnnotationsAsOverlay({
+    width: W,
+    height: H,
+    items: {
+      shapes: pick('shape'),
+      penStrokes: pick('pen'),
+      highlighterStrokes: pick('highlighter'),
+      lineStrokes: pick('line'),
+      arrowStrokes: pick('arrow'),
+      textItems: pick('text'),
+      effectRegions: pick('effect'),
+    },
+    effectSource: shot,
+  });
   const image = new Image();
   image.src = url;
   await image.decode();
