@@ -49,7 +49,7 @@ import { shellWindow, type WindowPort } from './windowPort';
 export const REGION_SELECTION_OFFSET_EVENT = 'region-selection-offset' as const;
 
 export type ScreenshotContextValue = FlowState &
-  Omit<ModeSwitches, 'enterEditorSlots'> &
+  Omit<ModeSwitches, 'enterEditorSlots' | 'idle'> &
   CaptureFlowActions &
   RecorderHandOff & {
     flow: FlowStore;
@@ -266,7 +266,7 @@ export function ScreenshotProvider({
       log,
       now: () => Date.now(),
       random: Math.random,
-      notifyScreenshotSaved: (url) => notifyScreenshotSaved(url),
+      notifyScreenshotSaved: (url, saved) => notifyScreenshotSaved(url, undefined, saved),
       pixelRatio: () => window.devicePixelRatio || 1,
     };
     const routing = createCaptureRouting(deps);
