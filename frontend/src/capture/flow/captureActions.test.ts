@@ -462,6 +462,10 @@ describe("the card's Delete", () => {
     expect(w.flow.get()).toMatchObject({ appMode: 'editor', screenshot: { captureId: b.id } });
     await del(w, { path: b.path });
     expect(w.flow.get()).toMatchObject({ appMode: 'compact', screenshot: null });
+    // A second press of a Delete already taken leaves the next capture alone too.
+    const c = await capture(w);
+    await del(w, { path: b.path });
+    expect(w.flow.get()).toMatchObject({ appMode: 'editor', screenshot: { captureId: c.id } });
   });
 
   it('while the next capture is on its way: the deleted one goes, the next one opens with its own image', async () => {

@@ -333,7 +333,6 @@ export function createCaptureRouting(deps: RoutingDeps) {
     route('delete-screenshot-editor', async (payload) => {
       const path = typeof payload?.path === 'string' ? payload.path : null;
       const deleted = path === null ? undefined : cardFiles.get(path);
-      if (path !== null) cardFiles.delete(path);
       const { screenshot, parkedScreenshot } = flow.get();
       // The card of an earlier capture: the capture the editor holds now, or one on its way to
       // it, is another one and stays. A file the flow does not know is taken as the shown one.
