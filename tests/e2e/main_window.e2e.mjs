@@ -127,14 +127,25 @@ try {
     const [cx, cy, , ch] = geometry(id);
     return { id, x: cx + 214, y: cy + ch - 44 };
   };
-  // Whether the card is what the pointer meets at its Delete: the card itself or the frame a
-  // window manager put around it, not a window stacked above it.
+  // Whether the card is what a press at its Delete meets: the topmost shown window there (xwininfo
+  // lists the root's children top to bottom) is the card, or the frame a window manager put around it.
   const cardOnTop = () => {
     const { id, x, y } = cardDelete();
-    xdo('mousemove', x, y);
-    const under = /WINDOW=(\d+)/.exec(spawnSync('xdotool', ['getmouselocation', '--shell'], { env, encoding: 'utf8' }).stdout)?.[1];
-    const parent = /Parent window id: (0x[0-9a-f]+)/.exec(spawnSync('xwininfo', ['-id', id, '-tree'], { env, encoding: 'utf8' }).stdout)?.[1];
-    return under !== undefined && (Number(under) === Number(id) || Number(under) === Number(parent));
+    const info = (w, ...more) => spawnSync('xwininfo', ['-id', w, ...more], { env, encoding: 'utf8' }).stdout;
+    let outer = id;
+    for (;;) {
+      const parent = /Parent window id: (0x[0-9a-f]+)(.*)/.exec(info(outer, '-tree'));
+      if (!parent || /the root window/.test(parent[2])) break;
+      outer = parent[1];
+    }
+    const children = spawnSync('xwininfo', ['-root', '-children'], { env, encoding: 'utf8' }).stdout;
+    const stacked = [...children.matchAll(/^\s+(0x[0-9a-f]+) /gm)].map((m) => m[1]);
+    const top = stacked.find((w) => {
+      if (!/Map State: IsViewable/.test(info(w))) return false;
+      const [wx, wy, ww, wh] = geometry(w);
+      return x >= wx && x < wx + ww && y >= wy && y < wy + wh;
+    });
+    return top !== undefined && Number(top) === Number(outer);
   };
   const pressCardDelete = async (path) => {
     const { x, y } = cardDelete();
