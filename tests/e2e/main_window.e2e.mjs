@@ -116,6 +116,46 @@ try {
     return [n('Absolute upper-left X'), n('Absolute upper-left Y'), n('Width'), n('Height')];
   };
   const cardShown = () => spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^media-notification$'], { env }).status === 0;
+  const pendingCard = async () => (await invoke('get_pending_media_notification')).ok?.file_path;
+  // The card's page is not open to the driver: its Delete is pressed where the card lays it out
+  // (the grid's lower right, 214 px from the window's left and 44 px above its bottom), again
+  // until one press is taken, as a person presses again a button that has not appeared yet.
+  // True once the file is gone.
+  const cardDelete = () => {
+    const id = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^media-notification$'], { env, encoding: 'utf8' }).stdout.trim().split('\n')[0];
+    assert.ok(id, 'no card to press');
+    const [cx, cy, , ch] = geometry(id);
+    return { id, x: cx + 214, y: cy + ch - 44 };
+  };
+  // Whether the card is what a press at its Delete meets: the topmost shown window there (xwininfo
+  // lists the root's children top to bottom) is the card, or the frame a window manager put around it.
+  const cardOnTop = () => {
+    const { id, x, y } = cardDelete();
+    const info = (w, ...more) => spawnSync('xwininfo', ['-id', w, ...more], { env, encoding: 'utf8' }).stdout;
+    let outer = id;
+    for (;;) {
+      const parent = /Parent window id: (0x[0-9a-f]+)(.*)/.exec(info(outer, '-tree'));
+      if (!parent || /the root window/.test(parent[2])) break;
+      outer = parent[1];
+    }
+    const children = spawnSync('xwininfo', ['-root', '-children'], { env, encoding: 'utf8' }).stdout;
+    const stacked = [...children.matchAll(/^\s+(0x[0-9a-f]+) /gm)].map((m) => m[1]);
+    const top = stacked.find((w) => {
+      if (!/Map State: IsViewable/.test(info(w))) return false;
+      const [wx, wy, ww, wh] = geometry(w);
+      return x >= wx && x < wx + ww && y >= wy && y < wy + wh;
+    });
+    return top !== undefined && Number(top) === Number(outer);
+  };
+  const pressCardDelete = async (path) => {
+    const { x, y } = cardDelete();
+    const exists = async () => (await invoke('plugin:fs|exists', { path })).ok;
+    for (let presses = 0; presses < 100; presses++) {
+      xdo('mousemove', x, y, 'click', '1');
+      if ((await until(exists, (e) => e === false, 300)) === false) return true;
+    }
+    return false;
+  };
 
   const ok = await runCases([
     [
@@ -229,14 +269,19 @@ try {
         await app.run(() => window.__VANTOREL__.invoke('plugin:event|emit', JSON.stringify({ event: 'trigger-whiteboard-toggle', payload: {} }), { 'Content-Type': 'application/json' }));
         assert.deepEqual(await view('compact'), LAUNCHER);
         assert.ok(await shortcutsRegistered('Ctrl+Shift+F'), 'the shortcuts stayed off');
+        const saved = (await invoke('get_pending_media_notification')).ok?.file_path;
         press('ctrl+shift+f');
         assert.deepEqual(await seamAfter(1), ['captureScreen']);
+        // That capture ends here, in the editor with its card: the next case starts from it.
+        assert.equal((await view('editor')).view, 'editor');
+        assert.ok((await until(() => invoke('get_pending_media_notification'), (r) => r.ok && r.ok.file_path !== saved)).ok, 'the capture was never saved for its card');
       },
     ],
     [
       'the editor fills the work area in the maximised state, and the card of its capture is not in the next one',
       async () => {
         assert.ok(await shortcutsRegistered('Ctrl+Shift+F'), 'Ctrl+Shift+F was never registered');
+        const earlier = (await invoke('get_pending_media_notification')).ok?.file_path;
         press('ctrl+shift+f');
         assert.equal((await view('editor')).view, 'editor');
         const [x, y, w, h] = workArea();
@@ -254,9 +299,9 @@ try {
 
         // The card of that capture is up in its corner: a second capture must not hold it.
         assert.ok(await until(cardShown, Boolean), 'the card never showed');
-        const first = (await until(() => invoke('get_pending_media_notification'), (r) => r.ok)).ok.file_path;
+        const first = (await until(() => invoke('get_pending_media_notification'), (r) => r.ok && r.ok.file_path !== earlier)).ok.file_path;
         const drawn = async () => (await app.run(() => performance.getEntriesByName('editor-screenshot-rendered').length)).ok;
-        const drawnBefore = await until(drawn, (n) => n >= 1);
+        await until(drawn, (n) => n >= 1);
         press('ctrl+shift+f');
         const second = (await until(() => invoke('get_pending_media_notification'), (r) => r.ok && r.ok.file_path !== first)).ok;
         assert.notEqual(second?.file_path, first, 'no second capture');
@@ -283,10 +328,43 @@ try {
         assert.deepEqual(corner, { ok: 0 }, 'the card is in the capture taken while it was up');
         // The card is back on the screen after the grab, above the editor.
         assert.ok(await until(cardShown, Boolean), 'the card did not come back');
-        // Deleted once the editor shows the second capture, as a person sees it before the card.
-        assert.ok((await until(drawn, (n) => n > drawnBefore)) > drawnBefore, 'the editor never drew the second capture');
-        await invoke('plugin:event|emit', { event: 'delete-screenshot-editor', payload: {} });
+        // The card's own Delete, pressed as soon as the card takes it, whether or not the editor
+        // has drawn the second capture yet: the editor leaves and does not come back.
+        const editorsBefore = (await app.run(() => performance.getEntriesByName('view:editor').length)).ok;
+        assert.equal(await pressCardDelete(second.file_path), true, 'the file outlived its Delete');
         assert.deepEqual(await view('compact'), LAUNCHER);
+        assert.equal(await until(cardShown, (shown) => !shown), false, 'the card stayed after its Delete');
+        assert.deepEqual(await observe(), LAUNCHER, 'the editor came back');
+        assert.equal((await app.run(() => performance.getEntriesByName('view:editor').length)).ok, editorsBefore, 'the editor came back');
+      },
+    ],
+    [
+      'a capture deleted from its card while the whiteboard is open does not come back with the whiteboard toggle',
+      async () => {
+        const earlier = await pendingCard();
+        press('ctrl+shift+f');
+        assert.equal((await view('editor')).view, 'editor');
+        const saved = await until(pendingCard, (p) => p && p !== earlier);
+        assert.notEqual(saved, earlier, 'the capture was never saved for its card');
+        press('ctrl+shift+w');
+        assert.equal((await view('whiteboard')).view, 'whiteboard');
+        assert.ok(await until(cardShown, Boolean), 'the card went with the editor');
+        // openbox stacks the whiteboard's screen-sized window above every other one: the card is
+        // out of reach there, and no one can delete from it.
+        if (!cardOnTop()) {
+          console.log(`# ${desktop}: the whiteboard covers the card, which cannot be pressed`);
+          press('ctrl+shift+w');
+          assert.equal((await view('editor')).view, 'editor');
+          return;
+        }
+        assert.equal(await pressCardDelete(saved), true, 'the file outlived its Delete');
+        assert.deepEqual(await view('compact'), LAUNCHER);
+        press('ctrl+shift+w');
+        assert.equal((await view('whiteboard')).view, 'whiteboard');
+        press('ctrl+shift+w');
+        // Out of the whiteboard: to the launcher, or to an editor with the deleted capture.
+        const out = await until(observe, (r) => SETTLED.compact(r) || r.view === 'editor');
+        assert.deepEqual(out, LAUNCHER, 'the deleted capture came back');
       },
     ],
     [

@@ -75,7 +75,11 @@ interface PageEvents {
   'trigger-whiteboard-toggle': Trigger;
   'trigger-screen-annotation': Trigger;
   'open-screenshot-in-editor': { path?: string; durationMs?: number } | null | undefined;
-  'delete-screenshot-editor': Trigger;
+  /**
+   * The card's Delete: the file it deleted. Without a path (older senders) the editor's screenshot
+   * is taken as the deleted one.
+   */
+  'delete-screenshot-editor': { path?: string } | Trigger;
   'request-annotation-export': Record<string, never>;
   'prepare-annotation-capture': Record<string, never>;
   /** The overlay has drawn itself without selection handles and bars, ready to be captured. */

@@ -619,7 +619,7 @@ test('the screenshot card: save, copy, then Delete removes the file, tells the e
   await act(async () => new Promise((r) => setTimeout(r, 1900)));
   await click(cardButton('Delete'));
   await act(async () => new Promise((r) => setTimeout(r, 400)));
-  expectEqual(log.slice(-2), ['remove /tmp/screenshot_1.png', 'emit delete-screenshot-editor null'], 'deleted');
+  expectEqual(log.slice(-2), ['remove /tmp/screenshot_1.png', 'emit delete-screenshot-editor {"path":"/tmp/screenshot_1.png"}'], 'deleted');
   expectEqual(dismissed, 1, 'dismissed after the exit');
   await unmount();
 });

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_WATERMARK_SETTINGS } from '../../editor/watermark';
 import { setShellTransport } from '../../core/transport';
 import { applyAutoWatermark } from './autoWatermark';
@@ -26,6 +26,9 @@ function captureWindow(
   options: { watermark?: (url: string) => string; waitForShellEvent?: RoutingDeps['waitForShellEvent'] } = {},
 ) {
   const w = testWindow(initial);
+  // Each capture its own id, as the clock and the random source give it in the app.
+  let draws = 0;
+  w.deps.random = () => ++draws / 1000;
   if (options.waitForShellEvent) w.deps.waitForShellEvent = options.waitForShellEvent;
   const windowOps: string[] = [];
   const op = (name: string) => async (arg?: unknown) =>
@@ -64,7 +67,10 @@ function captureWindow(
   routing = createCaptureRouting({
     ...w.deps,
     actions: { ...w.deps.actions, ...capture },
-    notifyScreenshotSaved: async (url) => void saved.push(url),
+    notifyScreenshotSaved: async (url, named) => {
+      saved.push(url);
+      named(`/tmp/screenshot_${saved.length}.png`);
+    },
   });
   const handler = <E extends ShellEventName>(event: E) => routeHandler(routing!.handlers, event)!;
   const windowHandler = <E extends keyof typeof capture.windowHandlers>(event: E) => capture.windowHandlers[event];
@@ -397,18 +403,101 @@ describe('scrolling capture and the recorder picks', () => {
 });
 
 describe('the saved-screenshot card', () => {
-  it('writes the image to the temporary folder and shows it as a screenshot', async () => {
+  it('writes the image to the temporary folder, names the file, then shows it as a screenshot', async () => {
     const writes: [string, number[]][] = [];
     const shown: unknown[] = [];
-    await notifyScreenshotSaved('data:image/png;base64,AAEC', {
-      tempDir: async () => '/tmp/',
-      writeFile: async (p, b) => void writes.push([p, [...b]]),
-      showNotification: async (a) => void shown.push(a),
-      now: () => 1234,
-    });
+    const order: string[] = [];
+    await notifyScreenshotSaved(
+      'data:image/png;base64,AAEC',
+      {
+        tempDir: async () => '/tmp/',
+        writeFile: async (p, b) => void writes.push([p, [...b]]),
+        showNotification: async (a) => void (shown.push(a), order.push('shown')),
+        now: () => 1234,
+      },
+      (path) => void order.push(`named ${path}`),
+    );
     expect(writes).toEqual([['/tmp/screenshot_1234.png', [0, 1, 2]]]);
+    // Named before the card can show: a Delete pressed at once already finds its capture.
+    expect(order).toEqual(['named /tmp/screenshot_1234.png', 'shown']);
     expect(shown).toEqual([
       { filePath: '/tmp/screenshot_1234.png', fileSize: 3, durationMs: 0, mediaKind: 'screenshot' },
     ]);
+  });
+});
+
+describe("the card's Delete", () => {
+  beforeEach(() => void vi.spyOn(console, 'log').mockImplementation(() => undefined));
+  /** A full-screen capture through the hotkey's event, waited for until its card file is named. */
+  const capture = async (w: ReturnType<typeof captureWindow>) => {
+    const before = w.saved.length;
+    await w.handler('trigger-capture')({});
+    await vi.waitFor(() => expect(w.saved.length).toBe(before + 1));
+    return { path: `/tmp/screenshot_${w.saved.length}.png`, id: w.flow.get().screenshot!.captureId };
+  };
+  const full = (w: ReturnType<typeof captureWindow>) =>
+    w.shell.handle('capture_fullscreen', () => ({ data: PNG, width: 1920, height: 1080 }));
+  const del = (w: ReturnType<typeof captureWindow>, payload: unknown) => w.handler('delete-screenshot-editor')(payload);
+
+  it.each([
+    ['names the shown capture', (a: { path: string }) => ({ path: a.path })],
+    ['names no file (an older sender)', () => ({})],
+    ['has no payload', () => null],
+  ])('that %s takes the editor out; the next capture opens', async (_, payload) => {
+    const w = captureWindow();
+    full(w);
+    const a = await capture(w);
+    await del(w, payload(a));
+    expect(w.flow.get()).toMatchObject({ appMode: 'compact', screenshot: null });
+    const b = await capture(w);
+    expect(b.id).not.toBe(a.id);
+    expect(w.flow.get()).toMatchObject({ appMode: 'editor', screenshot: { captureId: b.id } });
+  });
+
+  it('of an older card leaves the newer capture in the editor', async () => {
+    const w = captureWindow();
+    full(w);
+    const a = await capture(w);
+    const b = await capture(w);
+    await del(w, { path: a.path });
+    expect(w.flow.get()).toMatchObject({ appMode: 'editor', screenshot: { captureId: b.id } });
+    await del(w, { path: b.path });
+    expect(w.flow.get()).toMatchObject({ appMode: 'compact', screenshot: null });
+    // A second press of a Delete already taken leaves the next capture alone too.
+    const c = await capture(w);
+    await del(w, { path: b.path });
+    expect(w.flow.get()).toMatchObject({ appMode: 'editor', screenshot: { captureId: c.id } });
+  });
+
+  it('while the next capture is on its way: the deleted one goes, the next one opens with its own image', async () => {
+    const w = captureWindow();
+    full(w);
+    const a = await capture(w);
+    // The launcher's window is still being made when the next grab hands its image over.
+    let release!: () => void;
+    w.shell.handle('plugin:window|unmaximize', () => new Promise<void>((r) => (release = r)));
+    const deleting = del(w, { path: a.path });
+    await vi.waitFor(() => expect(release).toBeTypeOf('function'));
+    const next = w.handler('trigger-capture')({});
+    await vi.waitFor(() => expect(w.shell.callsOf('capture_fullscreen')).toHaveLength(2));
+    release();
+    await Promise.all([deleting, next]);
+    const shown = w.flow.get();
+    expect(shown.appMode).toBe('editor');
+    expect(shown.screenshot?.captureId).toBeDefined();
+    expect(shown.screenshot?.captureId).not.toBe(a.id);
+  });
+
+  it('of a capture parked behind the whiteboard: the whiteboard toggle never brings it back', async () => {
+    const w = captureWindow();
+    full(w);
+    const a = await capture(w);
+    await w.handler('trigger-whiteboard-toggle')({});
+    expect(w.flow.get().parkedScreenshot?.captureId).toBe(a.id);
+    await del(w, { path: a.path });
+    expect(w.flow.get()).toMatchObject({ appMode: 'compact', parkedScreenshot: null, canSwitchBackToEditor: false });
+    await w.handler('trigger-whiteboard-toggle')({});
+    await w.handler('trigger-whiteboard-toggle')({});
+    expect(w.flow.get()).toMatchObject({ appMode: 'compact', screenshot: null });
   });
 });

@@ -8,4 +8,6 @@ export interface FlowModes {
   returnToLauncher(): Promise<void>;
   /** Both stores onto their editor slot; a capture calls it before it clears them. */
   enterEditorSlots(): void;
+  /** Resolves once the switches asked for so far have run. */
+  idle(): Promise<void>;
 }

@@ -24,9 +24,15 @@ const shellNotifyDeps: NotifyDeps = {
   now: () => Date.now(),
 };
 
-export async function notifyScreenshotSaved(dataUrl: string, deps: NotifyDeps = shellNotifyDeps): Promise<void> {
+/** `saved` learns the file's name before the card shows it: the card's Delete names that file. */
+export async function notifyScreenshotSaved(
+  dataUrl: string,
+  deps: NotifyDeps = shellNotifyDeps,
+  saved?: (filePath: string) => void,
+): Promise<void> {
   const filePath = path.join(await deps.tempDir(), `screenshot_${deps.now()}.png`);
   const bytes = dataUrlBytes(dataUrl);
   await deps.writeFile(filePath, bytes);
+  saved?.(filePath);
   await deps.showNotification({ filePath, fileSize: bytes.length, durationMs: 0, mediaKind: 'screenshot' });
 }

@@ -22,6 +22,8 @@ const ANNOTATION_PREPARED_TIMEOUT_MS = 500;
 export const SELECTION_SHOWN_TIMEOUT_MS = 1500;
 export const EDITOR_RENDERED_TIMEOUT_MS = 1000;
 const VIDEO_EXTENSIONS = ['.mp4', '.webm', '.gif'];
+/** Cards come one at a time; a few recent files are enough to tell an old card's Delete. */
+const CARD_FILES_KEPT = 8;
 
 export interface RoutingDeps {
   flow: FlowStore;
@@ -43,8 +45,11 @@ export interface RoutingDeps {
   log(scope: string, message: string, data?: unknown): void;
   now(): number;
   random(): number;
-  /** Writes the output image to a file and shows the saved-screenshot card. */
-  notifyScreenshotSaved?(dataUrl: string): Promise<void>;
+  /**
+   * Writes the output image to a file and shows the saved-screenshot card; `saved` learns the
+   * file's name before the card shows.
+   */
+  notifyScreenshotSaved?(dataUrl: string, saved: (filePath: string) => void): Promise<void>;
   /** Window pixels per CSS pixel: the annotation overlay's items are in CSS pixels. */
   pixelRatio?(): number;
 }
@@ -101,6 +106,12 @@ export function createCaptureRouting(deps: RoutingDeps) {
   let keptAnnotationItems: AnnotationItems | null = null;
   let lastSelectionOffset = { x: 0, y: 0 };
   let selectionSeq = 0;
+  // The card files of recent captures, by path, with the capture each was saved from.
+  const cardFiles = new Map<string, string>();
+  const rememberCardFile = (path: string, id: string) => {
+    cardFiles.set(path, id);
+    for (const old of cardFiles.keys()) if (cardFiles.size > CARD_FILES_KEPT) cardFiles.delete(old);
+  };
 
   const refused = (request: CaptureRequest = 'trigger') => !canStart(flow.get().activity, request);
 
@@ -161,6 +172,9 @@ export function createCaptureRouting(deps: RoutingDeps) {
   };
 
   const finishCapture = async (input: FinishCaptureInput) => {
+    // A switch still running (the launcher a card's Delete asked for) ends before this capture is
+    // set: it would otherwise take the new capture with the one it discards.
+    await modes.idle();
     // The clear below must hit the editor slots, never a whiteboard that is parked.
     modes.enterEditorSlots();
     deps.dispatchWindowEvent('new-screenshot-captured');
@@ -168,6 +182,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
     // editor has painted, and a capture asked for meanwhile keeps its claim.
     const { kind } = flow.get().activity;
     if (kind === 'grabbing' || kind === 'scrolling') settle(flow);
+    const id = captureId(deps.now(), deps.random());
     flow.set({
       whiteboardCopied: false,
       // The editor keeps the image without the watermark; it draws the watermark itself.
@@ -177,7 +192,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
         width: input.width,
         height: input.height,
         timestamp: deps.now(),
-        captureId: captureId(deps.now(), deps.random()),
+        captureId: id,
         ...(input.isScrollCapture ? { isScrollCapture: true } : {}),
       },
       watermarkApplied: input.watermarkApplied,
@@ -194,7 +209,7 @@ export function createCaptureRouting(deps: RoutingDeps) {
     }
     if (deps.notifyScreenshotSaved)
       void deps
-        .notifyScreenshotSaved(input.dataUrl)
+        .notifyScreenshotSaved(input.dataUrl, (path) => rememberCardFile(path, id))
         .catch((e: unknown) => console.error('Screenshot notification failed:', e));
     if (deps.autoCopy())
       await deps
@@ -327,8 +342,17 @@ export function createCaptureRouting(deps: RoutingDeps) {
         console.error('open-screenshot-in-editor failed:', error);
       }
     }),
-    route('delete-screenshot-editor', async () => {
+    route('delete-screenshot-editor', async (payload) => {
+      const path = typeof payload?.path === 'string' ? payload.path : null;
+      const deleted = path === null ? undefined : cardFiles.get(path);
+      const { screenshot, parkedScreenshot } = flow.get();
+      // The card of an earlier capture: the capture the editor holds now, or one on its way to
+      // it, is another one and stays. A file the flow does not know is taken as the shown one.
+      if (deleted !== undefined && screenshot?.captureId !== deleted && parkedScreenshot?.captureId !== deleted) return;
       try {
+        // Parked behind the whiteboard, the deleted capture would come back with the next toggle.
+        if (deleted !== undefined && parkedScreenshot?.captureId === deleted)
+          flow.set({ parkedScreenshot: null, canSwitchBackToEditor: false });
         await modes.switchToCompactMode();
       } catch (error) {
         console.error('delete-screenshot-editor failed:', error);

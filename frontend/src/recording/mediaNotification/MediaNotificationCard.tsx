@@ -212,7 +212,7 @@ export function MediaNotificationCard({
       .catch((e: unknown) => console.error('Failed to physically delete media file:', e));
     if (type === 'screenshot')
       await actions
-        .emit('delete-screenshot-editor')
+        .emit('delete-screenshot-editor', { path: filePath })
         .catch((e: unknown) => console.error('Failed to emit delete-screenshot-editor event:', e));
     dismiss();
   };

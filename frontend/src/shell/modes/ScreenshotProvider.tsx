@@ -53,7 +53,7 @@ import { createModeSwitches, type ModeSwitches } from './switches';
 import { shellWindow, type WindowPort } from './windowPort';
 
 export type ScreenshotContextValue = FlowState &
-  Omit<ModeSwitches, 'enterEditorSlots'> &
+  Omit<ModeSwitches, 'enterEditorSlots' | 'idle'> &
   CaptureFlowActions &
   RecorderHandOff & {
     flow: FlowStore;
@@ -270,7 +270,7 @@ export function ScreenshotProvider({
       log,
       now: () => Date.now(),
       random: Math.random,
-      notifyScreenshotSaved: (url) => notifyScreenshotSaved(url),
+      notifyScreenshotSaved: (url, saved) => notifyScreenshotSaved(url, undefined, saved),
       pixelRatio: () => window.devicePixelRatio || 1,
     };
     const routing = createCaptureRouting(deps);

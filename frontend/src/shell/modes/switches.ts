@@ -207,5 +207,6 @@ export function createModeSwitches(deps: ModeDeps): ModeSwitches {
     switchBackToEditor: serial(switchBackToEditor),
     returnToLauncher: serial(returnToLauncher),
     enterEditorSlots: () => enterSlots('editor'),
+    idle: () => queue,
   };
 }
