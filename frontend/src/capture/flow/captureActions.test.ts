@@ -437,7 +437,8 @@ describe("the card's Delete", () => {
   };
   const full = (w: ReturnType<typeof captureWindow>) =>
     w.shell.handle('capture_fullscreen', () => ({ data: PNG, width: 1920, height: 1080 }));
-  const del = (w: ReturnType<typeof captureWindow>, payload: unknown) => w.handler('delete-screenshot-editor')(payload);
+  const del = (w: ReturnType<typeof captureWindow>, payload: { path?: string } | null) =>
+    w.handler('delete-screenshot-editor')(payload);
 
   it.each([
     ['names the shown capture', (a: { path: string }) => ({ path: a.path })],
