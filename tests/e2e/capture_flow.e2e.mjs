@@ -84,8 +84,17 @@ try {
       async () => {
         // Clear of the launcher, which the direct grab below holds and the selection's does not.
         const region = { x: 301, y: 103, width: 400, height: 300 };
-        const direct = (await invoke('capture_region', region)).ok;
-        const want = await pixels(direct.data);
+        // The screen as it is once the last case's overlay has gone: a compositor may still be
+        // fading it out, dimmed, so the grab is taken again until it shows the pattern's own
+        // colours twice alike.
+        const tileColours = ['208,48,32', '32,64,192'];
+        let want = null;
+        await waitUntil(async () => {
+          const now = await pixels((await invoke('capture_region', region)).ok.data);
+          const settled = want !== null && now.hash === want.hash && tileColours.includes(now.first.slice(0, 3).join(','));
+          want = now;
+          return settled;
+        }, 'the screen without the last overlay');
         // The mark of the first selection would answer for this one: only a new one counts.
         await app.run(() => performance.clearMarks('selection:ready'));
         x('key', '--clearmodifiers', 'ctrl+shift+c');
