@@ -90,7 +90,7 @@ describe('what is sent to the back end stays on the frozen screen', () => {
     expect(clampRect(rect, screen)).toEqual(want);
   });
 
-  it('a lasso is clamped to the screen and thinned to the back end limit, in order, ends kept', () => {
+  it('a lasso is cut to the screen and thinned to the back end limit, in order, ends kept', () => {
     const n = 3 * MAX_LASSO_POINTS;
     const pts: Point[] = Array.from({ length: n }, (_, i) => ({
       x: -50 + 500 * Math.cos((2 * Math.PI * i) / n),
@@ -104,6 +104,101 @@ describe('what is sent to the back end stays on the frozen screen', () => {
     expect(absolute.every((p) => p.x >= 0 && p.y >= 0)).toBe(true);
     expect(absolute[0]).toEqual({ x: 450, y: 400 });
     expect(absolute.at(-1)).toEqual({ x: Math.round(pts[n - 1].x), y: Math.round(pts[n - 1].y) });
+  });
+
+  // The pointer pressed at the first corner and moved through the others, heard only a few times
+  // an edge as on a busy machine; the release closes the path.
+  const stroke = (corners: Point[], heard = 6): Point[] => [
+    corners[0],
+    ...corners.slice(1).flatMap((q, k) => {
+      const p = corners[k];
+      return Array.from({ length: heard }, (_, i) => ({
+        x: p.x + ((q.x - p.x) * (i + 1)) / heard,
+        y: p.y + ((q.y - p.y) * (i + 1)) / heard,
+      }));
+    }),
+  ];
+  const inside = (path: readonly Point[], x: number, y: number) => {
+    let odd = false;
+    path.forEach((q, k) => {
+      const p = path[k === 0 ? path.length - 1 : k - 1];
+      if (q.y > y !== p.y > y && x < ((y - q.y) * (p.x - q.x)) / (p.y - q.y) + q.x) odd = !odd;
+    });
+    return odd;
+  };
+  const nearEdge = (corners: Point[], x: number, y: number) =>
+    corners.some((p, k) => {
+      const q = corners[(k + 1) % corners.length];
+      const [dx, dy] = [q.x - p.x, q.y - p.y];
+      const t = Math.max(0, Math.min(1, ((x - p.x) * dx + (y - p.y) * dy) / (dx * dx + dy * dy)));
+      return Math.hypot(x - p.x - t * dx, y - p.y - t * dy) < 1.5;
+    }) || Math.min(x, y, screen.width - x, screen.height - y) < 1.5;
+
+  it.each<[string, [number, number][]]>([
+    [
+      'the left edge',
+      [
+        [200, 300],
+        [-300, 500],
+        [200, 700],
+      ],
+    ],
+    [
+      'the top edge',
+      [
+        [300, 200],
+        [500, -300],
+        [700, 200],
+      ],
+    ],
+    [
+      'the right edge',
+      [
+        [1720, 300],
+        [2220, 500],
+        [1720, 700],
+      ],
+    ],
+    [
+      'the bottom edge',
+      [
+        [300, 880],
+        [500, 1380],
+        [700, 880],
+      ],
+    ],
+    [
+      'the corner',
+      [
+        [400, 100],
+        [-250, -200],
+        [100, 400],
+      ],
+    ],
+  ])('a lasso over %s keeps every pixel it encloses on the screen, and none beyond', (_, at) => {
+    const corners = at.map(([x, y]) => ({ x, y }));
+    const sel = lassoSelection(stroke(corners), screen)!;
+    const sent = sel.path.map((p) => ({ x: p.x + sel.box.x, y: p.y + sel.box.y }));
+    const wrong: string[] = [];
+    for (let y = 0.5; y < screen.height; y += 2)
+      for (let x = 0.5; x < screen.width; x += 2) {
+        if (nearEdge(corners, x, y)) continue;
+        if (inside(sent, x, y) !== inside(corners, x, y)) wrong.push(`${x},${y}`);
+      }
+    expect(wrong.slice(0, 5)).toEqual([]);
+  });
+
+  it('a lasso wholly off the screen is no selection', () => {
+    expect(
+      lassoSelection(
+        stroke([
+          { x: -300, y: 100 },
+          { x: -100, y: 300 },
+          { x: -300, y: 500 },
+        ]),
+        screen,
+      ),
+    ).toBeNull();
   });
 
   it('the region offered to a recorder is clamped too', () => {

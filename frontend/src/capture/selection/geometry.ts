@@ -115,14 +115,39 @@ export function boundsOf(points: readonly Point[]): Rect {
     : { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
 }
 
+/** The part of the closed path on one side of a screen edge: `side` is >= 0 there. */
+function clipSide(points: readonly Point[], side: (p: Point) => number): Point[] {
+  const kept: Point[] = [];
+  for (let k = 0; k < points.length; k++) {
+    const p = points[k === 0 ? points.length - 1 : k - 1];
+    const q = points[k];
+    const [sp, sq] = [side(p), side(q)];
+    // Where the edge from p to q crosses the screen's edge, as a point of the path.
+    if ((sp > 0 && sq < 0) || (sp < 0 && sq > 0)) {
+      const t = sp / (sp - sq);
+      kept.push({ x: p.x + t * (q.x - p.x), y: p.y + t * (q.y - p.y) });
+    }
+    if (sq >= 0) kept.push(q);
+  }
+  return kept;
+}
+
+/**
+ * The closed path cut to the frozen screen, each edge that leaves it ending where it crosses the
+ * screen's edge. A point outside pushed onto the edge would bend the edges that run to it, and
+ * with the sparse moves a busy machine delivers, cut a wedge off the selection.
+ */
+function clipToBounds(points: readonly Point[], b: Bounds): Point[] {
+  let kept = clipSide(points, (p) => p.x);
+  kept = clipSide(kept, (p) => b.width - p.x);
+  kept = clipSide(kept, (p) => p.y);
+  return clipSide(kept, (p) => b.height - p.y);
+}
+
 /** What a finished lasso sends: its rounded box and every point rounded and relative to the box. */
 export function lassoSelection(points: readonly Point[], bounds?: Bounds): { box: Rect; path: Point[] } | null {
   if (points.length < MIN_LASSO_POINTS) return null;
-  if (bounds)
-    points = thin(
-      points.map((p) => ({ x: within(p.x, bounds.width), y: within(p.y, bounds.height) })),
-      MAX_LASSO_POINTS,
-    );
+  if (bounds) points = thin(clipToBounds(points, bounds), MAX_LASSO_POINTS);
   const box = roundRect(boundsOf(points));
   if (!bigEnough(boundsOf(points))) return null;
   return { box, path: points.map((p) => ({ x: Math.round(p.x) - box.x, y: Math.round(p.y) - box.y })) };
