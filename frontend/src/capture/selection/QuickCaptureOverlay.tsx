@@ -13,7 +13,7 @@ type CompleteRegionArgs = {
 };
 import { bigEnough, clampRect, lassoSelection, normalise } from './geometry';
 import { canvasStyle, HintPill, layerStyle } from './SelectionOverlay';
-import { cancelSelection, CROSSHAIR_CURSOR, useFrozenSelection, usePageBlack } from './useFrozenSelection';
+import { cancelSelection, CROSSHAIR_CURSOR, heardPoints, useFrozenSelection, usePageBlack } from './useFrozenSelection';
 import { theme } from '../../theme/tokens';
 
 export interface QuickCaptureOverlayProps {
@@ -162,7 +162,9 @@ export function QuickCaptureOverlay({ screenshotData, width, height, onComplete,
           e.preventDefault();
           sel.start(sel.toCanvas(e.clientX, e.clientY));
         }}
-        onMouseMove={(e) => void sel.move(sel.toCanvas(e.clientX, e.clientY))}
+        onPointerMove={(e) => {
+          for (const p of heardPoints(e.nativeEvent)) sel.move(sel.toCanvas(p.x, p.y));
+        }}
         onMouseUp={release}
         onMouseLeave={release}
       />

@@ -4,7 +4,14 @@ import { useCallback, useEffect, useState, type CSSProperties } from 'react';
 import { call } from '../../core';
 import { dispatchWindowEvent } from '../../core/events';
 import { bigEnough, clampRect, lassoSelection, normalise, pickedRegion, type Rect } from './geometry';
-import { cancelSelection, CROSSHAIR_CURSOR, PLUS_CURSOR, useFrozenSelection, usePageBlack } from './useFrozenSelection';
+import {
+  cancelSelection,
+  CROSSHAIR_CURSOR,
+  heardPoints,
+  PLUS_CURSOR,
+  useFrozenSelection,
+  usePageBlack,
+} from './useFrozenSelection';
 import { theme } from '../../theme/tokens';
 
 export interface SelectionOverlayProps {
@@ -148,18 +155,20 @@ export function SelectionOverlay({
 
   // Moves and the release are followed anywhere in the document.
   useEffect(() => {
-    const onMove = (e: MouseEvent) => {
-      if (sel.move(sel.toCanvas(e.clientX, e.clientY))) report();
+    const onMove = (e: PointerEvent) => {
+      let moved = false;
+      for (const p of heardPoints(e)) moved = sel.move(sel.toCanvas(p.x, p.y)) || moved;
+      if (moved) report();
     };
     const onUp = () => {
       if (!sel.stop()) return;
       report();
       finish();
     };
-    document.addEventListener('mousemove', onMove);
+    document.addEventListener('pointermove', onMove);
     document.addEventListener('mouseup', onUp);
     return () => {
-      document.removeEventListener('mousemove', onMove);
+      document.removeEventListener('pointermove', onMove);
       document.removeEventListener('mouseup', onUp);
     };
   }, [sel, report, finish]);

@@ -269,3 +269,14 @@ export const CROSSHAIR_CURSOR = `url("data:image/svg+xml,${encodeURIComponent(
 export const PLUS_CURSOR = `url("data:image/svg+xml,${encodeURIComponent(
   '<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><path d="M12 2v20M2 12h20" stroke="#fff" stroke-width="4"/><path d="M12 3v18M3 12h18" stroke="#000" stroke-width="1.5"/></svg>',
 )}") 12 12, crosshair`;
+
+/**
+ * Every position one pointer move stands for. A page busy for a moment gets a single move for a
+ * whole stretch of the pointer's way and keeps the positions in between as its coalesced events:
+ * a lasso drawn from the last one alone cut straight across what the person drew.
+ */
+export function heardPoints(e: MouseEvent): Point[] {
+  const pointer = e as Partial<PointerEvent>;
+  const all = typeof pointer.getCoalescedEvents === 'function' ? pointer.getCoalescedEvents.call(e) : [];
+  return (all.length > 0 ? all : [e]).map((c) => ({ x: c.clientX, y: c.clientY }));
+}
