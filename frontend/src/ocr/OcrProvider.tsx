@@ -31,7 +31,7 @@ import {
 } from './ocrContext';
 // The hook and the value type, also reachable where the provider is.
 export { useOcr, type OcrContextValue } from './ocrContext';
-import { ProgressThrottle, ReadyTimers, systemClock } from './runScheduler';
+import { ProgressThrottle, ReadyTimers, RunTable, systemClock } from './runScheduler';
 import { runTiledOcr as defaultRunTiledOcr, type TiledOcrRun } from './runTiledOcr';
 import { bumpOcrSession, currentOcrSession, isCurrentOcrSession, restartOcrRunQueue } from './session';
 import { buildOcrTiles, joinRegionTexts, OCR_FULL_TILES, OCR_VIEWPORT_TILES, selectOcrTiles } from './tiles';
@@ -86,14 +86,9 @@ export function OcrProvider({
 
   // The entries as the runs last left them, ahead of the render that shows them.
   const entriesRef = useRef<Record<string, OcrEntry>>({});
-  const runs = useRef(new Map<string, RunRecord>());
+  const runs = useRef(new RunTable<RunRecord, EnsureOcrRequest>());
   const readyTimers = useRef(new ReadyTimers(systemClock, OCR_READY_DELAY_MS));
-  const reruns = useRef(new Map<string, EnsureOcrRequest>());
-  // Tiles read so far per image, for the content they were read from.
-  const readTiles = useRef(new Map<string, { fingerprint: string; ids: Set<string> }>());
-  const lastRequests = useRef(new Map<string, EnsureOcrRequest>());
   const toastTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const nextToken = useRef(1);
   const runRef = useRef(runTiledOcr);
   runRef.current = runTiledOcr;
   const inShellRef = useRef(inShell);
@@ -109,7 +104,7 @@ export function OcrProvider({
   }, []);
 
   const owns = (key: string, record: RunRecord) =>
-    runs.current.get(key) === record && isCurrentOcrSession(record.sessionId) && !record.settled;
+    runs.current.running(key) === record && isCurrentOcrSession(record.sessionId) && !record.settled;
 
   const settle = useCallback(
     (key: string, record: RunRecord) => {
@@ -130,9 +125,7 @@ export function OcrProvider({
       const current = entriesRef.current[key];
       if (current?.status === 'loading') writeEntry(key, readyEntry(current));
     });
-    for (const [key, record] of runs.current) settle(key, record);
-    runs.current.clear();
-    reruns.current.clear();
+    runs.current.cancelAll(settle);
     clearOcrImageCache();
     restartOcrRunQueue();
   }, [settle, writeEntry]);
@@ -141,8 +134,7 @@ export function OcrProvider({
     reset();
     entriesRef.current = {};
     setEntriesState({});
-    readTiles.current.clear();
-    lastRequests.current.clear();
+    runs.current.forgetAll();
     setSelected(null);
     setHovered(null);
     setTextMenu(null);
@@ -153,20 +145,19 @@ export function OcrProvider({
     async (request: EnsureOcrRequest): Promise<void> => {
       if (!inShellRef.current() || !request.dataUrl) return;
       const key = request.sourceKey;
-      lastRequests.current.set(key, request);
+      runs.current.noteRequest(key, request);
       const entry = entriesRef.current[key];
       let extendFrom: Set<string> | null = null;
       if (!request.force) {
-        if (runs.current.has(key)) {
+        if (runs.current.running(key)) {
           // The newest content (or view) is read once the running run is over.
-          reruns.current.set(key, request);
+          runs.current.queueRerun(key, request);
           return;
         }
         if (entry && entry.fingerprint === request.fingerprint) {
           if (entry.status === 'loading') return;
           if (entry.status === 'ready') {
-            const read = readTiles.current.get(key);
-            const ids = read?.fingerprint === request.fingerprint ? read.ids : new Set<string>();
+            const ids = runs.current.tilesRead(key, request.fingerprint);
             const unread = buildOcrTiles(entry.imageWidth, entry.imageHeight).filter((t) => !ids.has(t.id));
             const limit = request.maxTilesOverride ?? OCR_VIEWPORT_TILES;
             if (selectOcrTiles(unread, request.viewportRect, request.coverage ?? 'viewport', limit).length === 0)
@@ -176,11 +167,10 @@ export function OcrProvider({
         }
       }
       readyTimers.current.cancel(key);
-      if (!extendFrom) readTiles.current.delete(key);
 
       let endRun!: () => void;
-      const record: RunRecord = {
-        token: nextToken.current++,
+      const record = runs.current.start(key, extendFrom !== null, (token) => ({
+        token,
         sessionId: currentOcrSession(),
         fingerprint: request.fingerprint,
         previous: entry,
@@ -190,8 +180,7 @@ export function OcrProvider({
         progress: null,
         settled: false,
         ended: new Promise<void>((ok) => (endRun = ok)),
-      };
-      runs.current.set(key, record);
+      }));
       writeEntry(key, admittedEntry(key, request.fingerprint, request, entry, extendFrom !== null));
 
       const applyLatest = (urgent: boolean) => {
@@ -202,7 +191,7 @@ export function OcrProvider({
         if (report.lastTile) {
           const ids = new Set(extendFrom ?? []);
           for (const id of record.tileIds) ids.add(id);
-          readTiles.current.set(key, { fingerprint: record.fingerprint, ids });
+          runs.current.markRead(key, record.fingerprint, ids);
         }
       };
 
@@ -269,14 +258,11 @@ export function OcrProvider({
         // A run cancelled by a session change from elsewhere gives its entry back here.
         if (!isCurrentOcrSession(record.sessionId)) settle(key, record);
         record.settled = true;
-        if (runs.current.get(key) === record) runs.current.delete(key);
+        runs.current.finish(key, record);
         endRun();
       }
-      const rerun = reruns.current.get(key);
-      if (rerun && isCurrentOcrSession(record.sessionId)) {
-        reruns.current.delete(key);
-        void ensureOcrRef.current(rerun);
-      }
+      const rerun = isCurrentOcrSession(record.sessionId) ? runs.current.takeRerun(key) : undefined;
+      if (rerun) void ensureOcrRef.current(rerun);
     },
     [settle, writeEntry],
   );
@@ -357,13 +343,13 @@ export function OcrProvider({
   const copyAllText = useCallback(async () => {
     const key = selectedRef.current?.sourceKey;
     if (!key) return;
-    const request = lastRequests.current.get(key);
+    const request = runs.current.lastRequest(key);
     if (request) {
       // Whatever is being read now first, then every tile not read yet.
-      for (let running = runs.current.get(key); running; running = runs.current.get(key)) await running.ended;
-      reruns.current.delete(key);
+      for (let running = runs.current.running(key); running; running = runs.current.running(key)) await running.ended;
+      runs.current.takeRerun(key);
       await ensureOcr({ ...request, coverage: 'full', maxTilesOverride: OCR_FULL_TILES });
-      for (let running = runs.current.get(key); running; running = runs.current.get(key)) await running.ended;
+      for (let running = runs.current.running(key); running; running = runs.current.running(key)) await running.ended;
     }
     await copyText(joinRegionTexts(entriesRef.current[key]?.regions ?? []));
   }, [copyText, ensureOcr]);

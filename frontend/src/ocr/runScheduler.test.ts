@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ProgressThrottle, ReadyTimers, type Clock } from './runScheduler';
+import { ProgressThrottle, ReadyTimers, RunTable, type Clock } from './runScheduler';
 
 /** Time moves only when the test says so. */
 function manualClock() {
@@ -89,5 +89,65 @@ describe('the ready turn of finished images', () => {
     advance(1000);
     expect(waiting.sort()).toEqual(['c', 'd']);
     expect(ran).toEqual(['a2']);
+  });
+});
+
+describe('RunTable', () => {
+  const request = (name: string) => ({ name });
+  const table = () => new RunTable<{ token: number }, { name: string }>();
+
+  it('keeps only the newest request that came while a run was going, and hands it out once', () => {
+    const runs = table();
+    const first = runs.start('a', false, (token) => ({ token }));
+    runs.queueRerun('a', request('older'));
+    runs.queueRerun('a', request('newest'));
+    runs.finish('a', first);
+    expect(runs.running('a')).toBeUndefined();
+    expect(runs.takeRerun('a')).toEqual(request('newest'));
+    expect(runs.takeRerun('a')).toBeUndefined();
+  });
+
+  it('leaves a newer run in place when the run it replaced ends late', () => {
+    const runs = table();
+    const old = runs.start('a', false, (token) => ({ token }));
+    const newer = runs.start('a', false, (token) => ({ token }));
+    expect(newer.token).not.toBe(old.token);
+    runs.finish('a', old);
+    expect(runs.running('a')).toBe(newer);
+  });
+
+  it.each([
+    ['a run going on from the tiles read keeps them', true, 'f1', ['t1']],
+    ['a run from scratch drops them', false, 'f1', []],
+    ['tiles read from other content do not count', true, 'f2', []],
+  ])('tiles read: %s', (_name, extendsRead, fingerprint, expected) => {
+    const runs = table();
+    runs.markRead('a', 'f1', new Set(['t1']));
+    runs.start('a', extendsRead, (token) => ({ token }));
+    expect([...runs.tilesRead('a', fingerprint)]).toEqual(expected);
+  });
+
+  it('cancelling stops runs and held requests but keeps what was read; forgetting drops it all', () => {
+    const runs = table();
+    runs.noteRequest('a', request('last'));
+    runs.markRead('a', 'f1', new Set(['t1']));
+    const run = runs.start('a', true, (token) => ({ token }));
+    runs.queueRerun('a', request('held'));
+
+    const stopped: [string, { token: number }][] = [];
+    runs.cancelAll((key, r) => stopped.push([key, r]));
+    expect(stopped).toEqual([['a', run]]);
+    expect(runs.running('a')).toBeUndefined();
+    expect(runs.takeRerun('a')).toBeUndefined();
+    expect(runs.lastRequest('a')).toEqual(request('last'));
+    expect([...runs.tilesRead('a', 'f1')]).toEqual(['t1']);
+
+    runs.start('a', true, (token) => ({ token }));
+    runs.queueRerun('a', request('held'));
+    runs.forgetAll();
+    expect(runs.running('a')).toBeUndefined();
+    expect(runs.takeRerun('a')).toBeUndefined();
+    expect(runs.lastRequest('a')).toBeUndefined();
+    expect(runs.tilesRead('a', 'f1').size).toBe(0);
   });
 });

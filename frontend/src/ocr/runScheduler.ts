@@ -1,7 +1,8 @@
-// When the OCR provider writes what a run has read: a run's tile reports are held back so the
-// entry is rewritten at most once per throttle window (a report that publishes regions goes at
-// once), and a finished image turns "ready" only after a short delay. Time comes from a clock
-// that is given, so the rules run under a manual clock in tests.
+// How the OCR provider schedules its runs: one run per image at a time, with the newest request
+// that came meanwhile held for after it; a run's tile reports are held back so the entry is
+// rewritten at most once per throttle window (a report that publishes regions goes at once), and
+// a finished image turns "ready" only after a short delay. Time comes from a clock that is given,
+// so the rules run under a manual clock in tests.
 
 export interface Clock {
   setTimeout(task: () => void, ms: number): unknown;
@@ -87,5 +88,96 @@ export class ReadyTimers {
       each(key);
     }
     this.timers.clear();
+  }
+}
+
+/** What is known of one image: its running run, the request waiting behind it, its latest request, the tiles read. */
+interface ImageRuns<Run, Request> {
+  run?: Run;
+  rerun?: Request;
+  lastRequest?: Request;
+  read?: { fingerprint: string; ids: Set<string> };
+}
+
+/**
+ * The runs of the shown images, one record per image key. At most one run per image: a request
+ * that comes while one runs waits (only the newest) until it is over.
+ */
+export class RunTable<Run, Request> {
+  private readonly images = new Map<string, ImageRuns<Run, Request>>();
+  private nextToken = 1;
+
+  private image(key: string): ImageRuns<Run, Request> {
+    let image = this.images.get(key);
+    if (!image) this.images.set(key, (image = {}));
+    return image;
+  }
+
+  /** The image's newest request, whether or not it ran: what reading the whole image starts from. */
+  noteRequest(key: string, request: Request): void {
+    this.image(key).lastRequest = request;
+  }
+
+  lastRequest(key: string): Request | undefined {
+    return this.images.get(key)?.lastRequest;
+  }
+
+  running(key: string): Run | undefined {
+    return this.images.get(key)?.run;
+  }
+
+  /** Holds `request` for when the running run is over, in place of any held before. */
+  queueRerun(key: string, request: Request): void {
+    this.image(key).rerun = request;
+  }
+
+  /** The held request, handed out once. */
+  takeRerun(key: string): Request | undefined {
+    const image = this.images.get(key);
+    const rerun = image?.rerun;
+    if (image) image.rerun = undefined;
+    return rerun;
+  }
+
+  /**
+   * Makes `make`'s run the image's running one. A run that goes on from the tiles already read
+   * keeps them; any other starts the image afresh.
+   */
+  start(key: string, extendsRead: boolean, make: (token: number) => Run): Run {
+    const image = this.image(key);
+    if (!extendsRead) image.read = undefined;
+    const run = make(this.nextToken++);
+    image.run = run;
+    return run;
+  }
+
+  /** `run` is over; a newer run that took its place stays. */
+  finish(key: string, run: Run): void {
+    const image = this.images.get(key);
+    if (image?.run === run) image.run = undefined;
+  }
+
+  /** The tiles read for the content with `fingerprint` (none when the image has changed since). */
+  tilesRead(key: string, fingerprint: string): Set<string> {
+    const read = this.images.get(key)?.read;
+    return read?.fingerprint === fingerprint ? read.ids : new Set<string>();
+  }
+
+  markRead(key: string, fingerprint: string, ids: Set<string>): void {
+    this.image(key).read = { fingerprint, ids };
+  }
+
+  /** Stops every run and drops the held requests, telling `each` which runs were going; what was read stays. */
+  cancelAll(each: (key: string, run: Run) => void): void {
+    for (const [key, image] of this.images) if (image.run !== undefined) each(key, image.run);
+    for (const image of this.images.values()) {
+      image.run = undefined;
+      image.rerun = undefined;
+    }
+  }
+
+  /** Forgets every image (new content is on its way). */
+  forgetAll(): void {
+    this.images.clear();
   }
 }
