@@ -95,11 +95,22 @@ try {
           const unsure = Math.max(...delays.map((d) => d.unsure));
           const mean = offsets.reduce((a, b) => a + b, 0) / offsets.length;
           console.log(`# sound against picture: ${offsets.map((o) => (o * 1000).toFixed(0)).join(', ')} ms (mean ${(mean * 1000).toFixed(0)} ms)`);
+          // The tone starts as soon as its player goes on, but a stopped player's queue still
+          // plays out, and a busy sound server lets that queue grow past its 20 ms: a stop is heard
+          // later than a start by the queue's length, whatever the recorder does. Starts and stops
+          // are judged each among their own kind, and the recording's place by the starts.
+          const ofKind = (on) => offsets.filter((_, i) => seenEdges[i].on === on);
+          const average = (v) => v.reduce((a, b) => a + b, 0) / v.length;
+          const starts = ofKind(true);
+          const stops = ofKind(false);
           // The sound keeps its place through the whole recording: no switch drifts from the
-          // others by more than a picture at 25 a second.
-          assert.ok(Math.max(...offsets) - Math.min(...offsets) < 0.04 + 2 * unsure, report);
-          // On average within one picture at 25 a second.
-          assert.ok(Math.abs(mean) < 0.04 + unsure, report);
+          // others of its kind by more than a picture at 25 a second.
+          for (const kind of [starts, stops]) assert.ok(Math.max(...kind) - Math.min(...kind) < 0.04 + 2 * unsure, report);
+          // The starts within one picture at 25 a second.
+          assert.ok(Math.abs(average(starts)) < 0.04 + unsure, report);
+          // The stops no earlier than the starts, and later by no more than a queue can hold.
+          const queued = average(stops) - average(starts);
+          assert.ok(queued > -0.02 - 2 * unsure && queued < 0.1, report);
           // The sound runs from the first picture to the last, not a moment less.
           assert.ok(Math.abs(soundSeconds - tracks.video.duration) < 0.05, report);
           assert.ok(Math.abs(tracks.audio.start - tracks.video.start) < 0.03, report);
